@@ -1,0 +1,51 @@
+# Shared build rules: strict warnings, Qt's string-safety defines, sanitizers, and the
+# helpers that every subsystem folder uses to declare its library, tests and benchmarks.
+
+add_library(quendel_build_flags INTERFACE)
+target_compile_options(quendel_build_flags INTERFACE -Wall -Wextra -Werror=return-type)
+target_compile_definitions(quendel_build_flags INTERFACE
+  QT_NO_CAST_FROM_ASCII
+  QT_NO_URL_CAST_FROM_STRING
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+if(QUENDEL_SANITIZE)
+  target_compile_options(quendel_build_flags INTERFACE -fsanitize=${QUENDEL_SANITIZE} -fno-omit-frame-pointer)
+  target_link_options(quendel_build_flags INTERFACE -fsanitize=${QUENDEL_SANITIZE})
+endif()
+
+# quendel_add_library(<target> SOURCES <files...> [DEPS <targets...>])
+# One static library per subsystem folder; its headers are included as "folder/file.h" from src/.
+function(quendel_add_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/src)
+  target_link_libraries(${target} PUBLIC quendel_build_flags ${ARG_DEPS})
+endfunction()
+
+# quendel_add_test(<target> LABEL <label> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <seconds>])
+# One GoogleTest executable, run by ctest under the given label, with the shared test main.
+function(quendel_add_test target)
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE quendel_testsupport ${ARG_LIBS})
+  add_test(NAME ${target} COMMAND ${target})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${target} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# quendel_add_benchmark(<target> SOURCES <files...> [LIBS <targets...>])
+function(quendel_add_benchmark target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE quendel_build_flags benchmark::benchmark ${ARG_LIBS})
+endfunction()
+
+# Adds every listed folder that already has a CMakeLists.txt, so subsystems can land one at a time.
+function(quendel_add_subdirectories)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace quendel {
+
+/// The user-visible text for `key`: its translation from the installed Qt translators
+/// (context "Quendel", the key as source text), else `englishDefault`.
+QString localizedText(const QString &key, const QString &englishDefault);
+
+/// Like `localizedText`, then fills the printf-style placeholders (%d, %ld, %lld, %@, %s, %f and
+/// their positional forms %1$@ …) in order with `arguments`. Numbers are passed as text made with
+/// QString::number, so no locale grouping ever enters a message.
+QString localizedText(const QString &key, const QString &englishDefault, const QStringList &arguments);
+
+/// Fills printf-style placeholders in `format` with `arguments` (see above).
+QString fillPlaceholders(const QString &format, const QStringList &arguments);
+
+} // namespace quendel

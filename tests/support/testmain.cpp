@@ -1,0 +1,37 @@
+// The one test main: a QApplication on the offscreen platform, English texts and numbers, and
+// settings, data and caches in a private folder so no test touches the user's files.
+
+#include "core/appidentity.h"
+#include "core/applog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    // Under scripts/test the folders stay below QUENDEL_TEST_ROOT, so a last check can read every
+    // log the run wrote; elsewhere they go with the process.
+    const QString root = qEnvironmentVariable("QUENDEL_TEST_ROOT");
+    QTemporaryDir home(root.isEmpty() ? QDir::tempPath() + QStringLiteral("/quendel-test-XXXXXX")
+                                      : root + QStringLiteral("/home-XXXXXX"));
+    home.setAutoRemove(root.isEmpty());
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        const QString path = home.filePath(QString::fromLatin1(variable).toLower());
+        QDir().mkpath(path);
+        qputenv(variable, path.toUtf8());
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("LC_ALL", "C.UTF-8");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    QApplication app(argc, argv);
+    quendel::applyApplicationIdentity();
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    quendel::flushLogFile();
+    return result;
+}
