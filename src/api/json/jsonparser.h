@@ -1,0 +1,40 @@
+#pragma once
+
+#include "api/json/jsonobject.h"
+
+#include <QByteArray>
+#include <concepts>
+
+namespace quendel {
+
+/// Parses a reply body: any JSON value, top-level scalars and arrays included. A body that is not JSON
+/// (empty, truncated, invalid UTF-8 …) throws `JsonDecodingError`.
+Json parseJson(const QByteArray &bytes);
+
+/// A record type that decodes from any JSON value.
+template <typename T>
+concept DecodableFromValue = requires(const JsonValue &value) {
+    { T::decode(value) } -> std::same_as<T>;
+};
+
+/// A record type that decodes from a JSON object.
+template <typename T>
+concept DecodableFromObject = requires(const JsonObject &object) {
+    { T::decode(object) } -> std::same_as<T>;
+};
+
+/// Parses `bytes` and decodes them as `T`, with the given key decoding (snake_case conversion for every
+/// reply of the service). A record declares `static T decode(const JsonObject &)` (the body must be an
+/// object) or `static T decode(const JsonValue &)` (any JSON value). Throws `DecodingError`.
+template <typename T>
+T decodeJson(const QByteArray &bytes, KeyDecoding keyDecoding = KeyDecoding::FromSnakeCase)
+{
+    const Json document = parseJson(bytes);
+    const JsonValue root(document, keyDecoding);
+    if constexpr (DecodableFromValue<T>)
+        return T::decode(root);
+    else
+        return T::decode(root.requiredObject());
+}
+
+} // namespace quendel

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "api/json/jsondecodingerror.h"
+#include "api/json/keyconversion.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <nlohmann/json.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quendel {
+
+/// A parsed JSON document or value (objects keep their keys in a map).
+using Json = nlohmann::json;
+
+class JsonObject;
+class JsonArray;
+
+/// One step of a coding path, shared by the containers below it.
+struct CodingPathNode {
+    std::shared_ptr<const CodingPathNode> parent;
+    std::string key; // empty for an array element
+    qint64 index = -1;
+};
+
+/// The text of a coding path: keys joined with ".", array elements as "[index]".
+QString codingPathText(const CodingPathNode *node);
+
+/// A read-only view of one JSON value with its coding path. The document it points into must outlive it.
+///
+/// Reading kinds: `optional…` gives nothing for JSON null and fails (throws `JsonDecodingError`) for a
+/// value of another JSON type; `required…` also fails for null. A String takes a JSON string; an Int a
+/// number with an integral value in the signed 64-bit range (42.0 counts, 42.5 does not); a Double any
+/// number; a Bool only true and false.
+class JsonValue {
+public:
+    /// The document's root value; an empty coding path.
+    explicit JsonValue(const Json &value, KeyDecoding keyDecoding = KeyDecoding::FromSnakeCase);
+    /// The value at `key` (or at `index` when `key` is empty) below the container at `parent`.
+    JsonValue(const Json &value, std::shared_ptr<const CodingPathNode> parent, std::string key, qint64 index,
+              KeyDecoding keyDecoding);
+
+    const Json &json() const { return *m_value; }
+    QString codingPath() const;
+    /// This value's place as a path node, for the containers read from it (none for the root).
+    std::shared_ptr<const CodingPathNode> pathNode() const;
+    KeyDecoding keyDecoding() const { return m_keyDecoding; }
+
+    bool isNull() const { return m_value->is_null(); }
+    bool isString() const { return m_value->is_string(); }
+    bool isNumber() const { return m_value->is_number(); }
+    bool isBool() const { return m_value->is_boolean(); }
+    bool isObject() const { return m_value->is_object(); }
+    bool isArray() const { return m_value->is_array(); }
+
+    std::optional<QString> optionalString() const;
+    std::optional<qint64> optionalInt() const;
+    std::optional<double> optionalDouble() const;
+    std::optional<bool> optionalBool() const;
+    std::optional<JsonObject> optionalObject() const;
+    std::optional<JsonArray> optionalArray() const;
+
+    QString requiredString() const;
+    qint64 requiredInt() const;
+    double requiredDouble() const;
+    bool requiredBool() const;
+    JsonObject requiredObject() const;
+    JsonArray requiredArray() const;
+
+    /// Readings that never fail: a value of the wrong type gives nothing, like null.
+    std::optional<QString> tolerantString() const;
+    std::optional<qint64> tolerantInt() const;
+    std::optional<double> tolerantDouble() const;
+    std::optional<bool> tolerantBool() const;
+
+    /// A failure at this value: a `JsonDecodingError` with this value's coding path.
+    [[noreturn]] void fail(const QString &debugDescription) const;
+
+private:
+    [[noreturn]] void failTypeMismatch(const char *expected) const;
+    [[noreturn]] void failNull(const char *expected) const;
+
+    const Json *m_value;
+    // The path is only put together when an error or a nested container needs it, so reading a
+    // scalar field allocates nothing.
+    std::shared_ptr<const CodingPathNode> m_parent;
+    std::string m_key;
+    qint64 m_index = -1;
+    bool m_isRoot = true;
+    KeyDecoding m_keyDecoding;
+};
+
+/// The JSON type of `value` in words ("a string", "null" …), for error texts.
+QString jsonTypeDescription(const Json &value);
+
+/// `text` as UTF-8 wire text, and back.
+QString qStringFromJsonText(const std::string &text);
+
+/// Runs `read` and gives nothing instead of its decoding error: the tolerant reading kind over any
+/// reading (`tolerant([&] { return object.optionalObject("data"); })`).
+template <typename Read>
+auto tolerant(Read &&read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const DecodingError &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace quendel
