@@ -1,0 +1,171 @@
+#include "api/apiclient.h"
+
+#include "api/apierror.h"
+#include "api/apiurl.h"
+#include "api/servermessage.h"
+#include "core/applog.h"
+#include "core/error.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QCoro/QCoroNetworkReply>
+
+namespace quendel {
+
+namespace {
+
+// Deletes the reply once the request is done with it; the manager may have deleted it first.
+struct ReplyOwner {
+    QPointer<QNetworkReply> reply;
+    ~ReplyOwner()
+    {
+        if (reply)
+            reply->deleteLater();
+    }
+};
+
+// Errors that Qt derives from an HTTP status: the reply itself arrived whole.
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::NoError:
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::OperationNotImplementedError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The workspace session a request started in: none without a context.
+std::optional<QUuid> sessionOf(WorkspaceContextProviding *context)
+{
+    if (!context)
+        return std::nullopt;
+    return context->sessionID();
+}
+
+} // namespace
+
+APIClient::APIClient(AccessTokenProviding &tokens, const ServiceHosts &hosts, QObject *parent)
+    : QObject(parent)
+    , m_tokens(tokens)
+    , m_baseURL(ServiceHosts::join(hosts.apiHost, QStringLiteral("/v1")))
+    , m_appAPIBaseURL(ServiceHosts::join(hosts.appHost, QStringLiteral("/api")))
+    , m_transcriptAudioBaseURL(ServiceHosts::join(hosts.audioHost, QStringLiteral("/audio")))
+{
+    // The token must not follow a redirect to another host.
+    m_network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+APIClient::~APIClient() = default;
+
+void APIClient::setWorkspaceContext(QObject *context)
+{
+    m_workspaceContext = WeakWorkspaceContext(context);
+}
+
+QCoro::Task<APIClient::Reply> APIClient::perform(APIRequest request, FailedJobCheck failedJob)
+{
+    QPointer<APIClient> self(this);
+    const std::optional<QUuid> snapshot = sessionOf(workspaceContext());
+    const std::optional<CancellationToken> cancellation = request.cancellation;
+    // Abandoned work ends quietly: a changed session, a cancelled caller or a client that is gone.
+    const auto guardSession = [&] {
+        if (!self || (cancellation && cancellation->isCancelled()) || sessionOf(self->workspaceContext()) != snapshot)
+            throw CancellationError();
+    };
+
+    const QUrl base = request.baseURL.value_or(m_baseURL);
+    std::optional<QString> workspace = request.workspaceUUID;
+    if (!workspace && request.includeWorkspace) {
+        if (auto *context = workspaceContext())
+            workspace = context->organizationWorkspaceUUID();
+    }
+    const QUrl url = requestURL(base, request.path, request.queryItems);
+
+    const QString token = co_await m_tokens.validAccessToken();
+    guardSession();
+
+    QNetworkRequest networkRequest(url);
+    networkRequest.setTransferTimeout(transferTimeoutMs);
+    networkRequest.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    networkRequest.setRawHeader("Accept", "application/json");
+    if (workspace && !workspace->isEmpty())
+        networkRequest.setRawHeader("X-Workspace-UUID", workspace->toUtf8());
+    if (request.hasJSONBody)
+        networkRequest.setRawHeader("Content-Type", "application/json");
+
+    const QString pathText = APILogger::pathDescription(request.path, request.queryItems);
+    m_logger.logRequest(networkRequest, request.method, request.body, pathText);
+
+    ReplyOwner owner{request.body ? m_network.sendCustomRequest(networkRequest, request.method, *request.body)
+                                  : m_network.sendCustomRequest(networkRequest, request.method)};
+    CancellationToken::Registration abortOnCancel;
+    if (cancellation) {
+        QPointer<QNetworkReply> watched = owner.reply;
+        // The token may be cancelled on any thread; the abort runs on the reply's.
+        abortOnCancel = cancellation->onCancel([watched] {
+            QMetaObject::invokeMethod(
+                watched, [watched] { if (watched) watched->abort(); }, Qt::QueuedConnection);
+        });
+    }
+    co_await owner.reply.data();
+    abortOnCancel.reset();
+    if (!self || !owner.reply)
+        throw CancellationError();
+    QNetworkReply *reply = owner.reply.data();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!isStatusError(reply->error()) || (reply->error() != QNetworkReply::NoError && !status.isValid())) {
+        const bool aborted = reply->error() == QNetworkReply::OperationCanceledError && cancellation
+            && cancellation->isCancelled();
+        throw TransportError(reply->error(), reply->errorString(), aborted);
+    }
+    guardSession();
+    if (!status.isValid())
+        throw APIError::invalidResponse();
+
+    const int statusCode = status.toInt();
+    const QByteArray body = reply->readAll();
+    m_logger.logResponse(statusCode, reply->rawHeaderPairs(), body, pathText);
+
+    if (statusCode == 401 && request.retryOn401) {
+        log(QLatin1String("Received 401 for /") + pathText + QLatin1String(". Attempting token refresh."),
+            AppLogLevel::Warning, QStringLiteral("api"));
+        co_await m_tokens.refreshAccessToken(true);
+        guardSession();
+        APIRequest retry = std::move(request);
+        retry.retryOn401 = false;
+        retry.baseURL = base;
+        retry.includeWorkspace = false;
+        retry.workspaceUUID = workspace;
+        co_return co_await perform(std::move(retry), std::move(failedJob));
+    }
+
+    if (failedJob && request.path.startsWith(QLatin1String("job/")) && failedJob(statusCode, body))
+        co_return Reply{statusCode, body};
+
+    if (statusCode < 200 || statusCode > 299) {
+        m_logger.logFailure(statusCode, body, pathText);
+        if (workspace) {
+            if (auto *context = workspaceContext())
+                context->handleWorkspaceRequestFailure(statusCode);
+        }
+        throw APIError::serverError(statusCode, serverMessage(body));
+    }
+    co_return Reply{statusCode, body};
+}
+
+} // namespace quendel

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace quendel {
+
+/// The readable message that a failure body carries: the fixed text of a known service error
+/// code, else the first non-blank "message", "error", "description" or "detail", else the
+/// joined "errors" texts, else the whole body as text. None for an empty, blank or non-UTF-8
+/// body. Never fails.
+std::optional<QString> serverMessage(const QByteArray &body);
+
+/// The whole of `bytes` as UTF-8 text, or none when they are not valid UTF-8.
+std::optional<QString> decodeUtf8(QByteArrayView bytes);
+
+} // namespace quendel
