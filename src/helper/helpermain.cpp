@@ -1,0 +1,36 @@
+#include "helper/helpermain.h"
+
+#include "helper/helperlog.h"
+#include "helper/helperservicehost.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace quendel {
+
+int helperMain(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const bool allowFfmpegOverride = app.arguments().contains(QStringLiteral("--test-allow-ffmpeg-override"));
+
+    const QString logPath = helperLogFilePath();
+    if (!QFileInfo::exists(logPath)) {
+        QSaveFile empty(logPath);
+        if (empty.open(QIODevice::WriteOnly))
+            empty.commit();
+    }
+    const QString lifecycle = QStringLiteral("lifecycle");
+    helperLog(QStringLiteral("Quendel Helper starting."), HelperLogLevel::Info, lifecycle);
+
+    HelperServiceHost host(QDBusConnection::sessionBus(), allowFfmpegOverride);
+    if (!host.registerOnBus()) {
+        helperLog(QStringLiteral("Could not take the helper's name on the session bus."), HelperLogLevel::Error,
+                  lifecycle);
+        return 1;
+    }
+    helperLog(QStringLiteral("Quendel Helper listener resumed."), HelperLogLevel::Info, lifecycle);
+    return app.exec();
+}
+
+} // namespace quendel

@@ -1,0 +1,69 @@
+#include "recording/conversion/audioconversionserviceerror.h"
+
+#include "recording/conversion/conversionprotocol.h"
+
+namespace quendel {
+
+namespace {
+
+QString fixedDescription(AudioConversionServiceError::Code code)
+{
+    using E = AudioConversionServiceError;
+    switch (code) {
+    case E::InvalidSource:
+        return QStringLiteral("Input file is missing or invalid.");
+    case E::FfmpegNotFound:
+        return QStringLiteral("ffmpeg not found.");
+    case E::LaunchFailed:
+        return QStringLiteral("Unable to start ffmpeg.");
+    case E::FfmpegFailed:
+        return QStringLiteral("ffmpeg failed.");
+    case E::OutputMissing:
+        return QStringLiteral("Conversion completed, but output file is missing.");
+    case E::Cancelled:
+        return QStringLiteral("Conversion cancelled.");
+    case E::UnsupportedFormat:
+        return QStringLiteral("Unsupported conversion format.");
+    }
+    return {};
+}
+
+} // namespace
+
+AudioConversionServiceError::AudioConversionServiceError(int code, QString description, QVariantMap userInfo)
+    : m_code(code)
+    , m_description(std::move(description))
+    , m_userInfo(std::move(userInfo))
+{
+}
+
+AudioConversionServiceError AudioConversionServiceError::withCode(Code code, QVariantMap userInfo)
+{
+    return {code, fixedDescription(code), std::move(userInfo)};
+}
+
+AudioConversionServiceError AudioConversionServiceError::ffmpegFailed(int exitStatus, const QString &output)
+{
+    const QString description = output.isEmpty()
+        ? QStringLiteral("ffmpeg failed with exit code ") + QString::number(exitStatus) + QLatin1Char('.')
+        : output;
+    return {FfmpegFailed, description,
+            {{ConversionProtocol::exitCodeKey, exitStatus}, {ConversionProtocol::outputKey, output}}};
+}
+
+QString AudioConversionServiceError::localizationKey() const
+{
+    return QStringLiteral("audio.error.helper_conversion_failed");
+}
+
+QString AudioConversionServiceError::defaultText() const
+{
+    return m_description;
+}
+
+QString AudioConversionServiceError::text() const
+{
+    return m_description;
+}
+
+} // namespace quendel

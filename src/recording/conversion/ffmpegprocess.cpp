@@ -1,0 +1,90 @@
+#include "recording/conversion/ffmpegprocess.h"
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace quendel {
+
+FfmpegProcess::FfmpegProcess(QObject *parent)
+    : QObject(parent)
+{
+    m_process.setStandardInputFile(QProcess::nullDevice());
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    // An encoder must not outlive the process that waits for it, even when that one is killed.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    m_killTimer.setSingleShot(true);
+    m_killTimer.setInterval(2000);
+    connect(&m_killTimer, &QTimer::timeout, this, &FfmpegProcess::forceKill);
+    // Queued, so a launch failure detected inside start() still reaches listeners from the event loop.
+    connect(&m_process, &QProcess::started, this, &FfmpegProcess::started, Qt::QueuedConnection);
+    connect(&m_process, &QProcess::readyReadStandardError, this, &FfmpegProcess::readStandardError,
+            Qt::QueuedConnection);
+    connect(
+        &m_process, &QProcess::finished, this, [this](int exitCode) { handleFinished(exitCode); },
+        Qt::QueuedConnection);
+    connect(&m_process, &QProcess::errorOccurred, this, &FfmpegProcess::handleError, Qt::QueuedConnection);
+}
+
+FfmpegProcess::~FfmpegProcess()
+{
+    // Never leave an encoder running behind its owner.
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+}
+
+void FfmpegProcess::start(const QString &program, const QStringList &arguments)
+{
+    m_ended = false;
+    m_process.start(program, arguments, QIODevice::ReadOnly);
+}
+
+void FfmpegProcess::terminate()
+{
+    if (!isRunning())
+        return;
+    m_process.terminate();
+    m_killTimer.start();
+}
+
+bool FfmpegProcess::isRunning() const
+{
+    return m_process.state() == QProcess::Running;
+}
+
+void FfmpegProcess::readStandardError()
+{
+    const QByteArray bytes = m_process.readAllStandardError();
+    if (!bytes.isEmpty())
+        Q_EMIT standardErrorReceived(bytes);
+}
+
+void FfmpegProcess::handleFinished(int exitCode)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_killTimer.stop();
+    readStandardError();
+    Q_EMIT ended(FfmpegExit{true, {}, exitCode});
+}
+
+void FfmpegProcess::handleError(QProcess::ProcessError error)
+{
+    if (error != QProcess::FailedToStart || m_ended)
+        return;
+    m_ended = true;
+    Q_EMIT ended(FfmpegExit{false, m_process.errorString(), 0});
+}
+
+void FfmpegProcess::forceKill()
+{
+    if (!isRunning())
+        return;
+    Q_EMIT forceKilling();
+    m_process.kill();
+}
+
+} // namespace quendel

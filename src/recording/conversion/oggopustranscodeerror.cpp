@@ -1,0 +1,97 @@
+#include "recording/conversion/oggopustranscodeerror.h"
+
+#include "core/localizedtext.h"
+
+namespace quendel {
+
+OggOpusTranscodeError::OggOpusTranscodeError(Kind kind)
+    : m_kind(kind)
+{
+}
+
+OggOpusTranscodeError OggOpusTranscodeError::processStartFailed(QString launchError)
+{
+    OggOpusTranscodeError error(Kind::ProcessStartFailed);
+    error.m_detail = std::move(launchError);
+    return error;
+}
+
+OggOpusTranscodeError OggOpusTranscodeError::conversionFailed(int exitStatus, QString standardError)
+{
+    OggOpusTranscodeError error(Kind::ConversionFailed);
+    error.m_exitStatus = exitStatus;
+    error.m_detail = std::move(standardError);
+    return error;
+}
+
+QString OggOpusTranscodeError::localizationKey() const
+{
+    switch (m_kind) {
+    case Kind::ProcessStartFailed:
+        return QStringLiteral("audio.error.ffmpeg_start_failed");
+    case Kind::ConversionFailed:
+        return m_detail.isEmpty() ? QStringLiteral("audio.error.ffmpeg_failed_status")
+                                  : QStringLiteral("audio.error.ffmpeg_failed_output");
+    case Kind::FfmpegNotFound:
+        return QStringLiteral("audio.error.ffmpeg_not_found");
+    case Kind::OutputMissing:
+        return QStringLiteral("audio.error.conversion_output_missing");
+    case Kind::InvalidSource:
+        return QStringLiteral("audio.error.invalid_source");
+    case Kind::Cancelled:
+        return QStringLiteral("audio.error.conversion_cancelled");
+    case Kind::HelperUnavailable:
+        return QStringLiteral("audio.error.helper_unavailable");
+    case Kind::UnsupportedFormat:
+        return QStringLiteral("audio.error.unsupported_conversion_format");
+    }
+    return {};
+}
+
+QString OggOpusTranscodeError::format() const
+{
+    switch (m_kind) {
+    case Kind::ProcessStartFailed:
+        return QStringLiteral("Unable to start ffmpeg: %@.");
+    case Kind::ConversionFailed:
+        return m_detail.isEmpty() ? QStringLiteral("ffmpeg failed with exit code %d.")
+                                  : QStringLiteral("ffmpeg failed with exit code %d: %@.");
+    case Kind::FfmpegNotFound:
+        return QStringLiteral("ffmpeg not found. Install ffmpeg or set OggOpusTranscoder.ffmpegBinaryURL.");
+    case Kind::OutputMissing:
+        return QStringLiteral("Conversion completed, but output file is missing.");
+    case Kind::InvalidSource:
+        return QStringLiteral("Input file is missing or invalid.");
+    case Kind::Cancelled:
+        return QStringLiteral("Conversion cancelled.");
+    case Kind::HelperUnavailable:
+        return QStringLiteral("Audio conversion helper is unavailable.");
+    case Kind::UnsupportedFormat:
+        return QStringLiteral("Unsupported conversion format.");
+    }
+    return {};
+}
+
+QString OggOpusTranscodeError::defaultText() const
+{
+    return fillPlaceholders(format(), arguments());
+}
+
+QString OggOpusTranscodeError::text() const
+{
+    // The translation is looked up by key with the bare format; the arguments fill it afterwards.
+    return localizedText(localizationKey(), format(), arguments());
+}
+
+QStringList OggOpusTranscodeError::arguments() const
+{
+    if (m_kind == Kind::ProcessStartFailed)
+        return {m_detail};
+    if (m_kind != Kind::ConversionFailed)
+        return {};
+    if (m_detail.isEmpty())
+        return {QString::number(m_exitStatus)};
+    return {QString::number(m_exitStatus), m_detail};
+}
+
+} // namespace quendel

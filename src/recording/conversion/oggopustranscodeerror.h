@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/error.h"
+
+namespace quendel {
+
+/// Why the application's own conversion of a recording to Ogg/Opus failed.
+class OggOpusTranscodeError : public Error {
+public:
+    enum class Kind {
+        ProcessStartFailed,
+        ConversionFailed,
+        FfmpegNotFound,
+        OutputMissing,
+        InvalidSource,
+        Cancelled,
+        HelperUnavailable,
+        UnsupportedFormat,
+    };
+
+    explicit OggOpusTranscodeError(Kind kind);
+    /// ffmpeg could not be started; `launchError` is the system's description.
+    static OggOpusTranscodeError processStartFailed(QString launchError);
+    /// ffmpeg ended with `exitStatus`; `standardError` is its error output exactly as written.
+    static OggOpusTranscodeError conversionFailed(int exitStatus, QString standardError);
+
+    Kind kind() const { return m_kind; }
+    int exitStatus() const { return m_exitStatus; }
+    QString detail() const { return m_detail; }
+
+    QString localizationKey() const override;
+    QString defaultText() const override;
+    QString text() const override;
+    bool isCancellation() const override { return m_kind == Kind::Cancelled; }
+
+private:
+    QString format() const;
+    QStringList arguments() const;
+
+    Kind m_kind;
+    int m_exitStatus = 0;
+    QString m_detail;
+};
+
+} // namespace quendel
