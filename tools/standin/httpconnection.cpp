@@ -1,0 +1,310 @@
+#include "standin/httpconnection.h"
+
+#include "standin/gate.h"
+#include "standin/threadposter.h"
+
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace quendel::standin {
+
+namespace {
+
+constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 204: return "No Content";
+    case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 409: return "Conflict";
+    case 413: return "Payload Too Large";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+bool bodyAllowed(const QByteArray &method, int status)
+{
+    return method != "HEAD" && status != 204 && status != 304 && status >= 200;
+}
+
+// Decodes a complete chunked body at the start of `buffer`; returns the bytes it used, 0 while
+// incomplete, -1 when malformed.
+qsizetype decodeChunked(const QByteArray &buffer, QByteArray *body)
+{
+    QByteArray decoded;
+    qsizetype pos = 0;
+    while (true) {
+        const qsizetype lineEnd = buffer.indexOf("\r\n", pos);
+        if (lineEnd < 0)
+            return 0;
+        QByteArray sizeText = buffer.mid(pos, lineEnd - pos);
+        const qsizetype extension = sizeText.indexOf(';');
+        if (extension >= 0)
+            sizeText.truncate(extension);
+        bool ok = false;
+        const qsizetype size = sizeText.trimmed().toLongLong(&ok, 16);
+        if (!ok || size < 0)
+            return -1;
+        pos = lineEnd + 2;
+        if (size == 0) {
+            // Trailer lines, then the blank line that ends the body.
+            while (true) {
+                const qsizetype end = buffer.indexOf("\r\n", pos);
+                if (end < 0)
+                    return 0;
+                const bool blank = end == pos;
+                pos = end + 2;
+                if (blank) {
+                    *body = decoded;
+                    return pos;
+                }
+            }
+        }
+        if (buffer.size() < pos + size + 2)
+            return 0;
+        if (buffer.mid(pos + size, 2) != "\r\n")
+            return -1;
+        decoded += buffer.mid(pos, size);
+        pos += size + 2;
+    }
+}
+
+} // namespace
+
+HttpConnection::HttpConnection(QTcpSocket *socket, Dispatcher dispatcher,
+                               std::shared_ptr<ThreadPoster> poster, QObject *parent)
+    : QObject(parent)
+    , m_socket(socket)
+    , m_dispatcher(std::move(dispatcher))
+    , m_poster(std::move(poster))
+{
+    m_socket->setParent(this);
+    connect(m_socket, &QTcpSocket::readyRead, this, [this] {
+        m_buffer += m_socket->readAll();
+        processBuffer();
+    });
+    connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::onDisconnected);
+    if (m_socket->bytesAvailable() > 0) {
+        m_buffer += m_socket->readAll();
+        processBuffer();
+    }
+}
+
+HttpConnection::~HttpConnection()
+{
+    if (m_stream)
+        m_stream->markClosed();
+}
+
+void HttpConnection::processBuffer()
+{
+    while (!m_busy && !m_closing) {
+        if (!m_haveHead) {
+            const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (m_buffer.size() > kMaxHeadBytes)
+                    failRequest(431);
+                return;
+            }
+            const QByteArray head = m_buffer.left(end);
+            m_buffer.remove(0, end + 4);
+            if (!parseHead(head)) {
+                failRequest(400);
+                return;
+            }
+            m_haveHead = true;
+        }
+        if (!takeBody())
+            return;
+        m_haveHead = false;
+        handleRequest();
+    }
+}
+
+bool HttpConnection::parseHead(const QByteArray &head)
+{
+    m_request = RecordedRequest();
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    if (requestLine.size() != 3 || requestLine.at(0).isEmpty() || requestLine.at(1).isEmpty())
+        return false;
+    m_request.method = requestLine.at(0);
+    m_request.target = requestLine.at(1);
+    const QByteArray version = requestLine.at(2);
+    const qsizetype question = m_request.target.indexOf('?');
+    m_request.rawPath = question < 0 ? m_request.target : m_request.target.left(question);
+    m_request.rawQuery = question < 0 ? QByteArray() : m_request.target.mid(question + 1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            return false;
+        m_request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    m_chunked = m_request.header("Transfer-Encoding").toLower().contains("chunked");
+    m_contentLength = 0;
+    const QByteArray length = m_request.header("Content-Length");
+    if (!m_chunked && !length.isEmpty()) {
+        bool ok = false;
+        m_contentLength = length.toLongLong(&ok);
+        if (!ok || m_contentLength < 0)
+            return false;
+    }
+    const QByteArray connection = m_request.header("Connection").toLower();
+    m_keepAlive = version == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive");
+    return true;
+}
+
+bool HttpConnection::takeBody()
+{
+    if (m_chunked) {
+        const qsizetype used = decodeChunked(m_buffer, &m_request.body);
+        if (used < 0) {
+            failRequest(400);
+            return false;
+        }
+        if (used == 0)
+            return false;
+        m_buffer.remove(0, used);
+        return true;
+    }
+    if (m_buffer.size() < m_contentLength)
+        return false;
+    m_request.body = m_buffer.left(m_contentLength);
+    m_buffer.remove(0, m_contentLength);
+    return true;
+}
+
+void HttpConnection::handleRequest()
+{
+    m_busy = true;
+    Reply reply = m_dispatcher(m_request);
+    const std::shared_ptr<Gate> gate = std::move(reply.gate);
+    reply.gate.reset(); // the held callback must not keep its own gate alive
+    const QPointer<HttpConnection> self(this);
+    auto afterGate = [self, poster = m_poster, reply] {
+        poster->post([self, reply] {
+            if (!self)
+                return;
+            if (reply.delay.count() > 0)
+                QTimer::singleShot(reply.delay, self, [self, reply] { self->sendReply(reply); });
+            else
+                self->sendReply(reply);
+        });
+    };
+    if (gate)
+        gate->hold(std::move(afterGate));
+    else
+        afterGate();
+}
+
+void HttpConnection::sendReply(const Reply &reply)
+{
+    if (m_closing)
+        return;
+    if (reply.closeWithoutAnswer) {
+        m_closing = true;
+        m_socket->disconnectFromHost();
+        return;
+    }
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    for (const auto &[name, value] : reply.headers)
+        out += name + ": " + value + "\r\n";
+    const bool withBody = bodyAllowed(m_request.method, reply.status);
+    if (reply.stream)
+        out += "Transfer-Encoding: chunked\r\n";
+    else if (reply.header("Content-Length").isEmpty() && reply.status >= 200 && reply.status != 204
+             && reply.status != 304)
+        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (!m_keepAlive)
+        out += "Connection: close\r\n";
+    out += "\r\n";
+    if (!reply.stream && withBody)
+        out += reply.body;
+    m_socket->write(out);
+    if (!reply.stream) {
+        finishReply();
+        return;
+    }
+    m_stream = reply.stream;
+    const QPointer<HttpConnection> self(this);
+    const ReplyStream *stream = m_stream.get();
+    m_stream->attach([self, poster = m_poster, stream](ReplyStream::Step step, const QByteArray &bytes) {
+        poster->post([self, stream, step, bytes] {
+            if (self)
+                self->streamStep(stream, step, bytes);
+        });
+    });
+}
+
+void HttpConnection::streamStep(const ReplyStream *stream, ReplyStream::Step step, const QByteArray &bytes)
+{
+    if (m_closing || m_stream.get() != stream)
+        return;
+    switch (step) {
+    case ReplyStream::Step::Chunk:
+        m_socket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+        break;
+    case ReplyStream::Step::End:
+        m_socket->write("0\r\n\r\n");
+        m_stream->markClosed();
+        m_stream.reset();
+        finishReply();
+        break;
+    case ReplyStream::Step::Abort:
+        m_stream->markClosed();
+        m_stream.reset();
+        m_closing = true;
+        m_socket->disconnectFromHost();
+        break;
+    }
+}
+
+void HttpConnection::finishReply()
+{
+    m_busy = false;
+    if (!m_keepAlive) {
+        m_closing = true;
+        m_socket->disconnectFromHost();
+        return;
+    }
+    processBuffer();
+}
+
+void HttpConnection::failRequest(int status)
+{
+    m_busy = true;
+    m_keepAlive = false;
+    m_request.method = "GET";
+    sendReply(Reply::text(status, reasonPhrase(status)));
+}
+
+void HttpConnection::onDisconnected()
+{
+    m_closing = true;
+    if (m_stream)
+        m_stream->markClosed();
+    deleteLater();
+}
+
+} // namespace quendel::standin

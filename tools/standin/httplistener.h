@@ -1,0 +1,32 @@
+#pragma once
+
+#include "standin/httpconnection.h"
+
+#include <QObject>
+#include <memory>
+
+class QTcpServer;
+
+namespace quendel::standin {
+
+/// The stand-in's TCP listener on 127.0.0.1, living on the server thread; it makes one
+/// `HttpConnection` per accepted socket.
+class HttpListener : public QObject {
+    Q_OBJECT
+public:
+    explicit HttpListener(HttpConnection::Dispatcher dispatcher);
+    ~HttpListener() override;
+
+    /// Binds 127.0.0.1:`port` (0 lets the system choose); returns the bound port, 0 on failure.
+    quint16 listen(quint16 port);
+    std::shared_ptr<ThreadPoster> poster() const { return m_poster; }
+
+private:
+    void acceptPending();
+
+    HttpConnection::Dispatcher m_dispatcher;
+    std::shared_ptr<ThreadPoster> m_poster;
+    QTcpServer *m_server = nullptr;
+};
+
+} // namespace quendel::standin
