@@ -1,0 +1,179 @@
+#include "recording/audiotrackwriter.h"
+
+#include "recording/recordingerror.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace quendel {
+
+AudioTrackWriter::AudioTrackWriter(QString filePath, TrackAudioFormat format, std::chrono::milliseconds drainInterval)
+    : m_filePath(std::move(filePath))
+    , m_format(format)
+    , m_bytesPerFrame(std::uint32_t(format.bytesPerFrame()))
+    , m_drainInterval(drainInterval)
+    , m_ring(ringChunks, chunkFrames, m_bytesPerFrame)
+    , m_batch(new std::byte[size_t(maxBatchFrames) * m_bytesPerFrame])
+    , m_zeros(new std::byte[size_t(maxBatchFrames) * m_bytesPerFrame]())
+{
+}
+
+AudioTrackWriter::~AudioTrackWriter()
+{
+    if (m_file)
+        stop();
+}
+
+void AudioTrackWriter::start()
+{
+    if (m_file)
+        return;
+    SF_INFO info{};
+    info.samplerate = int(m_format.sampleRate);
+    info.channels = m_format.channels;
+    info.format = SF_FORMAT_CAF
+        | (m_format.sample == TrackAudioFormat::Sample::Float32 ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_16);
+    if (m_format.channels < 1 || m_format.sampleRate < 1 || !sf_format_check(&info))
+        throw RecordingError(RecordingError::audioFormatUnsupported);
+    m_file = sf_open(m_filePath.toLocal8Bit().constData(), SFM_WRITE, &info);
+    if (!m_file)
+        throw RecordingError(RecordingError::fileCreationFailed);
+    m_stopRequested = false;
+    m_isRunning.store(true, std::memory_order_release);
+    m_drainThread = std::thread([this] { drainLoop(); });
+}
+
+void AudioTrackWriter::append(const void *data, std::uint32_t frames, std::optional<std::uint64_t> hostTime)
+{
+    if (!data)
+        return;
+    enqueue(static_cast<const std::byte *>(data), frames, hostTime);
+}
+
+void AudioTrackWriter::appendSilence(std::uint32_t frames, std::optional<std::uint64_t> hostTime)
+{
+    enqueue(nullptr, frames, hostTime);
+}
+
+void AudioTrackWriter::enqueue(const std::byte *data, std::uint32_t frames, std::optional<std::uint64_t> hostTime)
+{
+    if (frames == 0 || !m_isRunning.load(std::memory_order_acquire))
+        return;
+    const std::uint32_t queued = m_ring.write(data, frames);
+    if (queued < frames)
+        m_didOverflow = true;
+    if (queued == 0)
+        return;
+    if (hostTime) {
+        if (!m_startHostTime)
+            m_startHostTime = hostTime;
+        m_endHostTime = hostTime;
+    }
+    if (!m_startSampleTime)
+        m_startSampleTime = 0.0;
+    m_endSampleTime = double(m_totalFrames);
+    m_totalFrames += queued;
+}
+
+void AudioTrackWriter::drainLoop()
+{
+    std::unique_lock lock(m_drainMutex);
+    while (!m_stopRequested) {
+        m_drainWake.wait_for(lock, m_drainInterval, [this] { return m_stopRequested; });
+        if (m_stopRequested)
+            break;
+        lock.unlock();
+        drain();
+        lock.lock();
+    }
+}
+
+void AudioTrackWriter::drain()
+{
+    std::uint32_t batched = 0;
+    while (AudioChunk *chunk = m_ring.front()) {
+        const std::uint32_t n = chunk->frameCount;
+        if (batched > 0 && batched + n > maxBatchFrames) {
+            flushBatch(batched);
+            batched = 0;
+        }
+        std::byte *target = m_batch.get() + size_t(batched) * m_bytesPerFrame;
+        if (chunk->isSilence)
+            std::memset(target, 0, size_t(n) * m_bytesPerFrame);
+        else
+            std::memcpy(target, chunk->data.get(), size_t(n) * m_bytesPerFrame);
+        batched += n;
+        m_ring.pop();
+    }
+    if (batched > 0)
+        flushBatch(batched);
+}
+
+void AudioTrackWriter::flushBatch(std::uint32_t frames)
+{
+    // Frames a failed write lost come back as silence before anything later, so the track keeps
+    // its timeline against the other track. While even that fails, later audio is lost too and
+    // joins the span.
+    while (m_pendingSilenceFrames > 0) {
+        const auto n = std::uint32_t(std::min<std::uint64_t>(m_pendingSilenceFrames, maxBatchFrames));
+        const std::uint32_t written = writeToFile(m_zeros.get(), n);
+        m_pendingSilenceFrames -= written;
+        if (written < n) {
+            m_pendingSilenceFrames += frames;
+            m_framesLostToWriteFailures += frames;
+            return;
+        }
+    }
+    const std::uint32_t written = writeToFile(m_batch.get(), frames);
+    if (written < frames) {
+        m_pendingSilenceFrames += frames - written;
+        m_framesLostToWriteFailures += frames - written;
+    }
+}
+
+std::uint32_t AudioTrackWriter::writeToFile(const std::byte *data, std::uint32_t frames)
+{
+    const sf_count_t written = m_format.sample == TrackAudioFormat::Sample::Float32
+        ? sf_writef_float(m_file, reinterpret_cast<const float *>(data), frames)
+        : sf_writef_short(m_file, reinterpret_cast<const short *>(data), frames);
+    return written > 0 ? std::uint32_t(written) : 0;
+}
+
+TrackInfo AudioTrackWriter::stop()
+{
+    m_isRunning.store(false, std::memory_order_release);
+    // The producer has ended, so this thread may finish its part.
+    m_ring.publishOpenChunk();
+    if (m_drainThread.joinable()) {
+        {
+            std::lock_guard lock(m_drainMutex);
+            m_stopRequested = true;
+        }
+        m_drainWake.notify_all();
+        m_drainThread.join();
+    }
+    if (m_file) {
+        drain();
+        // One last try at the span a failed write left, so a transient failure costs no length.
+        if (m_pendingSilenceFrames > 0)
+            flushBatch(0);
+        sf_close(m_file);
+        m_file = nullptr;
+    }
+    TrackInfo info;
+    info.filePath = m_filePath;
+    info.format = m_format;
+    info.totalFrames = m_totalFrames;
+    info.startHostTime = m_startHostTime;
+    info.endHostTime = m_endHostTime;
+    info.startSampleTime = m_startSampleTime;
+    info.endSampleTime = m_endSampleTime;
+    info.didOverflow = m_didOverflow;
+    info.didFailWrite = m_framesLostToWriteFailures > 0;
+    info.framesLostToWriteFailures = m_framesLostToWriteFailures;
+    return info;
+}
+
+} // namespace quendel

@@ -1,0 +1,168 @@
+#include "recording/offlinealignmixer.h"
+
+#include "core/applog.h"
+#include "recording/offlinealignmixerror.h"
+#include "recording/trackresampler.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace quendel {
+
+namespace {
+
+constexpr std::size_t blockFrames = 2048;
+constexpr float channelGain = 0.70710677f;
+
+double nominalRate(const std::optional<TrackInfo> &track)
+{
+    return track ? std::max(track->format.sampleRate, 8000.0) : 8000.0;
+}
+
+QString measuredRateText(const std::optional<TrackInfo> &track)
+{
+    if (!track || !track->startHostTime || !track->endHostTime || *track->startHostTime >= *track->endHostTime
+        || track->totalFrames == 0)
+        return QStringLiteral("nil");
+    const double seconds = double(*track->endHostTime - *track->startHostTime) / 1e9;
+    return QString::number(std::llround(double(track->totalFrames) / seconds));
+}
+
+// One input of the mix: its reader (none once it has ended or when it could not be read), the
+// silence still to go in front of it and its own buffer.
+struct MixInput {
+    std::unique_ptr<TrackResampler> reader;
+    std::int64_t pad = 0;
+    std::vector<float> buffer = std::vector<float>(blockFrames);
+
+    bool isDone() const { return !reader && pad == 0; }
+
+    void addTo(float *stereo, std::size_t frames)
+    {
+        const auto silent = std::size_t(std::min<std::int64_t>(pad, std::int64_t(frames)));
+        pad -= std::int64_t(silent);
+        if (!reader || silent == frames)
+            return;
+        const std::size_t read = reader->read(buffer.data(), frames - silent);
+        if (read == 0) {
+            reader.reset();
+            return;
+        }
+        float *out = stereo + silent * 2;
+        for (std::size_t i = 0; i < read; ++i) {
+            const float sample = buffer[i] * channelGain;
+            out[2 * i] += sample;
+            out[2 * i + 1] += sample;
+        }
+    }
+};
+
+std::unique_ptr<TrackResampler> openTrack(const std::optional<TrackInfo> &track, double targetRate,
+                                          const QString &name, std::optional<OfflineAlignMixError> &failure)
+{
+    if (!track) {
+        log(QStringLiteral("The %1 track is missing; mixing the other track alone.").arg(name), AppLogLevel::Error,
+            QStringLiteral("recording"));
+        return nullptr;
+    }
+    try {
+        return std::make_unique<TrackResampler>(*track, targetRate, blockFrames);
+    } catch (const OfflineAlignMixError &error) {
+        log(QStringLiteral("Unable to read the %1 track (%2); mixing the other track alone.").arg(name, error.defaultText()),
+            AppLogLevel::Error, QStringLiteral("recording"));
+        if (!failure)
+            failure = error;
+        return nullptr;
+    }
+}
+
+} // namespace
+
+std::int64_t OfflineAlignMixer::convertFrameCount(std::uint64_t frames, double sourceRate, double targetRate)
+{
+    if (frames == 0 || !(sourceRate > 0))
+        return 0;
+    return std::llround(double(frames) * targetRate / sourceRate);
+}
+
+OfflineAlignMixer::Pads OfflineAlignMixer::pads(const std::optional<TrackInfo> &system,
+                                                const std::optional<TrackInfo> &microphone, double targetRate)
+{
+    Pads pads;
+    if (!system || !microphone || !system->startHostTime || !microphone->startHostTime)
+        return pads;
+    const std::int64_t difference = std::int64_t(*microphone->startHostTime) - std::int64_t(*system->startHostTime);
+    const std::int64_t frames = std::llround(double(std::llabs(difference)) / 1e9 * targetRate);
+    if (difference > 0)
+        pads.microphone = frames;
+    else if (difference < 0)
+        pads.system = frames;
+    return pads;
+}
+
+void OfflineAlignMixer::mix(const std::optional<TrackInfo> &system, const std::optional<TrackInfo> &microphone,
+                            const QString &outputPath)
+{
+    const double systemNominal = nominalRate(system);
+    const double microphoneNominal = nominalRate(microphone);
+    const double target = std::max(system ? systemNominal : 0.0, microphone ? microphoneNominal : 0.0);
+    const double outputRate = target > 0 ? target : 48000.0;
+
+    SF_INFO outputInfo{};
+    outputInfo.samplerate = int(outputRate);
+    outputInfo.channels = 2;
+    outputInfo.format = SF_FORMAT_RF64 | SF_FORMAT_FLOAT;
+    SNDFILE *output = sf_open(outputPath.toLocal8Bit().constData(), SFM_WRITE, &outputInfo);
+    if (!output)
+        throw OfflineAlignMixError(OfflineAlignMixError::outputCreateFailed, sf_error(nullptr));
+    // Plain WAVE unless the mix grows past 4 GiB.
+    sf_command(output, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+    const auto closeOutput = std::unique_ptr<SNDFILE, int (*)(SNDFILE *)>(output, &sf_close);
+
+    // A track that cannot be read takes no part: neither in the alignment nor in the length.
+    std::optional<OfflineAlignMixError> failure;
+    MixInput inputs[2];
+    inputs[0].reader = openTrack(system, outputRate, QStringLiteral("system"), failure);
+    inputs[1].reader = openTrack(microphone, outputRate, QStringLiteral("microphone"), failure);
+    if (!inputs[0].reader && !inputs[1].reader)
+        throw failure.value_or(OfflineAlignMixError(OfflineAlignMixError::fileOpenFailed, 0));
+    const std::optional<TrackInfo> systemUsed = inputs[0].reader ? system : std::nullopt;
+    const std::optional<TrackInfo> microphoneUsed = inputs[1].reader ? microphone : std::nullopt;
+
+    const Pads pads = OfflineAlignMixer::pads(systemUsed, microphoneUsed, outputRate);
+    inputs[0].pad = pads.system;
+    inputs[1].pad = pads.microphone;
+    const std::int64_t systemLength
+        = systemUsed ? convertFrameCount(systemUsed->totalFrames, systemNominal, outputRate) : 0;
+    const std::int64_t microphoneLength
+        = microphoneUsed ? convertFrameCount(microphoneUsed->totalFrames, microphoneNominal, outputRate) : 0;
+    const std::int64_t total = std::max(pads.system + systemLength, pads.microphone + microphoneLength);
+    if (total == 0)
+        return;
+
+    log(QStringLiteral("Offline mix rates - system nominal=%1 measured=%2 used=%1; mic nominal=%3 measured=%4 "
+                       "used=%3; target=%5. Pads - system=%6 frames, mic=%7 frames.")
+            .arg(QString::number(qint64(systemNominal)), measuredRateText(system), QString::number(qint64(microphoneNominal)),
+                 measuredRateText(microphone), QString::number(qint64(outputRate)), QString::number(pads.system),
+                 QString::number(pads.microphone)),
+        AppLogLevel::Info, QStringLiteral("recording"));
+
+    std::vector<float> block(blockFrames * 2);
+    for (std::int64_t position = 0; position < total;) {
+        const auto n = std::size_t(std::min<std::int64_t>(total - position, std::int64_t(blockFrames)));
+        std::fill(block.begin(), block.begin() + std::ptrdiff_t(n * 2), 0.0f);
+        for (MixInput &input : inputs)
+            input.addTo(block.data(), n);
+        if (sf_writef_float(output, block.data(), sf_count_t(n)) != sf_count_t(n))
+            throw OfflineAlignMixError(OfflineAlignMixError::outputCreateFailed, sf_error(output));
+        position += std::int64_t(n);
+        if (inputs[0].isDone() && inputs[1].isDone())
+            break;
+    }
+}
+
+} // namespace quendel

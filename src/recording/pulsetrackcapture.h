@@ -1,0 +1,52 @@
+#pragma once
+
+#include "recording/audiotrackwriter.h"
+#include "recording/pulsecapturestream.h"
+
+#include <memory>
+
+namespace quendel {
+
+/// A sound server record stream written to a track file through an `AudioTrackWriter`: what the
+/// system-audio and the microphone captures have in common.
+class PulseTrackCapture : private PulseCaptureStream::Receiver {
+public:
+    /// Subclasses stop the track in their own destructor, while their receiving part still exists.
+    ~PulseTrackCapture() override = default;
+
+    bool isRunning() const { return m_stream != nullptr; }
+    /// The source recorded now.
+    QByteArray currentSourceName() const;
+
+protected:
+    PulseTrackCapture(QString filePath, PulseCaptureStream::Options options);
+
+    /// Stream options for a track named `streamName`, remembered by the server under `restoreId`,
+    /// recording `sourceName` or, when that is empty, `defaultSource`.
+    static PulseCaptureStream::Options streamOptions(const char *streamName, const char *restoreId,
+                                                     const TrackAudioFormat &format,
+                                                     PulseCaptureStream::Source defaultSource,
+                                                     const QByteArray &sourceName);
+
+    /// Creates the track file, then connects the stream. Throws the writer's `RecordingError`, or
+    /// `PulseCaptureStream::StartError` after closing the (empty) file, which stays for the caller.
+    void startTrack();
+    /// Ends the stream, then completes the file.
+    TrackInfo stopTrack();
+
+    /// Audio the writer has just been handed, on the stream's thread.
+    virtual void didReceive(const void *frames, std::uint32_t frameCount) = 0;
+    virtual void didReceiveSilence(std::uint32_t frameCount) = 0;
+
+    const QString m_filePath;
+    const PulseCaptureStream::Options m_options;
+
+private:
+    void receive(const void *frames, std::uint32_t frameCount, std::uint64_t firstFrameTime) final;
+    void receiveSilence(std::uint32_t frameCount, std::uint64_t firstFrameTime) final;
+
+    std::unique_ptr<AudioTrackWriter> m_writer;
+    std::unique_ptr<PulseCaptureStream> m_stream;
+};
+
+} // namespace quendel

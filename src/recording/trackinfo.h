@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace quendel {
+
+/// The sample layout of a track: interleaved frames of 32-bit float or 16-bit signed samples.
+struct TrackAudioFormat {
+    enum class Sample { Float32, Int16 };
+
+    double sampleRate = 48000.0;
+    int channels = 1;
+    Sample sample = Sample::Float32;
+
+    int bytesPerSample() const { return sample == Sample::Float32 ? 4 : 2; }
+    int bytesPerFrame() const { return bytesPerSample() * (channels > 0 ? channels : 1); }
+};
+
+/// What a finished track file holds and when its audio was captured. Times are CLOCK_MONOTONIC
+/// nanoseconds of the first frame of the first and of the last buffer appended.
+struct TrackInfo {
+    QString filePath;
+    TrackAudioFormat format;
+    std::uint64_t totalFrames = 0;
+    std::optional<std::uint64_t> startHostTime;
+    std::optional<std::uint64_t> endHostTime;
+    std::optional<double> startSampleTime;
+    std::optional<double> endSampleTime;
+    /// Frames were dropped because the ring was full.
+    bool didOverflow = false;
+    /// Writing the file failed at least once; the lost frames were replaced by silence where the
+    /// file could still be written, so the timeline of the track is kept.
+    bool didFailWrite = false;
+    std::uint64_t framesLostToWriteFailures = 0;
+};
+
+/// The monotonic clock the captures stamp their audio with, in nanoseconds.
+std::uint64_t hostTimeNanos();
+
+} // namespace quendel

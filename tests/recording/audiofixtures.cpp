@@ -1,0 +1,123 @@
+#include "audiofixtures.h"
+
+#include "core/applog.h"
+#include "testsupport.h"
+
+#include <QProcess>
+#include <sndfile.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace quendel::test {
+
+TrackInfo writeAudioFile(const QString &path, const TrackAudioFormat &format, std::size_t frames,
+                         const std::function<float(std::size_t, int)> &sample)
+{
+    SF_INFO info{};
+    info.samplerate = int(format.sampleRate);
+    info.channels = format.channels;
+    info.format = (path.endsWith(QLatin1String(".wav")) ? SF_FORMAT_WAV : SF_FORMAT_CAF)
+        | (format.sample == TrackAudioFormat::Sample::Float32 ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_16);
+    SNDFILE *file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+    if (!file)
+        return {};
+    std::vector<float> block;
+    for (std::size_t start = 0; start < frames; start += 4096) {
+        const std::size_t n = std::min<std::size_t>(4096, frames - start);
+        block.resize(n * std::size_t(format.channels));
+        for (std::size_t i = 0; i < n; ++i)
+            for (int c = 0; c < format.channels; ++c)
+                block[i * std::size_t(format.channels) + std::size_t(c)] = sample(start + i, c);
+        sf_writef_float(file, block.data(), sf_count_t(n));
+    }
+    sf_close(file);
+    TrackInfo track;
+    track.filePath = path;
+    track.format = format;
+    track.totalFrames = frames;
+    return track;
+}
+
+TrackInfo writeTone(const QString &path, const TrackAudioFormat &format, double seconds, double frequency,
+                    double amplitude)
+{
+    const double rate = format.sampleRate;
+    return writeAudioFile(path, format, std::size_t(std::llround(seconds * rate)), [=](std::size_t frame, int) {
+        return float(amplitude * std::sin(2 * std::numbers::pi * frequency * double(frame) / rate));
+    });
+}
+
+AudioData readAudioFile(const QString &path)
+{
+    AudioData audio;
+    SF_INFO info{};
+    SNDFILE *file = sf_open(path.toLocal8Bit().constData(), SFM_READ, &info);
+    if (!file)
+        return audio;
+    audio.sampleRate = info.samplerate;
+    audio.channels = info.channels;
+    audio.samples.resize(std::size_t(info.frames) * std::size_t(info.channels));
+    sf_readf_float(file, audio.samples.data(), info.frames);
+    sf_close(file);
+    return audio;
+}
+
+float peak(const AudioData &audio, std::size_t first, std::size_t last, int channel)
+{
+    float loudest = 0;
+    last = std::min(last, audio.frames());
+    for (std::size_t frame = first; frame < last; ++frame)
+        for (int c = 0; c < audio.channels; ++c)
+            if (channel < 0 || c == channel)
+                loudest = std::max(loudest, std::fabs(audio.sample(frame, c)));
+    return loudest;
+}
+
+double toneFrequency(const AudioData &audio)
+{
+    // Interpolated upward zero crossings, first to last: whole periods over their span.
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (std::size_t i = 1; i < audio.frames(); ++i) {
+        const float a = audio.sample(i - 1), b = audio.sample(i);
+        if (a < 0 && b >= 0) {
+            const double at = double(i - 1) + double(-a) / double(b - a);
+            if (first < 0)
+                first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    if (crossings < 2)
+        return 0;
+    return double(crossings - 1) / ((last - first) / audio.sampleRate);
+}
+
+bool playInto(const QString &sink, const QString &path)
+{
+    QProcess player;
+    player.start(QStringLiteral("paplay"), {QStringLiteral("-d"), sink, QStringLiteral("--latency-msec=20"), path});
+    return player.waitForFinished(30000) && player.exitStatus() == QProcess::NormalExit && player.exitCode() == 0;
+}
+
+} // namespace quendel::test
+
+namespace quendel::test {
+
+LogCapture::LogCapture()
+{
+    processEventsFor(std::chrono::milliseconds(20));
+    prepareLogFile();
+    flushLogFile();
+    m_start = readFile(logFilePath()).size();
+}
+
+QString LogCapture::text() const
+{
+    processEventsFor(std::chrono::milliseconds(20));
+    flushLogFile();
+    return QString::fromUtf8(readFile(logFilePath()).mid(m_start));
+}
+
+} // namespace quendel::test

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "recording/trackinfo.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace quendel::test {
+
+/// Interleaved float samples of a whole audio file, with its layout.
+struct AudioData {
+    int sampleRate = 0;
+    int channels = 0;
+    std::vector<float> samples;
+    std::size_t frames() const { return channels > 0 ? samples.size() / std::size_t(channels) : 0; }
+    float sample(std::size_t frame, int channel = 0) const { return samples[frame * std::size_t(channels) + std::size_t(channel)]; }
+};
+
+/// Writes `frames` frames whose samples come from `sample(frame, channel)`; CAF unless the path
+/// ends in ".wav". Returns a `TrackInfo` for the file with no host times.
+TrackInfo writeAudioFile(const QString &path, const TrackAudioFormat &format, std::size_t frames,
+                         const std::function<float(std::size_t frame, int channel)> &sample);
+
+/// A sine of `frequency` Hz and `amplitude` on every channel.
+TrackInfo writeTone(const QString &path, const TrackAudioFormat &format, double seconds, double frequency,
+                    double amplitude);
+
+AudioData readAudioFile(const QString &path);
+
+/// The largest magnitude among the samples in [first, last) frames of channel `channel` (all
+/// channels when -1).
+float peak(const AudioData &audio, std::size_t first = 0, std::size_t last = SIZE_MAX, int channel = -1);
+
+/// Frequency of the tone in channel 0, from its zero crossings.
+double toneFrequency(const AudioData &audio);
+
+/// Plays a file into a sound server sink with `paplay`; waits until it has been played.
+bool playInto(const QString &sink, const QString &path);
+
+} // namespace quendel::test
+
+namespace quendel::test {
+
+/// The log lines written from its creation on (lines other threads handed over earlier are
+/// flushed out first).
+class LogCapture {
+public:
+    LogCapture();
+    QString text() const;
+
+private:
+    qsizetype m_start = 0;
+};
+
+} // namespace quendel::test

@@ -1,0 +1,175 @@
+#include "audiofixtures.h"
+#include "core/applog.h"
+#include "recording/offlinealignmixer.h"
+#include "recording/offlinealignmixerror.h"
+#include "testsupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+
+using namespace quendel;
+using namespace quendel::test;
+
+namespace {
+
+constexpr float gain = 0.70710677f;
+const TrackAudioFormat stereo48k{48000.0, 2, TrackAudioFormat::Sample::Float32};
+const TrackAudioFormat mono48k16{48000.0, 1, TrackAudioFormat::Sample::Int16};
+const TrackAudioFormat mono44k16{44100.0, 1, TrackAudioFormat::Sample::Int16};
+
+class OfflineAlignMixerTest : public ::testing::Test {
+protected:
+    QString file(const char *name) const { return folder.filePath(QString::fromUtf8(name)); }
+    QTemporaryDir folder;
+    QString output = file("mix.wav");
+};
+
+bool channelsEqual(const AudioData &audio)
+{
+    for (std::size_t i = 0; i < audio.frames(); ++i)
+        if (audio.sample(i, 0) != audio.sample(i, 1))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(OfflineAlignMixerRulesTest, FrameCountConversion)
+{
+    const struct {
+        std::uint64_t frames;
+        double source, target;
+        std::int64_t expected;
+    } cases[] = {
+        {441000, 44100, 48000, 480000},
+        {1, 44100, 48000, 1}, // 1.088… rounds to 1
+        {0, 44100, 48000, 0},
+        {1000, 0, 48000, 0},
+        {48000, 48000, 48000, 48000},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(OfflineAlignMixer::convertFrameCount(c.frames, c.source, c.target), c.expected) << c.frames;
+}
+
+TEST(OfflineAlignMixerRulesTest, PadsFollowTheLaterStart)
+{
+    TrackInfo system, microphone;
+    system.startHostTime = 5'000'000'000;
+    microphone.startHostTime = 5'500'000'000;
+    auto pads = OfflineAlignMixer::pads(system, microphone, 48000);
+    EXPECT_EQ(pads.system, 0);
+    EXPECT_EQ(pads.microphone, 24000);
+
+    microphone.startHostTime = 4'750'000'000;
+    pads = OfflineAlignMixer::pads(system, microphone, 48000);
+    EXPECT_EQ(pads.system, 12000);
+    EXPECT_EQ(pads.microphone, 0);
+
+    microphone.startHostTime.reset();
+    pads = OfflineAlignMixer::pads(system, microphone, 48000);
+    EXPECT_EQ(pads.system, 0);
+    EXPECT_EQ(pads.microphone, 0);
+}
+
+TEST_F(OfflineAlignMixerTest, LaterLowerRateTrackIsPaddedAndResampled)
+{
+    TrackInfo system = writeAudioFile(file("system.caf"), stereo48k, 48000, [](std::size_t, int) { return 0.0f; });
+    TrackInfo microphone = writeTone(file("mic.caf"), mono44k16, 1.0, 1000, 0.5);
+    system.startHostTime = 10'000'000'000;
+    microphone.startHostTime = 10'500'000'000;
+
+    OfflineAlignMixer::mix(system, microphone, output);
+
+    const AudioData mix = readAudioFile(output);
+    EXPECT_EQ(mix.sampleRate, 48000);
+    ASSERT_EQ(mix.channels, 2);
+    EXPECT_NEAR(double(mix.frames()), 24000 + 48000, 2);
+    EXPECT_EQ(peak(mix, 0, 24000), 0.0f);
+    EXPECT_GT(peak(mix, 24000, 24100), 0.1f);
+    EXPECT_NEAR(peak(mix, 25000, 70000), 0.5 * gain, 0.01);
+    AudioData tone = mix;
+    tone.samples.assign(mix.samples.begin() + 2 * 25000, mix.samples.begin() + 2 * 70000);
+    EXPECT_NEAR(toneFrequency(tone), 1000.0, 1.0);
+    EXPECT_TRUE(channelsEqual(mix));
+}
+
+TEST_F(OfflineAlignMixerTest, EachTrackContributesItsLoudestChannelUnclamped)
+{
+    const float left[] = {0.2f, 0.5f, 1.0f, 0.0f};
+    const float right[] = {-0.6f, -0.5f, 1.0f, 0.0f};
+    const float mic[] = {0.1f, 0.0f, 1.0f, -0.25f};
+    const TrackInfo system = writeAudioFile(file("system.caf"), stereo48k, 4,
+                                            [&](std::size_t i, int c) { return c == 0 ? left[i] : right[i]; });
+    const TrackInfo microphone = writeAudioFile(file("mic.caf"), TrackAudioFormat{48000.0, 1, TrackAudioFormat::Sample::Float32},
+                                                4, [&](std::size_t i, int) { return mic[i]; });
+
+    OfflineAlignMixer::mix(system, microphone, output);
+
+    const AudioData mix = readAudioFile(output);
+    ASSERT_EQ(mix.frames(), 4u);
+    const float expected[] = {(-0.6f + 0.1f) * gain, 0.5f * gain, 2.0f * gain, -0.25f * gain};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(mix.sample(i, 0), expected[i], 1e-6) << i;
+        EXPECT_EQ(mix.sample(i, 1), mix.sample(i, 0)) << i;
+    }
+}
+
+TEST_F(OfflineAlignMixerTest, TwoEmptyTracksGiveAnEmptyWave)
+{
+    const TrackInfo system = writeAudioFile(file("system.caf"), stereo48k, 0, {});
+    const TrackInfo microphone = writeAudioFile(file("mic.caf"), mono48k16, 0, {});
+    OfflineAlignMixer::mix(system, microphone, output);
+    SF_INFO info{};
+    SNDFILE *mix = sf_open(output.toLocal8Bit().constData(), SFM_READ, &info);
+    ASSERT_NE(mix, nullptr);
+    sf_close(mix);
+    EXPECT_EQ(info.frames, 0);
+    EXPECT_EQ(info.channels, 2);
+    // Below 4 GiB the RF64 file is written as plain (extensible) WAVE.
+    EXPECT_TRUE((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAVEX || (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV);
+    EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_FLOAT);
+}
+
+TEST_F(OfflineAlignMixerTest, UnreadableTrackIsLoggedAndTheOtherMixedAlone)
+{
+    TrackInfo system = writeTone(file("system.caf"), stereo48k, 0.5, 440, 0.5);
+    TrackInfo microphone = system;
+    microphone.filePath = file("gone.caf");
+    system.startHostTime = 1'000'000'000;
+    microphone.startHostTime = 2'000'000'000;
+    const LogCapture logged;
+
+    OfflineAlignMixer::mix(system, microphone, output);
+
+    const AudioData mix = readAudioFile(output);
+    EXPECT_EQ(mix.frames(), 24000u); // no pad for a track that is not there
+    EXPECT_NEAR(peak(mix), 0.5 * gain, 0.001);
+    const QString log = logged.text();
+    EXPECT_TRUE(log.contains(QStringLiteral("[ERROR] [recording] Unable to read the microphone track"))) << log.toStdString();
+}
+
+TEST_F(OfflineAlignMixerTest, NoReadableTrackOrNoOutputFails)
+{
+    TrackInfo missing = writeTone(file("system.caf"), stereo48k, 0.1, 440, 0.5);
+    missing.filePath = file("gone.caf");
+    try {
+        OfflineAlignMixer::mix(missing, missing, output);
+        FAIL() << "no error";
+    } catch (const OfflineAlignMixError &error) {
+        EXPECT_EQ(error.kind(), OfflineAlignMixError::fileOpenFailed);
+        EXPECT_EQ(error.localizationKey(), QStringLiteral("audio.error.file_open_failed"));
+        EXPECT_EQ(error.text(), QStringLiteral("Unable to open audio file. OSStatus=%1.").arg(error.status()));
+    }
+
+    const TrackInfo good = writeTone(file("system.caf"), stereo48k, 0.1, 440, 0.5);
+    try {
+        OfflineAlignMixer::mix(good, good, file("no/such/folder/mix.wav"));
+        FAIL() << "no error";
+    } catch (const OfflineAlignMixError &error) {
+        EXPECT_EQ(error.kind(), OfflineAlignMixError::outputCreateFailed);
+        EXPECT_TRUE(error.text().startsWith(QStringLiteral("Unable to create mixed audio file. OSStatus=")));
+    }
+}
