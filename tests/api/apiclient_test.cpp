@@ -1,0 +1,455 @@
+#include "api/apiclient.h"
+#include "api/apierror.h"
+#include "api/apiurl.h"
+#include "api/json/json.h"
+#include "faketokenprovider.h"
+#include "fakeworkspacecontext.h"
+#include "logcapture.h"
+#include "standin/gate.h"
+#include "standin/standinserver.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace quendel;
+using namespace quendel::standin;
+using quendel::test::await;
+
+namespace {
+
+// Small response records standing in for the service's.
+struct Thing {
+    QString name;
+    static Thing decode(const JsonObject &object) { return {object.requiredString("name")}; }
+};
+
+struct Acknowledgement {
+    std::optional<bool> removed;
+    static Acknowledgement decode(const JsonObject &object) { return {object.optionalBool("removed")}; }
+    static Acknowledgement fromEmptySuccessBody() { return {}; }
+};
+
+struct JobStatus {
+    std::optional<QString> status;
+    static JobStatus decode(const JsonObject &object) { return {object.optionalString("status")}; }
+    bool isFailedJob(int) const { return status == QLatin1String("failed"); }
+};
+
+struct CodedJobStatus {
+    qint64 code = 0;
+    std::optional<QString> status;
+    static CodedJobStatus decode(const JsonObject &object)
+    {
+        return {object.requiredInt("code"), object.optionalString("status")};
+    }
+    bool isFailedJob(int httpStatus) const { return code == httpStatus && status == QLatin1String("failed"); }
+};
+
+template <typename T>
+std::exception_ptr failureOf(QCoro::Task<T> &&task)
+{
+    try {
+        await(std::move(task));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+template <typename E>
+std::optional<E> errorAs(const std::exception_ptr &failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const E &error) {
+        return error;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+class APIClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.listen());
+        client = std::make_unique<APIClient>(tokens, server.serviceHosts());
+        context.organization = QStringLiteral("org-1");
+        client->setWorkspaceContext(&context);
+    }
+
+    APIRequest get(const QString &path) const
+    {
+        APIRequest request;
+        request.path = path;
+        return request;
+    }
+
+    StandinServer server;
+    test::FakeTokenProvider tokens;
+    test::FakeWorkspaceContext context;
+    std::unique_ptr<APIClient> client;
+    test::LogCapture log;
+};
+
+TEST_F(APIClientTest, SendsTheTokenAcceptAndJsonBodyAndDecodesTheReply)
+{
+    server.on("POST", "/v1/things", Reply::json(201, {{"name", "made"}}));
+    APIRequest request = get(QStringLiteral("things"));
+    request.method = "POST";
+    request.body = QByteArray(R"({"name":"made"})");
+    request.hasJSONBody = true;
+
+    EXPECT_EQ(await(client->request<Thing>(request)).name, QStringLiteral("made"));
+
+    const RecordedRequest sent = server.lastRequest();
+    EXPECT_EQ(sent.header("Authorization"), QByteArray("Bearer token-1"));
+    EXPECT_EQ(sent.header("Accept"), QByteArray("application/json"));
+    EXPECT_EQ(sent.header("Content-Type"), QByteArray("application/json"));
+    EXPECT_EQ(sent.body, QByteArray(R"({"name":"made"})"));
+    EXPECT_EQ(sent.rawQuery, QByteArray());
+}
+
+TEST_F(APIClientTest, A401IsRefreshedOnceAndRetriedWithTheSameBaseAndWorkspace)
+{
+    server.on("GET", "/api/thing", Reply::json(200, {{"name", "second"}}));
+    server.once("GET", "/api/thing", Reply::json(401, {{"error", "expired"}}));
+    // The selection changes while the token is refreshed: the retry still speaks for the first one.
+    tokens.duringRefresh = [this] { context.organization = QStringLiteral("org-2"); };
+    APIRequest request = get(QStringLiteral("thing"));
+    request.baseURL = client->appAPIBaseURL();
+    request.includeWorkspace = true;
+
+    EXPECT_EQ(await(client->request<Thing>(request)).name, QStringLiteral("second"));
+
+    const auto sent = server.requests();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].rawPath, QByteArray("/api/thing"));
+    EXPECT_EQ(sent[1].rawPath, QByteArray("/api/thing"));
+    EXPECT_EQ(sent[0].header("X-Workspace-UUID"), QByteArray("org-1"));
+    EXPECT_EQ(sent[1].header("X-Workspace-UUID"), QByteArray("org-1"));
+    EXPECT_EQ(sent[1].header("Authorization"), QByteArray("Bearer token-2"));
+    EXPECT_EQ(tokens.refreshes, 1);
+    EXPECT_TRUE(tokens.lastRefreshWasForced);
+    EXPECT_EQ(log.linesContaining(QStringLiteral("[WARNING] [api] Received 401 for /thing. Attempting token refresh.")).size(), 1);
+    EXPECT_EQ(log.linesContaining(QStringLiteral("Response /thing status=401")).size(), 1);
+    EXPECT_TRUE(log.linesContaining(QStringLiteral("failed with status")).isEmpty());
+}
+
+TEST_F(APIClientTest, A401OnTheRetryIsAServerError)
+{
+    server.on("GET", "/v1/thing", Reply::json(401, {{"message", "Token revoked"}}));
+
+    const auto error = errorAs<APIError>(failureOf(client->request<Thing>(get(QStringLiteral("thing")))));
+
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->statusCode(), 401);
+    EXPECT_EQ(error->text(), QStringLiteral("Token revoked"));
+    EXPECT_EQ(server.requestCount(), 2);
+    EXPECT_EQ(tokens.refreshes, 1);
+    EXPECT_EQ(log.linesContaining(QStringLiteral("[ERROR] [api] API /thing failed with status 401. Body: ")).size(), 1);
+}
+
+TEST_F(APIClientTest, A401WithoutRetryFailsAtOnce)
+{
+    server.on("GET", "/v1/thing", Reply::json(401, {}));
+    APIRequest request = get(QStringLiteral("thing"));
+    request.retryOn401 = false;
+
+    const auto error = errorAs<APIError>(failureOf(client->request<Thing>(request)));
+
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->statusCode(), 401);
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(tokens.refreshes, 0);
+}
+
+TEST_F(APIClientTest, AFailedRefreshIsThrownUnchanged)
+{
+    server.on("GET", "/v1/thing", Reply::json(401, {}));
+    tokens.failRefresh = true;
+
+    const auto failure = failureOf(client->request<Thing>(get(QStringLiteral("thing"))));
+
+    EXPECT_TRUE(errorAs<std::runtime_error>(failure));
+    EXPECT_EQ(server.requestCount(), 1);
+}
+
+struct WorkspaceCase {
+    const char *name;
+    std::optional<QString> selectedOrganization;
+    bool includeWorkspace;
+    std::optional<QString> explicitWorkspace;
+    QByteArray expectedHeader; // "" for none
+    bool reachesHook;          // a 404 is reported to the workspace context
+};
+
+class WorkspaceHeaderTest : public APIClientTest, public ::testing::WithParamInterface<WorkspaceCase> {};
+
+TEST_P(WorkspaceHeaderTest, HeaderAndFailureHookFollowTheWorkspaceValue)
+{
+    const WorkspaceCase &c = GetParam();
+    context.organization = c.selectedOrganization;
+    server.on("GET", "/v1/thing", Reply::json(404, {{"message", "gone"}}));
+    APIRequest request = get(QStringLiteral("thing"));
+    request.includeWorkspace = c.includeWorkspace;
+    request.workspaceUUID = c.explicitWorkspace;
+
+    EXPECT_TRUE(errorAs<APIError>(failureOf(client->request<Thing>(request))));
+
+    const RecordedRequest sent = server.lastRequest();
+    EXPECT_EQ(sent.header("X-Workspace-UUID"), c.expectedHeader);
+    const bool hasHeader = std::any_of(sent.headers.begin(), sent.headers.end(),
+                                       [](const auto &h) { return h.first.compare("X-Workspace-UUID", Qt::CaseInsensitive) == 0; });
+    EXPECT_EQ(hasHeader, !c.expectedHeader.isEmpty());
+    EXPECT_EQ(context.reportedFailures, c.reachesHook ? QList<int>{404} : QList<int>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WorkspaceHeaderTest,
+    ::testing::Values(
+        WorkspaceCase{"OrganizationIncluded", QStringLiteral("org-1"), true, std::nullopt, "org-1", true},
+        WorkspaceCase{"PersonalSendsNone", std::nullopt, true, std::nullopt, "", false},
+        WorkspaceCase{"NotIncluded", QStringLiteral("org-1"), false, std::nullopt, "", false},
+        WorkspaceCase{"ExplicitWins", QStringLiteral("org-1"), true, QStringLiteral("ws-9"), "ws-9", true},
+        WorkspaceCase{"ExplicitEmptySendsNoneButReports", QStringLiteral("org-1"), false, QStringLiteral(""), "", true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(APIClientTest, A403FallsBackBeforeTheCallerSeesTheError)
+{
+    server.on("GET", "/v1/thing", Reply::json(403, {{"error", "Not a member"}}));
+    APIRequest request = get(QStringLiteral("thing"));
+    request.includeWorkspace = true;
+
+    try {
+        await(client->request<Thing>(request));
+        FAIL() << "no error";
+    } catch (const APIError &error) {
+        EXPECT_EQ(error.statusCode(), 403);
+        EXPECT_EQ(error.text(), QStringLiteral("Not a member"));
+        EXPECT_EQ(context.organizationWorkspaceUUID(), std::nullopt);
+        EXPECT_EQ(context.revalidations, 1);
+    }
+}
+
+TEST_F(APIClientTest, A403WithoutWorkspaceValueLeavesTheContextAlone)
+{
+    server.on("GET", "/v1/thing", Reply::json(403, {}));
+
+    EXPECT_TRUE(errorAs<APIError>(failureOf(client->request<Thing>(get(QStringLiteral("thing"))))));
+    EXPECT_TRUE(context.reportedFailures.isEmpty());
+    EXPECT_EQ(context.organization, QStringLiteral("org-1"));
+}
+
+TEST_F(APIClientTest, ASessionChangeDuringTheTransferCancels)
+{
+    auto gate = std::make_shared<Gate>();
+    server.on("GET", "/v1/thing", Reply::json(200, {{"name", "late"}}).heldBy(gate));
+
+    auto task = client->request<Thing>(get(QStringLiteral("thing")));
+    ASSERT_TRUE(gate->waitUntilHeld(1));
+    context.reset();
+    gate->release();
+    const auto failure = failureOf(std::move(task));
+
+    EXPECT_TRUE(errorAs<CancellationError>(failure));
+    EXPECT_TRUE(isCancellation(failure));
+    EXPECT_EQ(log.linesContaining(QStringLiteral("[DEBUG] [api] GET /thing headers=")).size(), 1);
+    EXPECT_TRUE(log.linesContaining(QStringLiteral("Response /thing")).isEmpty());
+}
+
+TEST_F(APIClientTest, AContextThatGoesAwayCountsAsASessionChange)
+{
+    auto gate = std::make_shared<Gate>();
+    server.on("GET", "/v1/thing", Reply::json(200, {{"name", "late"}}).heldBy(gate));
+    auto ownContext = std::make_unique<test::FakeWorkspaceContext>();
+    client->setWorkspaceContext(ownContext.get());
+
+    auto task = client->request<Thing>(get(QStringLiteral("thing")));
+    ASSERT_TRUE(gate->waitUntilHeld(1));
+    ownContext.reset();
+    EXPECT_EQ(client->workspaceContext(), nullptr);
+    gate->release();
+
+    EXPECT_TRUE(errorAs<CancellationError>(failureOf(std::move(task))));
+}
+
+TEST_F(APIClientTest, AClientWithoutContextNeverFailsTheSessionGuard)
+{
+    APIClient bare(tokens, server.serviceHosts());
+    server.on("GET", "/v1/thing", Reply::json(200, {{"name", "ok"}}));
+    APIRequest request = get(QStringLiteral("thing"));
+    request.includeWorkspace = true;
+
+    EXPECT_EQ(await(bare.request<Thing>(request)).name, QStringLiteral("ok"));
+    EXPECT_EQ(server.lastRequest().header("X-Workspace-UUID"), QByteArray());
+}
+
+TEST_F(APIClientTest, CancellingWhileWaitingForTheTokenSendsNothing)
+{
+    tokens.holdTokens = true;
+    APIRequest request = get(QStringLiteral("thing"));
+    request.cancellation = CancellationToken();
+
+    auto task = client->request<Thing>(request);
+    request.cancellation->cancel();
+    tokens.holdTokens = false;
+
+    EXPECT_TRUE(errorAs<CancellationError>(failureOf(std::move(task))));
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(APIClientTest, CancellingDuringTheTransferAbortsIt)
+{
+    auto gate = std::make_shared<Gate>();
+    server.on("GET", "/v1/thing", Reply::json(200, {{"name", "late"}}).heldBy(gate));
+    APIRequest request = get(QStringLiteral("thing"));
+    request.cancellation = CancellationToken();
+
+    auto task = client->request<Thing>(request);
+    ASSERT_TRUE(gate->waitUntilHeld(1));
+    request.cancellation->cancel();
+    const auto failure = failureOf(std::move(task));
+    gate->release();
+
+    const auto transport = errorAs<TransportError>(failure);
+    ASSERT_TRUE(transport);
+    EXPECT_TRUE(transport->isCancellation());
+}
+
+TEST_F(APIClientTest, ATransportErrorIsThrownUnchangedAfterTheRequestLine)
+{
+    server.on("GET", "/v1/thing", Reply::closeConnection());
+
+    const auto transport = errorAs<TransportError>(failureOf(client->request<Thing>(get(QStringLiteral("thing")))));
+
+    ASSERT_TRUE(transport);
+    EXPECT_FALSE(transport->isCancellation());
+    EXPECT_EQ(log.linesContaining(QStringLiteral("GET /thing headers=")).size(), 1);
+    EXPECT_TRUE(log.linesContaining(QStringLiteral("Response /thing")).isEmpty());
+}
+
+struct FailedJobCase {
+    const char *name;
+    QByteArray path;
+    int status;
+    nlohmann::json body;
+    bool passedThrough;
+};
+
+class FailedJobTest : public APIClientTest, public ::testing::WithParamInterface<FailedJobCase> {};
+
+TEST_P(FailedJobTest, FailedJobsOnJobPathsAreResults)
+{
+    const FailedJobCase &c = GetParam();
+    server.on("GET", "/v1/" + c.path, Reply::json(c.status, c.body));
+    APIRequest request = get(QString::fromLatin1(c.path));
+
+    const auto failure = failureOf(client->request<JobStatus>(request));
+
+    if (c.passedThrough) {
+        EXPECT_FALSE(failure);
+        EXPECT_TRUE(log.linesContaining(QStringLiteral("failed with status")).isEmpty());
+        EXPECT_TRUE(context.reportedFailures.isEmpty());
+    } else {
+        const auto error = errorAs<APIError>(failure);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->statusCode(), c.status);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedJobTest,
+    ::testing::Values(FailedJobCase{"FailedJob", "job/1", 500, {{"status", "failed"}}, true},
+                      FailedJobCase{"DoneJob", "job/1", 500, {{"status", "done"}}, false},
+                      FailedJobCase{"NotAJobPath", "jobs/1", 500, {{"status", "failed"}}, false},
+                      FailedJobCase{"UndecodableBody", "job/1", 500, nlohmann::json::array(), false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(APIClientTest, FailedJobPassthroughIsOnlyForRecordsThatReportIt)
+{
+    server.on("GET", "/v1/job/7", Reply::json(500, {{"status", "failed"}, {"name", "x"}}));
+    EXPECT_TRUE(errorAs<APIError>(failureOf(client->request<Thing>(get(QStringLiteral("job/7"))))));
+}
+
+TEST_F(APIClientTest, ACodedFailedJobPassesOnlyWhenItsCodeIsTheStatus)
+{
+    server.on("GET", "/v1/job/1", Reply::json(409, {{"code", 409}, {"status", "failed"}}));
+    server.on("GET", "/v1/job/2", Reply::json(409, {{"code", 500}, {"status", "failed"}}));
+
+    EXPECT_EQ(await(client->request<CodedJobStatus>(get(QStringLiteral("job/1")))).code, 409);
+    EXPECT_TRUE(errorAs<APIError>(failureOf(client->request<CodedJobStatus>(get(QStringLiteral("job/2"))))));
+}
+
+TEST_F(APIClientTest, AnEmptySuccessBodyIsAcceptedOnlyByRecordsThatAllowIt)
+{
+    server.on("DELETE", "/v1/thing", Reply::text(204, {}));
+    APIRequest request = get(QStringLiteral("thing"));
+    request.method = "DELETE";
+
+    EXPECT_EQ(await(client->request<Acknowledgement>(request)).removed, std::nullopt);
+    EXPECT_TRUE(errorAs<DecodingError>(failureOf(client->request<Thing>(request))));
+
+    server.on("GET", "/v1/text", Reply::text(200, "not json"));
+    EXPECT_TRUE(errorAs<DecodingError>(failureOf(client->request<Acknowledgement>(get(QStringLiteral("text"))))));
+}
+
+TEST_F(APIClientTest, IdentifiersAndQueryValuesArriveAsSent)
+{
+    server.on("GET", "/v1/items/{id}", Reply::json(200, {{"name", "found"}}));
+    APIRequest request = get(QStringLiteral("items/") + pathSegment(QStringLiteral("a/b")));
+    request.queryItems = {{QStringLiteral("q"), QStringLiteral("C++")}, {QStringLiteral("when"), QStringLiteral("a b&c=d")}};
+
+    EXPECT_EQ(await(client->request<Thing>(request)).name, QStringLiteral("found"));
+
+    const RecordedRequest sent = server.lastRequest();
+    EXPECT_EQ(sent.rawPath, QByteArray("/v1/items/a%2Fb"));
+    EXPECT_EQ(sent.pathParams.value(QStringLiteral("id")), QStringLiteral("a/b"));
+    EXPECT_EQ(sent.queryValue(QStringLiteral("q")), QStringLiteral("C++"));
+    EXPECT_EQ(sent.queryValue(QStringLiteral("when")), QStringLiteral("a b&c=d"));
+}
+
+TEST_F(APIClientTest, ADotSegmentFailsBeforeAnyTokenIsRequested)
+{
+    const auto error = errorAs<APIError>(failureOf(client->request<Thing>(get(QStringLiteral("items/../settings")))));
+
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), APIError::Kind::InvalidResponse);
+    EXPECT_EQ(tokens.tokenRequests, 0);
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(APIClientTest, LogLinesHideSecrets)
+{
+    server.on("GET", "/v1/workspaces", Reply::json(200, {{"workspaces", nlohmann::json::array()}}));
+    server.on("POST", "/v1/uploads/part", Reply::json(200, {{"url", "https://bucket.test/p?X-Signature=s"}, {"part", 1}})
+                                              .withHeader("Set-Cookie", "sid=secret-cookie"));
+    APIRequest upload = get(QStringLiteral("uploads/part"));
+    upload.method = "POST";
+    upload.body = QByteArray(R"({"device_token":"dev-secret","name":"n"})");
+    upload.queryItems = {{QStringLiteral("page"), QStringLiteral("2")}, {QStringLiteral("q"), QStringLiteral("x")},
+                         {QStringLiteral("page_token"), QStringLiteral("t")}};
+
+    failureOf(client->request<Thing>(get(QStringLiteral("workspaces"))));
+    failureOf(client->request<Thing>(upload));
+
+    const QString pathText = QStringLiteral("uploads/part?page=2&q=x&page_token=<redacted>");
+    const QStringList requestLines = log.linesContaining(QStringLiteral("POST /") + pathText);
+    ASSERT_EQ(requestLines.size(), 1);
+    EXPECT_TRUE(requestLines[0].contains(QStringLiteral(R"("Authorization":"<redacted>")")));
+    EXPECT_TRUE(requestLines[0].endsWith(QStringLiteral(R"(body={"device_token":"<redacted>","name":"n"})")));
+    const QStringList responseLines = log.linesContaining(QStringLiteral("Response /") + pathText + QStringLiteral(" status=200"));
+    ASSERT_EQ(responseLines.size(), 1);
+    EXPECT_TRUE(responseLines[0].contains(QStringLiteral(R"("Set-Cookie":"<redacted>")")));
+    EXPECT_TRUE(responseLines[0].endsWith(QStringLiteral(R"(body={"part":1,"url":"<redacted>"})")));
+    const QStringList workspaceLines = log.linesContaining(QStringLiteral("Response /workspaces status=200"));
+    ASSERT_EQ(workspaceLines.size(), 1);
+    EXPECT_TRUE(workspaceLines[0].endsWith(QStringLiteral("body=<account administration>")));
+
+    const QString everything = log.lines().join(QLatin1Char('\n'));
+    for (const char *secret : {"token-1", "dev-secret", "secret-cookie", "X-Signature=s", "page_token=t"})
+        EXPECT_FALSE(everything.contains(QLatin1String(secret))) << secret;
+}
+
+} // namespace

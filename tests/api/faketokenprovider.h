@@ -1,0 +1,50 @@
+#pragma once
+
+#include "api/accesstokenproviding.h"
+#include "core/error.h"
+
+#include <QCoro/QCoroTimer>
+#include <chrono>
+#include <stdexcept>
+#include <functional>
+
+namespace quendel::test {
+
+/// Hands out "token-N" after an event-loop turn; each refresh makes N one higher. A test can hold
+/// token requests, make refreshes fail, and run code while a refresh is under way.
+class FakeTokenProvider : public AccessTokenProviding {
+public:
+    QCoro::Task<QString> validAccessToken() override
+    {
+        ++tokenRequests;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        while (holdTokens)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_return currentToken();
+    }
+
+    QCoro::Task<QString> refreshAccessToken(bool force) override
+    {
+        ++refreshes;
+        lastRefreshWasForced = force;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (duringRefresh)
+            duringRefresh();
+        if (failRefresh)
+            throw std::runtime_error("refresh failed");
+        ++generation;
+        co_return currentToken();
+    }
+
+    QString currentToken() const { return QStringLiteral("token-") + QString::number(generation); }
+
+    int generation = 1;
+    int tokenRequests = 0;
+    int refreshes = 0;
+    bool lastRefreshWasForced = false;
+    bool holdTokens = false;
+    bool failRefresh = false;
+    std::function<void()> duringRefresh;
+};
+
+} // namespace quendel::test
