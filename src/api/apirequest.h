@@ -1,14 +1,22 @@
 #pragma once
 
+#include "api/json/jsonobjectwriter.h"
 #include "api/queryitem.h"
 #include "core/cancellationtoken.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+#include <concepts>
 #include <optional>
 
 namespace quendel {
+
+/// A request-body record: written as one JSON object, keys in snake_case.
+template <typename T>
+concept EncodableBody = requires(const T &record) {
+    { record.toJson() } -> std::convertible_to<JsonObjectWriter>;
+};
 
 /// What an endpoint operation asks of the generic request: method, path, query, body and flags.
 struct APIRequest {
@@ -35,6 +43,14 @@ struct APIRequest {
     /// Cancelling it abandons the request: before sending it ends with the cancellation error, during
     /// the transfer the transfer is aborted.
     std::optional<CancellationToken> cancellation;
+
+    /// Sends `record` as the JSON body, with "Content-Type: application/json".
+    template <EncodableBody Body>
+    void setJSONBody(const Body &record)
+    {
+        body = record.toJson().toBytes();
+        hasJSONBody = true;
+    }
 };
 
 } // namespace quendel
