@@ -76,6 +76,18 @@ void APIClient::setWorkspaceContext(QObject *context)
     m_workspaceContext = WeakWorkspaceContext(context);
 }
 
+QString APIClient::cacheScopeKey() const
+{
+    auto *context = workspaceContext();
+    QString key;
+    if (context)
+        key = context->sessionID().toString(QUuid::WithoutBraces).toUpper();
+    key += QLatin1Char(':');
+    const std::optional<QString> organization = context ? context->organizationWorkspaceUUID() : std::nullopt;
+    key += organization.value_or(QStringLiteral("personal"));
+    return key;
+}
+
 QCoro::Task<APIClient::Reply> APIClient::perform(APIRequest request, FailedJobCheck failedJob)
 {
     QPointer<APIClient> self(this);

@@ -49,6 +49,11 @@ public:
     /// The attached context, or null when none is attached or it has been destroyed.
     WorkspaceContextProviding *workspaceContext() const { return m_workspaceContext.get(); }
 
+    /// The key that ties caches and saved state to one sign-in session and workspace: the
+    /// context's session identifier in upper case, ":", and the selected organization workspace
+    /// or "personal" (":personal" without a context).
+    QString cacheScopeKey() const;
+
     /// Sends `request` and decodes the reply as `T` (`T::decode` from a JSON object or value, keys
     /// converted from snake_case). Throws `APIError`, the token provider's errors, `TransportError`,
     /// decoding errors unchanged, and the cancellation error when the workspace session changed or

@@ -453,3 +453,27 @@ TEST_F(APIClientTest, LogLinesHideSecrets)
 }
 
 } // namespace
+
+namespace {
+
+TEST(APIClientCacheScopeTest, KeyFollowsSessionAndWorkspace)
+{
+    test::FakeTokenProvider tokens;
+    APIClient client(tokens, ServiceHosts::fromEnvironment());
+    EXPECT_EQ(client.cacheScopeKey(), QStringLiteral(":personal"));
+
+    test::FakeWorkspaceContext context;
+    client.setWorkspaceContext(&context);
+    const QString session = context.session.toString(QUuid::WithoutBraces).toUpper();
+    EXPECT_EQ(client.cacheScopeKey(), session + QStringLiteral(":personal"));
+    context.organization = QStringLiteral("0a1b-Org");
+    const QString organizationKey = client.cacheScopeKey();
+    EXPECT_EQ(organizationKey, session + QStringLiteral(":0a1b-Org"));
+
+    context.reset();
+    context.organization = QStringLiteral("0a1b-Org");
+    EXPECT_NE(client.cacheScopeKey(), organizationKey);
+    EXPECT_EQ(client.cacheScopeKey().size(), 36 + 1 + 8);
+}
+
+} // namespace
