@@ -3,6 +3,7 @@
 #include "api/json/jsonarray.h"
 #include "api/json/jsonvalue.h"
 
+#include <QList>
 #include <QStringList>
 #include <initializer_list>
 #include <optional>
@@ -89,6 +90,34 @@ auto firstOf(std::initializer_list<std::string_view> keys, Read &&read) -> declt
         if (auto result = read(key))
             return result;
     }
+    return std::nullopt;
+}
+
+/// Every element of `array` decoded with `T::decode(const JsonObject &)`; an element that is not an
+/// object, or that fails, fails the list.
+template <typename T>
+QList<T> decodeObjectList(const JsonArray &array)
+{
+    return array.map([](const JsonValue &element) { return T::decode(JsonObject(element)); });
+}
+
+/// A nested record under `key`: nothing for absent or null; a value that is not an object, or that
+/// fails, fails.
+template <typename T>
+std::optional<T> decodeOptionalRecord(const JsonObject &object, std::string_view key)
+{
+    if (const auto nested = object.optionalObject(key))
+        return T::decode(*nested);
+    return std::nullopt;
+}
+
+/// A nested list of records under `key`: nothing for absent or null; a value that is not an array, or
+/// any element that fails, fails.
+template <typename T>
+std::optional<QList<T>> decodeOptionalRecordList(const JsonObject &object, std::string_view key)
+{
+    if (const auto array = object.optionalArray(key))
+        return decodeObjectList<T>(*array);
     return std::nullopt;
 }
 

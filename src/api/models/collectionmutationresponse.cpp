@@ -1,0 +1,21 @@
+#include "api/models/collectionmutationresponse.h"
+
+#include "api/json/lenientdecoding.h"
+#include "api/models/transcriptcollectiondataenvelope.h"
+
+namespace quendel {
+
+CollectionMutationResponse CollectionMutationResponse::decode(const JsonObject &object)
+{
+    CollectionMutationResponse response;
+    response.code = decodeLenientInt(object, "code");
+    response.collections = decodeMergedCollections(object);
+    response.count = decodeLenientInt(object, "count").value_or(response.collections.size());
+    response.created = object.tolerantBool("created").value_or(false);
+    response.updated = object.tolerantBool("updated").value_or(false);
+    // The service spells this key in snake_case, which converts to "collectionUuid".
+    response.collectionUUID = decodeLenientString(object, "collectionUuid");
+    return response;
+}
+
+} // namespace quendel

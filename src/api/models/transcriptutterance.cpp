@@ -1,0 +1,115 @@
+#include "api/models/transcriptutterance.h"
+
+#include "api/json/jsonparser.h"
+#include "api/json/lenientdecoding.h"
+
+#include <QHashFunctions>
+
+namespace quendel {
+
+namespace {
+
+// A string as sent; a number as the decimal text of its integer part (within range); else "".
+QString textOrIntegerText(const JsonObject &object, std::string_view key)
+{
+    const auto value = object.value(key);
+    if (!value)
+        return {};
+    if (value->isString())
+        return value->requiredString();
+    if (value->isNumber()) {
+        if (const auto integer = decodeLenientInt(*value))
+            return QString::number(*integer);
+    }
+    return {};
+}
+
+// The parsed JSON of `bytes`, or nothing when they are not JSON.
+std::optional<Json> parsedOrNothing(const QByteArray &bytes)
+{
+    try {
+        return parseJson(bytes);
+    } catch (const DecodingError &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QList<TranscriptUtterance>> utteranceListFromBytes(const QByteArray &bytes)
+{
+    const auto json = parsedOrNothing(bytes);
+    if (!json)
+        return std::nullopt;
+    return readUtteranceList(JsonValue(*json, KeyDecoding::Exact));
+}
+
+} // namespace
+
+TranscriptUtterance TranscriptUtterance::decode(const JsonObject &object)
+{
+    TranscriptUtterance utterance;
+    utterance.speaker = textOrIntegerText(object, "speaker");
+    utterance.text = textOrIntegerText(object, "text");
+    utterance.start = decodeLenientInt(object, "start");
+    utterance.end = decodeLenientInt(object, "end");
+    return utterance;
+}
+
+JsonObjectWriter TranscriptUtterance::toJson() const
+{
+    JsonObjectWriter writer(KeyEncoding::Exact);
+    writer.set("speaker", speaker).set("text", text).setIfPresent("start", start).setIfPresent("end", end);
+    return writer;
+}
+
+size_t qHash(const TranscriptUtterance &utterance, size_t seed)
+{
+    return qHashMulti(seed, utterance.speaker, utterance.text, utterance.start.value_or(-1),
+                      utterance.start.has_value(), utterance.end.value_or(-1), utterance.end.has_value());
+}
+
+std::optional<QList<TranscriptUtterance>> readUtteranceList(const JsonValue &value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    const JsonArray array(value);
+    QList<TranscriptUtterance> utterances;
+    utterances.reserve(qsizetype(array.size()));
+    for (const JsonValue element : array) {
+        if (!element.isObject())
+            return std::nullopt;
+        utterances.append(TranscriptUtterance::decode(JsonObject(element)));
+    }
+    return utterances;
+}
+
+QString utterancesJSONText(const QList<TranscriptUtterance> &utterances)
+{
+    JsonArrayWriter array;
+    for (const TranscriptUtterance &utterance : utterances)
+        array.append(utterance.toJson());
+    return QString::fromUtf8(jsonBytes(array.json()));
+}
+
+QList<TranscriptUtterance> decodeUtterancesFromJSONText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    const QByteArray bytes = trimmed.toUtf8();
+    if (auto list = utteranceListFromBytes(bytes))
+        return *list;
+
+    // The list may come quoted once, as a JSON string whose content is the array's text.
+    const auto quoted = parsedOrNothing(bytes);
+    if (!quoted || !quoted->is_string())
+        return {};
+    const std::string &inner = quoted->get_ref<const std::string &>();
+    return utteranceListFromBytes(QByteArray(inner.data(), qsizetype(inner.size()))).value_or(QList<TranscriptUtterance>());
+}
+
+QList<TranscriptUtterance> decodeUtterancesFromOptionalJSONText(const std::optional<QString> &text)
+{
+    return text ? decodeUtterancesFromJSONText(*text) : QList<TranscriptUtterance>();
+}
+
+} // namespace quendel
