@@ -255,7 +255,8 @@ void AudioConversionService::reply(const QDBusMessage &request, const QString &o
 void AudioConversionService::replyError(const QDBusMessage &request, const AudioConversionServiceError &error)
 {
     QDBusMessage reply = request.createErrorReply(ConversionProtocol::errorName, error.description());
-    reply.setArguments({error.description(), error.code(), QVariant::fromValue(error.userInfo())});
+    // The bus message puts the description first by itself: (description, code, user info).
+    reply.setArguments({error.code(), QVariant::fromValue(error.userInfo())});
     m_bus.send(reply);
 }
 

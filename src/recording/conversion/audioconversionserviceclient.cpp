@@ -83,7 +83,8 @@ QCoro::Task<QString> AudioConversionServiceClient::convert(QUuid jobID, QString 
                                                        ConversionProtocol::startMethod);
     call << jobID.toString(QUuid::WithoutBraces) << sourcePath << format << settings.toMap() << ffmpegPath;
     QPointer<AudioConversionServiceClient> self(this);
-    const QDBusMessage reply = co_await m_bus.asyncCall(call, noTimeout);
+    const QDBusPendingCall pending = m_bus.asyncCall(call, noTimeout);
+    const QDBusMessage reply = co_await pending;
     if (self)
         m_pending.remove(jobID);
 
@@ -103,7 +104,8 @@ QCoro::Task<void> AudioConversionServiceClient::cancel(QUuid jobID)
                                                        ConversionProtocol::serviceInterface,
                                                        ConversionProtocol::cancelMethod);
     call << jobID.toString(QUuid::WithoutBraces);
-    const QDBusMessage reply = co_await m_bus.asyncCall(call);
+    const QDBusPendingCall pending = m_bus.asyncCall(call);
+    const QDBusMessage reply = co_await pending;
     if (reply.type() != QDBusMessage::ReplyMessage)
         throw TransportError(0, reply.errorMessage(), false);
 }

@@ -76,7 +76,9 @@ QCoro::Task<QString> OggOpusTranscoder::transcode(QString sourcePath, QString st
         AppLogLevel::Info, category);
     QString output;
     try {
-        output = co_await transcodeLocally(prepared.path, std::move(onProgress), token);
+        // Call and await apart: GCC 12 may destroy argument temporaries of an awaited call twice.
+        QCoro::Task<QString> conversion = transcodeLocally(prepared.path, std::move(onProgress), token);
+        output = co_await std::move(conversion);
     } catch (const Error &error) {
         if (prepared.shouldCleanup)
             QFile::remove(prepared.path);
@@ -167,7 +169,8 @@ QCoro::Task<QString> OggOpusTranscoder::transcodeLocally(QString inputPath, Prog
     });
     process.start(ffmpeg, ffmpegArguments(input, output, AudioConversionSettings::transcodeDefaults(),
                                           FfmpegProgressLines::Off));
-    const FfmpegExit exit = co_await qCoro(&process, &FfmpegProcess::ended);
+    QCoro::Task<FfmpegExit> ended = qCoro(&process, &FfmpegProcess::ended);
+    const FfmpegExit exit = co_await std::move(ended);
 
     if (!exit.launched)
         throw OggOpusTranscodeError::processStartFailed(exit.launchError);
