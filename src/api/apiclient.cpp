@@ -2,6 +2,7 @@
 
 #include "api/apierror.h"
 #include "api/apiurl.h"
+#include "api/replystatus.h"
 #include "api/servermessage.h"
 #include "core/applog.h"
 #include "core/error.h"
@@ -12,51 +13,6 @@
 #include <QCoro/QCoroNetworkReply>
 
 namespace quendel {
-
-namespace {
-
-// Deletes the reply once the request is done with it; the manager may have deleted it first.
-struct ReplyOwner {
-    QPointer<QNetworkReply> reply;
-    ~ReplyOwner()
-    {
-        if (reply)
-            reply->deleteLater();
-    }
-};
-
-// Errors that Qt derives from an HTTP status: the reply itself arrived whole.
-bool isStatusError(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::NoError:
-    case QNetworkReply::ContentAccessDenied:
-    case QNetworkReply::ContentOperationNotPermittedError:
-    case QNetworkReply::ContentNotFoundError:
-    case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ContentConflictError:
-    case QNetworkReply::ContentGoneError:
-    case QNetworkReply::UnknownContentError:
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::InternalServerError:
-    case QNetworkReply::OperationNotImplementedError:
-    case QNetworkReply::ServiceUnavailableError:
-    case QNetworkReply::UnknownServerError:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The workspace session a request started in: none without a context.
-std::optional<QUuid> sessionOf(WorkspaceContextProviding *context)
-{
-    if (!context)
-        return std::nullopt;
-    return context->sessionID();
-}
-
-} // namespace
 
 APIClient::APIClient(AccessTokenProviding &tokens, const ServiceHosts &hosts, QObject *parent)
     : QObject(parent)
@@ -91,11 +47,11 @@ QString APIClient::cacheScopeKey() const
 QCoro::Task<APIClient::Reply> APIClient::perform(APIRequest request, FailedJobCheck failedJob)
 {
     QPointer<APIClient> self(this);
-    const std::optional<QUuid> snapshot = sessionOf(workspaceContext());
+    const std::optional<QUuid> snapshot = workspaceSessionOf(workspaceContext());
     const std::optional<CancellationToken> cancellation = request.cancellation;
     // Abandoned work ends quietly: a changed session, a cancelled caller or a client that is gone.
     const auto guardSession = [&] {
-        if (!self || (cancellation && cancellation->isCancelled()) || sessionOf(self->workspaceContext()) != snapshot)
+        if (!self || (cancellation && cancellation->isCancelled()) || workspaceSessionOf(self->workspaceContext()) != snapshot)
             throw CancellationError();
     };
 
@@ -122,7 +78,7 @@ QCoro::Task<APIClient::Reply> APIClient::perform(APIRequest request, FailedJobCh
     const QString pathText = APILogger::pathDescription(request.path, request.queryItems);
     m_logger.logRequest(networkRequest, request.method, request.body, pathText);
 
-    ReplyOwner owner{request.body ? m_network.sendCustomRequest(networkRequest, request.method, *request.body)
+    ScopedReply owner{request.body ? m_network.sendCustomRequest(networkRequest, request.method, *request.body)
                                   : m_network.sendCustomRequest(networkRequest, request.method)};
     CancellationToken::Registration abortOnCancel;
     if (cancellation) {
@@ -139,17 +95,12 @@ QCoro::Task<APIClient::Reply> APIClient::perform(APIRequest request, FailedJobCh
         throw CancellationError();
     QNetworkReply *reply = owner.reply.data();
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!isStatusError(reply->error()) || (reply->error() != QNetworkReply::NoError && !status.isValid())) {
-        const bool aborted = reply->error() == QNetworkReply::OperationCanceledError && cancellation
-            && cancellation->isCancelled();
-        throw TransportError(reply->error(), reply->errorString(), aborted);
-    }
+    const std::optional<int> status = finishedReplyStatus(*reply, cancellation);
     guardSession();
-    if (!status.isValid())
+    if (!status)
         throw APIError::invalidResponse();
 
-    const int statusCode = status.toInt();
+    const int statusCode = *status;
     const QByteArray body = reply->readAll();
     m_logger.logResponse(statusCode, reply->rawHeaderPairs(), body, pathText);
 

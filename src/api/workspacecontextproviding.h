@@ -61,4 +61,13 @@ inline WorkspaceContextProviding *WeakWorkspaceContext::get() const
     return m_object ? qobject_cast<WorkspaceContextProviding *>(m_object.data()) : nullptr;
 }
 
+/// The session a piece of work starts in, to compare after each wait: none without a context,
+/// so a context that appears or goes away counts as a change.
+inline std::optional<QUuid> workspaceSessionOf(const WorkspaceContextProviding *context)
+{
+    if (!context)
+        return std::nullopt;
+    return context->sessionID();
+}
+
 } // namespace quendel

@@ -324,6 +324,19 @@ std::optional<QString> decodeLenientString(const JsonValue &value)
     return lenientString(&value.json());
 }
 
+std::optional<QString> decodeStringOrIntegerText(const JsonObject &object, std::string_view key)
+{
+    std::optional<JsonValue> holder;
+    const Json *value = lookUp(object, key, holder);
+    if (!value)
+        return std::nullopt;
+    if (value->is_string())
+        return qStringFromJsonText(value->get_ref<const std::string &>());
+    if (const auto integer = value->is_number() ? lenientInt(value) : std::nullopt)
+        return QString::number(*integer);
+    return std::nullopt;
+}
+
 const QStringList &lenientTrueWords()
 {
     static const QStringList words{QStringLiteral("1"), QStringLiteral("true"), QStringLiteral("yes"),

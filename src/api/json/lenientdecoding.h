@@ -35,6 +35,10 @@ std::optional<qint64> decodeLenientInt(const JsonValue &value);
 std::optional<QString> decodeLenientString(const JsonObject &object, std::string_view key);
 std::optional<QString> decodeLenientString(const JsonValue &value);
 
+/// A string as sent, or a number as the decimal text of its integer part (cut toward zero, within the
+/// signed 64-bit range); anything else gives nothing.
+std::optional<QString> decodeStringOrIntegerText(const JsonObject &object, std::string_view key);
+
 /// The words every record passes to `decodeLenientBool`.
 const QStringList &lenientTrueWords(); // "1", "true", "yes", "on"
 const QStringList &lenientFalseWords(); // "0", "false", "no", "off"

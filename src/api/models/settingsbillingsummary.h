@@ -26,6 +26,8 @@ struct SettingsBillingSummary {
     std::optional<QString> aiPercentLabel;
     bool cancelAtPeriodEnd = false;
 
+    bool operator==(const SettingsBillingSummary &) const = default;
+
     static SettingsBillingSummary decode(const JsonObject &object);
 };
 

@@ -9,6 +9,8 @@ namespace quendel {
 struct SettingsProviderConnection {
     bool linked = false;
 
+    bool operator==(const SettingsProviderConnection &) const = default;
+
     static SettingsProviderConnection decode(const JsonObject &object);
 };
 
@@ -19,6 +21,8 @@ struct SettingsConnections {
     SettingsProviderConnection apple;
     SettingsProviderConnection telegram;
     SettingsGoogleCalendarConnection googleCalendar;
+
+    bool operator==(const SettingsConnections &) const = default;
 
     /// Fails for a provider or calendar value that is present and not an object, and for a calendar
     /// connection that fails.

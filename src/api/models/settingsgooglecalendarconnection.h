@@ -25,6 +25,8 @@ struct SettingsGoogleCalendar {
     bool deleted = false;
     std::optional<double> lastSeenAt;
 
+    bool operator==(const SettingsGoogleCalendar &) const = default;
+
     static SettingsGoogleCalendar decode(const JsonObject &object);
 };
 
@@ -38,6 +40,8 @@ struct SettingsGoogleCalendarAccount {
     std::optional<QString> calendarListSyncStatus;
     std::optional<double> calendarListLastSyncAt;
     QList<SettingsGoogleCalendar> calendars;
+
+    bool operator==(const SettingsGoogleCalendarAccount &) const = default;
 
     static SettingsGoogleCalendarAccount decode(const JsonObject &object);
 };
@@ -56,6 +60,8 @@ struct SettingsGoogleCalendarConnection {
 
     /// Not connected, count 0, no grant date, no accounts and no events.
     static const SettingsGoogleCalendarConnection &empty();
+
+    bool operator==(const SettingsGoogleCalendarConnection &) const = default;
 
     /// Scalars never fail; a list key that is not a list of objects fails the connection.
     static SettingsGoogleCalendarConnection decode(const JsonObject &object);

@@ -25,6 +25,8 @@ struct SettingsGoogleCalendarParticipant {
     /// "email-label-displayName": participants are not sent with an identifier of their own.
     QString id() const;
 
+    bool operator==(const SettingsGoogleCalendarParticipant &) const = default;
+
     static SettingsGoogleCalendarParticipant decode(const JsonObject &object);
 };
 
@@ -47,6 +49,8 @@ struct SettingsGoogleCalendarEvent {
     qint64 participantCount = 0;
     qint64 participantMoreCount = 0;
     QList<SettingsGoogleCalendarParticipant> participants;
+
+    bool operator==(const SettingsGoogleCalendarEvent &) const = default;
 
     /// Scalars never fail; "participants" that is not a list of objects fails the event.
     static SettingsGoogleCalendarEvent decode(const JsonObject &object);

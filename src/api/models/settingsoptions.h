@@ -12,6 +12,8 @@ struct SettingsOptions {
     QMap<QString, QString> languages;
     QMap<QString, QString> dataRegions;
 
+    bool operator==(const SettingsOptions &) const = default;
+
     /// An absent or null map takes a localized fallback (English; United States and Europe); a present
     /// empty map stays empty. A map that is not an object of strings fails.
     static SettingsOptions decode(const JsonObject &object);

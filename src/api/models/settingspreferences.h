@@ -24,6 +24,8 @@ struct SettingsDataRegionMigration {
     std::optional<double> finishedAt;
     std::optional<double> updatedAt;
 
+    bool operator==(const SettingsDataRegionMigration &) const = default;
+
     static SettingsDataRegionMigration decode(const JsonObject &object);
 };
 
@@ -40,6 +42,8 @@ struct SettingsPreferences {
     /// Seconds since 1970 (UTC).
     std::optional<double> dataRegionUpdatedAt;
     std::optional<SettingsDataRegionMigration> dataRegionMigration;
+
+    bool operator==(const SettingsPreferences &) const = default;
 
     /// Fails only for a "data_region_migration" that is present and not an object.
     static SettingsPreferences decode(const JsonObject &object);

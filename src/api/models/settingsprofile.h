@@ -15,6 +15,8 @@ struct SettingsProfile {
     QString lastName;
     std::optional<QUrl> photoUrl;
 
+    bool operator==(const SettingsProfile &) const = default;
+
     static SettingsProfile decode(const JsonObject &object);
 };
 

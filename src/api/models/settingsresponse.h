@@ -20,6 +20,8 @@ struct SettingsResponse {
     SettingsBillingSummary billing;
     SettingsOptions options;
 
+    bool operator==(const SettingsResponse &) const = default;
+
     /// All six keys are required; the parts are lenient inside (see each part for what fails).
     static SettingsResponse decode(const JsonObject &object);
 };

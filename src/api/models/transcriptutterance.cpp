@@ -9,21 +9,6 @@ namespace quendel {
 
 namespace {
 
-// A string as sent; a number as the decimal text of its integer part (within range); else "".
-QString textOrIntegerText(const JsonObject &object, std::string_view key)
-{
-    const auto value = object.value(key);
-    if (!value)
-        return {};
-    if (value->isString())
-        return value->requiredString();
-    if (value->isNumber()) {
-        if (const auto integer = decodeLenientInt(*value))
-            return QString::number(*integer);
-    }
-    return {};
-}
-
 // The parsed JSON of `bytes`, or nothing when they are not JSON.
 std::optional<Json> parsedOrNothing(const QByteArray &bytes)
 {
@@ -47,8 +32,8 @@ std::optional<QList<TranscriptUtterance>> utteranceListFromBytes(const QByteArra
 TranscriptUtterance TranscriptUtterance::decode(const JsonObject &object)
 {
     TranscriptUtterance utterance;
-    utterance.speaker = textOrIntegerText(object, "speaker");
-    utterance.text = textOrIntegerText(object, "text");
+    utterance.speaker = decodeStringOrIntegerText(object, "speaker").value_or(QString());
+    utterance.text = decodeStringOrIntegerText(object, "text").value_or(QString());
     utterance.start = decodeLenientInt(object, "start");
     utterance.end = decodeLenientInt(object, "end");
     return utterance;

@@ -15,6 +15,8 @@ struct UsageLimits {
     std::optional<qint64> voiceMinutes;
     std::optional<qint64> aiUnits;
 
+    bool operator==(const UsageLimits &) const = default;
+
     static UsageLimits decode(const JsonObject &object);
 };
 
@@ -26,6 +28,8 @@ struct Usage {
     qint64 aiUsed = 0;
     qint64 aiLimit = 0;
     std::optional<UsageLimits> limits;
+
+    bool operator==(const Usage &) const = default;
 
     /// Fails only when "limits" is present and not an object.
     static Usage decode(const JsonObject &object);

@@ -23,6 +23,8 @@ struct UserProfile {
     /// The first characters of the names (at most two), else the first two of the e-mail address.
     QString initials() const;
 
+    bool operator==(const UserProfile &) const = default;
+
     static UserProfile decode(const JsonObject &object);
 };
 
