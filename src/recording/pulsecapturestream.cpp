@@ -3,6 +3,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -66,6 +67,8 @@ void PulseCaptureStream::start(Receiver *receiver)
     m_receiver = receiver;
     m_stopAt = 0;
     m_deliveredUntil = 0;
+    m_framesRead = 0;
+    m_startEstimateCount = 0;
     m_mainloop = pa_threaded_mainloop_new();
     pa_proplist *properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Quendel");
@@ -185,6 +188,29 @@ void PulseCaptureStream::stop()
     m_receiver = nullptr;
 }
 
+void PulseCaptureStream::noteStartEstimate(std::uint64_t firstFrameTime)
+{
+    if (m_startEstimateCount >= m_startEstimates.size())
+        return;
+    const auto before = std::uint64_t(double(m_framesRead) * 1e9 / m_options.format.sampleRate);
+    m_startEstimates[m_startEstimateCount++] = firstFrameTime - std::min(firstFrameTime, before);
+}
+
+std::optional<std::uint64_t> PulseCaptureStream::startTimeEstimate() const
+{
+    if (m_mainloop)
+        pa_threaded_mainloop_lock(m_mainloop);
+    std::array<std::uint64_t, 64> estimates = m_startEstimates;
+    const std::size_t count = m_startEstimateCount;
+    if (m_mainloop)
+        pa_threaded_mainloop_unlock(m_mainloop);
+    if (count == 0)
+        return std::nullopt;
+    const auto middle = estimates.begin() + std::ptrdiff_t(count / 2);
+    std::nth_element(estimates.begin(), middle, estimates.begin() + std::ptrdiff_t(count));
+    return *middle;
+}
+
 QByteArray PulseCaptureStream::currentSourceName() const
 {
     if (!m_mainloop)
@@ -269,6 +295,7 @@ void PulseCaptureStream::onRead(pa_stream *stream, size_t, void *userdata)
                 : 0;
             frames = std::uint32_t(std::min<std::uint64_t>(frames, wanted));
         }
+        self->noteStartEstimate(firstFrameTime);
         if (frames > 0 && self->m_receiver) {
             if (data)
                 self->m_receiver->receive(data, frames, firstFrameTime);
@@ -276,6 +303,7 @@ void PulseCaptureStream::onRead(pa_stream *stream, size_t, void *userdata)
                 self->m_receiver->receiveSilence(frames, firstFrameTime);
         }
         self->m_deliveredUntil = firstFrameTime + std::uint64_t(double(bytes / bytesPerFrame) * 1e9 / rate);
+        self->m_framesRead += bytes / bytesPerFrame;
         pa_stream_drop(stream);
     }
 }

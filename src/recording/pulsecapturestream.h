@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <exception>
 
 struct pa_threaded_mainloop;
@@ -73,6 +75,11 @@ public:
     /// The source the stream records from now.
     QByteArray currentSourceName() const;
 
+    /// When the stream's first frame was captured: the median of what the first buffers say.
+    /// The sound server's first timing reports are a few milliseconds off, so a single buffer's
+    /// time would misalign two tracks. None before any audio arrived.
+    std::optional<std::uint64_t> startTimeEstimate() const;
+
 private:
     static void onContextState(pa_context *context, void *self);
     static void onStreamState(pa_stream *stream, void *self);
@@ -82,6 +89,7 @@ private:
     QByteArray defaultOutputMonitor(QByteArray *sinkName);
     void waitForOperation(pa_operation *operation);
     void teardownLocked();
+    void noteStartEstimate(std::uint64_t firstFrameTime);
 
     Options m_options;
     Receiver *m_receiver = nullptr;
@@ -93,6 +101,9 @@ private:
     bool m_following = false;
     std::uint64_t m_stopAt = 0;
     std::uint64_t m_deliveredUntil = 0;
+    std::uint64_t m_framesRead = 0;
+    std::array<std::uint64_t, 64> m_startEstimates{};
+    std::size_t m_startEstimateCount = 0;
 };
 
 } // namespace quendel

@@ -47,8 +47,10 @@ TrackInfo PulseTrackCapture::stopTrack()
 {
     // The stream's thread, the writer's only producer, ends before the writer drains and closes.
     m_stream->stop();
+    TrackInfo info = m_writer->stop();
+    if (info.startHostTime)
+        info.startHostTime = m_stream->startTimeEstimate().value_or(*info.startHostTime);
     m_stream.reset();
-    const TrackInfo info = m_writer->stop();
     m_writer.reset();
     return info;
 }

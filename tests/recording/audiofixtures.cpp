@@ -98,7 +98,16 @@ bool playInto(const QString &sink, const QString &path)
 {
     QProcess player;
     player.start(QStringLiteral("paplay"), {QStringLiteral("-d"), sink, QStringLiteral("--latency-msec=20"), path});
-    return player.waitForFinished(30000) && player.exitStatus() == QProcess::NormalExit && player.exitCode() == 0;
+    // The event loop keeps running meanwhile, for timers of the code under test.
+    const bool ended = waitUntil([&] { return player.state() == QProcess::NotRunning; }, std::chrono::seconds(30));
+    return ended && player.exitStatus() == QProcess::NormalExit && player.exitCode() == 0;
+}
+
+bool runCommand(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 } // namespace quendel::test

@@ -3,6 +3,7 @@
 #include "recording/trackinfo.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -35,8 +36,12 @@ float peak(const AudioData &audio, std::size_t first = 0, std::size_t last = SIZ
 /// Frequency of the tone in channel 0, from its zero crossings.
 double toneFrequency(const AudioData &audio);
 
-/// Plays a file into a sound server sink with `paplay`; waits until it has been played.
+/// Plays a file into a sound server sink with `paplay`; waits, running the event loop, until it
+/// has been played.
 bool playInto(const QString &sink, const QString &path);
+
+/// Runs a program to its end; true when it succeeded.
+bool runCommand(const QString &program, const QStringList &arguments);
 
 } // namespace quendel::test
 
