@@ -35,7 +35,9 @@ struct Reply {
                           const QByteArray &contentType = "application/octet-stream");
     /// A server-sent event stream ("text/event-stream") written through `stream`.
     static Reply eventStream(std::shared_ptr<ReplyStream> stream);
-    /// Closes the connection once the request has arrived, sending nothing.
+    /// Closes the connection once the request has arrived, sending nothing. QNetworkAccessManager
+    /// sends a request once more when a connection it reused closes like this, so a route meant
+    /// to fail such a request every time uses `on`, not `once`.
     static Reply closeConnection();
 
     Reply &withHeader(const QByteArray &name, const QByteArray &value);

@@ -1,0 +1,40 @@
+#include "httpfetch.h"
+#include "support/testsupport.h"
+
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using quendel::test::encodedUrl;
+using quendel::test::fetch;
+
+namespace {
+
+// The program as scripts/run starts it: it announces its address on stdout and keeps serving.
+TEST(StandinProgram, DemoModeAnnouncesItsAddressAndServes)
+{
+    QProcess program;
+    program.start(QStringLiteral(QUENDEL_STANDIN_PROGRAM), {QStringLiteral("--demo")});
+    ASSERT_TRUE(program.waitForStarted());
+    QByteArray output;
+    ASSERT_TRUE(quendel::test::waitUntil([&] {
+        output += program.readAllStandardOutput();
+        return output.contains('\n');
+    }));
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^Listening on (http://127\\.0\\.0\\.1:[0-9]+)\n$")).match(QString::fromUtf8(output));
+    ASSERT_TRUE(match.hasMatch()) << output.constData();
+    const QUrl base(match.captured(1));
+
+    QNetworkAccessManager manager;
+    EXPECT_EQ(fetch(manager, "GET", encodedUrl(base, "/auth-success")).status, 200);
+    // A demo route exists and wants a signed-in client.
+    EXPECT_EQ(fetch(manager, "GET", encodedUrl(base, "/v1/healthcheck")).status, 401);
+    EXPECT_EQ(program.state(), QProcess::Running);
+
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished());
+}
+
+} // namespace
