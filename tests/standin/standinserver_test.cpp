@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTcpSocket>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace quendel::standin;
@@ -35,7 +36,7 @@ protected:
         socket.write(bytes);
         socket.waitForBytesWritten(5000);
         QByteArray answer;
-        while (!answer.contains(untilText) && socket.waitForReadyRead(5000))
+        while (!untilText.isEmpty() && !answer.contains(untilText) && socket.waitForReadyRead(5000))
             answer += socket.readAll();
         return answer;
     }
@@ -70,9 +71,14 @@ TEST_F(StandinServerTest, RecordsTheRequestExactlyAsSent)
 TEST_F(StandinServerTest, KeepsDotSegmentsAndReadsChunkedBodiesOnAKeptAliveConnection)
 {
     QTcpSocket socket;
-    const QByteArray first = exchangeRaw(socket,
-        "POST /v1/a/../b HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
-        "5\r\nhello\r\n7;ext=1\r\n, world\r\n0\r\n\r\n", R"({"error":"not_found"})");
+    // The body arrives in pieces that cut through chunk sizes and data.
+    const QList<QByteArray> pieces = {"POST /v1/a/../b HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r",
+                                      "\nhel", "lo\r\n7;ext=1\r\n, wor", "ld\r\n0\r\n"};
+    for (const QByteArray &piece : pieces) {
+        exchangeRaw(socket, piece, {});
+        QThread::msleep(20);
+    }
+    const QByteArray first = exchangeRaw(socket, "\r\n", R"({"error":"not_found"})");
     EXPECT_TRUE(first.startsWith("HTTP/1.1 404 Not Found\r\n")) << first.constData();
 
     const QByteArray second = exchangeRaw(socket,

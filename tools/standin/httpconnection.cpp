@@ -47,45 +47,46 @@ bool bodyAllowed(const QByteArray &method, int status)
     return method != "HEAD" && status != 204 && status != 304 && status >= 200;
 }
 
-// Decodes a complete chunked body at the start of `buffer`; returns the bytes it used, 0 while
-// incomplete, -1 when malformed.
-qsizetype decodeChunked(const QByteArray &buffer, QByteArray *body)
+enum class ChunkProgress { NeedMore, Done, Malformed };
+
+// Moves every complete chunk at the start of `buffer` into `body`, so each byte is handled once
+// however the body arrives.
+ChunkProgress takeChunks(QByteArray &buffer, QByteArray &body)
 {
-    QByteArray decoded;
-    qsizetype pos = 0;
     while (true) {
-        const qsizetype lineEnd = buffer.indexOf("\r\n", pos);
+        const qsizetype lineEnd = buffer.indexOf("\r\n");
         if (lineEnd < 0)
-            return 0;
-        QByteArray sizeText = buffer.mid(pos, lineEnd - pos);
+            return ChunkProgress::NeedMore;
+        QByteArray sizeText = buffer.left(lineEnd);
         const qsizetype extension = sizeText.indexOf(';');
         if (extension >= 0)
             sizeText.truncate(extension);
         bool ok = false;
         const qsizetype size = sizeText.trimmed().toLongLong(&ok, 16);
         if (!ok || size < 0)
-            return -1;
-        pos = lineEnd + 2;
+            return ChunkProgress::Malformed;
+        const qsizetype dataStart = lineEnd + 2;
         if (size == 0) {
             // Trailer lines, then the blank line that ends the body.
+            qsizetype pos = dataStart;
             while (true) {
                 const qsizetype end = buffer.indexOf("\r\n", pos);
                 if (end < 0)
-                    return 0;
+                    return ChunkProgress::NeedMore;
                 const bool blank = end == pos;
                 pos = end + 2;
                 if (blank) {
-                    *body = decoded;
-                    return pos;
+                    buffer.remove(0, pos);
+                    return ChunkProgress::Done;
                 }
             }
         }
-        if (buffer.size() < pos + size + 2)
-            return 0;
-        if (buffer.mid(pos + size, 2) != "\r\n")
-            return -1;
-        decoded += buffer.mid(pos, size);
-        pos += size + 2;
+        if (buffer.size() < dataStart + size + 2)
+            return ChunkProgress::NeedMore;
+        if (buffer.mid(dataStart + size, 2) != "\r\n")
+            return ChunkProgress::Malformed;
+        body += buffer.mid(dataStart, size);
+        buffer.remove(0, dataStart + size + 2);
     }
 }
 
@@ -178,15 +179,15 @@ bool HttpConnection::parseHead(const QByteArray &head)
 bool HttpConnection::takeBody()
 {
     if (m_chunked) {
-        const qsizetype used = decodeChunked(m_buffer, &m_request.body);
-        if (used < 0) {
+        switch (takeChunks(m_buffer, m_request.body)) {
+        case ChunkProgress::Done:
+            return true;
+        case ChunkProgress::NeedMore:
+            return false;
+        case ChunkProgress::Malformed:
             failRequest(400);
             return false;
         }
-        if (used == 0)
-            return false;
-        m_buffer.remove(0, used);
-        return true;
     }
     if (m_buffer.size() < m_contentLength)
         return false;
