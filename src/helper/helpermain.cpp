@@ -29,6 +29,10 @@ int helperMain(int argc, char **argv)
                   lifecycle);
         return 1;
     }
+    // Without its bus the helper can be reached by no one: end with it.
+    QDBusConnection::sessionBus().connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+                                          QStringLiteral("org.freedesktop.DBus.Local"),
+                                          QStringLiteral("Disconnected"), &app, SLOT(quit()));
     helperLog(QStringLiteral("Quendel Helper listener resumed."), HelperLogLevel::Info, lifecycle);
     return app.exec();
 }
