@@ -1,0 +1,60 @@
+#pragma once
+
+#include "api/models/transcriptaccessmetadata.h"
+#include "api/models/transcriptchatentry.h"
+#include "api/models/transcriptcollection.h"
+#include "api/models/transcriptutterancecontent.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace quendel {
+
+/// One whole transcript: text, utterances, chat history, summary and translation texts.
+///
+/// `utteranceContent` is derived from `utterancesRaw`: after changing fields of a copy, call
+/// `deriveUtteranceContent()` (`replacingCollections` does).
+struct TranscriptDetail {
+    QString recordId;
+    QString uuid;
+    std::optional<QString> fileId;
+    QString source;
+    /// Absent when the service sent no chat (not the same as an empty history).
+    std::optional<QList<TranscriptChatEntry>> chat;
+    QString text;
+    std::optional<QString> wordsRaw;
+    /// The utterances as JSON text: as the service sent it, or written from the list it sent.
+    std::optional<QString> utterancesRaw;
+    TranscriptUtteranceContent utteranceContent;
+    QString headline;
+    std::optional<QString> summary;
+    std::optional<QString> translate;
+    /// Seconds.
+    std::optional<qint64> duration;
+    /// Seconds since 1970.
+    std::optional<double> createdAt;
+    bool isStarred = false;
+    std::optional<TranscriptCollection> collection;
+    QList<TranscriptCollection> collections;
+    std::optional<TranscriptAccessMetadata> access;
+
+    /// `headline` when it is not empty, else the localized "Untitled transcript".
+    QString displayTitle() const;
+    /// `text` trimmed, else the localized "No transcript text available yet.".
+    QString displayText() const;
+
+    /// Sets `utteranceContent` from `utterancesRaw` (the content of an empty list when it is absent).
+    void deriveUtteranceContent();
+    /// A copy with `collection` the first of `list` (none for an empty list), `collections` the list,
+    /// and `utteranceContent` derived again; every other field unchanged.
+    TranscriptDetail replacingCollections(const QList<TranscriptCollection> &list) const;
+
+    bool operator==(const TranscriptDetail &) const = default;
+
+    /// Fails like a summary (except that "uuid" may be missing), and on a non-text "formattedText",
+    /// "text", "summary" or "translate", and a "chat" that is not a list of objects.
+    static TranscriptDetail decode(const JsonObject &object);
+};
+
+} // namespace quendel
