@@ -63,6 +63,16 @@ AudioData readAudioFile(const QString &path)
     return audio;
 }
 
+std::optional<AudioFileInfo> audioFileInfo(const QString &path)
+{
+    SF_INFO info{};
+    SNDFILE *file = sf_open(path.toLocal8Bit().constData(), SFM_READ, &info);
+    if (!file)
+        return std::nullopt;
+    sf_close(file);
+    return AudioFileInfo{info.format, info.channels, info.samplerate, info.frames};
+}
+
 float peak(const AudioData &audio, std::size_t first, std::size_t last, int channel)
 {
     float loudest = 0;

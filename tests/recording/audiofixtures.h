@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace quendel::test {
@@ -28,6 +29,15 @@ TrackInfo writeTone(const QString &path, const TrackAudioFormat &format, double 
                     double amplitude);
 
 AudioData readAudioFile(const QString &path);
+
+/// Format, layout and length of an audio file as libsndfile reads them; none when it cannot.
+struct AudioFileInfo {
+    int format = 0; // SF_FORMAT_… container and sample bits
+    int channels = 0;
+    int sampleRate = 0;
+    std::int64_t frames = 0;
+};
+std::optional<AudioFileInfo> audioFileInfo(const QString &path);
 
 /// The largest magnitude among the samples in [first, last) frames of channel `channel` (all
 /// channels when -1).

@@ -47,14 +47,12 @@ TEST_F(CombinedAudioRecorderTest, StartAndStopLeaveOneStereoFloatWaveAndNoTracks
     ASSERT_TRUE(finished);
     EXPECT_EQ(*finished, path);
     EXPECT_EQ(recordings(), QStringList{QFileInfo(path).fileName()});
-    SF_INFO info{};
-    SNDFILE *file = sf_open(path.toLocal8Bit().constData(), SFM_READ, &info);
-    ASSERT_NE(file, nullptr);
-    sf_close(file);
-    EXPECT_EQ(info.channels, 2);
-    EXPECT_EQ(info.samplerate, 48000);
-    EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_FLOAT);
-    EXPECT_NEAR(double(info.frames), 24000, 4800);
+    const std::optional<AudioFileInfo> info = audioFileInfo(path);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->channels, 2);
+    EXPECT_EQ(info->sampleRate, 48000);
+    EXPECT_EQ(info->format & SF_FORMAT_SUBMASK, SF_FORMAT_FLOAT);
+    EXPECT_NEAR(double(info->frames), 24000, 4800);
     EXPECT_GE(zeros.load(), 1);
 
     EXPECT_FALSE(await(recorder.stop())); // nothing left to stop

@@ -65,14 +65,12 @@ TEST_F(MicrophoneCaptureTest, TwoSecondTakeHoldsTwoSecondsOfFrames)
     constexpr double fragment = 480;
     EXPECT_NEAR(double(info->totalFrames), double(elapsedMs) * 48.0, fragment);
     EXPECT_NEAR(double(info->totalFrames), 96000.0, fragment + (double(elapsedMs) - 2000) * 48.0);
-    SF_INFO fileInfo{};
-    SNDFILE *file = sf_open(track.toLocal8Bit().constData(), SFM_READ, &fileInfo);
-    ASSERT_NE(file, nullptr);
-    sf_close(file);
-    EXPECT_EQ(fileInfo.format, SF_FORMAT_CAF | SF_FORMAT_PCM_16);
-    EXPECT_EQ(fileInfo.channels, 1);
-    EXPECT_EQ(fileInfo.samplerate, 48000);
-    EXPECT_EQ(std::uint64_t(fileInfo.frames), info->totalFrames);
+    const std::optional<AudioFileInfo> fileInfo = audioFileInfo(track);
+    ASSERT_TRUE(fileInfo);
+    EXPECT_EQ(fileInfo->format, SF_FORMAT_CAF | SF_FORMAT_PCM_16);
+    EXPECT_EQ(fileInfo->channels, 1);
+    EXPECT_EQ(fileInfo->sampleRate, 48000);
+    EXPECT_EQ(std::uint64_t(fileInfo->frames), info->totalFrames);
     EXPECT_TRUE(info->startHostTime);
 }
 

@@ -122,15 +122,14 @@ TEST_F(OfflineAlignMixerTest, TwoEmptyTracksGiveAnEmptyWave)
     const TrackInfo system = writeAudioFile(file("system.caf"), stereo48k, 0, {});
     const TrackInfo microphone = writeAudioFile(file("mic.caf"), mono48k16, 0, {});
     OfflineAlignMixer::mix(system, microphone, output);
-    SF_INFO info{};
-    SNDFILE *mix = sf_open(output.toLocal8Bit().constData(), SFM_READ, &info);
-    ASSERT_NE(mix, nullptr);
-    sf_close(mix);
-    EXPECT_EQ(info.frames, 0);
-    EXPECT_EQ(info.channels, 2);
+    const std::optional<AudioFileInfo> info = audioFileInfo(output);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->frames, 0);
+    EXPECT_EQ(info->channels, 2);
     // Below 4 GiB the RF64 file is written as plain (extensible) WAVE.
-    EXPECT_TRUE((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAVEX || (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV);
-    EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_FLOAT);
+    const int container = info->format & SF_FORMAT_TYPEMASK;
+    EXPECT_TRUE(container == SF_FORMAT_WAVEX || container == SF_FORMAT_WAV);
+    EXPECT_EQ(info->format & SF_FORMAT_SUBMASK, SF_FORMAT_FLOAT);
 }
 
 TEST_F(OfflineAlignMixerTest, UnreadableTrackIsLoggedAndTheOtherMixedAlone)

@@ -48,14 +48,12 @@ TEST_F(SystemAudioCaptureTest, RecordsWhatIsPlayedAsFloatStereoAt48k)
     const qint64 outerMs = outer.elapsed();
 
     ASSERT_TRUE(info);
-    SF_INFO fileInfo{};
-    SNDFILE *file = sf_open(track.toLocal8Bit().constData(), SFM_READ, &fileInfo);
-    ASSERT_NE(file, nullptr);
-    sf_close(file);
-    EXPECT_EQ(fileInfo.format, SF_FORMAT_CAF | SF_FORMAT_FLOAT);
-    EXPECT_EQ(fileInfo.channels, 2);
-    EXPECT_EQ(fileInfo.samplerate, 48000);
-    EXPECT_EQ(std::uint64_t(fileInfo.frames), info->totalFrames);
+    const std::optional<AudioFileInfo> fileInfo = audioFileInfo(track);
+    ASSERT_TRUE(fileInfo);
+    EXPECT_EQ(fileInfo->format, SF_FORMAT_CAF | SF_FORMAT_FLOAT);
+    EXPECT_EQ(fileInfo->channels, 2);
+    EXPECT_EQ(fileInfo->sampleRate, 48000);
+    EXPECT_EQ(std::uint64_t(fileInfo->frames), info->totalFrames);
 
     const AudioData audio = readAudioFile(track);
     EXPECT_NEAR(peak(audio), 0.5, 0.01);
