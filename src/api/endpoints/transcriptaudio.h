@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QNetworkReply>
+#include <QString>
+#include <QUrl>
+#include <QCoro/QCoroTask>
+#include <optional>
+
+namespace quendel {
+
+class APIClient;
+
+/// The address of a transcript's audio file: the audio base address and the trimmed file id
+/// followed by ".ogg", as one escaped path segment. None for a blank file id.
+std::optional<QUrl> transcriptAudioURL(const APIClient &client, const QString &fileID);
+
+/// Asks the audio host whether the transcript's audio can be had (HEAD, with the user's token and
+/// the team workspace header). False for a blank id and for every status outside 200 to 299; throws
+/// only token, transport and refresh errors, and the cancellation error when the sign-in session
+/// changed while it waited.
+QCoro::Task<bool> checkTranscriptAudio(APIClient &client, QString fileID);
+
+/// Downloads the transcript's audio into a new file of `transcriptAudioFolder()` and returns its
+/// address. Throws `APIError` for a blank id or a failure status, `FileWriteError` when the file
+/// cannot be stored (no partial file is left), token, transport and refresh errors unchanged, and
+/// the cancellation error when the sign-in session changed while it waited.
+QCoro::Task<QUrl> downloadTranscriptAudio(APIClient &client, QString fileID);
+
+/// The private folder (mode 0700) that downloaded audio goes to, below the user's cache folder.
+QString transcriptAudioFolder();
+
+/// One line summing up an audio reply's headers for the log: status, content type and length,
+/// ETag, Last-Modified, Cache-Control, Accept-Ranges and the request id.
+QString transcriptAudioHeaderSummary(int statusCode, const QList<QNetworkReply::RawHeaderPair> &headers);
+
+} // namespace quendel
