@@ -179,8 +179,14 @@ TEST_F(StandinServerTest, StreamEndsForTheClientWhenAbortedAndForTheServerWhenTh
     aborted->write("partial"); // written before the client arrives, sent once it does
     aborted->abort();
     server.once("GET", "/v1/chunks", Reply::streamed(aborted));
-    const auto result = fetch(manager, "GET", url("/v1/chunks"));
-    EXPECT_NE(result.error, QNetworkReply::NoError);
+    // Raw bytes, since QNetworkAccessManager may take a close inside a chunked body for its end.
+    QTcpSocket socket;
+    QByteArray cut = exchangeRaw(socket, "GET /v1/chunks HTTP/1.1\r\nHost: x\r\n\r\n", "partial\r\n");
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+        cut += socket.readAll();
+    EXPECT_TRUE(cut.contains("Transfer-Encoding: chunked\r\n")) << cut.constData();
+    EXPECT_TRUE(cut.endsWith("\r\n\r\n7\r\npartial\r\n")) << cut.constData();
+    EXPECT_NE(socket.state(), QAbstractSocket::ConnectedState);
 
     auto left = std::make_shared<ReplyStream>();
     server.once("GET", "/v1/chunks", Reply::streamed(left));

@@ -21,7 +21,8 @@ public:
     void writeEvent(const QByteArray &data, const QByteArray &event = {}, const QByteArray &id = {});
     /// Ends the body properly (the last chunk); the connection stays open for the next request.
     void end();
-    /// Closes the connection in the middle of the body.
+    /// Closes the connection in the middle of the body. QNetworkAccessManager may take such a
+    /// close for the end of the body and report success, so clients tell a cut stream by its content.
     void abort();
 
     /// True once a request has been answered with this stream.
