@@ -1,0 +1,85 @@
+#include "session/tokenendpoint.h"
+
+#include "api/json/jsonparser.h"
+#include "core/error.h"
+#include "session/autherror.h"
+#include "session/tokenlog.h"
+
+#include <QNetworkReply>
+#include <QPointer>
+#include <QCoro/QCoroNetworkReply>
+#include <memory>
+
+namespace quendel {
+
+namespace {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const
+    {
+        if (reply)
+            reply->deleteLater();
+    }
+};
+
+} // namespace
+
+TokenEndpoint::TokenEndpoint(QUrl tokenURL)
+    : m_tokenURL(std::move(tokenURL))
+{
+}
+
+QByteArray TokenEndpoint::formEncodedBody(const QMap<QString, QString> &parameters)
+{
+    QByteArrayList pairs;
+    for (auto it = parameters.begin(); it != parameters.end(); ++it)
+        pairs.append(QUrl::toPercentEncoding(it.key(), "/?") + '=' + QUrl::toPercentEncoding(it.value(), "/?"));
+    return pairs.join('&');
+}
+
+QCoro::Task<TokenResponse> TokenEndpoint::requestToken(QMap<QString, QString> parameters, bool isRefresh,
+                                                       CancellationToken cancellation)
+{
+    cancellation.throwIfCancelled();
+    logTokenRequest(parameters);
+    QNetworkRequest request(m_tokenURL);
+    request.setTransferTimeout(transferTimeoutMs);
+    request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
+    request.setRawHeader("Accept", "application/json");
+    std::unique_ptr<QNetworkReply, ReplyDeleter> owner(m_network.post(request, formEncodedBody(parameters)));
+    QPointer<QNetworkReply> reply = owner.get();
+    // The abort is queued, so the waiting coroutine never resumes inside the canceller's call.
+    auto abortOnCancel = cancellation.onCancel([reply] {
+        QMetaObject::invokeMethod(
+            reply, [reply] { if (reply) reply->abort(); }, Qt::QueuedConnection);
+    });
+    co_await reply.data();
+    abortOnCancel.reset();
+    if (!reply)
+        throw CancellationError();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        if (reply->error() == QNetworkReply::NoError)
+            throw AuthError(AuthError::Kind::InvalidResponse);
+        const bool aborted = reply->error() == QNetworkReply::OperationCanceledError && cancellation.isCancelled();
+        throw TransportError(reply->error(), reply->errorString(), aborted);
+    }
+    const int statusCode = status.toInt();
+    const QByteArray body = reply->readAll();
+    const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    if (statusCode < 200 || statusCode > 299) {
+        logTokenEndpointFailure(statusCode, body, contentType);
+        if (isRefresh && (statusCode == 400 || statusCode == 401))
+            throw AuthError(AuthError::Kind::InvalidRefreshToken);
+        throw AuthError::serverError(statusCode);
+    }
+    try {
+        co_return decodeJson<TokenResponse>(body);
+    } catch (const DecodingError &error) {
+        logTokenDecodeFailure(error, body, contentType);
+        throw;
+    }
+}
+
+} // namespace quendel

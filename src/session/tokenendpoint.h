@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/cancellationtoken.h"
+#include "session/tokenresponse.h"
+
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QUrl>
+#include <QCoro/QCoroTask>
+
+namespace quendel {
+
+/// The OAuth token endpoint: one form-encoded POST per grant, its failures mapped, its reply
+/// decoded, and its log lines written without secrets. Main thread.
+class TokenEndpoint {
+public:
+    static constexpr int transferTimeoutMs = 60'000;
+
+    explicit TokenEndpoint(QUrl tokenURL);
+
+    /// Sends the grant in `parameters`. Throws `AuthError` InvalidRefreshToken for a refresh
+    /// (`isRefresh`) answered 400 or 401, ServerError for any other status outside 2xx and
+    /// InvalidResponse for an answer that is not HTTP; transport and decoding errors pass unchanged,
+    /// and cancelling `cancellation` aborts the transfer with a cancellation.
+    QCoro::Task<TokenResponse> requestToken(QMap<QString, QString> parameters, bool isRefresh,
+                                            CancellationToken cancellation);
+
+    /// "name=value" pairs joined by "&", every character but ASCII letters, digits and "-._~/?"
+    /// percent-encoded (a space is "%20", never "+").
+    static QByteArray formEncodedBody(const QMap<QString, QString> &parameters);
+
+private:
+    QUrl m_tokenURL;
+    QNetworkAccessManager m_network;
+};
+
+} // namespace quendel
