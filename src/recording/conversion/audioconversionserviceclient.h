@@ -18,7 +18,8 @@ class AudioConversionProgressReceiver;
 /// The caller's side of the helper service's conversion protocol. It exports the progress object
 /// on its bus connection, starts and cancels jobs, and routes each progress message to the progress
 /// action of the pending conversion with that job id, on the main thread. Messages from anyone but
-/// the helper's current owner, and messages for unknown jobs, are ignored.
+/// the helper's current owner, and messages for unknown jobs, are ignored. One client per bus
+/// connection, since the progress object has a fixed path.
 class AudioConversionServiceClient : public QObject {
     Q_OBJECT
 public:
