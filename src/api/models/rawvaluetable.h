@@ -1,5 +1,8 @@
 #pragma once
 
+#include "api/json/jsonvalue.h"
+
+#include <QLatin1String>
 #include <QString>
 #include <array>
 #include <optional>
@@ -28,6 +31,16 @@ struct RawValueTable {
                 return candidate;
         }
         return std::nullopt;
+    }
+
+    /// Reads a JSON string holding one of the raw values; anything else fails as corrupted data.
+    Enum fromJson(const JsonValue &value, const char *typeName) const
+    {
+        const QString text = value.requiredString();
+        if (const auto result = fromRawValue(text))
+            return *result;
+        value.fail(QStringLiteral("Cannot initialize ") + QLatin1String(typeName)
+                   + QStringLiteral(" from invalid String value ") + text);
     }
 };
 

@@ -48,10 +48,7 @@ QString settingsOAuthProviderTitle(SettingsOAuthProvider provider)
 
 SettingsOAuthProvider settingsOAuthProviderFromJson(const JsonValue &value)
 {
-    const QString text = value.requiredString();
-    if (const auto provider = settingsOAuthProviderFromRawValue(text))
-        return *provider;
-    value.fail(QStringLiteral("Cannot initialize SettingsOAuthProvider from invalid String value ") + text);
+    return providers.fromJson(value, "SettingsOAuthProvider");
 }
 
 } // namespace quendel
