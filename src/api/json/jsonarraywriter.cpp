@@ -33,6 +33,12 @@ JsonArrayWriter &JsonArrayWriter::append(const JsonObjectWriter &value)
     return *this;
 }
 
+JsonArrayWriter &JsonArrayWriter::append(JsonObjectWriter &&value)
+{
+    m_json.push_back(value.takeJson());
+    return *this;
+}
+
 JsonArrayWriter &JsonArrayWriter::append(const JsonArrayWriter &value)
 {
     m_json.push_back(value.json());

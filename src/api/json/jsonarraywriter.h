@@ -27,6 +27,7 @@ public:
     }
     JsonArrayWriter &append(double value);
     JsonArrayWriter &append(const JsonObjectWriter &value);
+    JsonArrayWriter &append(JsonObjectWriter &&value);
     JsonArrayWriter &append(const JsonArrayWriter &value);
     // A C string would silently become a bool: write QStringLiteral("…").
     JsonArrayWriter &append(const char *) = delete;

@@ -9,6 +9,7 @@
 #include <concepts>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace quendel {
 
@@ -66,6 +67,8 @@ public:
 
     bool isEmpty() const { return m_json.empty(); }
     const OrderedJson &json() const { return m_json; }
+    /// Moves the written object out, leaving this writer empty.
+    OrderedJson takeJson() { return std::exchange(m_json, OrderedJson::object()); }
     /// The compact UTF-8 JSON text ("{}" for an empty object).
     QByteArray toBytes() const;
 
