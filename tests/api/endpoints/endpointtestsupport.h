@@ -1,0 +1,71 @@
+#pragma once
+
+#include "api/apiclient.h"
+#include "api/faketokenprovider.h"
+#include "api/fakeworkspacecontext.h"
+#include "api/logcapture.h"
+#include "standin/standinserver.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace quendel::test {
+
+/// The error a task ends with, or null when it succeeds.
+template <typename T>
+std::exception_ptr failureOf(QCoro::Task<T> &&task)
+{
+    try {
+        await(std::move(task));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+/// `failure` as an `E`, when it is one.
+template <typename E>
+std::optional<E> errorAs(const std::exception_ptr &failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const E &error) {
+        return error;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+/// An API client against a fresh stand-in service, with a team workspace selected.
+class EndpointTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.listen());
+        client = std::make_unique<APIClient>(tokens, server.serviceHosts());
+        context.organization = QStringLiteral("team-1");
+        client->setWorkspaceContext(&context);
+    }
+
+    /// Whether the last request carried an "X-Workspace-UUID" header, and its value.
+    std::optional<QByteArray> lastWorkspaceHeader() const
+    {
+        for (const auto &[name, value] : server.lastRequest().headers) {
+            if (name.compare("X-Workspace-UUID", Qt::CaseInsensitive) == 0)
+                return value;
+        }
+        return std::nullopt;
+    }
+
+    standin::StandinServer server;
+    FakeTokenProvider tokens;
+    FakeWorkspaceContext context;
+    std::unique_ptr<APIClient> client;
+    LogCapture log;
+};
+
+} // namespace quendel::test
