@@ -15,6 +15,7 @@ struct FixtureRoute {
 // Endpoints whose demo answer is a fixed document.
 constexpr FixtureRoute kFixtureRoutes[] = {
     {"GET", "/v1/healthcheck", "healthcheck.json"},
+    {"GET", "/v1/workspaces", "workspaces.json"},
 };
 
 } // namespace
