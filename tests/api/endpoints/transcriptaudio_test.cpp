@@ -1,3 +1,4 @@
+#include "endpointtestsupport.h"
 #include "api/apiclient.h"
 #include "api/apierror.h"
 #include "api/endpoints/filewriteerror.h"
@@ -16,33 +17,9 @@
 
 using namespace quendel;
 using namespace quendel::standin;
-using quendel::test::await;
+using namespace quendel::test;
 
 namespace {
-
-template <typename T>
-std::exception_ptr failureOf(QCoro::Task<T> &&task)
-{
-    try {
-        await(std::move(task));
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
-
-template <typename E>
-std::optional<E> errorAs(const std::exception_ptr &failure)
-{
-    try {
-        if (failure)
-            std::rethrow_exception(failure);
-    } catch (const E &error) {
-        return error;
-    } catch (...) {
-    }
-    return std::nullopt;
-}
 
 class TranscriptAudioTest : public ::testing::Test {
 protected:
