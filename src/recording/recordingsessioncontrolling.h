@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <functional>
+
+namespace quendel {
+
+/// How the recording view model drives a recording session that can be paused and resumed.
+class RecordingSessionControlling {
+public:
+    using LevelHandler = std::function<void(float)>;
+
+    virtual ~RecordingSessionControlling() = default;
+
+    /// The input level, 0…1, reported on any thread; given to each segment at its start.
+    virtual void setLevelUpdateHandler(LevelHandler handler) = 0;
+
+    /// Starts (or resumes) recording a segment.
+    virtual QCoro::Task<void> start() = 0;
+    /// Ends the current segment and keeps its file.
+    virtual QCoro::Task<void> pause() = 0;
+    /// The one finished recording file.
+    virtual QCoro::Task<QString> finalize() = 0;
+    /// Ends the session without a result and deletes every file it made; never throws.
+    virtual QCoro::Task<void> discard() = 0;
+};
+
+} // namespace quendel

@@ -1,0 +1,255 @@
+#include "audiofixtures.h"
+#include "core/clock.h"
+#include "core/error.h"
+#include "recording/recordingdestination.h"
+#include "recording/recordingerror.h"
+#include "recording/segmentedrecordingerror.h"
+#include "recording/segmentedrecordingsessioncontroller.h"
+#include "testsupport.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QFileInfo>
+#include <QFuture>
+#include <QPromise>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace quendel;
+using namespace quendel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// One step of the fake recorder: it waits until the test releases it, and always resumes from
+// the event loop, never inside the call.
+class Step {
+public:
+    explicit Step(bool released)
+    {
+        m_promise->start();
+        if (released)
+            release();
+    }
+    void release()
+    {
+        QTimer::singleShot(0, [promise = m_promise] {
+            if (!promise->future().isFinished())
+                promise->finish();
+        });
+    }
+    QFuture<void> future() const { return m_promise->future(); }
+
+private:
+    std::shared_ptr<QPromise<void>> m_promise = std::make_shared<QPromise<void>>();
+};
+
+// A recorder whose start and stops wait for the test; the first stop writes the segment file,
+// a later one finds nothing, as with the real recorder.
+class FakeRecorder : public AudioSegmentRecording {
+public:
+    FakeRecorder(QString segmentPath, std::size_t frames, bool released)
+        : segmentPath(std::move(segmentPath))
+        , frames(frames)
+        , startStep(released)
+        , stopStep(released)
+    {
+    }
+
+    QCoro::Task<QString> start(CancellationToken) override
+    {
+        ++starts;
+        co_await startStep.future();
+        if (startError)
+            throw RecordingError(*startError);
+        co_return QString(segmentPath); // a copy: GCC 12 moves from a member named in co_return
+    }
+
+    QCoro::Task<std::optional<QString>> stop() override
+    {
+        ++stops;
+        co_await stopStep.future();
+        if (stopped || !mixes)
+            co_return std::nullopt;
+        stopped = true;
+        writeAudioFile(segmentPath, TrackAudioFormat{48000.0, 2, TrackAudioFormat::Sample::Float32}, frames,
+                       [](std::size_t, int) { return 0.1f; });
+        co_return std::optional<QString>(segmentPath);
+    }
+
+    QString segmentPath;
+    std::size_t frames;
+    Step startStep;
+    Step stopStep;
+    std::optional<RecordingError::Kind> startError;
+    bool mixes = true;
+    bool stopped = false;
+    int starts = 0;
+    int stops = 0;
+};
+
+class SegmentedRecordingSessionControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override { QDir(recordingsFolderPath()).removeRecursively(); }
+
+    SegmentedRecordingSessionController::RecorderFactory factory(bool released)
+    {
+        return [this, released](RecordingSessionControlling::LevelHandler) {
+            auto recorder = std::make_shared<FakeRecorder>(
+                folder.filePath(QStringLiteral("segment-%1.wav").arg(recorders.size() + 1)),
+                1000 * (recorders.size() + 1), released);
+            recorders.push_back(recorder);
+            return recorder;
+        };
+    }
+
+    SegmentedRecordingSessionController::DestinationFactory destination()
+    {
+        return [this] { return RecordingDestination::make(clock); };
+    }
+
+    QStringList leftovers() const
+    {
+        return QDir(folder.path()).entryList(QDir::Files) + QDir(recordingsFolderPath()).entryList(QDir::Files);
+    }
+
+    // The kind of the `E` the task throws; none when it succeeds or throws something else.
+    template <typename E, typename T>
+    static std::optional<typename E::Kind> thrownKind(QCoro::Task<T> &&task)
+    {
+        try {
+            await(std::move(task));
+        } catch (const E &error) {
+            return error.kind();
+        } catch (...) {
+        }
+        return std::nullopt;
+    }
+
+    template <typename T>
+    static bool isCancellation(QCoro::Task<T> &&task)
+    {
+        try {
+            await(std::move(task));
+        } catch (const Error &error) {
+            return error.isCancellation();
+        }
+        return false;
+    }
+
+    QTemporaryDir folder;
+    ManualClock clock{QDateTime(QDate(2025, 3, 4), QTime(9, 15, 0), Qt::LocalTime).toUTC()};
+    std::vector<std::shared_ptr<FakeRecorder>> recorders;
+};
+
+} // namespace
+
+TEST_F(SegmentedRecordingSessionControllerTest, DiscardWhileStartWaitsCancelsTheStartAndDeletesTheSegment)
+{
+    SegmentedRecordingSessionController controller(factory(false), destination());
+    QCoro::Task<void> start = controller.start();
+    ASSERT_EQ(recorders.size(), 1u);
+    QCoro::Task<void> discard = controller.discard();
+    recorders[0]->startStep.release();
+    recorders[0]->stopStep.release();
+
+    EXPECT_TRUE(isCancellation(std::move(start)));
+    await(std::move(discard));
+    EXPECT_EQ(recorders[0]->stops, 2);
+    EXPECT_TRUE(recorders[0]->stopped);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(SegmentedRecordingSessionControllerTest, DiscardWhilePauseWaitsDeletesItsSegment)
+{
+    SegmentedRecordingSessionController controller(factory(false), destination());
+    QCoro::Task<void> start = controller.start();
+    recorders[0]->startStep.release();
+    await(std::move(start));
+    QCoro::Task<void> pause = controller.pause();
+    QCoro::Task<void> discard = controller.discard();
+    recorders[0]->stopStep.release();
+
+    EXPECT_TRUE(isCancellation(std::move(pause)));
+    await(std::move(discard));
+    EXPECT_TRUE(recorders[0]->stopped);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+    EXPECT_THROW(await(controller.finalize()), SegmentedRecordingError);
+}
+
+TEST_F(SegmentedRecordingSessionControllerTest, TwoSegmentsFinalizeIntoOneNewDatedFile)
+{
+    SegmentedRecordingSessionController controller(factory(true), destination());
+    await(controller.start());
+    await(controller.pause());
+    await(controller.start());
+    // Finalizing pauses the running segment first.
+    const QString path = await(controller.finalize());
+
+    EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("Quendel_2025-03-04_09-15-00.wav"));
+    const std::optional<AudioFileInfo> info = audioFileInfo(path);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->frames, 1000 + 2000);
+    EXPECT_FALSE(QFileInfo::exists(recorders[0]->segmentPath));
+    EXPECT_FALSE(QFileInfo::exists(recorders[1]->segmentPath));
+    EXPECT_EQ(await(controller.finalize()), path);
+    EXPECT_EQ(thrownKind<SegmentedRecordingError>(controller.start()), SegmentedRecordingError::alreadyFinalized);
+}
+
+TEST_F(SegmentedRecordingSessionControllerTest, ConcurrentFinalizesGetTheSameFile)
+{
+    SegmentedRecordingSessionController controller(factory(true), destination());
+    await(controller.start());
+    await(controller.pause());
+    await(controller.start());
+    await(controller.pause());
+    QCoro::Task<QString> first = controller.finalize();
+    QCoro::Task<QString> second = controller.finalize();
+    const QString firstPath = await(std::move(first));
+    EXPECT_EQ(await(std::move(second)), firstPath);
+    EXPECT_EQ(QDir(recordingsFolderPath()).entryList(QDir::Files), QStringList{QFileInfo(firstPath).fileName()});
+}
+
+TEST_F(SegmentedRecordingSessionControllerTest, OneSegmentIsTheRecordingItself)
+{
+    SegmentedRecordingSessionController controller(factory(true), destination());
+    await(controller.start());
+    await(controller.pause());
+    EXPECT_EQ(await(controller.finalize()), recorders[0]->segmentPath);
+    EXPECT_TRUE(QFileInfo::exists(recorders[0]->segmentPath));
+    EXPECT_FALSE(QFileInfo::exists(recordingsFolderPath())); // no destination was made
+}
+
+TEST_F(SegmentedRecordingSessionControllerTest, AfterDiscardFinalizeFindsNoSegments)
+{
+    SegmentedRecordingSessionController controller(factory(true), destination());
+    await(controller.start());
+    await(controller.pause());
+    await(controller.discard());
+    EXPECT_TRUE(leftovers().isEmpty());
+    EXPECT_EQ(thrownKind<SegmentedRecordingError>(controller.finalize()), SegmentedRecordingError::noAudioSegments);
+}
+
+TEST_F(SegmentedRecordingSessionControllerTest, PauseAndStartFailures)
+{
+    SegmentedRecordingSessionController controller(factory(true), destination());
+    EXPECT_EQ(thrownKind<SegmentedRecordingError>(controller.pause()), SegmentedRecordingError::notRecording);
+
+    await(controller.start());
+    await(controller.start()); // while recording: nothing new
+    EXPECT_EQ(recorders.size(), 1u);
+    recorders[0]->mixes = false;
+    EXPECT_EQ(thrownKind<SegmentedRecordingError>(controller.pause()), SegmentedRecordingError::segmentFinalizationFailed);
+
+    // A refused start stops its recorder and passes the error on.
+    QCoro::Task<void> start = controller.start();
+    recorders[1]->startError = RecordingError::microphoneDenied;
+    EXPECT_EQ(thrownKind<RecordingError>(std::move(start)), RecordingError::microphoneDenied);
+    EXPECT_EQ(recorders[1]->stops, 1);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+    EXPECT_THROW(await(controller.pause()), SegmentedRecordingError);
+}
