@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QMainWindow>
+
+namespace quendel {
+
+class AuthManager;
+class AuthRootView;
+class WorkspaceStore;
+
+/// The main window: the root view (splash, sign-in or the signed-in page) at 1440×900 by default,
+/// never smaller than 720×520. The window manager draws the title bar.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr QSize defaultSize{1440, 900};
+
+    MainWindow(AuthManager &authManager, WorkspaceStore &workspaceStore, QWidget *parent = nullptr);
+
+    AuthRootView *rootView() const { return m_rootView; }
+
+private:
+    AuthRootView *m_rootView = nullptr;
+};
+
+} // namespace quendel

@@ -1,0 +1,55 @@
+#include "app/quendelapp.h"
+
+#include "api/apiclient.h"
+#include "app/mainwindow.h"
+#include "core/applog.h"
+#include "core/servicehosts.h"
+#include "session/authconfiguration.h"
+#include "session/authmanager.h"
+#include "session/workspacestore.h"
+
+#include <QDesktopServices>
+
+namespace quendel {
+
+QuendelApp::QuendelApp(QObject *parent)
+    : QObject(parent)
+{
+    // Lines written while the services are built are dropped; logging starts once they stand.
+    setLoggingEnabled(false);
+
+    const ServiceHosts hosts = ServiceHosts::fromEnvironment();
+    m_authManager = std::make_unique<AuthManager>(AuthConfiguration::fromServiceHosts(hosts));
+    m_authManager->setBrowserOpener([](const QUrl &address) { return QDesktopServices::openUrl(address); });
+    m_apiClient = std::make_unique<APIClient>(*m_authManager, hosts);
+    m_workspaceStore = std::make_unique<WorkspaceStore>(*m_apiClient, m_settings);
+    m_apiClient->setWorkspaceContext(m_workspaceStore.get());
+
+    setLoggingEnabled(true);
+    prepareLogFile();
+    log(QStringLiteral("Logging enabled. Log file: ") + logFilePath(), AppLogLevel::Info, QStringLiteral("app"));
+
+    // The remembered workspace selection stays in the settings, so the same account finds its
+    // workspace again at the next sign-in.
+    connect(m_authManager.get(), &AuthManager::isAuthenticatedChanged, this, [this](bool isAuthenticated) {
+        if (!isAuthenticated)
+            m_workspaceStore->reset();
+    });
+}
+
+QuendelApp::~QuendelApp()
+{
+    m_mainWindow.reset();
+    flushLogFile();
+}
+
+void QuendelApp::showMainWindow()
+{
+    if (!m_mainWindow)
+        m_mainWindow = std::make_unique<MainWindow>(*m_authManager, *m_workspaceStore);
+    m_mainWindow->show();
+    m_mainWindow->raise();
+    m_mainWindow->activateWindow();
+}
+
+} // namespace quendel

@@ -1,0 +1,93 @@
+// The application as a user meets it: launched against the stand-in service, signed in through the
+// browser hand-off (a URL handler plays the browser), the signed-in page names the workspace, and
+// sign-out brings back the sign-in screen.
+
+#include "app/mainwindow.h"
+#include "app/quendelapp.h"
+#include "core/applog.h"
+#include "session/authmanager.h"
+#include "session/views/authrootview.h"
+#include "session/views/loginview.h"
+#include "standin/demoroutes.h"
+#include "standin/standinoauth.h"
+#include "standin/standinserver.h"
+
+#include "testsupport.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace quendel;
+
+namespace {
+
+/// Stands in for the desktop's browser: loads the address and follows the authorize page's
+/// redirect to the application's loopback listener.
+class BrowserHandler : public QObject {
+    Q_OBJECT
+public:
+    int opened = 0;
+
+public Q_SLOTS:
+    void open(const QUrl &address)
+    {
+        ++opened;
+        QNetworkReply *reply = m_network.get(QNetworkRequest(address));
+        connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    }
+
+private:
+    QNetworkAccessManager m_network;
+};
+
+TEST(QuendelApp, SignsInThroughTheBrowserAndShowsTheWorkspace)
+{
+    standin::StandinServer server;
+    ASSERT_TRUE(server.listen());
+    standin::installDemoRoutes(server);
+    const QByteArray address = server.baseUrl().toString().toUtf8();
+    for (const char *variable : {"QUENDEL_API_HOST", "QUENDEL_WEB_HOST", "QUENDEL_APP_HOST", "QUENDEL_AUDIO_HOST"})
+        qputenv(variable, address);
+
+    BrowserHandler browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
+
+    QuendelApp app;
+    app.showMainWindow();
+    AuthRootView *root = app.mainWindow()->rootView();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->currentScreen()->objectName(), QStringLiteral("SplashView"));
+    ASSERT_TRUE(test::waitUntil([&] { return !root->isRestoring(); }));
+
+    auto *login = root->findChild<LoginView *>();
+    ASSERT_NE(login, nullptr);
+    ASSERT_EQ(root->currentScreen(), login);
+    login->signInButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return app.authManager().isAuthenticated(); }));
+    EXPECT_EQ(browser.opened, 1);
+    EXPECT_EQ(root->currentScreen()->objectName(), QStringLiteral("SignedInPage"));
+
+    auto *workspaceName = root->currentScreen()->findChild<QLabel *>(QStringLiteral("WorkspaceName"));
+    ASSERT_NE(workspaceName, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !workspaceName->text().isEmpty(); }));
+    EXPECT_EQ(workspaceName->text(), QStringLiteral("Ada Lovelace"));
+
+    app.authManager().signOut();
+    EXPECT_EQ(root->currentScreen(), login);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+
+    // The log names the file it is written to, and holds none of the secrets of this sign-in.
+    flushLogFile();
+    const QByteArray logged = test::readFile(logFilePath());
+    EXPECT_TRUE(logged.contains("[INFO] [app] Logging enabled. Log file: " + logFilePath().toUtf8()));
+    for (const QString &secret : server.oauth().secrets())
+        EXPECT_FALSE(logged.contains(secret.toUtf8())) << "secret in the log";
+}
+
+} // namespace
+
+#include "quendelapp_test.moc"
