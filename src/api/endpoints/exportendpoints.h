@@ -1,0 +1,25 @@
+#pragma once
+
+#include "api/endpoints/exportrecords.h"
+
+#include <QString>
+#include <QCoro/QCoroTask>
+
+namespace quendel {
+
+class APIClient;
+
+// The export operations; all speak for the selected team workspace.
+
+QCoro::Task<ExportSetupState> createExportSetupSession(APIClient &client, const ExportSubmission &submission);
+/// Posts {}; the reply is the session's new state.
+QCoro::Task<ExportSetupState> launchExportSetupSession(APIClient &client, const QString &sessionID);
+QCoro::Task<ExportSetupState> fetchExportSetupSession(APIClient &client, const QString &sessionID);
+/// POST transcript/<transcriptUuid>/export with the submission's destination, content type,
+/// language and request id.
+QCoro::Task<ExportCreated> createTranscriptExport(APIClient &client, const ExportSubmission &submission);
+/// GET job/<id>; a job the service reports as failed comes back as a record, whatever the status.
+QCoro::Task<ExportResult> fetchExportJob(APIClient &client, const QString &jobID);
+QCoro::Task<ExportConnections> fetchExportConnections(APIClient &client);
+
+} // namespace quendel
