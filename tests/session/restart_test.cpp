@@ -1,0 +1,67 @@
+// A session that survives a restart through the real Secret Service: what one manager stored, the
+// next one restores without a browser.
+
+#include "session/keychainstore.h"
+#include "session/support/sessionfixture.h"
+
+using namespace quendel;
+using namespace quendel::test;
+
+namespace {
+
+class RestartTest : public SessionFixture {
+protected:
+    void TearDown() override
+    {
+        keychain.remove(AuthManager::refreshTokenAccount());
+        keychain.waitForIdle();
+        SessionFixture::TearDown();
+    }
+
+    /// A manager as the application makes it: no store given, so it keeps the token in the Secret Service.
+    std::unique_ptr<AuthManager> launch()
+    {
+        auto launched = std::make_unique<AuthManager>(configuration, nullptr, &clock);
+        launched->setBrowserOpener(browser.opener());
+        return launched;
+    }
+
+    KeychainStore keychain{QStringLiteral("io.tarnelo.Quendel.auth")};
+};
+
+} // namespace
+
+TEST_F(RestartTest, ASignedInSessionComesBackWithoutTheBrowser)
+{
+    {
+        auto first = launch();
+        await(first->login());
+        ASSERT_TRUE(first->isAuthenticated());
+    }
+    EXPECT_EQ(await(keychain.readString(AuthManager::refreshTokenAccount())), server.oauth().lastRefreshToken());
+    const int opened = int(browser.openedAddresses().size());
+
+    auto second = launch();
+    await(second->restoreSession());
+    EXPECT_TRUE(second->isAuthenticated());
+    EXPECT_EQ(second->accessToken(), server.oauth().lastAccessToken());
+    EXPECT_EQ(browser.openedAddresses().size(), opened);
+    // The refresh rotated the token, and the Secret Service holds the new one.
+    EXPECT_EQ(await(keychain.readString(AuthManager::refreshTokenAccount())), server.oauth().lastRefreshToken());
+
+    second->signOut();
+    keychain.waitForIdle();
+    EXPECT_EQ(await(keychain.readString(AuthManager::refreshTokenAccount())), std::nullopt);
+}
+
+TEST_F(RestartTest, AnUnreachableServiceShowsTheErrorAndKeepsTheStoredToken)
+{
+    const QString stored = server.oauth().mintRefreshToken();
+    await(keychain.save(stored, AuthManager::refreshTokenAccount()));
+    configuration.tokenURL = QUrl(QStringLiteral("http://127.0.0.1:1/v1/oauth/token"));
+    auto offline = launch();
+    await(offline->restoreSession());
+    EXPECT_FALSE(offline->isAuthenticated());
+    EXPECT_TRUE(offline->errorMessage());
+    EXPECT_EQ(await(keychain.readString(AuthManager::refreshTokenAccount())), stored);
+}
