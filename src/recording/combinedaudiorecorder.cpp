@@ -23,37 +23,10 @@ QString trackStats(const TrackInfo &track)
 
 } // namespace
 
-void CombinedAudioRecorder::Levels::reset()
-{
-    std::lock_guard guard(lock);
-    microphone = 0.0f;
-    system = 0.0f;
-    counter = 0;
-}
-
-void CombinedAudioRecorder::Levels::publish(std::optional<float> microphoneLevel, std::optional<float> systemLevel)
-{
-    std::uint32_t count = 0;
-    float loudest = 0.0f;
-    {
-        std::lock_guard guard(lock);
-        if (microphoneLevel)
-            microphone = *microphoneLevel;
-        if (systemLevel)
-            system = *systemLevel;
-        count = ++counter;
-        loudest = std::max(microphone, system);
-    }
-    if (count % 4 != 0 || !handler)
-        return;
-    handler(loudest > 0.0f ? std::min(loudest, 1.0f) : 0.0f);
-}
-
 CombinedAudioRecorder::CombinedAudioRecorder(LevelHandler levelUpdateHandler, Options options)
     : m_options(std::move(options))
-    , m_levels(std::make_shared<Levels>())
+    , m_levels(std::make_shared<CombinedInputLevel>(std::move(levelUpdateHandler)))
 {
-    m_levels->handler = std::move(levelUpdateHandler);
     if (!m_options.mixer)
         m_options.mixer = &OfflineAlignMixer::mix;
 }
@@ -99,13 +72,13 @@ QString CombinedAudioRecorder::startCapture()
     m_isRecording = true;
     m_levels->reset();
 
-    const std::weak_ptr<Levels> levels = m_levels;
+    const std::weak_ptr<CombinedInputLevel> levels = m_levels;
     try {
         auto system = std::make_unique<SystemAudioCapture>(
             m_session->systemTrackPath,
             [levels](float level) {
                 if (const auto strong = levels.lock())
-                    strong->publish(std::nullopt, level);
+                    strong->report(std::nullopt, level);
             },
             m_options.systemSource);
         system->start();
@@ -115,7 +88,7 @@ QString CombinedAudioRecorder::startCapture()
             m_session->micTrackPath,
             [levels](float level) {
                 if (const auto strong = levels.lock())
-                    strong->publish(level, std::nullopt);
+                    strong->report(level, std::nullopt);
             },
             m_options.microphoneSource);
         microphone->start();
@@ -142,8 +115,7 @@ std::optional<QString> CombinedAudioRecorder::stopCapture(bool finalize)
         microphone = m_micCapture->stop();
         m_micCapture.reset();
     }
-    if (m_levels->handler)
-        m_levels->handler(0.0f);
+    m_levels->publishSilence();
     if (!m_session)
         return std::nullopt;
     const RecordingSession session = *m_session;

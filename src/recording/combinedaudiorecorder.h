@@ -2,6 +2,7 @@
 
 #include "core/serialworker.h"
 #include "recording/audiosegmentrecording.h"
+#include "recording/combinedinputlevel.h"
 #include "recording/microphonecapture.h"
 #include "recording/recordingdestination.h"
 #include "recording/systemaudiocapture.h"
@@ -9,7 +10,6 @@
 #include <QByteArray>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace quendel {
@@ -38,26 +38,15 @@ public:
     QCoro::Task<std::optional<QString>> stop() override;
 
 private:
-    // Shared with the captures' level handlers, which hold it weakly so a late report after
-    // the recorder is gone is dropped.
-    struct Levels {
-        LevelHandler handler;
-        std::mutex lock;
-        float microphone = 0.0f;
-        float system = 0.0f;
-        std::uint32_t counter = 0;
-
-        void reset();
-        void publish(std::optional<float> microphoneLevel, std::optional<float> systemLevel);
-    };
-
     QString startCapture();
     std::optional<QString> stopCapture(bool finalize);
     std::optional<QString> finishSession(const RecordingSession &session, const std::optional<TrackInfo> &system,
                                          const std::optional<TrackInfo> &microphone);
 
     Options m_options;
-    std::shared_ptr<Levels> m_levels;
+    // Shared with the captures' level handlers, which hold it weakly so a late report after the
+    // recorder is gone is dropped.
+    std::shared_ptr<CombinedInputLevel> m_levels;
     std::unique_ptr<SystemAudioCapturing> m_systemCapture;
     std::unique_ptr<MicrophoneCapture> m_micCapture;
     std::optional<RecordingSession> m_session;

@@ -41,6 +41,7 @@ TEST_F(CombinedAudioRecorderTest, StartAndStopLeaveOneStereoFloatWaveAndNoTracks
     });
     const QString path = await(recorder.start());
     EXPECT_EQ(QFileInfo(path).path(), recordingsFolderPath());
+    EXPECT_EQ(await(recorder.start()), path); // already recording: the same recording
     processEventsFor(500ms);
     const std::optional<QString> finished = await(recorder.stop());
 

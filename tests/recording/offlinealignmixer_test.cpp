@@ -150,6 +150,16 @@ TEST_F(OfflineAlignMixerTest, UnreadableTrackIsLoggedAndTheOtherMixedAlone)
     EXPECT_TRUE(log.contains(QStringLiteral("[ERROR] [recording] Unable to read the microphone track"))) << log.toStdString();
 }
 
+TEST_F(OfflineAlignMixerTest, MissingTrackLeavesTheOtherAlone)
+{
+    TrackInfo microphone = writeTone(file("mic.caf"), mono48k16, 0.25, 440, 0.5);
+    microphone.startHostTime = 2'000'000'000;
+    OfflineAlignMixer::mix(std::nullopt, microphone, output);
+    const AudioData mix = readAudioFile(output);
+    EXPECT_EQ(mix.frames(), 12000u);
+    EXPECT_NEAR(peak(mix), 0.5 * gain, 0.001);
+}
+
 TEST_F(OfflineAlignMixerTest, NoReadableTrackOrNoOutputFails)
 {
     TrackInfo missing = writeTone(file("system.caf"), stereo48k, 0.1, 440, 0.5);
