@@ -201,7 +201,7 @@ void LoginView::updateFromSession()
     m_errorLabel->setText(message.value_or(QString()));
     // Layouts do not grow a wrapped label by themselves: ask for every line of the message.
     m_errorLabel->setFixedWidth(bannerTextWidth);
-    m_errorLabel->setMinimumHeight(m_errorLabel->heightForWidth(bannerTextWidth));
+    m_errorLabel->setMinimumHeight(std::max(0, m_errorLabel->heightForWidth(bannerTextWidth)));
     m_errorBanner->setVisible(message.has_value());
 }
 

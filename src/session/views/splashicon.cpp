@@ -4,12 +4,23 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+// The artwork is compiled into this static library; its resources register on first use.
+static void registerViewResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(views);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
 namespace quendel {
 
 SplashIcon::SplashIcon(int size, qreal shadowOpacity, int shadowOffsetY, QWidget *parent)
     : QWidget(parent)
     , m_size(size)
 {
+    registerViewResources();
     setFixedSize(size, size);
     setAccessibleName(QString()); // decorative
     auto *shadow = new QGraphicsDropShadowEffect(this);
