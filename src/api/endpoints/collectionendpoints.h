@@ -1,0 +1,29 @@
+#pragma once
+
+#include "api/models/collectionmutationresponse.h"
+#include "api/models/collectionsresponse.h"
+#include "api/models/transcriptcollectionassignmentresponse.h"
+
+#include <QString>
+#include <QCoro/QCoroTask>
+#include <optional>
+
+namespace quendel {
+
+class APIClient;
+
+// Collection operations; all speak for the selected team workspace. Creating a collection and
+// assigning a transcript live on the web application's API.
+
+QCoro::Task<CollectionsResponse> fetchCollections(APIClient &client);
+/// Posts only the values given.
+QCoro::Task<CollectionMutationResponse> createCollection(APIClient &client, const std::optional<QString> &name,
+                                                         const std::optional<QString> &icon,
+                                                         const std::optional<QString> &color);
+/// `operation` is "add", "remove" or "replace" (the last without a collection).
+QCoro::Task<TranscriptCollectionAssignmentResponse> updateTranscriptCollection(APIClient &client,
+                                                                               const QString &transcriptID,
+                                                                               const std::optional<QString> &collectionUUID,
+                                                                               const QString &operation);
+
+} // namespace quendel
