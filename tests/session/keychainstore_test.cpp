@@ -22,7 +22,8 @@ namespace {
 
 const QString account = QStringLiteral("refresh_token");
 
-/// A service name of its own per test, so tests never see each other's items.
+/// A service name of its own per test, so tests (and test processes sharing the Secret Service)
+/// never see each other's items.
 QString freshService()
 {
     return QStringLiteral("io.tarnelo.Quendel.auth.test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -82,11 +83,12 @@ TEST(KeychainStore, ReadsNothingForAnAccountNeverSaved)
 
 TEST(KeychainStore, SavingTwiceLeavesOneItemWithTheSecondValue)
 {
-    KeychainStore store(QStringLiteral("io.tarnelo.Quendel.auth"));
+    const QString service = freshService();
+    KeychainStore store(service);
     await(store.save(QStringLiteral("first-token"), account));
     await(store.save(QStringLiteral("second-token ünïcode"), account));
     EXPECT_EQ(await(store.readString(account)), QStringLiteral("second-token ünïcode"));
-    EXPECT_EQ(secretsInKeyring(QStringLiteral("io.tarnelo.Quendel.auth"), account),
+    EXPECT_EQ(secretsInKeyring(service, account),
               QStringList{QStringLiteral("second-token ünïcode")});
     store.remove(account);
     store.waitForIdle();

@@ -18,15 +18,18 @@ protected:
         SessionFixture::TearDown();
     }
 
-    /// A manager as the application makes it: no store given, so it keeps the token in the Secret Service.
+    /// A manager that keeps its token in the Secret Service, under a service name of this test's own
+    /// so that other test processes sharing the Secret Service cannot interfere.
     std::unique_ptr<AuthManager> launch()
     {
-        auto launched = std::make_unique<AuthManager>(configuration, nullptr, &clock);
+        auto launched = std::make_unique<AuthManager>(configuration, std::make_shared<KeychainStore>(service), &clock);
         launched->setBrowserOpener(browser.opener());
         return launched;
     }
 
-    KeychainStore keychain{QStringLiteral("io.tarnelo.Quendel.auth")};
+    const QString service =
+        QStringLiteral("io.tarnelo.Quendel.auth.test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    KeychainStore keychain{service};
 };
 
 } // namespace
