@@ -96,6 +96,29 @@ TEST_F(OfflineAlignMixerTest, LaterLowerRateTrackIsPaddedAndResampled)
     EXPECT_TRUE(channelsEqual(mix));
 }
 
+// The conversion runs in pieces of a few seconds: a long tone must come out as one clean sine,
+// without a step where the pieces meet.
+TEST_F(OfflineAlignMixerTest, LongConversionHasNoSeams)
+{
+    const TrackInfo microphone = writeTone(file("mic.caf"), TrackAudioFormat{44100.0, 1, TrackAudioFormat::Sample::Float32},
+                                           12.0, 1000, 0.5);
+    const TrackInfo system = writeAudioFile(file("system.caf"), stereo48k, 0, {});
+    OfflineAlignMixer::mix(system, microphone, output);
+
+    const AudioData mix = readAudioFile(output);
+    ASSERT_NEAR(double(mix.frames()), 12 * 48000, 2);
+    double worst = 0;
+    std::size_t worstFrame = 0;
+    for (std::size_t i = 1000; i + 1000 < mix.frames(); ++i) {
+        const double ideal = 0.5 * gain * std::sin(2 * M_PI * 1000.0 * double(i) / 48000.0);
+        if (std::fabs(mix.sample(i) - ideal) > worst) {
+            worst = std::fabs(mix.sample(i) - ideal);
+            worstFrame = i;
+        }
+    }
+    EXPECT_LT(worst, 2e-3) << "at frame " << worstFrame;
+}
+
 TEST_F(OfflineAlignMixerTest, EachTrackContributesItsLoudestChannelUnclamped)
 {
     const float left[] = {0.2f, 0.5f, 1.0f, 0.0f};
