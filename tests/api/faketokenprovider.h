@@ -7,6 +7,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <functional>
+#include <optional>
 
 namespace quendel::test {
 
@@ -36,8 +37,13 @@ public:
         co_return currentToken();
     }
 
-    QString currentToken() const { return QStringLiteral("token-") + QString::number(generation); }
+    QString currentToken() const
+    {
+        return issuedToken.value_or(QStringLiteral("token-") + QString::number(generation));
+    }
 
+    /// A token to hand out instead of "token-N", e.g. one the stand-in service issued.
+    std::optional<QString> issuedToken;
     int generation = 1;
     int tokenRequests = 0;
     int refreshes = 0;

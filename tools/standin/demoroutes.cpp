@@ -15,8 +15,60 @@ struct FixtureRoute {
 // Endpoints whose demo answer is a fixed document.
 constexpr FixtureRoute kFixtureRoutes[] = {
     {"GET", "/v1/healthcheck", "healthcheck.json"},
+    // Transcripts
+    {"GET", "/v1/transcript/list/", "transcript_list.json"},
+    {"GET", "/v1/transcript/{id}", "transcript_detail.json"},
+    {"GET", "/v1/transcript/{id}/summary", "transcript_summary.json"},
+    {"GET", "/v1/transcript/{id}/translate", "transcript_translation.json"},
+    {"GET", "/v1/transcript/{id}/notes", "transcript_ai_action.json"},
+    {"GET", "/v1/transcript/{id}/follow_up", "transcript_ai_action.json"},
+    {"GET", "/v1/transcript/{id}/outline", "transcript_ai_action.json"},
+    {"GET", "/v1/transcript/{id}/action_items", "transcript_ai_action.json"},
+    {"POST", "/v1/transcript/{id}/action", "transcript_action.json"},
+    {"POST", "/v1/utterances", "utterances.json"},
+    {"GET", "/v1/job/{id}", "job.json"},
+    {"GET", "/v1/search", "search.json"},
+    // Collections
+    {"GET", "/v1/collections", "collections.json"},
+    {"POST", "/api/collections", "collection_mutation.json"},
+    {"POST", "/api/transcript/{id}/collections", "transcript_collections.json"},
+    // Uploads and reports (part addresses: installUploadPartRoutes)
+    {"GET", "/v1/uploads/{id}/status", "upload_status.json"},
+    {"POST", "/v1/uploads/{id}/retry", "upload_retry.json"},
+    {"POST", "/v1/reports/{id}/complete", "empty.json"},
+    // Account, billing and settings
+    {"GET", "/v1/user", "user.json"},
+    {"GET", "/v1/subscription", "subscription.json"},
+    {"GET", "/v1/usage", "usage.json"},
+    {"POST", "/v1/billing/checkout", "billing_link.json"},
+    {"POST", "/v1/billing/portal", "billing_link.json"},
+    {"GET", "/v1/settings", "settings.json"},
+    {"POST", "/v1/settings", "settings_update.json"},
+    {"POST", "/v1/settings/oauth/unlink", "settings_unlink.json"},
+    // Export
+    {"POST", "/v1/export/setup-sessions", "export_setup_session.json"},
+    {"GET", "/v1/export/setup-sessions/{id}", "export_setup_session.json"},
+    {"POST", "/v1/export/setup-sessions/{id}/launch", "export_setup_session.json"},
+    {"POST", "/v1/transcript/{id}/export", "export_created.json"},
+    {"GET", "/v1/export/connections", "export_connections.json"},
     {"GET", "/v1/workspaces", "workspaces.json"},
 };
+
+// Part addresses point back at this server, whose storage route takes any part and answers an ETag.
+void installUploadPartRoutes(StandinServer &server)
+{
+    const auto partAddress = [](const RecordedRequest &request) {
+        const QByteArray address = "http://" + request.header("Host") + "/upload-storage/"
+            + request.pathParams.value(QStringLiteral("id")).toUtf8().toPercentEncoding() + "/"
+            + request.queryValue(QStringLiteral("part")).toUtf8().toPercentEncoding();
+        return Reply::json(200, {{"url", address.toStdString()}});
+    };
+    server.on("POST", "/v1/uploads/{id}/part-url", requireSignIn(server.oauth(), partAddress));
+    server.on("POST", "/v1/reports/{id}/part-url", requireSignIn(server.oauth(), partAddress));
+    server.on("PUT", "/upload-storage/{id}/{part}", [](const RecordedRequest &request) {
+        return Reply::text(200, {}).withHeader("ETag", '"' + QByteArray::number(qHash(request.body), 16) + '"');
+    });
+}
 
 } // namespace
 
@@ -44,6 +96,7 @@ void installDemoRoutes(StandinServer &server)
         server.on(route.method, route.pattern,
                   requireSignIn(server.oauth(), [reply](const RecordedRequest &) { return reply; }));
     }
+    installUploadPartRoutes(server);
 }
 
 } // namespace quendel::standin

@@ -1,0 +1,95 @@
+// Every endpoint operation against the stand-in service's demo answers: each fixture must decode
+// into the record its operation returns.
+
+#include "api/endpoints/accountendpoints.h"
+#include "api/endpoints/collectionendpoints.h"
+#include "api/endpoints/exportendpoints.h"
+#include "api/endpoints/transcriptendpoints.h"
+#include "api/endpoints/uploadendpoints.h"
+#include "endpointtestsupport.h"
+#include "standin/demoroutes.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrlQuery>
+
+using namespace quendel;
+using namespace quendel::standin;
+using namespace quendel::test;
+
+namespace {
+
+class DemoRoutesTest : public EndpointTest {
+protected:
+    void SetUp() override
+    {
+        EndpointTest::SetUp();
+        installDemoRoutes(server);
+        tokens.issuedToken = signIn();
+    }
+
+    // A refresh grant at the stand-in's token endpoint, as the session manager would make it.
+    QString signIn()
+    {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(server.baseUrl().toString() + QLatin1String(StandinOAuth::tokenPath)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+        QUrlQuery form;
+        form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
+        form.addQueryItem(QStringLiteral("refresh_token"), server.oauth().mintRefreshToken());
+        form.addQueryItem(QStringLiteral("client_id"), server.serviceHosts().oauthClientId);
+        std::unique_ptr<QNetworkReply> reply(network.post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
+        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        return QString::fromStdString(nlohmann::json::parse(reply->readAll().toStdString()).value("access_token", ""));
+    }
+};
+
+TEST_F(DemoRoutesTest, TranscriptOperationsDecodeTheDemoAnswers)
+{
+    const QString id = QStringLiteral("7d1c2f0e-4b7a-4c55-9a5e-2f1b0c9e8a11");
+    EXPECT_EQ(await(fetchTranscriptList(*client, std::nullopt, std::nullopt, std::nullopt)).transcripts.size(), 2);
+    EXPECT_NO_THROW(await(fetchTranscriptDetail(*client, id)));
+    EXPECT_NO_THROW(await(fetchTranscriptSummary(*client, id)));
+    EXPECT_NO_THROW(await(fetchTranscriptTranslation(*client, id, QStringLiteral("de"), TranscriptTranslationType::Formatted)));
+    EXPECT_NO_THROW(await(fetchTranslationJob(*client, QStringLiteral("j"))));
+    for (TranscriptAIAction action : allTranscriptAIActions())
+        EXPECT_NO_THROW(await(fetchTranscriptAIAction(*client, id, action)));
+    EXPECT_NO_THROW(await(performTranscriptAction(*client, id, TranscriptAction::Star, std::nullopt)));
+    EXPECT_NO_THROW(await(renameUtteranceSpeaker(*client, id, SpeakerEdit{QStringLiteral("A"), QStringLiteral("Ann"), {}})));
+    EXPECT_NO_THROW(await(fetchSpeakerRenameJob(*client, QStringLiteral("j"))));
+    EXPECT_EQ(await(searchTranscripts(*client, QStringLiteral("sync"), 1, 20)).size(), 1);
+}
+
+TEST_F(DemoRoutesTest, CollectionUploadAccountAndExportOperationsDecodeTheDemoAnswers)
+{
+    EXPECT_EQ(await(fetchCollections(*client)).collections.size(), 2);
+    EXPECT_NO_THROW(await(createCollection(*client, QStringLiteral("New"), std::nullopt, std::nullopt)));
+    EXPECT_NO_THROW(await(updateTranscriptCollection(*client, QStringLiteral("t"), QStringLiteral("c"), QStringLiteral("add"))));
+
+    const auto part = await(createUploadPartURL(*client, QStringLiteral("u1"), 2, std::nullopt));
+    EXPECT_EQ(part.url.path(), QStringLiteral("/upload-storage/u1/2"));
+    EXPECT_NO_THROW(await(createReportPartURL(*client, QStringLiteral("r1"), 1)));
+    EXPECT_NO_THROW(await(completeReportUpload(*client, QStringLiteral("r1"), {{1, QStringLiteral("e")}})));
+    EXPECT_NO_THROW(await(fetchUploadStatus(*client, QStringLiteral("u1"), std::nullopt)));
+    EXPECT_NO_THROW(await(retryUpload(*client, QStringLiteral("u1"))));
+
+    EXPECT_NO_THROW(await(fetchHealthcheck(*client)));
+    EXPECT_NO_THROW(await(fetchUser(*client)));
+    EXPECT_NO_THROW(await(fetchSubscription(*client)));
+    EXPECT_NO_THROW(await(fetchUsage(*client)));
+    EXPECT_NO_THROW(await(createBillingLink(*client, std::nullopt, QStringLiteral("USD"), QStringLiteral("month"))));
+    EXPECT_NO_THROW(await(fetchSettings(*client)));
+    EXPECT_NO_THROW(await(updateSettings(*client, SettingsUpdateRequest{})));
+    EXPECT_NO_THROW(await(unlinkOAuthProvider(*client, SettingsOAuthProvider::Google)));
+
+    const ExportSubmission submission{QStringLiteral("macos"), QStringLiteral("t"), TranscriptExportDestination::GoogleDocs,
+                                      QStringLiteral("transcript"), QStringLiteral("en"), QStringLiteral("r")};
+    EXPECT_NO_THROW(await(createExportSetupSession(*client, submission)));
+    EXPECT_NO_THROW(await(launchExportSetupSession(*client, QStringLiteral("s"))));
+    EXPECT_NO_THROW(await(fetchExportSetupSession(*client, QStringLiteral("s"))));
+    EXPECT_NO_THROW(await(createTranscriptExport(*client, submission)));
+    EXPECT_EQ(await(fetchExportJob(*client, QStringLiteral("j"))).status, QStringLiteral("completed"));
+    EXPECT_EQ(await(fetchExportConnections(*client)).connections.size(), 2);
+}
+
+} // namespace
