@@ -28,6 +28,7 @@ ServiceHosts ServiceHosts::fromEnvironment()
     hosts.audioHost = hostSetting("QUENDEL_AUDIO_HOST", QUENDEL_BUILD_AUDIO_HOST);
     hosts.oauthClientId = setting("QUENDEL_OAUTH_CLIENT_ID", QUENDEL_BUILD_OAUTH_CLIENT_ID);
     hosts.platformName = setting("QUENDEL_PLATFORM_NAME", QUENDEL_BUILD_PLATFORM_NAME);
+    hosts.supportEmail = setting("QUENDEL_SUPPORT_EMAIL", QUENDEL_BUILD_SUPPORT_EMAIL);
     return hosts;
 }
 

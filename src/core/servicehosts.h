@@ -15,6 +15,7 @@ struct ServiceHosts {
     QUrl audioHost;  ///< QUENDEL_AUDIO_HOST: transcript audio files.
     QString oauthClientId; ///< QUENDEL_OAUTH_CLIENT_ID
     QString platformName;  ///< QUENDEL_PLATFORM_NAME: the platform value sent in request bodies.
+    QString supportEmail;  ///< QUENDEL_SUPPORT_EMAIL: the support address named in account notices.
 
     /// The build's values, with any environment overrides applied.
     static ServiceHosts fromEnvironment();

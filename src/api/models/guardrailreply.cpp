@@ -1,6 +1,7 @@
 #include "api/models/guardrailreply.h"
 
 #include "core/localizedtext.h"
+#include "core/servicehosts.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -34,7 +35,8 @@ QString formattedInstant(double secondsSince1970, const QLocale &locale, const Q
 
 QString supportEmailAddress()
 {
-    return QStringLiteral("support@quendel.app");
+    static const QString address = ServiceHosts::fromEnvironment().supportEmail;
+    return address;
 }
 
 std::optional<QString> GuardrailReply::userMessage() const
