@@ -59,8 +59,8 @@ public:
     std::optional<double> tolerantDouble(std::string_view key) const;
     std::optional<bool> tolerantBool(std::string_view key) const;
 
-    /// The members as sent, wire keys unconverted, in the document's key order (for maps from String
-    /// to a value).
+    /// The members as sent, wire keys unconverted, sorted by wire key (for maps from String to a
+    /// value). Of a key sent twice, the last value counts.
     std::vector<std::pair<QString, JsonValue>> entries() const;
     QStringList wireKeys() const;
 
