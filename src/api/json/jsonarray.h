@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <cstddef>
+#include <utility>
 
 namespace quendel {
 
