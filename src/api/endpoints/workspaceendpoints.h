@@ -1,0 +1,17 @@
+#pragma once
+
+#include "session/workspaceautomationsettings.h"
+
+#include <QString>
+#include <QCoro/QCoroTask>
+
+namespace quendel {
+
+class APIClient;
+
+/// GET workspaces/<uuid>/member-overrides for the named workspace, which also goes out as the
+/// "X-Workspace-UUID" header whatever workspace is selected.
+QCoro::Task<WorkspaceAutomationSettingsResponse> fetchWorkspaceMemberOverrides(APIClient &client,
+                                                                               const QString &workspaceUUID);
+
+} // namespace quendel
