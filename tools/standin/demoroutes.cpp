@@ -45,6 +45,18 @@ constexpr FixtureRoute kFixtureRoutes[] = {
     {"GET", "/v1/settings", "settings.json"},
     {"POST", "/v1/settings", "settings_update.json"},
     {"POST", "/v1/settings/oauth/unlink", "settings_unlink.json"},
+    // Calendar
+    {"GET", "/v1/calendar/events", "calendar_events.json"},
+    {"GET", "/v1/calendar/events/{id}", "calendar_event.json"},
+    {"GET", "/v1/calendar/connections", "calendar_connections.json"},
+    {"POST", "/v1/calendar/connections", "calendar_authorization.json"},
+    {"DELETE", "/v1/calendar/connections/{id}", "calendar_acknowledgement.json"},
+    {"PUT", "/v1/calendar/preferences", "calendar_preferences.json"},
+    {"GET", "/v1/calendar/recordings/{id}", "calendar_recording.json"},
+    {"PUT", "/v1/calendar/recordings/{id}", "calendar_recording.json"},
+    {"DELETE", "/v1/calendar/recordings/{id}", "calendar_recording.json"},
+    {"POST", "/v1/calendar/recordings/{id}/identify-speakers", "calendar_job.json"},
+    {"GET", "/v1/calendar/jobs/{id}", "calendar_job.json"},
     // Export
     {"POST", "/v1/export/setup-sessions", "export_setup_session.json"},
     {"GET", "/v1/export/setup-sessions/{id}", "export_setup_session.json"},

@@ -2,6 +2,7 @@
 // into the record its operation returns.
 
 #include "api/endpoints/accountendpoints.h"
+#include "api/endpoints/calendarendpoints.h"
 #include "api/endpoints/collectionendpoints.h"
 #include "api/endpoints/exportendpoints.h"
 #include "api/endpoints/transcriptendpoints.h"
@@ -90,6 +91,21 @@ TEST_F(DemoRoutesTest, CollectionUploadAccountAndExportOperationsDecodeTheDemoAn
     EXPECT_NO_THROW(await(createTranscriptExport(*client, submission)));
     EXPECT_EQ(await(fetchExportJob(*client, QStringLiteral("j"))).status, QStringLiteral("completed"));
     EXPECT_EQ(await(fetchExportConnections(*client)).connections.size(), 2);
+}
+
+TEST_F(DemoRoutesTest, CalendarOperationsDecodeTheDemoAnswers)
+{
+    EXPECT_EQ(await(fetchCalendarEvents(*client, QStringLiteral("upcoming"), 0, std::nullopt, std::nullopt)).events.size(), 2);
+    EXPECT_NO_THROW(await(fetchCalendarEvent(*client, QStringLiteral("demo-event-standup"))));
+    EXPECT_EQ(await(fetchCalendarConnections(*client)).accounts.size(), 1);
+    EXPECT_NO_THROW(await(createCalendarConnection(*client, QStringLiteral("macos"))));
+    EXPECT_NO_THROW(await(deleteCalendarConnection(*client, 42)));
+    EXPECT_NO_THROW(await(updateCalendarPreferences(*client, CalendarPreferences{true, true, false})));
+    EXPECT_NO_THROW(await(fetchCalendarRecording(*client, QStringLiteral("t"))));
+    EXPECT_NO_THROW(await(linkCalendarRecording(*client, QStringLiteral("t"), QStringLiteral("demo-event-standup"))));
+    EXPECT_NO_THROW(await(unlinkCalendarRecording(*client, QStringLiteral("t"))));
+    EXPECT_NO_THROW(await(identifyRecordingSpeakers(*client, QStringLiteral("t"))));
+    EXPECT_EQ(await(fetchCalendarJob(*client, QStringLiteral("demo-calendar-job"))).status, QStringLiteral("complete"));
 }
 
 } // namespace
