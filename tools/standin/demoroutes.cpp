@@ -64,6 +64,8 @@ constexpr FixtureRoute kFixtureRoutes[] = {
     {"POST", "/v1/transcript/{id}/export", "export_created.json"},
     {"GET", "/v1/export/connections", "export_connections.json"},
     {"GET", "/v1/workspaces", "workspaces.json"},
+    {"GET", "/v1/billing/plans", "billing_plans.json"},
+    {"GET", "/v1/workspaces/{id}/member-overrides", "workspace_member_overrides.json"},
 };
 
 // Part addresses point back at this server, whose storage route takes any part and answers an ETag.
