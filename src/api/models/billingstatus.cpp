@@ -29,7 +29,7 @@ BillingStatus BillingStatus::decode(const JsonObject &object)
     status.currency = object.requiredString("currency");
     status.billingInterval = object.requiredString("billingInterval");
     if (const auto pendingChange = object.optionalObject("pendingChange"))
-        status.pendingChangeEffectiveAt = pendingChange->requiredDouble("effectiveAt");
+        status.pendingChange = BillingPendingChange{pendingChange->requiredDouble("effectiveAt")};
     return status;
 }
 

@@ -8,6 +8,14 @@
 
 namespace quendel {
 
+/// A scheduled change of the plan's terms.
+struct BillingPendingChange {
+    /// Seconds since 1970 (UTC).
+    double effectiveAt = 0;
+
+    bool operator==(const BillingPendingChange &) const = default;
+};
+
 /// The plan, billing state and this period's usage of the account or organization workspace.
 /// Times are seconds since 1970 (UTC).
 struct BillingStatus {
@@ -32,8 +40,7 @@ struct BillingStatus {
     QMap<QString, bool> features;
     QString currency;
     QString billingInterval;
-    /// When a scheduled change of the plan's terms takes effect.
-    std::optional<double> pendingChangeEffectiveAt;
+    std::optional<BillingPendingChange> pendingChange;
 
     bool operator==(const BillingStatus &) const = default;
 

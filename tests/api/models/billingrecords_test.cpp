@@ -66,7 +66,7 @@ TEST(BillingSnapshot, KeepsMapKeysAsSentAndReadsEveryMember)
     EXPECT_EQ(decoded.usage.cancelAtPeriodEnd, 1);
     EXPECT_EQ(decoded.usage.usagePeriodEnd, 1767225600.5);
     EXPECT_EQ(decoded.usage.workspaceName, std::nullopt);
-    EXPECT_EQ(decoded.usage.pendingChangeEffectiveAt, std::nullopt);
+    EXPECT_EQ(decoded.usage.pendingChange, std::nullopt);
     EXPECT_TRUE(decoded.usage.features.contains(QStringLiteral("auto_summary")));
     EXPECT_EQ(decoded.accountUuid, QStringLiteral("acc"));
     ASSERT_EQ(decoded.blockedRecordings.size(), 1);
