@@ -367,6 +367,16 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedJobCase{"UndecodableBody", "job/1", 500, nlohmann::json::array(), false}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(APIClientTest, A401OnAJobPathIsRefreshedBeforeAFailedJobCounts)
+{
+    server.on("GET", "/v1/job/{id}", Reply::json(500, {{"status", "failed"}}));
+    server.once("GET", "/v1/job/{id}", Reply::json(401, {{"status", "failed"}}));
+
+    EXPECT_EQ(await(client->request<JobStatus>(get(QStringLiteral("job/1")))).status, QStringLiteral("failed"));
+    EXPECT_EQ(tokens.refreshes, 1);
+    EXPECT_EQ(server.requestCount(), 2);
+}
+
 TEST_F(APIClientTest, FailedJobPassthroughIsOnlyForRecordsThatReportIt)
 {
     server.on("GET", "/v1/job/7", Reply::json(500, {{"status", "failed"}, {"name", "x"}}));

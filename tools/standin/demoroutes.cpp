@@ -57,6 +57,11 @@ constexpr FixtureRoute kFixtureRoutes[] = {
     {"DELETE", "/v1/calendar/recordings/{id}", "calendar_recording.json"},
     {"POST", "/v1/calendar/recordings/{id}/identify-speakers", "calendar_job.json"},
     {"GET", "/v1/calendar/jobs/{id}", "calendar_job.json"},
+    // Automatic sorting
+    {"GET", "/v1/collection-sorting/pending", "sorting_pending.json"},
+    {"POST", "/v1/collection-sorting/{id}/resolve", "sorting_resolution.json"},
+    {"GET", "/v1/collection-sorting/settings", "sorting_settings.json"},
+    {"PATCH", "/v1/collection-sorting/settings", "sorting_settings.json"},
     // Export
     {"POST", "/v1/export/setup-sessions", "export_setup_session.json"},
     {"GET", "/v1/export/setup-sessions/{id}", "export_setup_session.json"},

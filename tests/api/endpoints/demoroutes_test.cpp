@@ -5,6 +5,7 @@
 #include "api/endpoints/calendarendpoints.h"
 #include "api/endpoints/collectionendpoints.h"
 #include "api/endpoints/exportendpoints.h"
+#include "api/endpoints/sortingendpoints.h"
 #include "api/endpoints/transcriptendpoints.h"
 #include "api/endpoints/uploadendpoints.h"
 #include "endpointtestsupport.h"
@@ -106,6 +107,15 @@ TEST_F(DemoRoutesTest, CalendarOperationsDecodeTheDemoAnswers)
     EXPECT_NO_THROW(await(unlinkCalendarRecording(*client, QStringLiteral("t"))));
     EXPECT_NO_THROW(await(identifyRecordingSpeakers(*client, QStringLiteral("t"))));
     EXPECT_EQ(await(fetchCalendarJob(*client, QStringLiteral("demo-calendar-job"))).status, QStringLiteral("complete"));
+}
+
+TEST_F(DemoRoutesTest, SortingOperationsDecodeTheDemoAnswers)
+{
+    EXPECT_EQ(await(fetchPendingSorting(*client)).proposals.size(), 1);
+    EXPECT_NO_THROW(await(resolveSortingProposal(*client, QStringLiteral("demo-proposal-1"),
+                                                 SortingResolution{QStringLiteral("dismiss"), {}, 1})));
+    EXPECT_NO_THROW(await(fetchSortingSettings(*client)));
+    EXPECT_NO_THROW(await(updateSortingSettings(*client, SortingSettingsUpdate{})));
 }
 
 } // namespace

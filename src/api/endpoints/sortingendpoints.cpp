@@ -1,0 +1,35 @@
+#include "api/endpoints/sortingendpoints.h"
+
+#include "api/apiclient.h"
+#include "api/apiurl.h"
+#include "api/endpoints/endpointrequest.h"
+
+namespace quendel {
+
+QCoro::Task<SortingPendingResponse> fetchPendingSorting(APIClient &client)
+{
+    return client.request<SortingPendingResponse>(
+        endpointRequest("GET", QStringLiteral("collection-sorting/pending"), WorkspaceScope::TeamHeader));
+}
+
+QCoro::Task<SortingResolutionResponse> resolveSortingProposal(APIClient &client, const QString &proposalID,
+                                                              const SortingResolution &resolution)
+{
+    return client.request<SortingResolutionResponse>(endpointRequest(
+        "POST", QStringLiteral("collection-sorting/") + pathSegment(proposalID) + QLatin1String("/resolve"),
+        WorkspaceScope::TeamHeader, resolution));
+}
+
+QCoro::Task<SortingSettingsResponse> fetchSortingSettings(APIClient &client)
+{
+    return client.request<SortingSettingsResponse>(
+        endpointRequest("GET", QStringLiteral("collection-sorting/settings"), WorkspaceScope::TeamHeader));
+}
+
+QCoro::Task<SortingSettingsResponse> updateSortingSettings(APIClient &client, const SortingSettingsUpdate &update)
+{
+    return client.request<SortingSettingsResponse>(
+        endpointRequest("PATCH", QStringLiteral("collection-sorting/settings"), WorkspaceScope::TeamHeader, update));
+}
+
+} // namespace quendel
