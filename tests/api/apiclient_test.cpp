@@ -5,6 +5,7 @@
 #include "api/faketokenprovider.h"
 #include "api/fakeworkspacecontext.h"
 #include "api/logcapture.h"
+#include "api/taskfailure.h"
 #include "standin/gate.h"
 #include "standin/standinserver.h"
 #include "testsupport.h"
@@ -14,6 +15,8 @@
 using namespace quendel;
 using namespace quendel::standin;
 using quendel::test::await;
+using quendel::test::errorAs;
+using quendel::test::failureOf;
 
 namespace {
 
@@ -44,30 +47,6 @@ struct CodedJobStatus {
     }
     bool isFailedJob(int httpStatus) const { return code == httpStatus && status == QLatin1String("failed"); }
 };
-
-template <typename T>
-std::exception_ptr failureOf(QCoro::Task<T> &&task)
-{
-    try {
-        await(std::move(task));
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
-
-template <typename E>
-std::optional<E> errorAs(const std::exception_ptr &failure)
-{
-    try {
-        if (failure)
-            std::rethrow_exception(failure);
-    } catch (const E &error) {
-        return error;
-    } catch (...) {
-    }
-    return std::nullopt;
-}
 
 class APIClientTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/endpoints/addressreading.h"
 #include "api/json/jsonobject.h"
 
 #include <QString>
@@ -13,11 +14,7 @@ struct BillingLink {
 
     static BillingLink decode(const JsonObject &object)
     {
-        const QString text = object.requiredString("url");
-        const QUrl url(text, QUrl::StrictMode);
-        if (!url.isValid() || url.isRelative())
-            object.fail("url", QStringLiteral("Invalid URL string."));
-        return {url};
+        return {requiredAddress(object, "url")};
     }
 };
 

@@ -1,21 +1,11 @@
 #include "api/endpoints/calendarrecords.h"
 
+#include "api/endpoints/addressreading.h"
 #include "api/json/jsonarray.h"
 
 namespace quendel {
 
 namespace {
-
-std::optional<QUrl> optionalAddress(const JsonObject &object, std::string_view key)
-{
-    const std::optional<QString> text = object.optionalString(key);
-    if (!text)
-        return std::nullopt;
-    const QUrl url(*text, QUrl::StrictMode);
-    if (text->isEmpty() || !url.isValid())
-        object.fail(key, QStringLiteral("Invalid URL string."));
-    return url;
-}
 
 template <typename T>
 QList<T> recordList(const JsonArray &array)
@@ -97,10 +87,7 @@ CalendarConnections CalendarConnections::decode(const JsonObject &object)
 
 CalendarAuthorization CalendarAuthorization::decode(const JsonObject &object)
 {
-    const std::optional<QUrl> url = optionalAddress(object, "authorizationUrl");
-    if (!url)
-        object.failMissing("authorizationUrl");
-    return {*url};
+    return {requiredAddress(object, "authorizationUrl")};
 }
 
 CalendarAcknowledgement CalendarAcknowledgement::decode(const JsonObject &object)

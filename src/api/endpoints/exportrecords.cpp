@@ -1,23 +1,9 @@
 #include "api/endpoints/exportrecords.h"
 
+#include "api/endpoints/addressreading.h"
 #include "api/json/jsonarray.h"
 
 namespace quendel {
-
-namespace {
-
-std::optional<QUrl> optionalAddress(const JsonObject &object, std::string_view key)
-{
-    const std::optional<QString> text = object.optionalString(key);
-    if (!text)
-        return std::nullopt;
-    const QUrl url(*text, QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative())
-        object.fail(key, QStringLiteral("Invalid URL string."));
-    return url;
-}
-
-} // namespace
 
 JsonObjectWriter ExportSubmission::toJson() const
 {

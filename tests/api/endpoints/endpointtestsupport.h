@@ -4,41 +4,15 @@
 #include "api/faketokenprovider.h"
 #include "api/fakeworkspacecontext.h"
 #include "api/logcapture.h"
+#include "api/taskfailure.h"
 #include "standin/standinserver.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
-#include <exception>
 #include <memory>
 #include <optional>
 
 namespace quendel::test {
-
-/// The error a task ends with, or null when it succeeds.
-template <typename T>
-std::exception_ptr failureOf(QCoro::Task<T> &&task)
-{
-    try {
-        await(std::move(task));
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
-
-/// `failure` as an `E`, when it is one.
-template <typename E>
-std::optional<E> errorAs(const std::exception_ptr &failure)
-{
-    try {
-        if (failure)
-            std::rethrow_exception(failure);
-    } catch (const E &error) {
-        return error;
-    } catch (...) {
-    }
-    return std::nullopt;
-}
 
 /// An API client against a fresh stand-in service, with a team workspace selected.
 class EndpointTest : public ::testing::Test {
