@@ -6,47 +6,6 @@
 
 namespace quendel {
 
-namespace {
-
-QString textOf(const JsonValue &value)
-{
-    return value.isString() ? *value.optionalString() : QString();
-}
-
-} // namespace
-
-WorkspaceKind decodeWorkspaceKind(const JsonValue &value)
-{
-    const QString text = textOf(value);
-    if (text == QLatin1String("personal"))
-        return WorkspaceKind::Personal;
-    if (text == QLatin1String("organization"))
-        return WorkspaceKind::Organization;
-    return WorkspaceKind::Unknown;
-}
-
-WorkspaceRole decodeWorkspaceRole(const JsonValue &value)
-{
-    const QString text = textOf(value);
-    if (text == QLatin1String("owner"))
-        return WorkspaceRole::Owner;
-    if (text == QLatin1String("admin"))
-        return WorkspaceRole::Admin;
-    if (text == QLatin1String("member"))
-        return WorkspaceRole::Member;
-    return WorkspaceRole::Unknown;
-}
-
-QString workspaceKindValue(WorkspaceKind kind)
-{
-    switch (kind) {
-    case WorkspaceKind::Personal: return QStringLiteral("personal");
-    case WorkspaceKind::Organization: return QStringLiteral("organization");
-    case WorkspaceKind::Unknown: break;
-    }
-    return QStringLiteral("unknown");
-}
-
 QString workspaceRoleTitle(WorkspaceRole role)
 {
     switch (role) {
@@ -63,12 +22,12 @@ QuendelWorkspace QuendelWorkspace::decode(const JsonObject &object)
     QuendelWorkspace workspace;
     workspace.uuid = object.optionalString("uuid").value_or(QString()).toLower();
     if (const auto type = object.value("type"))
-        workspace.type = decodeWorkspaceKind(*type);
+        workspace.type = workspaceKindFromJson(*type);
     workspace.name = object.optionalString("name").value_or(QString());
     workspace.dataRegion = decodeLenientString(object, "dataRegion");
     workspace.ownerUserUUID = decodeLenientString(object, "ownerUserUUID");
     if (const auto role = object.value("role"))
-        workspace.role = decodeWorkspaceRole(*role);
+        workspace.role = workspaceRoleFromJson(*role);
     workspace.memberCount = decodeLenientInt(object, "memberCount").value_or(1);
     workspace.createdAt = decodeLenientDate(object, "createdAt");
     workspace.updatedAt = decodeLenientDate(object, "updatedAt");

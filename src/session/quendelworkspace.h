@@ -1,5 +1,8 @@
 #pragma once
 
+#include "api/models/workspacekind.h"
+#include "api/models/workspacerole.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -10,16 +13,6 @@ namespace quendel {
 class JsonObject;
 class JsonValue;
 
-/// The kind of a workspace. Decoding never fails: anything but the exact values is `Unknown`.
-enum class WorkspaceKind { Personal, Organization, Unknown };
-
-/// The user's role in a workspace. Decoding never fails: anything but the exact values is `Unknown`.
-enum class WorkspaceRole { Owner, Admin, Member, Unknown };
-
-WorkspaceKind decodeWorkspaceKind(const JsonValue &value);
-WorkspaceRole decodeWorkspaceRole(const JsonValue &value);
-/// "personal", "organization" or "unknown".
-QString workspaceKindValue(WorkspaceKind kind);
 /// The localized title of a role ("Owner", "Admin", "Member"; an unknown role is a member).
 QString workspaceRoleTitle(WorkspaceRole role);
 

@@ -226,7 +226,7 @@ void WorkspaceStore::select(const QuendelWorkspace &workspace)
     setSelectedWorkspaceID(entry->uuid);
     m_settings.setValue(selectionKey(), entry->uuid);
     incrementContextVersion();
-    log(QStringLiteral("Selected validated ") + workspaceKindValue(workspace.type) + QStringLiteral(" workspace ") +
+    log(QStringLiteral("Selected validated ") + workspaceKindRawValue(workspace.type) + QStringLiteral(" workspace ") +
             entry->uuid + QLatin1Char('.'),
         AppLogLevel::Info, category);
 }
