@@ -22,17 +22,19 @@ QString RecordingError::localizationKey() const
     return {};
 }
 
+// The texts point at what a Linux desktop user can check: its sound server and sound settings.
 QString RecordingError::defaultText() const
 {
     switch (m_kind) {
     case microphoneDenied:
         return QStringLiteral(
-            "Microphone access is required. Enable it in System Settings > Privacy & Security > Microphone.");
+            "Microphone access is required. Check that an input device is connected and not blocked in your sound "
+            "settings.");
     case screenCaptureDenied:
-        return QStringLiteral("Audio capture access is required to record system audio. Enable it in System "
-                              "Settings > Privacy & Security > Audio Capture.");
+        return QStringLiteral("Audio capture access is required to record system audio. Check that the sound server "
+                              "allows recording its output.");
     case systemAudioUnavailable:
-        return QStringLiteral("System audio capture requires macOS 14.2 or later.");
+        return QStringLiteral("System audio capture requires a running PulseAudio or PipeWire sound server.");
     case fileCreationFailed:
         return QStringLiteral("Unable to create the recording file.");
     case audioFormatUnsupported:

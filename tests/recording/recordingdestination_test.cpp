@@ -118,12 +118,13 @@ TEST(RecordingErrorTest, KeysAndTexts)
         const char *text;
     } cases[] = {
         {RecordingError::microphoneDenied, "recording.error.microphone_denied",
-         "Microphone access is required. Enable it in System Settings > Privacy & Security > Microphone."},
+         "Microphone access is required. Check that an input device is connected and not blocked in your sound "
+         "settings."},
         {RecordingError::screenCaptureDenied, "recording.error.audio_capture_denied",
-         "Audio capture access is required to record system audio. Enable it in System Settings > Privacy & "
-         "Security > Audio Capture."},
+         "Audio capture access is required to record system audio. Check that the sound server allows recording its "
+         "output."},
         {RecordingError::systemAudioUnavailable, "recording.error.system_audio_unavailable",
-         "System audio capture requires macOS 14.2 or later."},
+         "System audio capture requires a running PulseAudio or PipeWire sound server."},
         {RecordingError::fileCreationFailed, "recording.error.file_creation_failed", "Unable to create the recording file."},
         {RecordingError::audioFormatUnsupported, "recording.error.audio_format_unsupported",
          "Unsupported audio format for recording."},
