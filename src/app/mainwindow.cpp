@@ -6,7 +6,8 @@
 
 namespace quendel {
 
-MainWindow::MainWindow(AuthManager &authManager, WorkspaceStore &workspaceStore, QWidget *parent)
+MainWindow::MainWindow(AuthManager &authManager, APIClient &apiClient, WorkspaceStore &workspaceStore,
+                       QWidget *parent)
     : QMainWindow(parent)
 {
     setWindowTitle(localizedText(QStringLiteral("app.name"), QStringLiteral("Quendel")));
@@ -14,7 +15,9 @@ MainWindow::MainWindow(AuthManager &authManager, WorkspaceStore &workspaceStore,
     // there is nothing to reset.
     m_rootView = new AuthRootView(
         authManager,
-        [&workspaceStore, &authManager](QWidget *parent) { return new SignedInPage(authManager, workspaceStore, parent); },
+        [&authManager, &apiClient, &workspaceStore](QWidget *parent) {
+            return new SignedInPage(authManager, apiClient, workspaceStore, parent);
+        },
         [] {}, this);
     setCentralWidget(m_rootView);
     setMinimumSize(AuthRootView::minimumWindowSize);

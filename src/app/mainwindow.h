@@ -4,6 +4,7 @@
 
 namespace quendel {
 
+class APIClient;
 class AuthManager;
 class AuthRootView;
 class WorkspaceStore;
@@ -15,7 +16,8 @@ class MainWindow : public QMainWindow {
 public:
     static constexpr QSize defaultSize{1440, 900};
 
-    MainWindow(AuthManager &authManager, WorkspaceStore &workspaceStore, QWidget *parent = nullptr);
+    MainWindow(AuthManager &authManager, APIClient &apiClient, WorkspaceStore &workspaceStore,
+               QWidget *parent = nullptr);
 
     AuthRootView *rootView() const { return m_rootView; }
 

@@ -46,7 +46,7 @@ QuendelApp::~QuendelApp()
 void QuendelApp::showMainWindow()
 {
     if (!m_mainWindow)
-        m_mainWindow = std::make_unique<MainWindow>(*m_authManager, *m_workspaceStore);
+        m_mainWindow = std::make_unique<MainWindow>(*m_authManager, *m_apiClient, *m_workspaceStore);
     m_mainWindow->show();
     m_mainWindow->raise();
     m_mainWindow->activateWindow();

@@ -1,5 +1,5 @@
 // The application as a user meets it: launched against the stand-in service, signed in through the
-// browser hand-off (a URL handler plays the browser), the signed-in page names the workspace, and
+// browser hand-off (a URL handler plays the browser), the signed-in page names the account and the workspace, and
 // sign-out brings back the sign-in screen.
 
 #include "app/mainwindow.h"
@@ -74,7 +74,11 @@ TEST(QuendelApp, SignsInThroughTheBrowserAndShowsTheWorkspace)
     auto *workspaceName = root->currentScreen()->findChild<QLabel *>(QStringLiteral("WorkspaceName"));
     ASSERT_NE(workspaceName, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return !workspaceName->text().isEmpty(); }));
-    EXPECT_EQ(workspaceName->text(), QStringLiteral("Ada Lovelace"));
+    EXPECT_EQ(workspaceName->text(), QStringLiteral("Demo User"));
+    auto *accountName = root->currentScreen()->findChild<QLabel *>(QStringLiteral("AccountName"));
+    ASSERT_NE(accountName, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !accountName->text().isEmpty(); }));
+    EXPECT_EQ(accountName->text(), QStringLiteral("Demo User (demo@example.invalid)"));
 
     app.authManager().signOut();
     EXPECT_EQ(root->currentScreen(), login);
