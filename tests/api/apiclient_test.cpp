@@ -4,7 +4,7 @@
 #include "api/json/json.h"
 #include "api/faketokenprovider.h"
 #include "api/fakeworkspacecontext.h"
-#include "api/logcapture.h"
+#include "logcapture.h"
 #include "api/taskfailure.h"
 #include "standin/gate.h"
 #include "standin/standinserver.h"

@@ -121,22 +121,3 @@ bool runCommand(const QString &program, const QStringList &arguments)
 }
 
 } // namespace quendel::test
-
-namespace quendel::test {
-
-LogCapture::LogCapture()
-{
-    processEventsFor(std::chrono::milliseconds(20));
-    prepareLogFile();
-    flushLogFile();
-    m_start = readFile(logFilePath()).size();
-}
-
-QString LogCapture::text() const
-{
-    processEventsFor(std::chrono::milliseconds(20));
-    flushLogFile();
-    return QString::fromUtf8(readFile(logFilePath()).mid(m_start));
-}
-
-} // namespace quendel::test

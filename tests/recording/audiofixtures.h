@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logcapture.h"
 #include "recording/trackinfo.h"
 
 #include <QString>
@@ -55,17 +56,3 @@ bool runCommand(const QString &program, const QStringList &arguments);
 
 } // namespace quendel::test
 
-namespace quendel::test {
-
-/// The log lines written from its creation on (lines other threads handed over earlier are
-/// flushed out first).
-class LogCapture {
-public:
-    LogCapture();
-    QString text() const;
-
-private:
-    qsizetype m_start = 0;
-};
-
-} // namespace quendel::test

@@ -162,7 +162,7 @@ TEST_F(OfflineAlignMixerTest, UnreadableTrackIsLoggedAndTheOtherMixedAlone)
     microphone.filePath = file("gone.caf");
     system.startHostTime = 1'000'000'000;
     microphone.startHostTime = 2'000'000'000;
-    const LogCapture logged;
+    const LogCapture logged(LogCapture::OtherThreads::Include);
 
     OfflineAlignMixer::mix(system, microphone, output);
 

@@ -81,7 +81,7 @@ TEST_F(RecordingDestinationTest, StorageRootUnderARegularFileIsUnavailableWithOn
 {
     touch(home.filePath(QStringLiteral("blocker")));
     ScopedDataHome blocked(home.filePath(QStringLiteral("blocker/data")));
-    const test::LogCapture logged;
+    const test::LogCapture logged(test::LogCapture::OtherThreads::Include);
     try {
         RecordingDestination::make(clock);
         FAIL() << "no error";

@@ -3,7 +3,7 @@
 #include "api/apiclient.h"
 #include "api/faketokenprovider.h"
 #include "api/fakeworkspacecontext.h"
-#include "api/logcapture.h"
+#include "logcapture.h"
 #include "api/taskfailure.h"
 #include "standin/standinserver.h"
 #include "testsupport.h"

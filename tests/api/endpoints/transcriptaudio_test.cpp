@@ -5,7 +5,7 @@
 #include "api/endpoints/transcriptaudio.h"
 #include "api/faketokenprovider.h"
 #include "api/fakeworkspacecontext.h"
-#include "api/logcapture.h"
+#include "logcapture.h"
 #include "standin/gate.h"
 #include "standin/standinserver.h"
 #include "testsupport.h"

@@ -1,9 +1,5 @@
 #include "session/support/logcapture.h"
 
-#include "core/applog.h"
-
-#include <QFile>
-#include <QFileInfo>
 #include <QMutex>
 
 namespace quendel::test {
@@ -18,33 +14,6 @@ QStringList &secretList()
 }
 
 } // namespace
-
-LogCapture::LogCapture()
-{
-    if (!QFileInfo::exists(logFilePath()))
-        prepareLogFile();
-    flushLogFile();
-    m_start = QFileInfo(logFilePath()).size();
-}
-
-QString LogCapture::text() const
-{
-    flushLogFile();
-    QFile file(logFilePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    file.seek(m_start);
-    return QString::fromUtf8(file.readAll());
-}
-
-QStringList LogCapture::linesContaining(const QString &fragment) const
-{
-    QStringList found;
-    for (const QString &line : text().split(QLatin1Char('\n')))
-        if (line.contains(fragment))
-            found.append(line);
-    return found;
-}
 
 void rememberSecrets(const QStringList &secrets)
 {
