@@ -10,7 +10,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QCoro/QCoroNetworkReply>
 
 namespace quendel {
 
@@ -25,7 +24,11 @@ APIClient::APIClient(AccessTokenProviding &tokens, const ServiceHosts &hosts, QO
     m_network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
-APIClient::~APIClient() = default;
+APIClient::~APIClient()
+{
+    // Calls still waiting end with the cancellation error on the next turn, not inside this destructor.
+    abandonReplies(m_network);
+}
 
 void APIClient::setWorkspaceContext(QObject *context)
 {
@@ -81,7 +84,7 @@ QCoro::Task<APIClient::Reply> APIClient::perform(APIRequest request, FailedJobCh
     ScopedReply owner{request.body ? m_network.sendCustomRequest(networkRequest, request.method, *request.body)
                                   : m_network.sendCustomRequest(networkRequest, request.method)};
     CancellationToken::Registration aborting = abortOnCancel(owner.reply, cancellation);
-    co_await owner.reply.data();
+    co_await ReplyFinished(owner.reply);
     aborting.reset();
     if (!self || !owner.reply)
         throw CancellationError();

@@ -2,7 +2,10 @@
 
 #include "core/error.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <memory>
+#include <utility>
 
 namespace quendel {
 
@@ -17,6 +20,7 @@ bool isStatusError(QNetworkReply::NetworkError error)
     case QNetworkReply::ContentOperationNotPermittedError:
     case QNetworkReply::ContentNotFoundError:
     case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
     case QNetworkReply::ContentConflictError:
     case QNetworkReply::ContentGoneError:
     case QNetworkReply::UnknownContentError:
@@ -32,6 +36,37 @@ bool isStatusError(QNetworkReply::NetworkError error)
 }
 
 } // namespace
+
+void ReplyFinished::await_suspend(std::coroutine_handle<> waiter)
+{
+    struct Links {
+        QMetaObject::Connection finished;
+        QMetaObject::Connection destroyed;
+        bool resumed = false;
+    };
+    auto links = std::make_shared<Links>();
+    const auto resume = [waiter, links] {
+        if (std::exchange(links->resumed, true))
+            return;
+        QObject::disconnect(links->finished);
+        QObject::disconnect(links->destroyed);
+        waiter.resume();
+    };
+    links->finished = QObject::connect(m_reply, &QNetworkReply::finished, m_reply, resume);
+    links->destroyed = QObject::connect(m_reply, &QObject::destroyed, QCoreApplication::instance(), resume,
+                                        Qt::QueuedConnection);
+}
+
+void abandonReplies(QNetworkAccessManager &manager)
+{
+    const QList<QNetworkReply *> replies = manager.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply *reply : replies) {
+        if (reply->isFinished())
+            continue;
+        QObject::disconnect(reply, &QNetworkReply::finished, nullptr, nullptr);
+        delete reply;
+    }
+}
 
 CancellationToken::Registration abortOnCancel(QNetworkReply *reply, const std::optional<CancellationToken> &cancellation)
 {

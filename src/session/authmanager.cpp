@@ -298,7 +298,7 @@ QCoro::Task<void> AuthManager::restoreSession()
     QPointer<AuthManager> self(this);
     setLoading(true);
     setErrorMessage(std::nullopt);
-    logAuth(QStringLiteral("Restoring session from Keychain."), AppLogLevel::Info);
+    logAuth(QStringLiteral("Restoring session from the keyring."), AppLogLevel::Info);
     const QUuid generation = m_credentialGeneration;
     try {
         auto reading = m_credentialStore->readString(refreshTokenAccount());

@@ -31,14 +31,14 @@ QString KeychainError::localizationKey() const
 QString KeychainError::defaultText() const
 {
     if (m_kind == Kind::UnexpectedStatus)
-        return fillPlaceholders(QStringLiteral("Keychain error: %d."), {QString::number(m_status)});
-    return QStringLiteral("Keychain item data is invalid.");
+        return fillPlaceholders(QStringLiteral("Keyring error: %d."), {QString::number(m_status)});
+    return QStringLiteral("Keyring item data is invalid.");
 }
 
 QString KeychainError::text() const
 {
     if (m_kind == Kind::UnexpectedStatus)
-        return localizedText(localizationKey(), QStringLiteral("Keychain error: %d."), {QString::number(m_status)});
+        return localizedText(localizationKey(), QStringLiteral("Keyring error: %d."), {QString::number(m_status)});
     return localizedText(localizationKey(), defaultText());
 }
 

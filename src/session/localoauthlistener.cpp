@@ -10,8 +10,10 @@
 #include <QStringDecoder>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <QCoro/QCoroFuture>
+#include <sys/socket.h>
 
 namespace quendel {
 
@@ -19,6 +21,8 @@ namespace {
 
 const QByteArray headerTerminator = QByteArrayLiteral("\r\n\r\n");
 constexpr qint64 readChunkBytes = 4096;
+/// How long an answered connection waits for the client to close it.
+constexpr int answeredLingerMs = 2000;
 
 const char *reasonPhrase(int status)
 {
@@ -30,8 +34,9 @@ const char *reasonPhrase(int status)
     }
 }
 
-/// The query's named items, percent-decoded; items without "=" are skipped. None when a name
-/// repeats (a parameter must not be repeated in an authorization response).
+/// The query's named items, form-decoded ("+" is a space, then percent-decoding); items without "="
+/// are skipped. None when a name repeats (a parameter must not be repeated in an authorization
+/// response).
 std::optional<QMap<QString, QString>> parseQuery(const QString &query)
 {
     QMap<QString, QString> items;
@@ -41,8 +46,11 @@ std::optional<QMap<QString, QString>> parseQuery(const QString &query)
         const qsizetype equals = piece.indexOf(QLatin1Char('='));
         if (equals < 0)
             continue;
-        const QString name = QUrl::fromPercentEncoding(piece.left(equals).toUtf8());
-        const QString value = QUrl::fromPercentEncoding(piece.mid(equals + 1).toUtf8());
+        const auto decoded = [](QString text) {
+            return QUrl::fromPercentEncoding(text.replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8());
+        };
+        const QString name = decoded(piece.left(equals));
+        const QString value = decoded(piece.mid(equals + 1));
         if (items.contains(name))
             return std::nullopt;
         items.insert(name, value);
@@ -262,7 +270,24 @@ void LocalOAuthListener::sendResponse(int status, QTcpSocket *socket)
     bytes += "Connection: close\r\n\r\n";
     bytes += body;
     socket->write(bytes);
-    socket->disconnectFromHost();
+    closeAfterAnswer(socket);
+}
+
+void LocalOAuthListener::closeAfterAnswer(QTcpSocket *socket)
+{
+    // Closing with unread bytes from the client would reset the connection and could destroy the
+    // answer before the browser reads it: stop reading (what still comes is dropped), send the
+    // answer with our end shut for writing, then close once the client has closed or after a while.
+    m_buffers.remove(socket);
+    const auto shutWriting = [socket] {
+        if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState)
+            ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, shutWriting);
+    socket->flush();
+    shutWriting();
+    connect(socket, &QTcpSocket::readChannelFinished, socket, [socket] { socket->disconnectFromHost(); });
+    QTimer::singleShot(answeredLingerMs, socket, [socket] { socket->disconnectFromHost(); });
 }
 
 void LocalOAuthListener::complete(Result result)

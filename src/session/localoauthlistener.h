@@ -63,6 +63,7 @@ private:
     void readFrom(QTcpSocket *socket);
     void handleRequest(const QByteArray &request, QTcpSocket *socket);
     void sendResponse(int status, QTcpSocket *socket);
+    void closeAfterAnswer(QTcpSocket *socket);
     void complete(Result result);
     void tearDown(const AuthError &error);
     void closeServer();

@@ -1,32 +1,27 @@
 #include "session/tokenendpoint.h"
 
 #include "api/json/jsonparser.h"
+#include "api/replystatus.h"
 #include "core/error.h"
 #include "session/autherror.h"
 #include "session/tokenlog.h"
 
 #include <QNetworkReply>
 #include <QPointer>
-#include <QCoro/QCoroNetworkReply>
-#include <memory>
 
 namespace quendel {
-
-namespace {
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const
-    {
-        if (reply)
-            reply->deleteLater();
-    }
-};
-
-} // namespace
 
 TokenEndpoint::TokenEndpoint(QUrl tokenURL)
     : m_tokenURL(std::move(tokenURL))
 {
+    // A grant carries a code or refresh token: it must never be posted again to another host.
+    m_network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+TokenEndpoint::~TokenEndpoint()
+{
+    // A grant still waiting ends with the cancellation error on the next turn.
+    abandonReplies(m_network);
 }
 
 QByteArray TokenEndpoint::formEncodedBody(const QMap<QString, QString> &parameters)
@@ -46,15 +41,11 @@ QCoro::Task<TokenResponse> TokenEndpoint::requestToken(QMap<QString, QString> pa
     request.setTransferTimeout(transferTimeoutMs);
     request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
     request.setRawHeader("Accept", "application/json");
-    std::unique_ptr<QNetworkReply, ReplyDeleter> owner(m_network.post(request, formEncodedBody(parameters)));
-    QPointer<QNetworkReply> reply = owner.get();
-    // The abort is queued, so the waiting coroutine never resumes inside the canceller's call.
-    auto abortOnCancel = cancellation.onCancel([reply] {
-        QMetaObject::invokeMethod(
-            reply, [reply] { if (reply) reply->abort(); }, Qt::QueuedConnection);
-    });
-    co_await reply.data();
-    abortOnCancel.reset();
+    ScopedReply owner{m_network.post(request, formEncodedBody(parameters))};
+    const QPointer<QNetworkReply> &reply = owner.reply;
+    CancellationToken::Registration aborting = abortOnCancel(reply, cancellation);
+    co_await ReplyFinished(reply);
+    aborting.reset();
     if (!reply)
         throw CancellationError();
 

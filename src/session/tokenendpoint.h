@@ -11,12 +11,16 @@
 namespace quendel {
 
 /// The OAuth token endpoint: one form-encoded POST per grant, its failures mapped, its reply
-/// decoded, and its log lines written without secrets. Main thread.
+/// decoded, and its log lines written without secrets. Redirects are followed within the token
+/// endpoint's own origin only. Main thread.
 class TokenEndpoint {
 public:
     static constexpr int transferTimeoutMs = 60'000;
 
     explicit TokenEndpoint(QUrl tokenURL);
+    ~TokenEndpoint();
+    TokenEndpoint(const TokenEndpoint &) = delete;
+    TokenEndpoint &operator=(const TokenEndpoint &) = delete;
 
     /// Sends the grant in `parameters`. Throws `AuthError` InvalidRefreshToken for a refresh
     /// (`isRefresh`) answered 400 or 401, ServerError for any other status outside 2xx and

@@ -195,6 +195,43 @@ INSTANTIATE_TEST_SUITE_P(
         WorkspaceCase{"ExplicitEmptySendsNoneButReports", QStringLiteral("org-1"), false, QStringLiteral(""), "", true}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(APIClientTest, EveryFailureStatusIsAServerErrorWithAFailureLine)
+{
+    // 407 reads to the network layer as a proxy's demand; from the service it is a status like any other.
+    for (const int status : {400, 402, 404, 405, 407, 409, 410, 418, 422, 429, 500, 501, 502, 503}) {
+        context.organization = QStringLiteral("org-1");
+        const QString path = QStringLiteral("status/%1").arg(status);
+        server.on("GET", "/v1/" + path.toLatin1(), Reply::json(status, {{"message", "refused"}}));
+        APIRequest request = get(path);
+        request.includeWorkspace = true;
+
+        const auto error = errorAs<APIError>(failureOf(client->request<Thing>(request)));
+
+        ASSERT_TRUE(error) << status;
+        EXPECT_EQ(error->statusCode(), status);
+        EXPECT_EQ(log.linesContaining(QStringLiteral("API /%1 failed with status %2.").arg(path).arg(status)).size(), 1)
+            << status;
+        ASSERT_FALSE(context.reportedFailures.isEmpty());
+        EXPECT_EQ(context.reportedFailures.last(), status);
+    }
+}
+
+TEST_F(APIClientTest, DestroyingTheClientEndsAHeldCallWithinOneTurn)
+{
+    auto gate = std::make_shared<Gate>();
+    server.on("GET", "/v1/thing", Reply::json(200, {{"name", "late"}}).heldBy(gate));
+    auto task = client->request<Thing>(get(QStringLiteral("thing")));
+    ASSERT_TRUE(gate->waitUntilHeld(1));
+
+    client.reset();
+    EXPECT_FALSE(task.isReady());
+    QCoreApplication::processEvents();
+
+    ASSERT_TRUE(task.isReady());
+    EXPECT_TRUE(errorAs<CancellationError>(failureOf(std::move(task))));
+    gate->release();
+}
+
 TEST_F(APIClientTest, A403FallsBackBeforeTheCallerSeesTheError)
 {
     server.on("GET", "/v1/thing", Reply::json(403, {{"error", "Not a member"}}));

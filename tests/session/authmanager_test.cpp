@@ -285,7 +285,7 @@ TEST_F(AuthManagerTest, RestoreWithALockedStoreShowsTheStoreErrorAndDeletesNothi
     store->setValue(account, QStringLiteral("locked-away-token"));
     store->failReads(KeychainError::unexpectedStatus(2, KeychainError::Reason::Locked, QStringLiteral("locked")));
     await(manager().restoreSession());
-    EXPECT_EQ(manager().errorMessage(), QStringLiteral("Keychain error: 2."));
+    EXPECT_EQ(manager().errorMessage(), QStringLiteral("Keyring error: 2."));
     EXPECT_FALSE(manager().isAuthenticated());
     EXPECT_EQ(store->callCount(QStringLiteral("remove")), 0);
 }

@@ -137,13 +137,13 @@ TEST(KeychainStore, AnItemThatIsNotTextIsInvalidItemData)
     const auto failure = keychainFailure([&] { await(store.readString(account)); });
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->kind(), KeychainError::Kind::InvalidItemData);
-    EXPECT_EQ(failure->text(), QStringLiteral("Keychain item data is invalid."));
+    EXPECT_EQ(failure->text(), QStringLiteral("Keyring item data is invalid."));
 }
 
 TEST(KeychainError, StatusTextHasPlainDigits)
 {
     const auto error = KeychainError::unexpectedStatus(-25300, KeychainError::Reason::Failed, {});
-    EXPECT_EQ(error.text(), QStringLiteral("Keychain error: -25300."));
+    EXPECT_EQ(error.text(), QStringLiteral("Keyring error: -25300."));
     EXPECT_EQ(error.localizationKey(), QStringLiteral("keychain.error.status"));
 }
 

@@ -91,12 +91,28 @@ TEST(LocalOAuthListener, RefusesStrayRequestsAndKeepsWaiting)
 TEST(LocalOAuthListener, ReadsTheQueryLikeAnAuthorizationResponse)
 {
     Listening l;
-    // Lower-case method; an item without "=" is left out; an empty value counts; escapes are undone.
-    rawExchange(l.port, "get /oauth-callback?flag&code=&state=a%2Bb%20c%3D&error_description=caf%C3%A9 HTTP/1.1\r\n\r\n");
+    // Lower-case method; an item without "=" is left out; an empty value counts; the query is
+    // form-encoded: "+" is a space and escapes are undone.
+    rawExchange(l.port, "get /oauth-callback?flag&code=&state=a%2Bb%20c%3D&error_description=The+user+left+caf%C3%A9 "
+                        "HTTP/1.1\r\n\r\n");
     const auto items = await(l.listener.awaitCallback()).queryItems;
     EXPECT_EQ(items, (QMap<QString, QString>{{QStringLiteral("code"), QString()},
                                              {QStringLiteral("state"), QStringLiteral("a+b c=")},
-                                             {QStringLiteral("error_description"), QStringLiteral("café")}}));
+                                             {QStringLiteral("error_description"), QStringLiteral("The user left café")}}));
+}
+
+TEST(LocalOAuthListener, AClientThatSendsMoreAfterTheRequestStillGetsTheAnswer)
+{
+    Listening l;
+    // More than the listener reads at once, so bytes still arrive after it has answered.
+    const QByteArray request = "GET /oauth-callback?code=a&state=b HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+        + QByteArray(1 << 20, 'x');
+
+    const RawReply reply = rawExchange(l.port, request);
+
+    EXPECT_EQ(reply.statusLine, "HTTP/1.1 200 OK");
+    EXPECT_EQ(reply.body, successPage.toUtf8());
+    EXPECT_EQ(await(l.listener.awaitCallback()).queryItems.value(QStringLiteral("code")), QStringLiteral("a"));
 }
 
 TEST(LocalOAuthListener, HandlesAnOversizedHeaderByItsFirstBytes)

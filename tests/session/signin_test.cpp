@@ -205,3 +205,17 @@ TEST_F(SignInTest, ACodeExchangeAnswered400IsAServerError)
     EXPECT_EQ(manager().errorMessage(), QStringLiteral("Server returned status 400 while auth."));
     EXPECT_EQ(signOutHookCalls, 0);
 }
+
+TEST_F(SignInTest, ACodeExchangeRedirectedToAnotherHostIsNotFollowed)
+{
+    standin::StandinServer elsewhere;
+    ASSERT_TRUE(elsewhere.listen());
+    server.once("POST", StandinOAuth::tokenPath,
+                Reply::redirect(elsewhere.baseUrl().toString().toUtf8() + StandinOAuth::tokenPath, 307));
+
+    await(manager().login());
+
+    expectSignedOutFlags();
+    EXPECT_TRUE(manager().errorMessage());
+    EXPECT_EQ(elsewhere.requestCount(), 0);
+}

@@ -113,6 +113,42 @@ TEST_F(TokenEndpointTest, TransportFailuresPassUnchanged)
     }
 }
 
+TEST_F(TokenEndpointTest, RedirectsAreFollowedWithinTheOriginOnly)
+{
+    standin::StandinServer elsewhere;
+    ASSERT_TRUE(elsewhere.listen());
+    elsewhere.on("POST", "/moved", Reply::json(200, {{"access_token", "stolen"}}));
+    server.on("POST", "/moved", Reply::json(200, {{"access_token", "kept"}, {"expires_in", 3600}}));
+    const QMap<QString, QString> grant{{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+                                       {QStringLiteral("refresh_token"), secret}};
+
+    server.once("POST", StandinOAuth::tokenPath, Reply::redirect(server.baseUrl().toString().toUtf8() + "/moved", 307));
+    TokenEndpoint endpoint(tokenURL());
+    EXPECT_EQ(await(endpoint.requestToken(grant, true, CancellationToken())).accessToken, QStringLiteral("kept"));
+    EXPECT_EQ(server.requests("POST", "/moved").size(), 1);
+
+    server.once("POST", StandinOAuth::tokenPath,
+                Reply::redirect(elsewhere.baseUrl().toString().toUtf8() + "/moved", 307));
+    EXPECT_TRUE(failureOf(endpoint.requestToken(grant, true, CancellationToken())));
+    EXPECT_EQ(elsewhere.requestCount(), 0);
+}
+
+TEST_F(TokenEndpointTest, DestroyingTheEndpointEndsAHeldGrantWithinOneTurn)
+{
+    auto gate = std::make_shared<standin::Gate>();
+    server.once("POST", StandinOAuth::tokenPath, Reply::json(200, {{"access_token", "x"}}).heldBy(gate));
+    auto endpoint = std::make_unique<TokenEndpoint>(tokenURL());
+    auto requesting = endpoint->requestToken({}, false, CancellationToken());
+    ASSERT_TRUE(gate->waitUntilHeld(1));
+
+    endpoint.reset();
+    QCoreApplication::processEvents();
+
+    ASSERT_TRUE(requesting.isReady());
+    EXPECT_TRUE(isCancellation(failureOf(std::move(requesting))));
+    gate->release();
+}
+
 TEST_F(TokenEndpointTest, CancellingAbortsTheTransfer)
 {
     auto gate = std::make_shared<standin::Gate>();

@@ -1,5 +1,7 @@
 #include "standin/standinoauth.h"
 
+#include "standin/secretledger.h"
+
 #include <QCryptographicHash>
 #include <QMutexLocker>
 #include <QRandomGenerator>
@@ -124,6 +126,7 @@ Reply StandinOAuth::authorize(const RecordedRequest &request)
         const QString code = randomToken("code_");
         m_pendingCodes.insert(code, PendingCode{m_clientId, redirectUri, challenge});
         m_codes.append(code);
+        recordSecret(code);
         location += "code=" + queryComponent(code);
     }
     if (query.contains(QStringLiteral("state")))
@@ -154,6 +157,9 @@ Reply StandinOAuth::codeGrant(const QHash<QString, QString> &form)
     const QString verifier = form.value(QStringLiteral("code_verifier"));
     if (!verifier.isEmpty())
         m_verifiers.append(verifier);
+    // The application makes the verifier; codes and refresh tokens worth keeping were issued here.
+    if (isWellFormedVerifier(verifier))
+        recordSecret(verifier);
     // A code is good for one attempt, whatever its outcome.
     const auto pending = m_pendingCodes.constFind(form.value(QStringLiteral("code")));
     if (pending == m_pendingCodes.constEnd())
@@ -188,6 +194,7 @@ Reply StandinOAuth::tokenReply(bool withRefreshToken)
     const QString accessToken = randomToken("at_");
     m_liveAccessTokens.insert(accessToken);
     m_accessTokens.append(accessToken);
+    recordSecret(accessToken);
     nlohmann::json body = {
         {"access_token", accessToken.toStdString()},
         {"token_type", "Bearer"},
@@ -197,11 +204,13 @@ Reply StandinOAuth::tokenReply(bool withRefreshToken)
         const QString refreshToken = randomToken("rt_");
         m_liveRefreshTokens.insert(refreshToken);
         m_refreshTokens.append(refreshToken);
+        recordSecret(refreshToken);
         body["refresh_token"] = refreshToken.toStdString();
     }
     if (m_issueSearchKey) {
         const QString searchKey = randomToken("sk_");
         m_searchKeys.append(searchKey);
+        recordSecret(searchKey);
         body["search_key"] = searchKey.toStdString();
     }
     return Reply::json(200, body).withHeader("Cache-Control", "no-store");
@@ -219,6 +228,7 @@ QString StandinOAuth::mintRefreshToken()
     const QString refreshToken = randomToken("rt_");
     m_liveRefreshTokens.insert(refreshToken);
     m_refreshTokens.append(refreshToken);
+    recordSecret(refreshToken);
     return refreshToken;
 }
 

@@ -14,7 +14,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
-#include <QCoro/QCoroNetworkReply>
 
 namespace quendel {
 
@@ -106,7 +105,7 @@ QCoro::Task<AudioReply> fetchAudio(APIClient &client, AudioTarget target, bool h
 
     ScopedReply owner{client.networkAccessManager().sendCustomRequest(request, verb)};
     CancellationToken::Registration aborting = abortOnCancel(owner.reply, target.cancellation);
-    co_await owner.reply.data();
+    co_await ReplyFinished(owner.reply);
     aborting.reset();
     if (!self || !owner.reply)
         throw CancellationError();

@@ -1,5 +1,7 @@
 #include "session/support/logcapture.h"
 
+#include "standin/secretledger.h"
+
 #include <QMutex>
 
 namespace quendel::test {
@@ -18,9 +20,12 @@ QStringList &secretList()
 void rememberSecrets(const QStringList &secrets)
 {
     QMutexLocker lock(&secretsMutex);
-    for (const QString &secret : secrets)
-        if (!secret.isEmpty() && !secretList().contains(secret))
+    for (const QString &secret : secrets) {
+        if (!secret.isEmpty() && !secretList().contains(secret)) {
             secretList().append(secret);
+            standin::recordSecret(secret);
+        }
+    }
 }
 
 QStringList rememberedSecrets()
