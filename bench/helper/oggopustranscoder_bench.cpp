@@ -37,7 +37,7 @@ void wholeConversionStep(benchmark::State &state)
 void ffmpegAlone(benchmark::State &state)
 {
     const QString output = QFileInfo(recordingPath).absolutePath() + QStringLiteral("/alone.ogg");
-    const QStringList arguments = quendel::ffmpegArguments(recordingPath, output,
+    const QStringList arguments = quendel::ffmpegArguments(recordingPath, QStringLiteral("wav"), output,
                                                            quendel::AudioConversionSettings::transcodeDefaults(),
                                                            quendel::FfmpegProgressLines::Off);
     for (auto _ : state) {

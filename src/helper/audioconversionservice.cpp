@@ -2,10 +2,12 @@
 
 #include "helper/helperlog.h"
 #include "helper/mediaduration.h"
+#include "recording/conversion/audiocontainer.h"
 #include "recording/conversion/audioconversionsettings.h"
 #include "recording/conversion/conversionprotocol.h"
 #include "recording/conversion/ffmpegarguments.h"
 #include "recording/conversion/ffmpeglocator.h"
+#include "recording/conversion/partialoutputfile.h"
 
 #include <QCoreApplication>
 #include <QDBusPendingCallWatcher>
@@ -63,6 +65,14 @@ void AudioConversionService::start(const QDBusMessage &request, const QUuid &job
         replyError(request, AudioConversionServiceError::withCode(AudioConversionServiceError::InvalidSource));
         return;
     }
+    // A playlist or concat list would make ffmpeg open other files: only audio containers are read.
+    const std::optional<QString> container = audioContainerOf(sourcePath);
+    if (!container) {
+        logConversion(QStringLiteral("Source for ") + job + QStringLiteral(" is not an audio file."),
+                      HelperLogLevel::Error);
+        replyError(request, AudioConversionServiceError::withCode(AudioConversionServiceError::InvalidSource));
+        return;
+    }
     if (format != ConversionProtocol::oggOpusFormat) {
         logConversion(QStringLiteral("Unsupported format ") + format + QStringLiteral(" for ") + job + QLatin1Char('.'),
                       HelperLogLevel::Error);
@@ -82,13 +92,16 @@ void AudioConversionService::start(const QDBusMessage &request, const QUuid &job
 
     const QString input = QDir::cleanPath(sourcePath);
     const QString output = outputPath(input);
+    PartialOutputFile::removeLeftovers(QFileInfo(output).absolutePath());
+    auto partial = std::make_unique<PartialOutputFile>(output);
     logConversion(QStringLiteral("Output path for ") + job + QStringLiteral(": ") + output + QLatin1Char('.'),
                   HelperLogLevel::Debug);
     const std::optional<double> totalDuration = mediaDuration(input);
     sendProgress(ConversionProtocol::didStartMethod, {jobID.toString(QUuid::WithoutBraces), totalDuration.value_or(0)});
 
     auto *process = new FfmpegProcess(this);
-    m_jobs.emplace(jobID, std::unique_ptr<ActiveJob>(new ActiveJob{jobID, process, output, request,
+    const QString written = partial->path();
+    m_jobs.emplace(jobID, std::unique_ptr<ActiveJob>(new ActiveJob{jobID, process, std::move(partial), request,
                                                                    FfmpegProgressParser(totalDuration)}));
     connect(process, &FfmpegProcess::standardErrorReceived, this,
             [this, jobID](const QByteArray &bytes) { handleStandardError(jobID, bytes); });
@@ -99,7 +112,7 @@ void AudioConversionService::start(const QDBusMessage &request, const QUuid &job
     connect(process, &FfmpegProcess::forceKilling, this, [job] {
         logConversion(QStringLiteral("Force killing ffmpeg for ") + job + QLatin1Char('.'), HelperLogLevel::Warning);
     });
-    process->start(ffmpeg, ffmpegArguments(input, output, AudioConversionSettings::fromMap(settings),
+    process->start(ffmpeg, ffmpegArguments(input, *container, written, AudioConversionSettings::fromMap(settings),
                                            FfmpegProgressLines::OnStandardError));
 }
 
@@ -159,22 +172,20 @@ void AudioConversionService::handleTermination(ActiveJob &job, int status)
     const QUuid jobID = job.jobID;
     const QString id = jobID.toString(QUuid::WithoutBraces);
     const QString text = jobText(jobID);
-    const QString output = job.outputPath;
+    std::unique_ptr<PartialOutputFile> output = std::move(job.output);
     const QDBusMessage request = job.request;
     const bool cancelled = job.isCancelled;
     const QString errorOutput = job.parser.errorOutput();
     finishJob(jobID);
 
-    const bool outputExists = QFileInfo::exists(output);
+    // What ffmpeg wrote gets the final name only after a clean end; otherwise it is removed.
+    if (cancelled || status != 0)
+        output.reset();
     if (cancelled) {
-        if (outputExists)
-            QFile::remove(output);
         logConversion(QStringLiteral("Conversion cancelled for ") + text + QLatin1Char('.'), HelperLogLevel::Warning);
         sendProgress(ConversionProtocol::wasCancelledMethod, {id});
         replyError(request, AudioConversionServiceError::withCode(AudioConversionServiceError::Cancelled));
     } else if (status != 0) {
-        if (outputExists)
-            QFile::remove(output);
         logConversion(QStringLiteral("ffmpeg failed for ") + text + QStringLiteral(" with status ")
                           + QString::number(status) + QLatin1Char('.'),
                       HelperLogLevel::Error);
@@ -182,13 +193,13 @@ void AudioConversionService::handleTermination(ActiveJob &job, int status)
         sendProgress(ConversionProtocol::didFailMethod,
                      {id, error.code(), error.description(), QVariant::fromValue(error.userInfo())});
         replyError(request, error);
-    } else if (!outputExists) {
+    } else if (!output->commit()) {
         logConversion(QStringLiteral("Output missing for ") + text + QLatin1Char('.'), HelperLogLevel::Error);
         replyError(request, AudioConversionServiceError::withCode(AudioConversionServiceError::OutputMissing));
     } else {
         logConversion(QStringLiteral("Conversion finished for ") + text + QLatin1Char('.'), HelperLogLevel::Info);
         sendProgress(ConversionProtocol::didFinishMethod, {id});
-        reply(request, output);
+        reply(request, output->finalPath());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "recording/conversion/audioconversionserviceerror.h"
 #include "recording/conversion/ffmpegprocess.h"
 #include "recording/conversion/ffmpegprogressparser.h"
+#include "recording/conversion/partialoutputfile.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -46,7 +47,7 @@ private:
     struct ActiveJob {
         QUuid jobID;
         FfmpegProcess *process = nullptr;
-        QString outputPath;
+        std::unique_ptr<PartialOutputFile> output;
         QDBusMessage request;
         FfmpegProgressParser parser;
         bool isCancelled = false;

@@ -36,7 +36,13 @@ QString HelperServiceHost::Start(const QString &jobID, const QString &sourcePath
         return {};
     }
     setDelayedReply(true);
-    serviceFor(message().service())->start(message(), id, sourcePath, format, settings, ffmpegPath);
+    const QString caller = message().service();
+    const bool firstRequest = !m_services.contains(caller);
+    serviceFor(caller)->start(message(), id, sourcePath, format, settings, ffmpegPath);
+    // A caller that left before its first request was handled was gone before the watch on its
+    // name began, so the watch never reports it: ask the bus.
+    if (firstRequest && !m_bus.interface()->isServiceRegistered(caller).value())
+        callerLeft(caller);
     return {};
 }
 

@@ -9,13 +9,16 @@
 #include "recording/conversion/conversionprotocol.h"
 #include "testsupport.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -51,8 +54,6 @@ QCoro::Task<Result> runConversion(AudioConversionServiceClient *client, QUuid jo
 
 const QStringList testSwitch{QStringLiteral("--test-allow-ffmpeg-override")};
 const AudioConversionSettings settings96(96, true, 4, QStringLiteral("audio"), 0);
-// Writes its last argument (the output file), as a successful ffmpeg run does.
-const QByteArray writesOutput = "for a; do last=$a; done\n: > \"$last\"";
 
 QString helperLogText()
 {
@@ -92,6 +93,11 @@ protected:
         return test::await(start(QUuid::createUuid(), source, ffmpeg, settings, format));
     }
     QStringList oggFiles() const { return QDir(dir.path()).entryList({QStringLiteral("*.ogg")}, QDir::Files); }
+    /// What ffmpeg is writing or a killed run left: hidden until complete.
+    QStringList partialFiles() const
+    {
+        return QDir(dir.path()).entryList({QStringLiteral(".*.partial")}, QDir::Files | QDir::Hidden);
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<test::PrivateSessionBus> bus;
@@ -161,23 +167,30 @@ TEST_F(AudioConversionServiceTest, FfmpegGetsExactlyTheArgumentList)
     startBus();
     const QString source = tone(QStringLiteral("take.wav"), 0.5);
     const QString recorded = dir.filePath(QStringLiteral("arguments.txt"));
-    const QString ffmpeg = script("printf '%s\\n' \"$@\" > '" + recorded.toUtf8() + "'\n" + writesOutput);
+    const QString ffmpeg = script("printf '%s\\n' \"$@\" > '" + recorded.toUtf8() + "'\n" + test::fakeFfmpegWritesOutput);
 
     const Result plain = convert(source, ffmpeg);
     ASSERT_FALSE(plain.error);
+    // ffmpeg writes under a hidden name that becomes the output's only after a clean end.
+    const auto written = [](const QString &output) {
+        const QFileInfo info(output);
+        return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".partial");
+    };
     QStringList expected{QStringLiteral("-y"), QStringLiteral("-hide_banner"), QStringLiteral("-nostats"),
                          QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-progress"),
-                         QStringLiteral("pipe:2"), QStringLiteral("-i"), source, QStringLiteral("-vn"),
+                         QStringLiteral("pipe:2"), QStringLiteral("-protocol_whitelist"), QStringLiteral("file"),
+                         QStringLiteral("-f"), QStringLiteral("wav"), QStringLiteral("-i"), source, QStringLiteral("-vn"),
                          QStringLiteral("-c:a"), QStringLiteral("libopus"), QStringLiteral("-ac"), QStringLiteral("1"),
                          QStringLiteral("-b:a"), QStringLiteral("96k"), QStringLiteral("-vbr"), QStringLiteral("on"),
                          QStringLiteral("-compression_level"), QStringLiteral("4"), QStringLiteral("-application"),
-                         QStringLiteral("audio"), plain.output};
+                         QStringLiteral("audio"), QStringLiteral("-f"), QStringLiteral("ogg"), written(plain.output)};
     EXPECT_EQ(QString::fromUtf8(test::readFile(recorded)).split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
 
     const Result resampled = convert(source, ffmpeg, {96, true, 4, QStringLiteral("audio"), 48000});
     ASSERT_FALSE(resampled.error);
-    expected.removeLast();
-    expected << QStringLiteral("-ar") << QStringLiteral("48000") << resampled.output;
+    expected.remove(expected.size() - 3, 3);
+    expected << QStringLiteral("-ar") << QStringLiteral("48000") << QStringLiteral("-f") << QStringLiteral("ogg")
+             << written(resampled.output);
     EXPECT_EQ(QString::fromUtf8(test::readFile(recorded)).split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
 }
 
@@ -186,7 +199,7 @@ TEST_F(AudioConversionServiceTest, ProgressLinesAreThrottledAndTheEndIsForced)
     startBus();
     const QString source = tone(QStringLiteral("ten.wav"), 10);
     const QString ffmpeg = script("printf 'out_time_ms=2600000\\nout_time_ms=2650000\\nout_time_ms=2800000\\n"
-                                  "progress=end\\n' >&2\n" + writesOutput);
+                                  "progress=end\\n' >&2\n" + test::fakeFfmpegWritesOutput);
 
     const Result result = convert(source, ffmpeg);
 
@@ -216,7 +229,7 @@ TEST_F(AudioConversionServiceTest, FailuresCarryTheirCodeTextAndUserInfo)
         std::optional<int> exitCode;
     };
     const QList<Case> cases{
-        {writesOutput + "\necho boom >&2\nexit 1", 4, QStringLiteral("boom\n"), 1},
+        {test::fakeFfmpegWritesOutput + "\necho boom >&2\nexit 1", 4, QStringLiteral("boom\n"), 1},
         // The last line is kept without a line feed of its own.
         {"printf 'first\\nlast' >&2\nexit 3", 4, QStringLiteral("first\nlast"), 3},
         {"echo out_time_ms=100 >&2\nexit 1", 4, QStringLiteral("ffmpeg failed with exit code 1."), 1},
@@ -256,9 +269,20 @@ TEST_F(AudioConversionServiceTest, RefusedRequestsAreAnsweredAtOnce)
         int code;
         qsizetype updates;
     };
+    // Lists that would make ffmpeg open other files (here a pipe that would block it).
+    const QString concatList = dir.filePath(QStringLiteral("list.wav"));
+    const QString playlist = dir.filePath(QStringLiteral("list.m3u8"));
+    for (const auto &[path, text] : {std::pair{concatList, QByteArray("ffconcat version 1.0\nfile 'pipe'\n")},
+                                     std::pair{playlist, QByteArray("#EXTM3U\n#EXTINF:1,\npipe\n")}}) {
+        QFile list(path);
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write(text);
+    }
     const QList<Case> cases{
         // The source is checked before the format.
         {dir.filePath(QStringLiteral("missing.wav")), QStringLiteral("mp3"), {}, 1, 0},
+        {concatList, Protocol::oggOpusFormat, {}, 1, 0},
+        {playlist, Protocol::oggOpusFormat, {}, 1, 0},
         {dir.path(), Protocol::oggOpusFormat, {}, 1, 0},
         {QStringLiteral("take.wav"), Protocol::oggOpusFormat, {}, 1, 0},
         {source, QStringLiteral("OGG_OPUS"), {}, 7, 0},
@@ -279,23 +303,59 @@ TEST_F(AudioConversionServiceTest, CancelKillsAnFfmpegThatIgnoresTermAndDeletesI
 {
     startBus();
     const QString source = tone(QStringLiteral("take.wav"), 0.5);
-    const QString ffmpeg = script(writesOutput + "\ntrap '' TERM\nexec sleep 30");
+    const QString ffmpeg = script("trap '' TERM\n" + test::fakeFfmpegWritesOutput + "\nexec sleep 30");
     const QUuid job = QUuid::createUuid();
 
     auto task = start(job, source, ffmpeg);
-    ASSERT_TRUE(test::waitUntil([&] { return oggFiles().size() == 1; }));
+    // Once the output has content, the fake ffmpeg ignores SIGTERM.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QStringList partial = partialFiles();
+        return partial.size() == 1 && QFileInfo(dir.filePath(partial.first())).size() > 0;
+    }));
+    QElapsedTimer sinceCancel;
+    sinceCancel.start();
     test::await(client->cancel(job));
     const Result result = test::await(std::move(task));
 
+    // SIGKILL follows SIGTERM after 2 s: not at once, and not only when the process gives up.
+    EXPECT_GE(sinceCancel.elapsed(), 1900);
+    EXPECT_LT(sinceCancel.elapsed(), 10'000);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->code(), 6);
     EXPECT_EQ(result.error->description(), QStringLiteral("Conversion cancelled."));
     EXPECT_EQ(oggFiles(), QStringList());
+    EXPECT_EQ(partialFiles(), QStringList());
     const QString log = helperLogText();
     EXPECT_TRUE(log.contains(QStringLiteral("[WARNING] [conversion] Terminating ffmpeg for ") + idText(job)));
     EXPECT_TRUE(log.contains(QStringLiteral("[WARNING] [conversion] Force killing ffmpeg for ") + idText(job)));
     ASSERT_TRUE(test::waitUntil([&] { return !updates->isEmpty() && !updates->last().timeSeconds; }));
     EXPECT_EQ(updates->last(), (Update{job, std::nullopt, std::nullopt, 0.5}));
+}
+
+TEST_F(AudioConversionServiceTest, AKilledServiceLeavesNoFileUnderTheFinalNameAndItsLeftoverGoesNextTime)
+{
+    startBus();
+    const QString source = tone(QStringLiteral("take.wav"), 0.5);
+    const QString pidFile = dir.filePath(QStringLiteral("ffmpeg.pid"));
+    const QString ffmpeg = script("echo $$ > '" + pidFile.toUtf8() + "'\n" + test::fakeFfmpegWritesOutput + "\nexec sleep 30");
+
+    auto task = start(QUuid::createUuid(), source, ffmpeg);
+    ASSERT_TRUE(test::waitUntil([&] { return partialFiles().size() == 1 && QFileInfo(pidFile).size() > 0; }));
+    ASSERT_EQ(::kill(pid_t(bus->helperProcessId()), SIGKILL), 0);
+    // The bus answers the call for the helper that went away.
+    try {
+        EXPECT_TRUE(test::await(std::move(task)).error);
+    } catch (const std::exception &) {
+    }
+    ::kill(pid_t(test::readFile(pidFile).trimmed().toLongLong()), SIGKILL);
+
+    EXPECT_EQ(oggFiles(), QStringList());
+    EXPECT_EQ(partialFiles().size(), 1);
+    // The next start in that folder (by a new helper) removes what the killed one left.
+    const Result next = convert(source, script(test::fakeFfmpegWritesOutput));
+    ASSERT_FALSE(next.error) << next.error->text().toStdString();
+    EXPECT_EQ(oggFiles(), QStringList{QFileInfo(next.output).fileName()});
+    EXPECT_EQ(partialFiles(), QStringList());
 }
 
 TEST_F(AudioConversionServiceTest, EachCallerHasItsOwnJobsAndLeavingCancelsOnlyThose)
@@ -346,6 +406,46 @@ TEST_F(AudioConversionServiceTest, EachCallerHasItsOwnJobsAndLeavingCancelsOnlyT
     EXPECT_EQ(test::await(std::move(taskB)).error->code(), 6);
 }
 
+TEST_F(AudioConversionServiceTest, ACallerThatLeavesBeforeItsStartIsHandledLeavesNoFfmpegRunning)
+{
+    startBus();
+    const QString source = tone(QStringLiteral("take.wav"), 0.5);
+    const QString pidFile = dir.filePath(QStringLiteral("ffmpeg.pid"));
+    const QString ffmpeg = script("echo $$ > '" + pidFile.toUtf8() + "'\nexec sleep 30");
+    const QUuid job = QUuid::createUuid();
+    test::await(client->cancel(QUuid::createUuid()));
+    const qint64 helper = bus->helperProcessId();
+    ASSERT_GT(helper, 0);
+
+    // The helper is held still while the caller sends Start and leaves the bus, so it handles the
+    // request of a caller already gone.
+    ASSERT_EQ(::kill(pid_t(helper), SIGSTOP), 0);
+    QString leaver;
+    {
+        QDBusConnection leaving = bus->connect(QStringLiteral("caller-gone"));
+        leaver = leaving.baseService();
+        QDBusMessage call = QDBusMessage::createMethodCall(Protocol::serviceName, Protocol::servicePath,
+                                                           Protocol::serviceInterface, Protocol::startMethod);
+        call << job.toString(QUuid::WithoutBraces) << source << Protocol::oggOpusFormat << settings96.toMap() << ffmpeg;
+        leaving.send(call);
+        // A round trip to the bus after the call: the call has been passed on to the helper.
+        leaving.interface()->isServiceRegistered(Protocol::serviceName);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("caller-gone"));
+    QDBusConnection staying = bus->connect(QStringLiteral("caller-a"));
+    const bool gone = test::waitUntil([&] { return !staying.interface()->isServiceRegistered(leaver).value(); });
+    ::kill(pid_t(helper), SIGCONT);
+    ASSERT_TRUE(gone);
+
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return helperLogText().contains(QStringLiteral("Start conversion ") + idText(job)); }));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return helperLogText().contains(QStringLiteral("Conversion cancelled for ") + idText(job)); },
+        std::chrono::seconds(2)));
+    const qint64 pid = test::readFile(pidFile).trimmed().toLongLong();
+    EXPECT_TRUE(pid <= 0 || ::kill(pid_t(pid), 0) != 0) << "ffmpeg still runs";
+}
+
 TEST_F(AudioConversionServiceTest, CallerWithoutProgressObjectGetsItsOneReply)
 {
     startBus();
@@ -355,7 +455,7 @@ TEST_F(AudioConversionServiceTest, CallerWithoutProgressObjectGetsItsOneReply)
     QDBusMessage call = QDBusMessage::createMethodCall(Protocol::serviceName, Protocol::servicePath,
                                                        Protocol::serviceInterface, Protocol::startMethod);
     call << QUuid::createUuid().toString(QUuid::WithoutBraces) << source << Protocol::oggOpusFormat
-         << settings96.toMap() << script(writesOutput);
+         << settings96.toMap() << script(test::fakeFfmpegWritesOutput);
 
     QDBusPendingCallWatcher watcher(bare.asyncCall(call, std::numeric_limits<int>::max()));
     ASSERT_TRUE(test::waitUntil([&] { return watcher.isFinished(); }));
@@ -372,7 +472,7 @@ TEST_F(AudioConversionServiceTest, ClientSuppliedFfmpegIsIgnoredWithoutTheTestSw
     startBus({});
     const QString source = tone(QStringLiteral("take.wav"), 0.5);
     const QString marker = dir.filePath(QStringLiteral("ran"));
-    const QString ffmpeg = script(": > '" + marker.toUtf8() + "'\n" + writesOutput);
+    const QString ffmpeg = script(": > '" + marker.toUtf8() + "'\n" + test::fakeFfmpegWritesOutput);
 
     const Result result = convert(source, ffmpeg);
 
@@ -386,7 +486,7 @@ TEST_F(AudioConversionServiceTest, ConversionLongerThanTheBusTimeoutIsAnsweredOn
     startBus();
     const QString source = tone(QStringLiteral("take.wav"), 0.5);
 
-    const Result result = convert(source, script("sleep 40\n" + writesOutput));
+    const Result result = convert(source, script("sleep 40\n" + test::fakeFfmpegWritesOutput));
 
     ASSERT_FALSE(result.error) << result.error->text().toStdString();
     EXPECT_TRUE(QFile::exists(result.output));

@@ -35,7 +35,7 @@ QStringList searchPathCandidates(const QString &pathVariable, const QStringList 
 
 QStringList wellKnownFolders()
 {
-    return {QStringLiteral("/opt/homebrew/bin"), QStringLiteral("/usr/local/bin"), QStringLiteral("/usr/bin")};
+    return {QStringLiteral("/usr/local/bin"), QStringLiteral("/usr/bin")};
 }
 
 } // namespace quendel::FfmpegLocator

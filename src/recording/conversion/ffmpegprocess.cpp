@@ -51,7 +51,8 @@ void FfmpegProcess::terminate()
 
 bool FfmpegProcess::isRunning() const
 {
-    return m_process.state() == QProcess::Running;
+    // A process still starting has a pid already and must be stoppable as well.
+    return m_process.state() != QProcess::NotRunning;
 }
 
 void FfmpegProcess::readStandardError()

@@ -26,6 +26,7 @@ public:
 
     void start(const QString &program, const QStringList &arguments);
     void terminate();
+    /// True from the start until the process has ended, also while it is still starting.
     bool isRunning() const;
 
 Q_SIGNALS:

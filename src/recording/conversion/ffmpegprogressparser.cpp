@@ -30,7 +30,8 @@ std::optional<double> readNumber(const QString &text)
         return std::nullopt;
     bool ok = false;
     const double value = text.toDouble(&ok);
-    return ok ? std::optional(value) : std::nullopt;
+    // "nan" and "inf" read as numbers, but no time is made of them.
+    return ok && std::isfinite(value) ? std::optional(value) : std::nullopt;
 }
 
 } // namespace

@@ -57,7 +57,7 @@ QString OggOpusTranscodeError::format() const
         return m_detail.isEmpty() ? QStringLiteral("ffmpeg failed with exit code %d.")
                                   : QStringLiteral("ffmpeg failed with exit code %d: %@.");
     case Kind::FfmpegNotFound:
-        return QStringLiteral("ffmpeg not found. Install ffmpeg or set OggOpusTranscoder.ffmpegBinaryURL.");
+        return QStringLiteral("ffmpeg not found. Install ffmpeg, or add the folder that holds it to PATH.");
     case Kind::OutputMissing:
         return QStringLiteral("Conversion completed, but output file is missing.");
     case Kind::InvalidSource:

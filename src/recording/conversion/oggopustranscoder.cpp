@@ -1,10 +1,12 @@
 #include "recording/conversion/oggopustranscoder.h"
 
 #include "core/applog.h"
+#include "recording/conversion/audiocontainer.h"
 #include "recording/conversion/ffmpegarguments.h"
 #include "recording/conversion/ffmpeglocator.h"
 #include "recording/conversion/ffmpegprocess.h"
 #include "recording/conversion/oggopustranscodeerror.h"
+#include "recording/conversion/partialoutputfile.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
@@ -68,7 +70,8 @@ void OggOpusTranscoder::setFfmpegBinaryPath(const QString &path)
 QCoro::Task<QString> OggOpusTranscoder::transcode(QString sourcePath, QString storageRoot, ProgressHandler onProgress,
                                                   CancellationToken token)
 {
-    if (!QFileInfo(sourcePath).isFile())
+    // Only audio containers are read: a playlist or concat list would make ffmpeg open other files.
+    if (!QFileInfo(sourcePath).isFile() || !audioContainerOf(sourcePath))
         throw OggOpusTranscodeError(OggOpusTranscodeError::Kind::InvalidSource);
 
     const PreparedSource prepared = prepareSource(sourcePath, storageRoot);
@@ -83,7 +86,7 @@ QCoro::Task<QString> OggOpusTranscoder::transcode(QString sourcePath, QString st
         if (prepared.shouldCleanup)
             QFile::remove(prepared.path);
         if (!error.isCancellation())
-            log(QStringLiteral("Local conversion failed: ") + error.text() + QLatin1Char('.'), AppLogLevel::Error,
+            log(QStringLiteral("Local conversion failed: ") + error.text(), AppLogLevel::Error,
                 category);
         throw;
     }
@@ -151,7 +154,12 @@ QCoro::Task<QString> OggOpusTranscoder::transcodeLocally(QString inputPath, Prog
     log(QStringLiteral("Using ffmpeg at ") + ffmpeg + QLatin1Char('.'), AppLogLevel::Debug, category);
 
     const QString input = QFileInfo(inputPath).absoluteFilePath();
+    const std::optional<QString> container = audioContainerOf(input);
+    if (!container)
+        throw OggOpusTranscodeError(OggOpusTranscodeError::Kind::InvalidSource);
     const QString output = outputPath(input);
+    PartialOutputFile::removeLeftovers(QFileInfo(output).absolutePath());
+    PartialOutputFile partial(output);
     const QUuid jobID = QUuid::createUuid();
     deliverProgress({jobID, 0.0, 0.0, std::nullopt}, onProgress);
     if (token.isCancelled())
@@ -167,25 +175,21 @@ QCoro::Task<QString> OggOpusTranscoder::transcodeLocally(QString inputPath, Prog
         QMetaObject::invokeMethod(
             guard, [guard] { if (guard) guard->terminate(); }, Qt::QueuedConnection);
     });
-    process.start(ffmpeg, ffmpegArguments(input, output, AudioConversionSettings::transcodeDefaults(),
+    process.start(ffmpeg, ffmpegArguments(input, *container, partial.path(), AudioConversionSettings::transcodeDefaults(),
                                           FfmpegProgressLines::Off));
     QCoro::Task<FfmpegExit> ended = qCoro(&process, &FfmpegProcess::ended);
     const FfmpegExit exit = co_await std::move(ended);
 
+    // What ffmpeg wrote gets the final name only after a clean end; otherwise `partial` removes it.
     if (!exit.launched)
         throw OggOpusTranscodeError::processStartFailed(exit.launchError);
-    const bool outputExists = QFileInfo::exists(output);
-    if (token.isCancelled()) {
-        QFile::remove(output);
+    if (token.isCancelled())
         throw OggOpusTranscodeError(OggOpusTranscodeError::Kind::Cancelled);
-    }
-    if (exit.status == 0 && outputExists) {
+    if (exit.status == 0 && partial.commit()) {
         deliverProgress({jobID, 1.0, std::nullopt, std::nullopt}, onProgress);
         co_await afterQueuedCalls();
         co_return output;
     }
-    if (exit.status != 0 && outputExists)
-        QFile::remove(output);
     throw OggOpusTranscodeError::conversionFailed(exit.status, utf8OrEmpty(standardError));
 }
 

@@ -19,6 +19,16 @@ QString writeScript(const QString &folder, const QString &name, const QByteArray
     return path;
 }
 
+QString writeWaveHeader(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    // RIFF size 36, "fmt " chunk: PCM, mono, 48000 Hz, 96000 bytes/s, block 2, 16 bits; empty "data".
+    file.write(QByteArray("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x80\xbb\0\0\0\x77\x01\0\x02\0\x10\0data\0\0\0\0",
+                          44));
+    return path;
+}
+
 void writeTone(const QString &path, double seconds, const QString &codec)
 {
     QProcess ffmpeg;

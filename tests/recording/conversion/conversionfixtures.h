@@ -1,9 +1,18 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
 namespace quendel::test {
+
+/// The lines of a fake ffmpeg that write a little to its last argument (the output file), as a
+/// successful run does.
+inline const QByteArray fakeFfmpegWritesOutput = "for a; do last=$a; done\nprintf 'OggS' > \"$last\"";
+
+/// Writes the header of an empty WAVE file (no samples): enough to be read as audio by its first
+/// bytes, for runs with a fake ffmpeg.
+QString writeWaveHeader(const QString &path);
 
 /// Writes an executable shell script "<folder>/<name>" with `body` after the "#!/bin/sh" line.
 QString writeScript(const QString &folder, const QString &name, const QByteArray &body);

@@ -13,10 +13,9 @@ TEST(FfmpegLocator, SearchesEachFolderOnceInPathOrderThenTheExtraFolders)
 {
     EXPECT_EQ(FfmpegLocator::searchPathCandidates(QStringLiteral("/a::/usr/bin:/a"), FfmpegLocator::wellKnownFolders()),
               (QStringList{QStringLiteral("/a/ffmpeg"), QStringLiteral("/usr/bin/ffmpeg"),
-                           QStringLiteral("/opt/homebrew/bin/ffmpeg"), QStringLiteral("/usr/local/bin/ffmpeg")}));
+                           QStringLiteral("/usr/local/bin/ffmpeg")}));
     EXPECT_EQ(FfmpegLocator::searchPathCandidates(QString(), FfmpegLocator::wellKnownFolders()),
-              (QStringList{QStringLiteral("/opt/homebrew/bin/ffmpeg"), QStringLiteral("/usr/local/bin/ffmpeg"),
-                           QStringLiteral("/usr/bin/ffmpeg")}));
+              (QStringList{QStringLiteral("/usr/local/bin/ffmpeg"), QStringLiteral("/usr/bin/ffmpeg")}));
 }
 
 TEST(FfmpegLocator, TakesTheFirstExecutableRegularFile)

@@ -38,6 +38,16 @@ TEST(FfmpegProgressParser, WithoutDurationOnlyAQuarterSecondCountsAndEndForcesAn
                   {{-1, 90.5}, {-1, 90.5}});
 }
 
+TEST(FfmpegProgressParser, TimesThatAreNotFiniteAreIgnoredAndKeepTheThrottle)
+{
+    FfmpegProgressParser parser(100.0);
+    expectSamples(parser.consume("out_time_ms=1000000\n"), {{0.01, 1.0}});
+    expectSamples(parser.consume("out_time_ms=nan\nout_time_ms=inf\nout_time_ms=-inf\n"), {});
+    // Had a NaN become the last time, this sample would pass the throttle.
+    expectSamples(parser.consume("out_time_ms=1100000\n"), {});
+    EXPECT_EQ(parser.errorOutput(), QString());
+}
+
 TEST(FfmpegProgressParser, EndWithKnownDurationReportsTheWholeLength)
 {
     FfmpegProgressParser parser(10.0);
@@ -59,6 +69,7 @@ TEST(FfmpegProgressParser, ClockTimeNeedsThreePieces)
 {
     EXPECT_EQ(FfmpegProgressParser::parseClockTime(QStringLiteral("01:02:03.5")), 3723.5);
     EXPECT_EQ(FfmpegProgressParser::parseClockTime(QStringLiteral("00:xx:10")), 10.0);
+    EXPECT_EQ(FfmpegProgressParser::parseClockTime(QStringLiteral("00:nan:10")), 10.0);
     EXPECT_EQ(FfmpegProgressParser::parseClockTime(QStringLiteral("02:03")), std::nullopt);
     EXPECT_EQ(FfmpegProgressParser::parseClockTime(QStringLiteral("1:2:3:4")), std::nullopt);
 }

@@ -33,8 +33,6 @@ QCoro::Task<Outcome> transcodeNoting(QString source, QString root, Updates updat
     co_return Outcome{output, *updates};
 }
 
-// Writes its last argument (the output) and exits 0, like a successful ffmpeg run.
-const QByteArray writesOutput = "for a; do last=$a; done\n: > \"$last\"";
 
 class OggOpusTranscoderTest : public ::testing::Test {
 protected:
@@ -52,8 +50,7 @@ protected:
     QString emptyFile(const QString &path)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile(path).open(QIODevice::WriteOnly);
-        return path;
+        return test::writeWaveHeader(path);
     }
     Outcome transcode(const QString &source, CancellationToken token = {})
     {
@@ -109,7 +106,7 @@ TEST_F(OggOpusTranscoderTest, ConvertsARecordingInPlaceToMonoOpusAndReportsTheEn
 
 TEST_F(OggOpusTranscoderTest, SourceOutsideTheRootIsConvertedFromAStagingCopyThatIsThenRemoved)
 {
-    useFakeFfmpeg(writesOutput);
+    useFakeFfmpeg(test::fakeFfmpegWritesOutput);
     // Shares the root's leading text, but is not inside it.
     const QString source = emptyFile(root + QStringLiteral(" Old/take.wav"));
 
@@ -127,7 +124,7 @@ TEST_F(OggOpusTranscoderTest, SourceOutsideTheRootIsConvertedFromAStagingCopyTha
 
 TEST_F(OggOpusTranscoderTest, UnwritableStagingFolderConvertsTheSourceInPlace)
 {
-    useFakeFfmpeg(writesOutput);
+    useFakeFfmpeg(test::fakeFfmpegWritesOutput);
     const QString source = emptyFile(dir.filePath(QStringLiteral("elsewhere/take.wav")));
     // A file where the root should be: no folder can be made below it.
     const QString blockedRoot = emptyFile(dir.filePath(QStringLiteral("not-a-folder")));
@@ -147,9 +144,9 @@ TEST_F(OggOpusTranscoderTest, FailedRunsGiveFfmpegsStatusAndTextAndLeaveNoOutput
     const QList<Case> cases{
         {"printf boom >&2\nexit 1", 1, QStringLiteral("ffmpeg failed with exit code 1: boom.")},
         // The text is used as ffmpeg wrote it, trailing line feed included.
-        {writesOutput + "\necho boom >&2\nexit 1", 1, QStringLiteral("ffmpeg failed with exit code 1: boom\n.")},
+        {test::fakeFfmpegWritesOutput + "\necho boom >&2\nexit 1", 1, QStringLiteral("ffmpeg failed with exit code 1: boom\n.")},
         {"exit 0", 0, QStringLiteral("ffmpeg failed with exit code 0.")},
-        {writesOutput + "\nprintf '\\377\\376' >&2\nexit 2", 2, QStringLiteral("ffmpeg failed with exit code 2.")},
+        {test::fakeFfmpegWritesOutput + "\nprintf '\\377\\376' >&2\nexit 2", 2, QStringLiteral("ffmpeg failed with exit code 2.")},
     };
     const QString source = emptyFile(root + QStringLiteral("/take.wav"));
     for (const Case &c : cases) {
@@ -172,6 +169,13 @@ TEST_F(OggOpusTranscoderTest, FailuresBeforeTheProcessRunsSendNoFinalUpdate)
 
     EXPECT_EQ(failure(root + QStringLiteral("/missing.wav")).kind(), Kind::InvalidSource);
     EXPECT_EQ(failure(root).kind(), Kind::InvalidSource);
+    // A concat list would make ffmpeg open the files it names.
+    const QString list = root + QStringLiteral("/list.wav");
+    QFile listFile(list);
+    ASSERT_TRUE(listFile.open(QIODevice::WriteOnly));
+    listFile.write("ffconcat version 1.0\nfile 'take.wav'\n");
+    listFile.close();
+    EXPECT_EQ(failure(list).kind(), Kind::InvalidSource);
 
     // A file with the executable bit that the system cannot run.
     const QString notAProgram = dir.filePath(QStringLiteral("not-a-program"));
@@ -199,7 +203,7 @@ TEST_F(OggOpusTranscoderTest, WithoutAnyExecutableFfmpegNothingStarts)
 
     EXPECT_EQ(error.kind(), Kind::FfmpegNotFound);
     EXPECT_EQ(error.text(),
-              QStringLiteral("ffmpeg not found. Install ffmpeg or set OggOpusTranscoder.ffmpegBinaryURL."));
+              QStringLiteral("ffmpeg not found. Install ffmpeg, or add the folder that holds it to PATH."));
     test::processEventsFor(std::chrono::milliseconds(20));
     EXPECT_TRUE(updates->isEmpty());
 }
