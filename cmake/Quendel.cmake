@@ -31,7 +31,9 @@ function(quendel_add_test target)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set_tests_properties(${target} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
+  # The run's secrets check (tests/CMakeLists.txt) waits for every test.
+  set_tests_properties(${target} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
+                       FIXTURES_REQUIRED quendel_run_files)
 endfunction()
 
 # quendel_add_benchmark(<target> SOURCES <files...> [LIBS <targets...>])
