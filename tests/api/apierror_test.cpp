@@ -1,6 +1,7 @@
 #include "api/apierror.h"
 #include "api/servermessage.h"
 
+#include <QList>
 #include <gtest/gtest.h>
 
 using namespace quendel;
@@ -46,6 +47,41 @@ INSTANTIATE_TEST_SUITE_P(
         ServerMessageCase{"NotUtf8", QByteArray("\xff\xfe\x41", 3), std::nullopt},
         ServerMessageCase{"EmptyObjectIsItsText", "{}", QStringLiteral("{}")}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ServerMessageCodes, EveryKnownCodeReadsAsItsText)
+{
+    const QList<std::pair<const char *, QString>> codes{
+        {"speaker_name_consent_required",
+         QStringLiteral("Enable participant names in Calendar settings to identify speakers.")},
+        {"speaker_identification_unavailable",
+         QStringLiteral("Speaker identification is unavailable for this recording. The original transcript may no "
+                        "longer be retained by AssemblyAI.")},
+        {"meeting_unavailable",
+         QStringLiteral("This meeting is no longer available. Refresh Calendar or choose another meeting.")},
+        {"no_unedited_speakers",
+         QStringLiteral("There are no automatically labeled speakers to update. Your edited names have been preserved.")},
+        {"speaker_name_consent_or_participants_missing",
+         QStringLiteral("No participant names are available. Check the linked meeting and Calendar settings.")},
+        {"recording_changed_retry_identification",
+         QStringLiteral("The recording or linked meeting changed. Review it and try again.")},
+        {"no_additional_speakers_identified",
+         QStringLiteral("No additional speakers could be identified. Existing names are unchanged.")},
+        {"organization_membership_limit_reached",
+         QStringLiteral("You already belong to three organizations. Leave one before creating or joining another.")},
+        {"organization_creation_disabled",
+         QStringLiteral("Organization creation is currently unavailable for this account.")},
+        {"workspace_membership_exists", QStringLiteral("This person is already a member of the workspace.")},
+        {"ownership_transfer_required",
+         QStringLiteral("Transfer ownership to another member before leaving the workspace.")},
+        {"invitation_email_delivery_failed",
+         QStringLiteral("The invitation was saved, but its email could not be delivered. Use Resend in the "
+                        "invitations list.")},
+    };
+    for (const auto &[code, text] : codes) {
+        const QByteArray body = QByteArray(R"({"description":")") + code + R"(","message":"Conflict"})";
+        EXPECT_EQ(serverMessage(body), text) << code;
+    }
+}
 
 TEST(APIErrorTest, TextIsTheTrimmedMessageOrTheStatusText)
 {

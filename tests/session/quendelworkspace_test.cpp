@@ -1,5 +1,5 @@
 #include "session/quendelworkspace.h"
-#include "session/workspaceautomationsettings.h"
+#include "api/models/workspaceautomationsettings.h"
 
 #include "api/json/jsonparser.h"
 #include "core/error.h"

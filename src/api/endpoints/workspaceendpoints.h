@@ -1,7 +1,7 @@
 #pragma once
 
+#include "api/models/workspaceautomationsettings.h"
 #include "core/cancellationtoken.h"
-#include "session/workspaceautomationsettings.h"
 
 #include <QString>
 #include <QCoro/QCoroTask>

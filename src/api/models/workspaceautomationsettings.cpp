@@ -1,4 +1,4 @@
-#include "session/workspaceautomationsettings.h"
+#include "api/models/workspaceautomationsettings.h"
 
 #include "api/json/jsonobject.h"
 #include "api/json/lenientdecoding.h"
