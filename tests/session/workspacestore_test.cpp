@@ -246,6 +246,44 @@ TEST_F(WorkspaceStoreTest, AResetDuringAHeldRefreshDropsTheLateResult)
     EXPECT_TRUE(log.linesContaining(QStringLiteral("[workspace]")).isEmpty());
 }
 
+TEST_F(WorkspaceStoreTest, A401IsRefreshedAtTheTokenEndpointAndRetriedOnceWithTheNewToken)
+{
+    // The service honours only live tokens; the one the session holds has just been revoked.
+    server.on("GET", "/v1/protected", [this](const standin::RecordedRequest &request) {
+        return server.oauth().isAuthorized(request) ? Reply::json(200, nlohmann::json::object())
+                                                    : Reply::json(401, {{"message", "expired"}});
+    });
+    const std::optional<QString> before = manager().accessToken();
+    const int grants = tokenRequests();
+    server.oauth().revokeAccessTokens();
+    APIRequest request;
+    request.path = QStringLiteral("protected");
+
+    await(client->request<EmptyResponse>(request));
+
+    const auto attempts = server.requests("GET", "/v1/protected");
+    ASSERT_EQ(attempts.size(), 2);
+    EXPECT_EQ(tokenRequests(), grants + 1);
+    EXPECT_NE(manager().accessToken(), before);
+    ASSERT_TRUE(manager().accessToken());
+    EXPECT_EQ(attempts[1].header("Authorization"), "Bearer " + manager().accessToken()->toUtf8());
+}
+
+TEST_F(WorkspaceStoreTest, AResetOfTheStoreCancelsARequestInFlight)
+{
+    auto gate = std::make_shared<Gate>();
+    server.on("GET", "/v1/held", Reply::json(200, nlohmann::json::object()).heldBy(gate));
+    APIRequest request;
+    request.path = QStringLiteral("held");
+    auto task = client->request<EmptyResponse>(request);
+    ASSERT_TRUE(gate->waitUntilHeld(1));
+
+    store->reset();
+    gate->release();
+
+    EXPECT_TRUE(isCancellation(failureOf(std::move(task))));
+}
+
 TEST_F(WorkspaceStoreTest, ARefreshWhileAnotherRunsReturnsAtOnce)
 {
     auto gate = std::make_shared<Gate>();
