@@ -7,6 +7,7 @@
 #include <QDBusReply>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -32,9 +33,15 @@ PrivateSessionBus::PrivateSessionBus(const QStringList &helperArguments)
 {
     const QString services = m_folder.filePath(QStringLiteral("services"));
     QDir().mkpath(services);
-    writeText(services + QStringLiteral("/io.tarnelo.Quendel.Helper.service"),
-              QStringLiteral("[D-BUS Service]\nName=io.tarnelo.Quendel.Helper\nExec=%1 %2\n")
-                  .arg(QStringLiteral(QUENDEL_HELPER_EXECUTABLE), helperArguments.join(QLatin1Char(' '))));
+    // The activation file as installed, with the built helper and the test's arguments on its Exec line.
+    QStringList lines = QString::fromUtf8(readFile(QStringLiteral(QUENDEL_HELPER_SERVICE_FILE))).split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.count(QStringLiteral("Name=") + ConversionProtocol::serviceName), 1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QString &line) { return line.startsWith(QStringLiteral("Exec=")); }), 1);
+    for (QString &line : lines) {
+        if (line.startsWith(QStringLiteral("Exec=")))
+            line = QStringLiteral("Exec=%1 %2").arg(QStringLiteral(QUENDEL_HELPER_EXECUTABLE), helperArguments.join(QLatin1Char(' ')));
+    }
+    writeText(services + QStringLiteral("/io.tarnelo.Quendel.Helper.service"), lines.join(QLatin1Char('\n')));
     const QString config = m_folder.filePath(QStringLiteral("bus.conf"));
     writeText(config, QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                                      " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
