@@ -5,7 +5,7 @@
 #include "api/faketokenprovider.h"
 #include "api/fakeworkspacecontext.h"
 #include "logcapture.h"
-#include "api/taskfailure.h"
+#include "taskfailure.h"
 #include "standin/gate.h"
 #include "standin/standinserver.h"
 #include "testsupport.h"

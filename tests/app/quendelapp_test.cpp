@@ -74,7 +74,7 @@ TEST(QuendelApp, SignsInThroughTheBrowserAndShowsTheWorkspace)
     auto *workspaceName = root->currentScreen()->findChild<QLabel *>(QStringLiteral("WorkspaceName"));
     ASSERT_NE(workspaceName, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return !workspaceName->text().isEmpty(); }));
-    EXPECT_EQ(workspaceName->text(), QStringLiteral("Demo User"));
+    EXPECT_EQ(workspaceName->text(), QStringLiteral("Demo Personal"));
     auto *accountName = root->currentScreen()->findChild<QLabel *>(QStringLiteral("AccountName"));
     ASSERT_NE(accountName, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return !accountName->text().isEmpty(); }));

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "standin/waiting.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,15 +11,7 @@ namespace quendel::test {
 
 bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeout.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
+    return standin::spinUntil(condition, timeout);
 }
 
 void processEventsFor(std::chrono::milliseconds duration)

@@ -10,7 +10,7 @@ CollectionMutationResponse CollectionMutationResponse::decode(const JsonObject &
     CollectionMutationResponse response;
     response.code = decodeLenientInt(object, "code");
     response.collections = decodeMergedCollections(object);
-    response.count = decodeLenientInt(object, "count").value_or(response.collections.size());
+    response.count = decodeCollectionCount(object, response.collections);
     response.created = object.tolerantBool("created").value_or(false);
     response.updated = object.tolerantBool("updated").value_or(false);
     // The service spells this key in snake_case, which converts to "collectionUuid".

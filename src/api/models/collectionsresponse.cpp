@@ -10,7 +10,7 @@ CollectionsResponse CollectionsResponse::decode(const JsonObject &object)
     CollectionsResponse response;
     response.code = decodeLenientInt(object, "code");
     response.collections = decodeMergedCollections(object);
-    response.count = decodeLenientInt(object, "count").value_or(response.collections.size());
+    response.count = decodeCollectionCount(object, response.collections);
     response.totalTranscriptsCount = decodeLenientInt(object, "totalTranscriptsCount");
     return response;
 }

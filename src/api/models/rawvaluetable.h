@@ -3,6 +3,7 @@
 #include "api/json/jsonvalue.h"
 
 #include <QLatin1String>
+#include <QList>
 #include <QString>
 #include <array>
 #include <optional>
@@ -14,6 +15,15 @@ namespace quendel {
 template <typename Enum, std::size_t Count>
 struct RawValueTable {
     std::array<std::pair<Enum, const char *>, Count> entries;
+
+    /// Every case, in the table's order.
+    QList<Enum> values() const
+    {
+        QList<Enum> all;
+        for (const auto &entry : entries)
+            all.append(entry.first);
+        return all;
+    }
 
     QString rawValue(Enum value) const
     {
@@ -31,16 +41,6 @@ struct RawValueTable {
                 return candidate;
         }
         return std::nullopt;
-    }
-
-    /// Reads a JSON string holding one of the raw values; anything else fails as corrupted data.
-    Enum fromJson(const JsonValue &value, const char *typeName) const
-    {
-        const QString text = value.requiredString();
-        if (const auto result = fromRawValue(text))
-            return *result;
-        value.fail(QStringLiteral("Cannot initialize ") + QLatin1String(typeName)
-                   + QStringLiteral(" from invalid String value ") + text);
     }
 };
 

@@ -1,6 +1,6 @@
 #include "api/models/settingsoauthprovider.h"
 
-#include "api/models/rawvaluetable.h"
+#include "api/models/rawvaluejson.h"
 #include "core/localizedtext.h"
 
 namespace quendel {
@@ -17,8 +17,7 @@ constexpr RawValueTable<SettingsOAuthProvider, 3> providers{{{
 
 const QList<SettingsOAuthProvider> &allSettingsOAuthProviders()
 {
-    static const QList<SettingsOAuthProvider> all{
-        SettingsOAuthProvider::Google, SettingsOAuthProvider::Apple, SettingsOAuthProvider::Telegram};
+    static const QList<SettingsOAuthProvider> all = providers.values();
     return all;
 }
 
@@ -48,7 +47,7 @@ QString settingsOAuthProviderTitle(SettingsOAuthProvider provider)
 
 SettingsOAuthProvider settingsOAuthProviderFromJson(const JsonValue &value)
 {
-    return providers.fromJson(value, "SettingsOAuthProvider");
+    return decodeRawValue(providers, value, "SettingsOAuthProvider");
 }
 
 } // namespace quendel

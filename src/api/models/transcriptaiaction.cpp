@@ -17,8 +17,7 @@ constexpr RawValueTable<TranscriptAIAction, 4> actions{{{
 
 const QList<TranscriptAIAction> &allTranscriptAIActions()
 {
-    static const QList<TranscriptAIAction> all{TranscriptAIAction::Notes, TranscriptAIAction::FollowUp,
-                                               TranscriptAIAction::Outline, TranscriptAIAction::ActionItems};
+    static const QList<TranscriptAIAction> all = actions.values();
     return all;
 }
 

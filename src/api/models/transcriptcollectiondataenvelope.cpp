@@ -1,5 +1,7 @@
 #include "api/models/transcriptcollectiondataenvelope.h"
 
+#include "api/json/lenientdecoding.h"
+
 namespace quendel {
 
 TranscriptCollectionDataEnvelope TranscriptCollectionDataEnvelope::decode(const JsonObject &object)
@@ -20,6 +22,11 @@ QList<TranscriptCollection> decodeMergedCollections(const JsonObject &reply)
     if (envelope)
         return envelope->collections;
     return {};
+}
+
+qint64 decodeCollectionCount(const JsonObject &reply, const QList<TranscriptCollection> &collections)
+{
+    return decodeLenientInt(reply, "count").value_or(collections.size());
 }
 
 } // namespace quendel

@@ -20,4 +20,7 @@ struct TranscriptCollectionDataEnvelope {
 /// reply.
 QList<TranscriptCollection> decodeMergedCollections(const JsonObject &reply);
 
+/// The count of a collections reply: the service's "count", else the number of `collections`.
+qint64 decodeCollectionCount(const JsonObject &reply, const QList<TranscriptCollection> &collections);
+
 } // namespace quendel

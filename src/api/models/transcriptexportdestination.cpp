@@ -20,10 +20,7 @@ constexpr RawValueTable<TranscriptExportDestination, 6> destinations{{{
 
 const QList<TranscriptExportDestination> &allTranscriptExportDestinations()
 {
-    static const QList<TranscriptExportDestination> all{
-        TranscriptExportDestination::GoogleDocs, TranscriptExportDestination::Notion,
-        TranscriptExportDestination::Docx,       TranscriptExportDestination::Pdf,
-        TranscriptExportDestination::Markdown,   TranscriptExportDestination::Email};
+    static const QList<TranscriptExportDestination> all = destinations.values();
     return all;
 }
 

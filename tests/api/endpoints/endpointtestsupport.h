@@ -4,7 +4,7 @@
 #include "api/faketokenprovider.h"
 #include "api/fakeworkspacecontext.h"
 #include "logcapture.h"
-#include "api/taskfailure.h"
+#include "taskfailure.h"
 #include "standin/standinserver.h"
 #include "testsupport.h"
 

@@ -75,6 +75,28 @@ TEST_F(TranscriptAudioTest, A401IsRefreshedOnceThenTheFileIsStoredPrivately)
     EXPECT_EQ(log.linesContaining(QStringLiteral("Transcript audio downloaded. file_id=f1 url=")).size(), 1);
 }
 
+TEST_F(TranscriptAudioTest, AHeldDownloadEndsWhenCancelledOrWhenItsClientGoesAway)
+{
+    auto gate = std::make_shared<Gate>();
+    server.on("GET", "/audio/{file}", Reply::text(200, "abc", "audio/ogg").heldBy(gate));
+    server.on("HEAD", "/audio/{file}", Reply::text(200, {}, "audio/ogg").heldBy(gate));
+
+    const CancellationToken cancellation;
+    auto probe = checkTranscriptAudio(*client, QStringLiteral("f1"), cancellation);
+    ASSERT_TRUE(gate->waitUntilHeld(1));
+    cancellation.cancel();
+    EXPECT_TRUE(errorAs<CancellationError>(failureOf(std::move(probe))));
+    EXPECT_TRUE(gate->waitUntilAbandoned(1));
+
+    auto download = downloadTranscriptAudio(*client, QStringLiteral("f1"));
+    ASSERT_TRUE(gate->waitUntilHeld(2));
+    client.reset();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(download.isReady());
+    EXPECT_TRUE(errorAs<CancellationError>(failureOf(std::move(download))));
+    gate->release();
+}
+
 TEST_F(TranscriptAudioTest, TwoDownloadsGiveTwoFiles)
 {
     server.on("GET", "/audio/{file}", Reply::text(200, "abc", "audio/ogg"));

@@ -9,6 +9,7 @@
 #include "session/support/logcapture.h"
 #include "standin/standinserver.h"
 
+#include "taskfailure.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -44,18 +45,6 @@ protected:
 private:
     std::unique_ptr<AuthManager> m_manager;
 };
-
-/// The failure a task ended with (null when it succeeded).
-template <typename T>
-std::exception_ptr failureOf(QCoro::Task<T> task)
-{
-    try {
-        await(std::move(task));
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
 
 /// The `AuthError` kind of a failure, if it is one.
 std::optional<AuthError::Kind> authErrorKind(const std::exception_ptr &failure);
