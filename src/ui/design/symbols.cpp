@@ -204,14 +204,15 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
+    // QIcon hands the size in device pixels.
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        QPixmap result(size * scale);
+        QPixmap result(size);
         result.setDevicePixelRatio(scale);
         result.fill(Qt::transparent);
         QPainter painter(&result);
         painter.setRenderHint(QPainter::Antialiasing);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        paint(&painter, QRect(QPoint(0, 0), (QSizeF(size) / scale).toSize()), mode, state);
         return result;
     }
 
