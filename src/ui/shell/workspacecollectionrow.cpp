@@ -43,6 +43,9 @@ public:
         return {qMax(24, countWidth), 24};
     }
 
+    /// Notes what shows now, as the start of the next fade.
+    void noteShown() { m_previouslyShown = ellipsisShown() ? 1.0 : 0.0; }
+
     void refresh()
     {
         setToolTip(ellipsisShown() ? collectionSettingsText() : QString());
@@ -83,11 +86,9 @@ protected:
             Q_EMIT m_row.settingsRequested();
     }
 
-public:
+private:
     /// Where the last fade started (0 count, 1 ellipsis).
     qreal m_previouslyShown = 0.0;
-
-private:
     WorkspaceCollectionRow &m_row;
     const StateTransition &m_transition;
 };
@@ -153,7 +154,7 @@ void WorkspaceCollectionRow::setHovered(bool hovered)
     if (m_hovered == hovered)
         return;
     auto *accessory = static_cast<CollectionRowAccessory *>(m_accessory);
-    accessory->m_previouslyShown = accessory->ellipsisShown() ? 1.0 : 0.0;
+    accessory->noteShown();
     m_hovered = hovered;
     m_transition.start();
     accessory->refresh();
