@@ -8,6 +8,7 @@
 #include "uitestsupport.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -164,13 +165,18 @@ TEST_F(SidebarItemTest, HoverFadesUnlessMotionIsReduced)
         appearance().setReduceMotion(reduce);
         auto *item = new WorkspaceSidebarItem(QStringLiteral("Row"), false, false);
         Stage stage(item);
+        QElapsedTimer sinceHover;
+        sinceHover.start();
         stage.hover(*item, QPoint(20, item->height() / 2));
         const int alphaRightAfter = itemFill(*item).alpha();
+        const bool promptly = sinceHover.elapsed() < 75;
         const int finalAlpha = qRound(0.045 * 255);
         if (reduce) {
             EXPECT_EQ(alphaRightAfter, finalAlpha);
         } else {
-            EXPECT_LT(alphaRightAfter, finalAlpha);
+            // A loaded machine may stall past the whole fade; only a prompt look can catch it mid-way.
+            if (promptly)
+                EXPECT_LT(alphaRightAfter, finalAlpha);
             EXPECT_TRUE(test::waitUntil([&] { return itemFill(*item).alpha() == finalAlpha; }, std::chrono::seconds(5)));
         }
     }
