@@ -7,6 +7,7 @@
 #include "testsupport.h"
 #include "uitestsupport.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -101,6 +102,26 @@ TEST_F(RailButtonTest, AssistantChangesOnlyTheSymbolColour)
     EXPECT_EQ(ai.toolTip(), QStringLiteral("Ask"));
     EXPECT_EQ(ai.accessibleName(), QStringLiteral("Ask"));
     EXPECT_EQ(ai.size(), QSize(44, 44));
+}
+
+TEST_F(RailButtonTest, AssistiveTechnologyHearsTheSelection)
+{
+    WorkspaceRailButton button(QStringLiteral("Library"), QStringLiteral("folder"), false, false);
+    WorkspaceSidebarItem item(QStringLiteral("All Transcripts"), true, false);
+    QAccessibleInterface *buttonAccess = QAccessible::queryAccessibleInterface(&button);
+    QAccessibleInterface *itemAccess = QAccessible::queryAccessibleInterface(&item);
+    ASSERT_TRUE(buttonAccess && itemAccess);
+    EXPECT_FALSE(buttonAccess->state().selected);
+    EXPECT_TRUE(itemAccess->state().selected);
+    EXPECT_EQ(buttonAccess->text(QAccessible::Name), QStringLiteral("Library"));
+    button.setSelected(true);
+    item.setSelected(false);
+    EXPECT_TRUE(buttonAccess->state().selected);
+    EXPECT_FALSE(itemAccess->state().selected);
+
+    QSignalSpy clicks(&button, &QAbstractButton::clicked);
+    buttonAccess->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks.count(), 1);
 }
 
 TEST_F(RailButtonTest, TheWholeSquareTakesClicks)

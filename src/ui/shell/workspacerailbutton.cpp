@@ -1,8 +1,10 @@
 #include "ui/shell/workspacerailbutton.h"
 
+#include "ui/design/selectableaccessibility.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -16,6 +18,7 @@ WorkspaceRailButton::WorkspaceRailButton(const QString &title, const QString &sy
     , m_selected(selected)
     , m_isAI(isAI)
 {
+    installSelectableAccessibility();
     setFixedSize(side, side);
     setToolTip(title);
     setAccessibleName(title);
@@ -31,6 +34,8 @@ void WorkspaceRailButton::setSelected(bool selected)
         return;
     m_selected = selected;
     update();
+    QAccessibleEvent changed(this, QAccessible::StateChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 QColor WorkspaceRailButton::backgroundColor() const

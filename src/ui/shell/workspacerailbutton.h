@@ -7,7 +7,8 @@ namespace quendel {
 /// The square icon button of the icon rail: a symbol at 18 (medium) centred in 44 × 44, on a
 /// rounded background (radius 10) that shows selection (a fixed selection fill, kept while hovered)
 /// or hover (primary text at 6 %). The symbol takes the assistant colour when `isAI`, else the
-/// primary text colour. The title is its tooltip and accessible name; the whole square takes clicks.
+/// primary text colour. The title is its tooltip and accessible name, and assistive technology hears the selected state;
+/// the whole square takes clicks.
 class WorkspaceRailButton : public QAbstractButton {
     Q_OBJECT
     Q_PROPERTY(bool selected READ isSelected WRITE setSelected)

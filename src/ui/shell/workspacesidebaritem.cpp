@@ -1,8 +1,10 @@
 #include "ui/shell/workspacesidebaritem.h"
 
+#include "ui/design/selectableaccessibility.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -105,6 +107,7 @@ WorkspaceSidebarItem::WorkspaceSidebarItem(const QString &title, bool selected, 
     , m_isAI(isAI)
     , m_previousLook{selected, false}
 {
+    installSelectableAccessibility();
     setAttribute(Qt::WA_Hover);
     setAccessibleName(title);
     auto *button = new SidebarItemButton(*this);
@@ -137,6 +140,8 @@ void WorkspaceSidebarItem::setSelected(bool selected)
         return;
     changeLook([&] { m_selected = selected; });
     m_button->update();
+    QAccessibleEvent changed(this, QAccessible::StateChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void WorkspaceSidebarItem::setSymbol(const QString &symbol)
