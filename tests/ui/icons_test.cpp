@@ -105,6 +105,17 @@ TEST_F(IconTest, AnUnknownNameDrawsAPlaceholderAndIsLoggedOnce)
     EXPECT_EQ(pixmap.devicePixelRatio(), 2.0);
 }
 
+TEST_F(IconTest, AnIconInANamedColourFollowsTheAppearance)
+{
+    const QIcon icon = symbols::icon(QStringLiteral("stop.fill"), palette::workspaceRecordingColor);
+    for (const auto scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+        appearance().setColorScheme(scheme);
+        const QImage image = icon.pixmap(QSize(24, 24), 1.0).toImage();
+        // The middle of the filled square.
+        EXPECT_EQ(image.pixelColor(12, 12), palette::workspaceRecordingColor.resolve(scheme));
+    }
+}
+
 TEST_F(IconTest, KnownIconCasesKeepTheirCodePointsAndDraw)
 {
     EXPECT_EQ(allFontAwesomeIcons().size(), 28u);

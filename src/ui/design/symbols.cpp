@@ -2,12 +2,14 @@
 
 #include "core/applog.h"
 #include "ui/design/iconfont.h"
+#include "ui/design/theme.h"
 
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QSet>
 #include <unordered_map>
+#include <variant>
 
 namespace quendel {
 
@@ -185,7 +187,9 @@ void paintPlaceholder(QPainter &painter, const QRectF &rect, const QColor &color
 /// Paints the symbol afresh for every size and device pixel ratio asked of the icon.
 class SymbolIconEngine : public QIconEngine {
 public:
-    SymbolIconEngine(QString name, QColor color)
+    using Colour = std::variant<QColor, DynamicColor>;
+
+    SymbolIconEngine(QString name, Colour color)
         : m_name(std::move(name))
         , m_color(std::move(color))
     {
@@ -193,7 +197,8 @@ public:
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
-        QColor color = m_color;
+        QColor color = std::holds_alternative<QColor>(m_color) ? std::get<QColor>(m_color)
+                                                              : Theme::shared().color(std::get<DynamicColor>(m_color));
         if (mode == QIcon::Disabled)
             color.setAlphaF(color.alphaF() * 0.45f);
         symbols::paint(*painter, rect, m_name, color, rect.height() * 0.85);
@@ -220,7 +225,7 @@ public:
 
 private:
     QString m_name;
-    QColor m_color;
+    Colour m_color;
 };
 
 } // namespace
@@ -276,6 +281,11 @@ void paint(QPainter &painter, const QRectF &rect, const QString &name, const QCo
 }
 
 QIcon icon(const QString &name, const QColor &color)
+{
+    return QIcon(new SymbolIconEngine(name, color));
+}
+
+QIcon icon(const QString &name, const DynamicColor &color)
 {
     return QIcon(new SymbolIconEngine(name, color));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/design/palette.h"
+
 #include <QColor>
 #include <QFont>
 #include <QIcon>
@@ -42,6 +44,8 @@ void paint(QPainter &painter, const QRectF &rect, const QString &name, const QCo
 
 /// `name` as an icon for standard controls (menus, tool buttons), sharp at every device pixel ratio.
 QIcon icon(const QString &name, const QColor &color);
+/// The same in a named colour, resolved for the theme's appearance each time the icon is drawn.
+QIcon icon(const QString &name, const DynamicColor &color);
 
 } // namespace symbols
 
