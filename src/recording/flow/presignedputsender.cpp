@@ -81,8 +81,10 @@ QCoro::Task<PresignedPutResponse> PresignedPutSender::finish(QNetworkReply *sent
 {
     ScopedReply owner{sent};
     if (onBytesSent) {
-        connect(sent, &QNetworkReply::uploadProgress, sent, [onBytesSent](qint64 bytesSent, qint64) {
-            onBytesSent(bytesSent);
+        connect(sent, &QNetworkReply::uploadProgress, sent, [onBytesSent](qint64 bytesSent, qint64 bytesTotal) {
+            // The network layer closes a transfer with a (0, 0) report, which is no progress.
+            if (bytesTotal > 0)
+                onBytesSent(bytesSent);
         });
     }
     QPointer<QNetworkReply> watched = owner.reply;
