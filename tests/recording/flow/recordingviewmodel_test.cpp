@@ -20,13 +20,22 @@ using State = RecordingHUDState;
 /// A view model on a manual clock over fake sessions, microphone and HUD; with an API client
 /// against the stand-in when a test asks for one.
 class RecordingViewModelTest : public UploadTest {
-protected:
+public:
+    void TearDown() override
+    {
+        // Waits of the view models run on the manual clock: let them end while it still exists.
+        processEventsFor(50ms);
+    }
+
     std::unique_ptr<RecordingViewModel> makeViewModel(bool signedIn)
     {
         RecordingViewModelEnvironment environment;
         environment.clock = &clock;
         environment.microphone = microphone;
         environment.hud = &hud;
+        environment.transcode = [this](QString source, OggOpusTranscoder::ProgressHandler progress) {
+            return OggOpusTranscoder::transcode(std::move(source), folder.path(), std::move(progress));
+        };
         environment.makeSession = [this] {
             auto session = std::make_shared<FakeRecordingSession>();
             session->startFailure = nextStartFailure;
@@ -46,6 +55,7 @@ protected:
     std::exception_ptr nextStartFailure;
     QString finalizedPath;
 };
+
 
 struct Snapshot {
     State state;
@@ -186,7 +196,7 @@ TEST_F(RecordingViewModelTest, WrongStateOrNoSessionChangesNothing)
     session().onCall = [&](const char *) { model->performPrimaryAction(); };
     const int presented = hud.presents;
     await(model->pause());
-    EXPECT_EQ(hud.presents, presented + 2); // the pause's own presenting and the busy primary action
+    EXPECT_EQ(hud.presents, presented + 3); // the pause presents before and after its wait, the busy action once
     EXPECT_EQ(session().pauses, 1);
 }
 
@@ -269,11 +279,11 @@ TEST_F(RecordingViewModelTest, CalendarPromptStartsOnlyForACurrentEvent)
         nlohmann::json event;
         bool starts;
     } cases[] = {
-        {"started 600 s ago", {{"id", "e"}, {"start_at", now - 600}, {"end_at", now + 900}, {"all_day", false}}, true},
-        {"started 601 s ago", {{"id", "e"}, {"start_at", now - 601}, {"end_at", now + 900}, {"all_day", false}}, false},
-        {"starts in 30 s", {{"id", "e"}, {"start_at", now + 30}, {"end_at", now + 900}, {"all_day", false}}, false},
-        {"no end", {{"id", "e"}, {"start_at", now - 10}, {"all_day", false}}, false},
-        {"all day", {{"id", "e"}, {"start_at", now - 10}, {"end_at", now + 900}, {"all_day", true}}, false},
+        {"started 600 s ago", {{"id", "e"}, {"title", "Sync"}, {"start_at", now - 600}, {"end_at", now + 900}, {"all_day", false}}, true},
+        {"started 601 s ago", {{"id", "e"}, {"title", "Sync"}, {"start_at", now - 601}, {"end_at", now + 900}, {"all_day", false}}, false},
+        {"starts in 30 s", {{"id", "e"}, {"title", "Sync"}, {"start_at", now + 30}, {"end_at", now + 900}, {"all_day", false}}, false},
+        {"no end", {{"id", "e"}, {"title", "Sync"}, {"start_at", now - 10}, {"all_day", false}}, false},
+        {"all day", {{"id", "e"}, {"title", "Sync"}, {"start_at", now - 10}, {"end_at", now + 900}, {"all_day", true}}, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,7 +291,9 @@ TEST_F(RecordingViewModelTest, CalendarPromptStartsOnlyForACurrentEvent)
         const auto model = makeViewModel(true);
         await(model->startForCalendarEvent(QStringLiteral("e"), true));
         if (c.starts) {
-            ASSERT_TRUE(waitUntil([&] { return model->hudState() == State::Recording && !model->isBusy(); }));
+            ASSERT_TRUE(waitUntil([&] { return model->hudState() == State::Recording && !model->isBusy(); }))
+                << model->statusMessage().toStdString() << " " << model->errorMessage().toStdString() << " "
+                << server.requestCount();
             EXPECT_EQ(model->calendar().payload().calendarEventId, QStringLiteral("e"));
             EXPECT_FALSE(model->hasError());
         } else {
@@ -317,6 +329,132 @@ TEST_F(RecordingViewModelTest, MeetingEntryPointsFollowTheState)
     model->stopFromCalendarReminder(); // paused: nothing
     processEventsFor(50ms);
     EXPECT_EQ(session().pauses, 1);
+}
+
+/// The send pipeline against the stand-in: a fake session hands out a real WAVE file, ffmpeg
+/// converts it, and the upload, completion and status requests go to the stand-in.
+class RecordingSendTest : public RecordingViewModelTest {
+public:
+    void SetUp() override
+    {
+        RecordingViewModelTest::SetUp();
+        finalizedPath = writeWave(QStringLiteral("Quendel_take.wav"), 3.2);
+        server.on("POST", "/v1/uploads/init",
+                  Reply::json(200, {{"upload_type", "single"}, {"url", storeURL(QStringLiteral("object"))},
+                                    {"upload_id", "u-1"}}));
+        acceptPuts([](const QString &) { return QByteArray("\"etag\""); });
+        server.on("POST", "/v1/uploads/{id}/complete", Reply::json(200, nlohmann::json::object()));
+        server.on("GET", "/v1/uploads/{id}/status", Reply::json(200, {{"processing_status", "processing"}}));
+    }
+
+    /// A recording paused after 3 s, ready to send.
+    std::unique_ptr<RecordingViewModel> pausedRecording()
+    {
+        auto model = makeViewModel(true);
+        await(model->start());
+        clock.advance(3s);
+        await(model->pause());
+        return model;
+    }
+
+    QStringList convertedFiles() const
+    {
+        return QDir(folder.path()).entryList({QStringLiteral("*.ogg")}, QDir::Files);
+    }
+};
+
+TEST_F(RecordingSendTest, SendConvertsUploadsAndFollowsTheTranscription)
+{
+    const qint64 startedAt = clock.now().toSecsSinceEpoch();
+    const auto model = pausedRecording();
+    await(model->send());
+
+    EXPECT_EQ(model->hudState(), State::Done);
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Audio uploaded. Transcription in progress."));
+    EXPECT_FALSE(model->hasError());
+    EXPECT_FALSE(model->isBusy());
+    EXPECT_EQ(session().finalizes, 1);
+    EXPECT_EQ(session().discards, 1);
+    const nlohmann::json init = server.requests("POST", "/v1/uploads/init").value(0).jsonBody();
+    EXPECT_EQ(init.value("content_type", ""), "audio/ogg");
+    EXPECT_EQ(init.value("duration", -1), 3);
+    EXPECT_EQ(init.value("recorded_start_at", qint64(0)), startedAt);
+    EXPECT_EQ(init.value("recorded_end_at", qint64(0)), startedAt + 3);
+    EXPECT_TRUE(server.requests("PUT", "/store/{name}").value(0).body.startsWith("OggS"));
+
+    // The transcription is followed; the local files stay until its transcript is ready.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto &items = model->transcriptionActivity().items();
+        return items.size() == 1 && items.first().message == QStringLiteral("Transcribing audio…");
+    }));
+    EXPECT_EQ(model->transcriptionActivity().items().first().title, QStringLiteral("Quendel_take.wav"));
+    EXPECT_EQ(convertedFiles().size(), 1);
+    server.on("GET", "/v1/uploads/{id}/status", Reply::json(200, {{"processing_status", "completed"}}));
+    clock.advance(3s);
+    ASSERT_TRUE(waitUntil([&] { return convertedFiles().isEmpty(); }));
+    EXPECT_FALSE(QFileInfo::exists(finalizedPath));
+    EXPECT_TRUE(model->outputPath().isEmpty());
+
+    // Six seconds after the send the HUD goes away by itself.
+    EXPECT_TRUE(model->isHUDPresented());
+    clock.advance(3s);
+    processEventsFor(50ms);
+    EXPECT_FALSE(model->isHUDPresented());
+}
+
+TEST_F(RecordingSendTest, RetryAfterAFailedUploadDoesNotFinalizeAgain)
+{
+    server.once("POST", "/v1/uploads/init", Reply::json(500, {{"error", "busy"}}));
+    const auto model = pausedRecording();
+    await(model->send());
+
+    EXPECT_EQ(model->hudState(), State::Failed);
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Upload failed. Retry send."));
+    EXPECT_TRUE(model->hasError());
+    EXPECT_TRUE(convertedFiles().isEmpty()); // the failed attempt's conversion is gone
+    EXPECT_TRUE(QFileInfo::exists(finalizedPath)); // the recording is not
+    EXPECT_EQ(session().discards, 0);
+
+    model->sendFromHUD();
+    ASSERT_TRUE(waitUntil([&] { return model->hudState() == State::Done && !model->isBusy(); }));
+    EXPECT_EQ(session().finalizes, 1);
+    EXPECT_EQ(server.requests("PUT", "/store/{name}").size(), 1);
+    model->transcriptionActivity().reset();
+}
+
+TEST_F(RecordingSendTest, FailedPauseAfterTheRecorderStoppedKeepsEarlierSegmentsSendable)
+{
+    const auto model = pausedRecording();
+    await(model->resume());
+    clock.advance(2s);
+    session().pauseFailure = segmentFailure;
+    session().keepsRecorderOnPauseFailure = false;
+    await(model->pause());
+
+    EXPECT_EQ(model->hudState(), State::Paused);
+    EXPECT_FALSE(model->isRecording());
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Unable to pause recording."));
+    EXPECT_EQ(model->errorMessage(), SegmentedRecordingError(SegmentedRecordingError::segmentFinalizationFailed).text());
+    // Nothing records any more, so the time does not run on.
+    clock.advance(10s);
+    processEventsFor(300ms);
+    EXPECT_DOUBLE_EQ(model->elapsed(), 5.0);
+
+    model->sendFromHUD();
+    ASSERT_TRUE(waitUntil([&] { return model->hudState() == State::Done && !model->isBusy(); }));
+    EXPECT_EQ(session().finalizes, 1);
+    model->transcriptionActivity().reset();
+}
+
+TEST_F(RecordingSendTest, SendWithoutSignInFailsWithoutFinalizing)
+{
+    const auto model = makeViewModel(false);
+    await(model->start());
+    await(model->pause());
+    await(model->send());
+    EXPECT_EQ(model->hudState(), State::Failed);
+    EXPECT_EQ(model->errorMessage(), QStringLiteral("You must be signed in to send recordings."));
+    EXPECT_EQ(session().finalizes, 0);
 }
 
 } // namespace

@@ -27,6 +27,13 @@ protected:
         });
     }
 
+    void TearDown() override
+    {
+        // Polls and notices sleep on the manual clock: end them while it still exists.
+        activity.reset();
+        processEventsFor(50ms);
+    }
+
     void track(const QString &id = QStringLiteral("u1"))
     {
         APIClient *api = client.get();
@@ -99,12 +106,14 @@ TEST_F(TranscriptionActivityTest, RefusedAccessEndsPollingWithStatusUnavailable)
         served = 0;
         answers = {Reply::json(code, {{"error", "no"}})};
         track();
-        ASSERT_TRUE(answered(1, QStringLiteral("Status unavailable")));
+        // (A 401 is asked once more by the client itself, after a refreshed token.)
+        ASSERT_TRUE(waitUntil([&] { return item().message == QStringLiteral("Status unavailable"); }));
         EXPECT_TRUE(item().isFinished);
         EXPECT_TRUE(item().hasError);
         EXPECT_EQ(item().detail, QStringLiteral("Audio was uploaded. Sign in to its workspace to check progress."));
+        const int asked = statusRequests();
         advance(60s);
-        EXPECT_EQ(statusRequests(), 1);
+        EXPECT_EQ(statusRequests(), asked);
     }
 }
 
