@@ -274,16 +274,25 @@ TEST_F(RecordingViewModelTest, InputLevelIsClamped)
 TEST_F(RecordingViewModelTest, CalendarPromptStartsOnlyForACurrentEvent)
 {
     const double now = clock.nowSeconds();
+    const auto event = [](std::optional<double> start, std::optional<double> end, bool allDay) {
+        nlohmann::json json{{"id", "e"},           {"title", "Sync"},        {"all_day", allDay},
+                            {"eligible_for_reminder", true}, {"participants", nlohmann::json::array()}};
+        if (start)
+            json["start_at"] = *start;
+        if (end)
+            json["end_at"] = *end;
+        return json;
+    };
     const struct {
         const char *name;
         nlohmann::json event;
         bool starts;
     } cases[] = {
-        {"started 600 s ago", {{"id", "e"}, {"title", "Sync"}, {"start_at", now - 600}, {"end_at", now + 900}, {"all_day", false}}, true},
-        {"started 601 s ago", {{"id", "e"}, {"title", "Sync"}, {"start_at", now - 601}, {"end_at", now + 900}, {"all_day", false}}, false},
-        {"starts in 30 s", {{"id", "e"}, {"title", "Sync"}, {"start_at", now + 30}, {"end_at", now + 900}, {"all_day", false}}, false},
-        {"no end", {{"id", "e"}, {"title", "Sync"}, {"start_at", now - 10}, {"all_day", false}}, false},
-        {"all day", {{"id", "e"}, {"title", "Sync"}, {"start_at", now - 10}, {"end_at", now + 900}, {"all_day", true}}, false},
+        {"started 600 s ago", event(now - 600, now + 900, false), true},
+        {"started 601 s ago", event(now - 601, now + 900, false), false},
+        {"starts in 30 s", event(now + 30, now + 900, false), false},
+        {"no end", event(now - 10, std::nullopt, false), false},
+        {"all day", event(now - 10, now + 900, true), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
