@@ -142,6 +142,17 @@ public:
     QCoro::Task<void> startForCalendarEvent(QString eventID, bool autoStart);
     QCoro::Task<void> linkCalendarEvent(CalendarEvent event, bool autoStart);
 
+    // Progress of a send, as the conversion and the upload report it.
+    /// "Converting to Ogg Opus... N%" (or "Ns", or no number when neither is known).
+    void conversionStatusText(const AudioConversionProgressUpdate &update);
+    /// "Uploading part K of N..."; the byte progress starts at 0.
+    void uploadPartStatusText(qint64 part, qint64 count);
+    /// "Uploading audio… N%" with N at most 99; the stored progress never goes back. Ignored once the
+    /// confirming step has cleared the progress.
+    void uploadPercentStatusText(double fraction);
+    /// "Finishing upload…"; the byte progress is cleared.
+    void confirmingUploadStatusText();
+
 Q_SIGNALS:
     void uploadProgressChanged();
     void isRecordingChanged();
@@ -181,10 +192,6 @@ private:
 
     QCoro::Task<QString> finalizedRecordingURL();
     QCoro::Task<void> convertAndUpload(QString finalizedPath);
-    void conversionStatusText(const AudioConversionProgressUpdate &update);
-    void uploadPartStatusText(qint64 part, qint64 count);
-    void uploadPercentStatusText(double fraction);
-    void confirmingUploadStatusText();
     static QCoro::Task<void> removeLocalFilesWhenReady(QPointer<RecordingViewModel> self, QString finalizedPath,
                                                        QString convertedPath, TranscriptionActivityItem item);
     static QCoro::Task<void> hudAutoDismiss(QPointer<RecordingViewModel> self, CancellationToken token);

@@ -466,4 +466,53 @@ TEST_F(RecordingSendTest, SendWithoutSignInFailsWithoutFinalizing)
     EXPECT_EQ(session().finalizes, 0);
 }
 
+TEST_F(RecordingViewModelTest, ProgressTexts)
+{
+    const auto model = makeViewModel(false);
+    const auto conversion = [](std::optional<double> fraction, std::optional<double> seconds) {
+        return AudioConversionProgressUpdate{QUuid(), fraction, seconds, std::nullopt};
+    };
+    const struct {
+        AudioConversionProgressUpdate update;
+        const char *text;
+    } conversions[] = {
+        {conversion(0.125, 3.0), "Converting to Ogg Opus... 13%"},
+        {conversion(std::nullopt, 7.5), "Converting to Ogg Opus... 8s"},
+        {conversion(std::nullopt, std::nullopt), "Converting to Ogg Opus..."},
+        {conversion(std::nan(""), std::nullopt), "Converting to Ogg Opus..."},
+    };
+    for (const auto &c : conversions) {
+        model->conversionStatusText(c.update);
+        EXPECT_EQ(model->statusMessage(), QString::fromUtf8(c.text));
+        EXPECT_EQ(model->uploadProgress(), std::nullopt);
+    }
+
+    // A fraction before any part is ignored.
+    model->uploadPercentStatusText(0.3);
+    EXPECT_EQ(model->uploadProgress(), std::nullopt);
+    model->uploadPartStatusText(1, 3);
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Uploading part 1 of 3..."));
+    EXPECT_EQ(model->uploadProgress(), 0.0);
+    const struct {
+        double fraction;
+        double stored;
+        const char *text;
+    } fractions[] = {
+        {0.5, 0.5, "Uploading audio… 50%"},
+        {0.4, 0.5, "Uploading audio… 40%"},
+        {0.999, 0.999, "Uploading audio… 99%"},
+        {1.0, 1.0, "Uploading audio… 99%"},
+    };
+    for (const auto &f : fractions) {
+        model->uploadPercentStatusText(f.fraction);
+        EXPECT_EQ(model->uploadProgress(), f.stored) << f.fraction;
+        EXPECT_EQ(model->statusMessage(), QString::fromUtf8(f.text));
+    }
+    model->confirmingUploadStatusText();
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Finishing upload…"));
+    EXPECT_EQ(model->uploadProgress(), std::nullopt);
+    model->uploadPercentStatusText(0.7); // late report after the confirming step
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Finishing upload…"));
+}
+
 } // namespace
