@@ -2,6 +2,7 @@
 // upload to the stand-in), then the transcription's status until the local files are gone.
 
 #include "recording/audiofixtures.h"
+#include "recording/flow/microphoneaccess.h"
 #include "recording/flow/recordingviewmodel.h"
 #include "recording/recordingdestination.h"
 #include "recording/segmentedrecordingsessioncontroller.h"
@@ -103,6 +104,24 @@ TEST_F(RecordingFlowRigTest, ToneIsRecordedSentAsOggOpusAndCleanedUp)
     EXPECT_TRUE(waitUntil([&] { return recordings.entryList(QDir::Files).isEmpty(); }, 20s))
         << recordings.entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
     model->transcriptionActivity().reset();
+}
+
+TEST(PulseMicrophoneAccessTest, AnInputSourceAuthorizesAndNoServerLeavesItUndecided)
+{
+    PulseMicrophoneAccess access;
+    EXPECT_EQ(await(access.authorizationStatus()), MicrophoneAuthorization::Authorized);
+
+    // Without a sound server the start goes on, so the capture can say what is missing.
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/quendel-test/native");
+    const MicrophoneAuthorization unreachable = await(access.authorizationStatus());
+    const bool granted = await(access.requestAccess());
+    if (server.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", server);
+    EXPECT_EQ(unreachable, MicrophoneAuthorization::NotDetermined);
+    EXPECT_TRUE(granted);
 }
 
 } // namespace
