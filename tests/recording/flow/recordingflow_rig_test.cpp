@@ -55,6 +55,40 @@ QString probe(const QString &path)
     return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
 }
 
+/// Keeps a low-latency stream of silence playing into both null sinks for the whole run, so their
+/// monitors deliver audio promptly even when an earlier program moved the service's own keep-alive
+/// streams away; the streams end with the run.
+class KeepAliveEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        for (const char *sink : {"speakers", "micsink"}) {
+            auto player = std::make_unique<QProcess>();
+            player->setStandardInputFile(QStringLiteral("/dev/zero"));
+            player->start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("-d"),
+                                                    QString::fromLatin1(sink), QStringLiteral("--latency-msec=20")});
+            ASSERT_TRUE(player->waitForStarted(10000)) << sink;
+            m_players.push_back(std::move(player));
+        }
+        // An idle null sink needs a moment of playing to drop from its long idle latency.
+        processEventsFor(2500ms);
+    }
+
+    void TearDown() override
+    {
+        for (const auto &player : m_players) {
+            player->kill();
+            player->waitForFinished(5000);
+        }
+        m_players.clear();
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_players;
+};
+
+const auto *keepAlive = ::testing::AddGlobalTestEnvironment(new KeepAliveEnvironment);
+
 class RecordingFlowRigTest : public UploadTest {};
 
 TEST_F(RecordingFlowRigTest, ToneIsRecordedSentAsOggOpusAndCleanedUp)

@@ -515,4 +515,32 @@ TEST_F(RecordingViewModelTest, ProgressTexts)
     EXPECT_EQ(model->statusMessage(), QStringLiteral("Finishing upload…"));
 }
 
+TEST_F(RecordingSendTest, ClosingTheHUDWhileUploadingHidesItAndTheSendGoesOn)
+{
+    const auto model = pausedRecording();
+    session().onCall = [&](const char *call) {
+        if (std::string_view(call) == "finalize")
+            model->closeHUD();
+    };
+    const int dismissals = hud.dismissals;
+    await(model->send());
+    EXPECT_EQ(model->hudState(), State::Done);
+    EXPECT_EQ(hud.dismissals, dismissals + 1);
+    EXPECT_FALSE(model->isHUDPresented());
+    model->transcriptionActivity().reset();
+}
+
+TEST_F(RecordingViewModelTest, CloseWhileRecordingAsksAndContinueResumes)
+{
+    const auto model = makeViewModel(false);
+    await(model->start());
+    model->closeHUD();
+    ASSERT_TRUE(waitUntil([&] { return model->isCloseConfirmationVisible() && !model->isBusy(); }));
+    EXPECT_EQ(model->hudState(), State::Paused);
+    model->continueAfterCloseConfirmation();
+    ASSERT_TRUE(waitUntil([&] { return model->hudState() == State::Recording && !model->isBusy(); }));
+    EXPECT_FALSE(model->isCloseConfirmationVisible());
+    EXPECT_EQ(session().starts, 2);
+}
+
 } // namespace
