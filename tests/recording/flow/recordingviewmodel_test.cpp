@@ -153,8 +153,6 @@ TEST_F(RecordingViewModelTest, StateTableHoldsRowByRow)
         std::optional<Snapshot> during;
         if (!sessions.empty() && row.event != Start)
             session().onCall = [&](const char *) { during = snapshot(*model); };
-        else if (row.event == Start)
-            microphone->authorization = MicrophoneAuthorization::Authorized;
         if (row.event == Start)
             QObject::connect(model.get(), &RecordingViewModel::isBusyChanged, model.get(), [&] {
                 if (model->isBusy())
@@ -169,15 +167,18 @@ TEST_F(RecordingViewModelTest, StateTableHoldsRowByRow)
         case Cancel: await(model->cancel()); break;
         }
 
-        if (row.during)
+        if (row.during) {
             EXPECT_EQ(during, row.during);
+        }
         EXPECT_EQ(snapshot(*model), row.after);
         EXPECT_EQ(model->hasError(), row.errorShown) << model->errorMessage().toStdString();
         EXPECT_EQ(model->isCloseConfirmationVisible(), row.questionShown);
-        if (row.event == Cancel || row.name == std::string("close while idle"))
+        if (row.event == Cancel || row.name == std::string("close while idle")) {
             EXPECT_FALSE(model->isHUDPresented());
-        if (row.event == Cancel && !sessions.empty())
+        }
+        if (row.event == Cancel && !sessions.empty()) {
             EXPECT_EQ(session().discards, 1);
+        }
         sessions.clear();
     }
 }
