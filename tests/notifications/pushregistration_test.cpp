@@ -2,6 +2,7 @@
 
 #include "notifications/pushregistrationpayload.h"
 #include "platform/notifications/unavailablepushtransport.h"
+#include "standin/gate.h"
 
 #include <QCoreApplication>
 #include <functional>
@@ -102,6 +103,31 @@ TEST_F(PushRegistrationTest, TheTransportsTokenIsRegisteredOnceInLowerCaseHexade
                                                  "(production)."))
                   .size(),
               1);
+}
+
+TEST_F(PushRegistrationTest, ATokenArrivingDuringARunIsRegisteredByANewRunAfterIt)
+{
+    auto gate = std::make_shared<standin::Gate>();
+    server.once("GET", "/v1/calendar/connections", Reply::json(200, connections(1, true)).heldBy(gate));
+    manager->refreshRegistration();
+    ASSERT_TRUE(server.waitForRequests(1));
+
+    Q_EMIT transport.deviceTokenReceived(deviceToken);
+    manager->refreshRegistration(); // dropped: one run at a time
+    test::processEventsFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(server.requestCount(), 1);
+
+    gate->release();
+    ASSERT_TRUE(test::waitUntil([this] { return registrations() == 2; }));
+    ASSERT_TRUE(waitUntilIdle());
+    test::processEventsFor(std::chrono::milliseconds(100));
+    QList<QByteArray> order;
+    for (const standin::RecordedRequest &request : server.requests())
+        order << request.method + ' ' + request.rawPath;
+    // The running attempt finds the token and registers it; the token's own run does it again.
+    EXPECT_EQ(order, (QList<QByteArray>{"GET /v1/calendar/connections", "POST /v1/push/register",
+                                        "GET /v1/calendar/connections", "POST /v1/push/register"}));
+    EXPECT_EQ(transport.requests, 0);
 }
 
 TEST_F(PushRegistrationTest, AFailingServiceIsAskedFourTimesFiveThirtyAndAHundredTwentySecondsApart)

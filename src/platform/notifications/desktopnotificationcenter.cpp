@@ -56,6 +56,8 @@ void DesktopNotificationCenter::setFrontmostCheck(std::function<bool()> check)
 
 QCoro::Task<bool> DesktopNotificationCenter::requestAuthorization()
 {
+    if (!m_bus.isConnected())
+        co_return false;
     try {
         // Asked afresh each time: the service may have gone or come since the last answer.
         m_capabilities.reset();

@@ -42,7 +42,7 @@ public:
     void setFrontmostCheck(std::function<bool()> check);
 
     /// Whether notifications can be shown: true once the notification service answers, false when
-    /// no service runs. Throws `DesktopNotificationError` when the service fails otherwise.
+    /// no service or no session bus runs. Throws `DesktopNotificationError` when the service fails otherwise.
     QCoro::Task<bool> requestAuthorization();
 
     /// Shows `content` and returns the service's identifier of it, or none when the foreground rule
