@@ -56,8 +56,10 @@ QCoro::Task<void> PushRegistration::runRegistration(int generation, Cancellation
         bool failed = false;
         QString failure;
         try {
-            if (delay > 0)
-                co_await m_clock.sleep(std::chrono::seconds(delay), cancellation);
+            if (delay > 0) {
+                auto waiting = m_clock.sleep(std::chrono::seconds(delay), cancellation);
+                co_await std::move(waiting);
+            }
             if (!self || cancellation.isCancelled() || !isCurrent(generation))
                 break;
             auto attempting = attempt(generation, cancellation);
@@ -161,7 +163,8 @@ QCoro::Task<void> PushRegistration::retryTransport(int delaySeconds, int generat
     QPointer<PushRegistration> self(this);
     bool waited = true;
     try {
-        co_await m_clock.sleep(std::chrono::seconds(delaySeconds), cancellation);
+        auto waiting = m_clock.sleep(std::chrono::seconds(delaySeconds), cancellation);
+        co_await std::move(waiting);
     } catch (const std::exception &) {
         waited = false;
     }

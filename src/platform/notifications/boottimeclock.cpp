@@ -43,7 +43,8 @@ QCoro::Task<void> BootTimeClock::sleep(std::chrono::milliseconds duration, Cance
     const TimerDescriptor timer;
     if (timer.fd < 0) {
         // A kernel without the boot-time clock: waits that stop during sleep are the best there is.
-        co_await Clock::system().sleep(duration, token);
+        auto waiting = Clock::system().sleep(duration, token);
+        co_await std::move(waiting);
         co_return;
     }
     itimerspec due{};

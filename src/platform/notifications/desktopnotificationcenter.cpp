@@ -61,7 +61,8 @@ QCoro::Task<bool> DesktopNotificationCenter::requestAuthorization()
     try {
         // Asked afresh each time: the service may have gone or come since the last answer.
         m_capabilities.reset();
-        co_await capabilities();
+        auto asking = capabilities();
+        co_await std::move(asking);
     } catch (const DesktopNotificationError &error) {
         if (meansNoService(error.dbusErrorName()))
             co_return false;
@@ -95,7 +96,8 @@ QCoro::Task<std::optional<uint>> DesktopNotificationCenter::post(NotificationCon
             co_return std::nullopt;
     }
     QPointer<DesktopNotificationCenter> self(this);
-    const QStringList serverCapabilities = co_await capabilities();
+    auto asking = capabilities();
+    const QStringList serverCapabilities = co_await std::move(asking);
     if (!self)
         co_return std::nullopt;
 
