@@ -293,6 +293,24 @@ TEST_F(MeetingNotificationsTest, ASecondJoinReplacesTheFirst)
     EXPECT_TRUE(entry.calls.isEmpty());
 }
 
+TEST_F(MeetingNotificationsTest, AJoinUnderWayAtSignOutEndsWithoutAWord)
+{
+    auto gate = std::make_shared<standin::Gate>();
+    server.on("GET", "/v1/calendar/events/{id}", Reply::json(200, eventJson("mailto:host@example.com", now() + 60)).heldBy(gate));
+    QSignalSpy ended(&manager->responder(), &MeetingNotificationResponder::joinEnded);
+    notificationServer->invokeAction(present(promptCategory, promptInfo(QStringLiteral("evt-1"))), joinMeetingAction);
+    ASSERT_TRUE(server.waitForRequests(1));
+
+    manager->unregisterDevice(QStringLiteral("session-token"));
+    entry.calls.clear();
+    gate->release();
+    test::processEventsFor(std::chrono::milliseconds(300));
+
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(entry.calls.isEmpty()) << "no join failure after sign-out";
+    EXPECT_EQ(ended.size(), 0);
+}
+
 TEST_F(MeetingNotificationsTest, AnAnswerBeforeMeetingsCanOpenWaitsAndOnlyTheLastIsCarriedOut)
 {
     canOpenMeeting = false;
