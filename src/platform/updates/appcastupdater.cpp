@@ -177,7 +177,7 @@ QCoro::Task<void> AppcastUpdater::checkFeed(bool userInitiated, CancellationToke
     QNetworkRequest request(m_configuration.feedUrl);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setTransferTimeout(feedTimeoutMs);
-    request.setHeader(QNetworkRequest::UserAgentHeader, m_configuration.userAgent);
+    request.setRawHeader("User-Agent", m_configuration.userAgent.toUtf8());
     auto fetching = m_transfer.fetch(request, token);
     const QByteArray feed = co_await std::move(fetching);
     if (!self)

@@ -101,16 +101,9 @@ protected:
         ASSERT_TRUE(server.listen());
         ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("bin"))));
         installPath = folder.filePath(QStringLiteral("bin/quendel"));
-        writeFile(installPath, oldProgram);
+        ASSERT_TRUE(test::writeFile(installPath, oldProgram));
         QFile::setPermissions(installPath, QFile::permissions(installPath) | QFileDevice::ExeOwner);
         stagingFolder = folder.filePath(QStringLiteral("cache/Installation"));
-    }
-
-    static void writeFile(const QString &path, const QByteArray &bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
     }
 
     UpdaterConfiguration configuration() const
@@ -339,7 +332,7 @@ TEST_F(AppcastUpdaterTest, StagedPackageChangedAfterVerificationIsNeverInstalled
     ASSERT_TRUE(staged.has_value());
     QByteArray tampered = package;
     tampered[0] = 'X';
-    writeFile(staged->packagePath, tampered);
+    ASSERT_TRUE(test::writeFile(staged->packagePath, tampered));
 
     updater.installOnQuit();
 

@@ -15,10 +15,7 @@ TEST(UpdateSignatureTest, AcceptsOnlyTheWholeFileSignedByTheBuiltInKey)
     const QByteArray package = "#!/bin/sh\necho new build\n";
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("package"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(package);
-    file.close();
+    ASSERT_TRUE(test::writeFile(path, package));
 
     const UpdateSignatureVerifier verifier(key.publicKey);
     EXPECT_TRUE(verifier.verifyFile(path, key.sign(package)));

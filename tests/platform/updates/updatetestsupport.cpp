@@ -2,6 +2,7 @@
 
 #include "platform/updates/appcastitem.h"
 
+#include <QFile>
 #include <QList>
 #include <sodium.h>
 
@@ -26,6 +27,12 @@ QString TestSigningKey::sign(const QByteArray &message) const
                          reinterpret_cast<const unsigned char *>(message.constData()), quint64(message.size()),
                          reinterpret_cast<const unsigned char *>(secretKey.constData()));
     return QString::fromLatin1(signature.toBase64());
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 QByteArray feedWith(const QList<FeedItem> &items)

@@ -27,6 +27,9 @@ struct FeedItem {
     QString enclosureAttributes;
 };
 
+/// Writes `bytes` to a new or emptied file at `path`; false when it cannot.
+[[nodiscard]] bool writeFile(const QString &path, const QByteArray &bytes);
+
 /// An update feed holding `items` in order, with the feed's namespace bound to "q".
 QByteArray feedWith(const QList<FeedItem> &items);
 
