@@ -126,8 +126,12 @@ QCoro::Task<void> AppcastUpdater::automaticChecks(CancellationToken token)
 
 void AppcastUpdater::beginCycle(bool userInitiated)
 {
-    if (!m_started || m_sessionInProgress)
+    if (!m_started)
         return;
+    if (m_sessionInProgress) {
+        log(QStringLiteral("An update check is already running."), AppLogLevel::Info, category);
+        return;
+    }
     m_sessionInProgress = true;
     QSettings().setValue(lastCheckKey, m_clock.now());
     runCycle(userInitiated);
@@ -160,7 +164,8 @@ void AppcastUpdater::finishCycle(const std::exception_ptr &failure, bool userIni
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception &error) {
-            log(QStringLiteral("Update check failed: ") + errorText(error), AppLogLevel::Warning, category);
+            // The delegate reports the failure; this line keeps the detail for a log without one.
+            log(QStringLiteral("Update check failed: ") + errorText(error), AppLogLevel::Debug, category);
             if (userInitiated)
                 m_driver->showUpdaterError(errorText(error));
         }
