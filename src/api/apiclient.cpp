@@ -80,23 +80,15 @@ QCoro::Task<APIClient::Reply> APIClient::perform(APIRequest request, FailedJobCh
 
     ScopedReply owner{request.body ? m_network.sendCustomRequest(networkRequest, request.method, *request.body)
                                   : m_network.sendCustomRequest(networkRequest, request.method)};
-    CancellationToken::Registration abortOnCancel;
-    if (cancellation) {
-        QPointer<QNetworkReply> watched = owner.reply;
-        // The token may be cancelled on any thread; the abort runs on the reply's.
-        abortOnCancel = cancellation->onCancel([watched] {
-            QMetaObject::invokeMethod(
-                watched, [watched] { if (watched) watched->abort(); }, Qt::QueuedConnection);
-        });
-    }
+    CancellationToken::Registration aborting = abortOnCancel(owner.reply, cancellation);
     co_await owner.reply.data();
-    abortOnCancel.reset();
+    aborting.reset();
     if (!self || !owner.reply)
         throw CancellationError();
     QNetworkReply *reply = owner.reply.data();
-
-    const std::optional<int> status = finishedReplyStatus(*reply, cancellation);
+    // An abandoned call ends as a cancellation whatever became of its transfer.
     guardSession();
+    const std::optional<int> status = finishedReplyStatus(*reply);
     if (!status)
         throw APIError::invalidResponse();
 

@@ -2,6 +2,8 @@
 
 #include "core/error.h"
 
+#include <QPointer>
+
 namespace quendel {
 
 namespace {
@@ -31,14 +33,22 @@ bool isStatusError(QNetworkReply::NetworkError error)
 
 } // namespace
 
-std::optional<int> finishedReplyStatus(const QNetworkReply &reply, const std::optional<CancellationToken> &cancellation)
+CancellationToken::Registration abortOnCancel(QNetworkReply *reply, const std::optional<CancellationToken> &cancellation)
+{
+    if (!cancellation)
+        return {};
+    const QPointer<QNetworkReply> watched(reply);
+    return cancellation->onCancel([watched] {
+        QMetaObject::invokeMethod(
+            watched, [watched] { if (watched) watched->abort(); }, Qt::QueuedConnection);
+    });
+}
+
+std::optional<int> finishedReplyStatus(const QNetworkReply &reply)
 {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!isStatusError(reply.error()) || (reply.error() != QNetworkReply::NoError && !status.isValid())) {
-        const bool aborted = reply.error() == QNetworkReply::OperationCanceledError && cancellation
-            && cancellation->isCancelled();
-        throw TransportError(reply.error(), reply.errorString(), aborted);
-    }
+    if (!isStatusError(reply.error()) || (reply.error() != QNetworkReply::NoError && !status.isValid()))
+        throw TransportError(reply.error(), reply.errorString(), false);
     if (!status.isValid())
         return std::nullopt;
     return status.toInt();

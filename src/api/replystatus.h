@@ -20,10 +20,12 @@ struct ScopedReply {
     }
 };
 
+/// Aborts `reply` on its own thread when `cancellation` is cancelled, for as long as the returned
+/// registration lives (the token may be cancelled on any thread). Nothing without a token.
+CancellationToken::Registration abortOnCancel(QNetworkReply *reply, const std::optional<CancellationToken> &cancellation);
+
 /// The HTTP status of a finished reply, or none when the answer was not an HTTP response.
-/// Throws `TransportError` when the transfer itself failed; it counts as a cancellation when
-/// `cancellation` was cancelled (the transfer was aborted for it).
-std::optional<int> finishedReplyStatus(const QNetworkReply &reply,
-                                       const std::optional<CancellationToken> &cancellation = std::nullopt);
+/// Throws `TransportError` when the transfer itself failed.
+std::optional<int> finishedReplyStatus(const QNetworkReply &reply);
 
 } // namespace quendel

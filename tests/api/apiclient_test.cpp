@@ -292,9 +292,7 @@ TEST_F(APIClientTest, CancellingDuringTheTransferAbortsIt)
     const auto failure = failureOf(std::move(task));
     gate->release();
 
-    const auto transport = errorAs<TransportError>(failure);
-    ASSERT_TRUE(transport);
-    EXPECT_TRUE(transport->isCancellation());
+    EXPECT_TRUE(errorAs<CancellationError>(failure));
 }
 
 TEST_F(APIClientTest, ATransportErrorIsThrownUnchangedAfterTheRequestLine)

@@ -35,6 +35,23 @@ bool Gate::waitUntilHeld(int count, std::chrono::milliseconds timeout) const
     return spinUntil([this, count] { return heldCount() >= count; }, timeout);
 }
 
+int Gate::abandonedCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_abandoned;
+}
+
+bool Gate::waitUntilAbandoned(int count, std::chrono::milliseconds timeout) const
+{
+    return spinUntil([this, count] { return abandonedCount() >= count; }, timeout);
+}
+
+void Gate::noteAbandoned()
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_abandoned;
+}
+
 void Gate::hold(std::function<void()> resume)
 {
     {

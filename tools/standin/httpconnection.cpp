@@ -213,14 +213,17 @@ void HttpConnection::handleRequest()
                 self->sendReply(reply);
         });
     };
-    if (gate)
+    if (gate) {
+        m_heldAt = gate;
         gate->hold(std::move(afterGate));
+    }
     else
         afterGate();
 }
 
 void HttpConnection::sendReply(const Reply &reply)
 {
+    m_heldAt.reset();
     if (m_closing)
         return;
     if (reply.closeWithoutAnswer) {
@@ -305,6 +308,8 @@ void HttpConnection::onDisconnected()
     m_closing = true;
     if (m_stream)
         m_stream->markClosed();
+    if (const auto gate = m_heldAt.lock(); gate && !gate->isReleased())
+        gate->noteAbandoned();
     deleteLater();
 }
 

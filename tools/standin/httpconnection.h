@@ -49,6 +49,8 @@ private:
     bool m_busy = false;
     bool m_closing = false;
     std::shared_ptr<ReplyStream> m_stream;
+    /// The gate the current reply waits at, told when the client goes away first.
+    std::weak_ptr<Gate> m_heldAt;
 };
 
 } // namespace quendel::standin

@@ -23,56 +23,60 @@ struct BillingLinkRequest {
 };
 
 template <typename T>
-QCoro::Task<T> get(APIClient &client, const char *path, WorkspaceScope scope = WorkspaceScope::None)
+QCoro::Task<T> get(APIClient &client, const char *path, const std::optional<CancellationToken> &cancellation)
 {
-    return client.request<T>(endpointRequest("GET", QString::fromLatin1(path), scope));
+    return client.request<T>(endpointRequest("GET", QString::fromLatin1(path), WorkspaceScope::None, cancellation));
 }
 
 } // namespace
 
-QCoro::Task<HealthcheckResponse> fetchHealthcheck(APIClient &client)
+QCoro::Task<HealthcheckResponse> fetchHealthcheck(APIClient &client,
+                                                  const std::optional<CancellationToken> &cancellation)
 {
-    return get<HealthcheckResponse>(client, "healthcheck");
+    return get<HealthcheckResponse>(client, "healthcheck", cancellation);
 }
 
-QCoro::Task<UserProfile> fetchUser(APIClient &client)
+QCoro::Task<UserProfile> fetchUser(APIClient &client, const std::optional<CancellationToken> &cancellation)
 {
-    return get<UserProfile>(client, "user");
+    return get<UserProfile>(client, "user", cancellation);
 }
 
-QCoro::Task<Subscription> fetchSubscription(APIClient &client)
+QCoro::Task<Subscription> fetchSubscription(APIClient &client, const std::optional<CancellationToken> &cancellation)
 {
-    return get<Subscription>(client, "subscription");
+    return get<Subscription>(client, "subscription", cancellation);
 }
 
-QCoro::Task<Usage> fetchUsage(APIClient &client)
+QCoro::Task<Usage> fetchUsage(APIClient &client, const std::optional<CancellationToken> &cancellation)
 {
-    return get<Usage>(client, "usage");
+    return get<Usage>(client, "usage", cancellation);
 }
 
 QCoro::Task<BillingLink> createBillingLink(APIClient &client, const std::optional<QString> &plan,
-                                           const QString &currency, const QString &interval)
+                                           const QString &currency, const QString &interval,
+                                           const std::optional<CancellationToken> &cancellation)
 {
     const QString path = plan ? QStringLiteral("billing/checkout") : QStringLiteral("billing/portal");
     return client.request<BillingLink>(
-        endpointRequest("POST", path, WorkspaceScope::TeamHeader, BillingLinkRequest{plan, currency, interval}));
+        endpointRequest("POST", path, WorkspaceScope::TeamHeader, BillingLinkRequest{plan, currency, interval}, cancellation));
 }
 
-QCoro::Task<SettingsResponse> fetchSettings(APIClient &client)
+QCoro::Task<SettingsResponse> fetchSettings(APIClient &client, const std::optional<CancellationToken> &cancellation)
 {
-    return get<SettingsResponse>(client, "settings");
+    return get<SettingsResponse>(client, "settings", cancellation);
 }
 
-QCoro::Task<SettingsUpdateResponse> updateSettings(APIClient &client, const SettingsUpdateRequest &update)
+QCoro::Task<SettingsUpdateResponse> updateSettings(APIClient &client, const SettingsUpdateRequest &update,
+                                                   const std::optional<CancellationToken> &cancellation)
 {
     return client.request<SettingsUpdateResponse>(
-        endpointRequest("POST", QStringLiteral("settings"), WorkspaceScope::None, update));
+        endpointRequest("POST", QStringLiteral("settings"), WorkspaceScope::None, update, cancellation));
 }
 
-QCoro::Task<SettingsOAuthUnlinkResponse> unlinkOAuthProvider(APIClient &client, SettingsOAuthProvider provider)
+QCoro::Task<SettingsOAuthUnlinkResponse> unlinkOAuthProvider(APIClient &client, SettingsOAuthProvider provider,
+                                                             const std::optional<CancellationToken> &cancellation)
 {
     return client.request<SettingsOAuthUnlinkResponse>(endpointRequest(
-        "POST", QStringLiteral("settings/oauth/unlink"), WorkspaceScope::None, SettingsOAuthUnlinkRequest{provider}));
+        "POST", QStringLiteral("settings/oauth/unlink"), WorkspaceScope::None, SettingsOAuthUnlinkRequest{provider}, cancellation));
 }
 
 } // namespace quendel

@@ -10,6 +10,7 @@
 #include "api/models/subscription.h"
 #include "api/models/usage.h"
 #include "api/models/userprofile.h"
+#include "core/cancellationtoken.h"
 
 #include <QString>
 #include <QCoro/QCoroTask>
@@ -22,16 +23,23 @@ class APIClient;
 // Account, billing and settings operations. Only the billing link speaks for the selected team
 // workspace; the others never send a workspace header.
 
-QCoro::Task<HealthcheckResponse> fetchHealthcheck(APIClient &client);
-QCoro::Task<UserProfile> fetchUser(APIClient &client);
-QCoro::Task<Subscription> fetchSubscription(APIClient &client);
-QCoro::Task<Usage> fetchUsage(APIClient &client);
+QCoro::Task<HealthcheckResponse> fetchHealthcheck(APIClient &client,
+                                                  const std::optional<CancellationToken> &cancellation = std::nullopt);
+QCoro::Task<UserProfile> fetchUser(APIClient &client,
+                                   const std::optional<CancellationToken> &cancellation = std::nullopt);
+QCoro::Task<Subscription> fetchSubscription(APIClient &client,
+                                            const std::optional<CancellationToken> &cancellation = std::nullopt);
+QCoro::Task<Usage> fetchUsage(APIClient &client, const std::optional<CancellationToken> &cancellation = std::nullopt);
 /// POST billing/checkout with the plan (any text, "" included), or billing/portal without one;
 /// the body holds currency, interval and, only with a plan, plan.
 QCoro::Task<BillingLink> createBillingLink(APIClient &client, const std::optional<QString> &plan,
-                                           const QString &currency, const QString &interval);
-QCoro::Task<SettingsResponse> fetchSettings(APIClient &client);
-QCoro::Task<SettingsUpdateResponse> updateSettings(APIClient &client, const SettingsUpdateRequest &update);
-QCoro::Task<SettingsOAuthUnlinkResponse> unlinkOAuthProvider(APIClient &client, SettingsOAuthProvider provider);
+                                           const QString &currency, const QString &interval,
+                                           const std::optional<CancellationToken> &cancellation = std::nullopt);
+QCoro::Task<SettingsResponse> fetchSettings(APIClient &client,
+                                            const std::optional<CancellationToken> &cancellation = std::nullopt);
+QCoro::Task<SettingsUpdateResponse> updateSettings(APIClient &client, const SettingsUpdateRequest &update,
+                                                   const std::optional<CancellationToken> &cancellation = std::nullopt);
+QCoro::Task<SettingsOAuthUnlinkResponse> unlinkOAuthProvider(APIClient &client, SettingsOAuthProvider provider,
+                                                             const std::optional<CancellationToken> &cancellation = std::nullopt);
 
 } // namespace quendel

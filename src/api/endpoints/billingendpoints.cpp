@@ -5,10 +5,10 @@
 
 namespace quendel {
 
-QCoro::Task<BillingSnapshot> fetchBillingPlans(APIClient &client)
+QCoro::Task<BillingSnapshot> fetchBillingPlans(APIClient &client, const std::optional<CancellationToken> &cancellation)
 {
     return client.request<BillingSnapshot>(
-        endpointRequest("GET", QStringLiteral("billing/plans"), WorkspaceScope::TeamHeader));
+        endpointRequest("GET", QStringLiteral("billing/plans"), WorkspaceScope::TeamHeader, cancellation));
 }
 
 } // namespace quendel

@@ -41,9 +41,10 @@ QString recordingPath(const QString &transcriptUUID, const QString &rest = QStri
 } // namespace
 
 QCoro::Task<CalendarEventsResponse> fetchCalendarEvents(APIClient &client, const QString &period, qint64 offset,
-                                                        std::optional<double> startAt, std::optional<double> endAt)
+                                                        std::optional<double> startAt, std::optional<double> endAt,
+                                                        const std::optional<CancellationToken> &cancellation)
 {
-    APIRequest request = endpointRequest("GET", QStringLiteral("calendar/events"), WorkspaceScope::None);
+    APIRequest request = endpointRequest("GET", QStringLiteral("calendar/events"), WorkspaceScope::None, cancellation);
     request.baseURL = client.baseURL();
     request.queryItems = {{QStringLiteral("period"), period}, {QStringLiteral("offset"), QString::number(offset)}};
     if (const auto start = wholeSeconds(startAt)) {
@@ -53,68 +54,78 @@ QCoro::Task<CalendarEventsResponse> fetchCalendarEvents(APIClient &client, const
     return client.request<CalendarEventsResponse>(std::move(request));
 }
 
-QCoro::Task<CalendarEventResponse> fetchCalendarEvent(APIClient &client, const QString &eventID)
+QCoro::Task<CalendarEventResponse> fetchCalendarEvent(APIClient &client, const QString &eventID,
+                                                      const std::optional<CancellationToken> &cancellation)
 {
     return client.request<CalendarEventResponse>(
-        endpointRequest("GET", QStringLiteral("calendar/events/") + pathSegment(eventID), WorkspaceScope::TeamHeader));
+        endpointRequest("GET", QStringLiteral("calendar/events/") + pathSegment(eventID), WorkspaceScope::TeamHeader, cancellation));
 }
 
-QCoro::Task<CalendarConnections> fetchCalendarConnections(APIClient &client)
+QCoro::Task<CalendarConnections> fetchCalendarConnections(APIClient &client,
+                                                          const std::optional<CancellationToken> &cancellation)
 {
     return client.request<CalendarConnections>(
-        endpointRequest("GET", QStringLiteral("calendar/connections"), WorkspaceScope::None));
+        endpointRequest("GET", QStringLiteral("calendar/connections"), WorkspaceScope::None, cancellation));
 }
 
-QCoro::Task<CalendarAuthorization> createCalendarConnection(APIClient &client, const QString &calendarClient)
+QCoro::Task<CalendarAuthorization> createCalendarConnection(APIClient &client, const QString &calendarClient,
+                                                            const std::optional<CancellationToken> &cancellation)
 {
     return client.request<CalendarAuthorization>(endpointRequest("POST", QStringLiteral("calendar/connections"),
-                                                                 WorkspaceScope::None, OneTextBody{"client", calendarClient}));
+                                                                 WorkspaceScope::None, OneTextBody{"client", calendarClient}, cancellation));
 }
 
-QCoro::Task<CalendarAcknowledgement> deleteCalendarConnection(APIClient &client, qint64 accountID)
+QCoro::Task<CalendarAcknowledgement> deleteCalendarConnection(APIClient &client, qint64 accountID,
+                                                              const std::optional<CancellationToken> &cancellation)
 {
     return client.request<CalendarAcknowledgement>(
         endpointRequest("DELETE", QStringLiteral("calendar/connections/") + QString::number(accountID),
-                        WorkspaceScope::None, EmptyRequestBody()));
+                        WorkspaceScope::None, EmptyRequestBody(), cancellation));
 }
 
-QCoro::Task<CalendarPreferences> updateCalendarPreferences(APIClient &client, const CalendarPreferences &preferences)
+QCoro::Task<CalendarPreferences> updateCalendarPreferences(APIClient &client, const CalendarPreferences &preferences,
+                                                           const std::optional<CancellationToken> &cancellation)
 {
     return client.request<CalendarPreferences>(
-        endpointRequest("PUT", QStringLiteral("calendar/preferences"), WorkspaceScope::None, preferences));
+        endpointRequest("PUT", QStringLiteral("calendar/preferences"), WorkspaceScope::None, preferences, cancellation));
 }
 
-QCoro::Task<CalendarRecordingResponse> fetchCalendarRecording(APIClient &client, const QString &transcriptUUID)
+QCoro::Task<CalendarRecordingResponse> fetchCalendarRecording(APIClient &client, const QString &transcriptUUID,
+                                                              const std::optional<CancellationToken> &cancellation)
 {
     return client.request<CalendarRecordingResponse>(
-        endpointRequest("GET", recordingPath(transcriptUUID), WorkspaceScope::TeamHeader));
+        endpointRequest("GET", recordingPath(transcriptUUID), WorkspaceScope::TeamHeader, cancellation));
 }
 
 QCoro::Task<CalendarRecordingResponse> linkCalendarRecording(APIClient &client, const QString &transcriptUUID,
-                                                             const QString &calendarEventID)
+                                                             const QString &calendarEventID,
+                                                             const std::optional<CancellationToken> &cancellation)
 {
     return client.request<CalendarRecordingResponse>(endpointRequest(
-        "PUT", recordingPath(transcriptUUID), WorkspaceScope::TeamHeader, OneTextBody{"calendar_event_id", calendarEventID}));
+        "PUT", recordingPath(transcriptUUID), WorkspaceScope::TeamHeader, OneTextBody{"calendar_event_id", calendarEventID}, cancellation));
 }
 
-QCoro::Task<CalendarRecordingResponse> unlinkCalendarRecording(APIClient &client, const QString &transcriptUUID)
+QCoro::Task<CalendarRecordingResponse> unlinkCalendarRecording(APIClient &client, const QString &transcriptUUID,
+                                                               const std::optional<CancellationToken> &cancellation)
 {
     return client.request<CalendarRecordingResponse>(
-        endpointRequest("DELETE", recordingPath(transcriptUUID), WorkspaceScope::TeamHeader, EmptyRequestBody()));
+        endpointRequest("DELETE", recordingPath(transcriptUUID), WorkspaceScope::TeamHeader, EmptyRequestBody(), cancellation));
 }
 
-QCoro::Task<CalendarJob> identifyRecordingSpeakers(APIClient &client, const QString &transcriptUUID)
+QCoro::Task<CalendarJob> identifyRecordingSpeakers(APIClient &client, const QString &transcriptUUID,
+                                                   const std::optional<CancellationToken> &cancellation)
 {
     const QString requestID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     return client.request<CalendarJob>(endpointRequest("POST",
                                                        recordingPath(transcriptUUID, QStringLiteral("/identify-speakers")),
-                                                       WorkspaceScope::TeamHeader, OneTextBody{"request_id", requestID}));
+                                                       WorkspaceScope::TeamHeader, OneTextBody{"request_id", requestID}, cancellation));
 }
 
-QCoro::Task<CalendarJob> fetchCalendarJob(APIClient &client, const QString &jobID)
+QCoro::Task<CalendarJob> fetchCalendarJob(APIClient &client, const QString &jobID,
+                                          const std::optional<CancellationToken> &cancellation)
 {
     return client.request<CalendarJob>(
-        endpointRequest("GET", QStringLiteral("calendar/jobs/") + pathSegment(jobID), WorkspaceScope::TeamHeader));
+        endpointRequest("GET", QStringLiteral("calendar/jobs/") + pathSegment(jobID), WorkspaceScope::TeamHeader, cancellation));
 }
 
 } // namespace quendel

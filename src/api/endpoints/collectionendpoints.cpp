@@ -8,18 +8,20 @@
 
 namespace quendel {
 
-QCoro::Task<CollectionsResponse> fetchCollections(APIClient &client)
+QCoro::Task<CollectionsResponse> fetchCollections(APIClient &client,
+                                                  const std::optional<CancellationToken> &cancellation)
 {
     return client.request<CollectionsResponse>(
-        endpointRequest("GET", QStringLiteral("collections"), WorkspaceScope::TeamHeader));
+        endpointRequest("GET", QStringLiteral("collections"), WorkspaceScope::TeamHeader, cancellation));
 }
 
 QCoro::Task<CollectionMutationResponse> createCollection(APIClient &client, const std::optional<QString> &name,
                                                          const std::optional<QString> &icon,
-                                                         const std::optional<QString> &color)
+                                                         const std::optional<QString> &color,
+                                                         const std::optional<CancellationToken> &cancellation)
 {
     APIRequest request = endpointRequest("POST", QStringLiteral("collections"), WorkspaceScope::TeamHeader,
-                                         CollectionRequest{name, icon, color});
+                                         CollectionRequest{name, icon, color}, cancellation);
     request.baseURL = client.appAPIBaseURL();
     return client.request<CollectionMutationResponse>(std::move(request));
 }
@@ -27,11 +29,12 @@ QCoro::Task<CollectionMutationResponse> createCollection(APIClient &client, cons
 QCoro::Task<TranscriptCollectionAssignmentResponse> updateTranscriptCollection(APIClient &client,
                                                                                const QString &transcriptID,
                                                                                const std::optional<QString> &collectionUUID,
-                                                                               const QString &operation)
+                                                                               const QString &operation,
+                                                                               const std::optional<CancellationToken> &cancellation)
 {
     APIRequest request = endpointRequest(
         "POST", QStringLiteral("transcript/") + pathSegment(transcriptID) + QLatin1String("/collections"),
-        WorkspaceScope::TeamHeader, TranscriptCollectionRequest{collectionUUID, operation});
+        WorkspaceScope::TeamHeader, TranscriptCollectionRequest{collectionUUID, operation}, cancellation);
     request.baseURL = client.appAPIBaseURL();
     return client.request<TranscriptCollectionAssignmentResponse>(std::move(request));
 }

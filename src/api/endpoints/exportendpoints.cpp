@@ -15,41 +15,47 @@ QString setupSessionPath(const QString &sessionID)
 
 } // namespace
 
-QCoro::Task<ExportSetupState> createExportSetupSession(APIClient &client, const ExportSubmission &submission)
+QCoro::Task<ExportSetupState> createExportSetupSession(APIClient &client, const ExportSubmission &submission,
+                                                       const std::optional<CancellationToken> &cancellation)
 {
     return client.request<ExportSetupState>(
-        endpointRequest("POST", QStringLiteral("export/setup-sessions"), WorkspaceScope::TeamHeader, submission));
+        endpointRequest("POST", QStringLiteral("export/setup-sessions"), WorkspaceScope::TeamHeader, submission, cancellation));
 }
 
-QCoro::Task<ExportSetupState> launchExportSetupSession(APIClient &client, const QString &sessionID)
+QCoro::Task<ExportSetupState> launchExportSetupSession(APIClient &client, const QString &sessionID,
+                                                       const std::optional<CancellationToken> &cancellation)
 {
     return client.request<ExportSetupState>(endpointRequest("POST", setupSessionPath(sessionID) + QLatin1String("/launch"),
-                                                            WorkspaceScope::TeamHeader, EmptyRequestBody()));
+                                                            WorkspaceScope::TeamHeader, EmptyRequestBody(), cancellation));
 }
 
-QCoro::Task<ExportSetupState> fetchExportSetupSession(APIClient &client, const QString &sessionID)
+QCoro::Task<ExportSetupState> fetchExportSetupSession(APIClient &client, const QString &sessionID,
+                                                      const std::optional<CancellationToken> &cancellation)
 {
     return client.request<ExportSetupState>(
-        endpointRequest("GET", setupSessionPath(sessionID), WorkspaceScope::TeamHeader));
+        endpointRequest("GET", setupSessionPath(sessionID), WorkspaceScope::TeamHeader, cancellation));
 }
 
-QCoro::Task<ExportCreated> createTranscriptExport(APIClient &client, const ExportSubmission &submission)
+QCoro::Task<ExportCreated> createTranscriptExport(APIClient &client, const ExportSubmission &submission,
+                                                  const std::optional<CancellationToken> &cancellation)
 {
     return client.request<ExportCreated>(
         endpointRequest("POST", QStringLiteral("transcript/") + pathSegment(submission.transcriptUuid) + QLatin1String("/export"),
-                        WorkspaceScope::TeamHeader, ExportFileSubmission::from(submission)));
+                        WorkspaceScope::TeamHeader, ExportFileSubmission::from(submission), cancellation));
 }
 
-QCoro::Task<ExportResult> fetchExportJob(APIClient &client, const QString &jobID)
+QCoro::Task<ExportResult> fetchExportJob(APIClient &client, const QString &jobID,
+                                         const std::optional<CancellationToken> &cancellation)
 {
     return client.request<ExportResult>(
-        endpointRequest("GET", QStringLiteral("job/") + pathSegment(jobID), WorkspaceScope::TeamHeader));
+        endpointRequest("GET", QStringLiteral("job/") + pathSegment(jobID), WorkspaceScope::TeamHeader, cancellation));
 }
 
-QCoro::Task<ExportConnections> fetchExportConnections(APIClient &client)
+QCoro::Task<ExportConnections> fetchExportConnections(APIClient &client,
+                                                      const std::optional<CancellationToken> &cancellation)
 {
     return client.request<ExportConnections>(
-        endpointRequest("GET", QStringLiteral("export/connections"), WorkspaceScope::TeamHeader));
+        endpointRequest("GET", QStringLiteral("export/connections"), WorkspaceScope::TeamHeader, cancellation));
 }
 
 } // namespace quendel

@@ -6,30 +6,34 @@
 
 namespace quendel {
 
-QCoro::Task<SortingPendingResponse> fetchPendingSorting(APIClient &client)
+QCoro::Task<SortingPendingResponse> fetchPendingSorting(APIClient &client,
+                                                        const std::optional<CancellationToken> &cancellation)
 {
     return client.request<SortingPendingResponse>(
-        endpointRequest("GET", QStringLiteral("collection-sorting/pending"), WorkspaceScope::TeamHeader));
+        endpointRequest("GET", QStringLiteral("collection-sorting/pending"), WorkspaceScope::TeamHeader, cancellation));
 }
 
 QCoro::Task<SortingResolutionResponse> resolveSortingProposal(APIClient &client, const QString &proposalID,
-                                                              const SortingResolution &resolution)
+                                                              const SortingResolution &resolution,
+                                                              const std::optional<CancellationToken> &cancellation)
 {
     return client.request<SortingResolutionResponse>(endpointRequest(
         "POST", QStringLiteral("collection-sorting/") + pathSegment(proposalID) + QLatin1String("/resolve"),
-        WorkspaceScope::TeamHeader, resolution));
+        WorkspaceScope::TeamHeader, resolution, cancellation));
 }
 
-QCoro::Task<SortingSettingsResponse> fetchSortingSettings(APIClient &client)
+QCoro::Task<SortingSettingsResponse> fetchSortingSettings(APIClient &client,
+                                                          const std::optional<CancellationToken> &cancellation)
 {
     return client.request<SortingSettingsResponse>(
-        endpointRequest("GET", QStringLiteral("collection-sorting/settings"), WorkspaceScope::TeamHeader));
+        endpointRequest("GET", QStringLiteral("collection-sorting/settings"), WorkspaceScope::TeamHeader, cancellation));
 }
 
-QCoro::Task<SortingSettingsResponse> updateSortingSettings(APIClient &client, const SortingSettingsUpdate &update)
+QCoro::Task<SortingSettingsResponse> updateSortingSettings(APIClient &client, const SortingSettingsUpdate &update,
+                                                           const std::optional<CancellationToken> &cancellation)
 {
     return client.request<SortingSettingsResponse>(
-        endpointRequest("PATCH", QStringLiteral("collection-sorting/settings"), WorkspaceScope::TeamHeader, update));
+        endpointRequest("PATCH", QStringLiteral("collection-sorting/settings"), WorkspaceScope::TeamHeader, update, cancellation));
 }
 
 } // namespace quendel

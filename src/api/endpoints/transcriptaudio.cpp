@@ -35,13 +35,16 @@ struct AudioTarget {
     std::optional<QString> workspace;
     /// The sign-in session the call started in; a change ends the call as abandoned.
     std::optional<QUuid> session;
+    /// Cancelling it abandons the call and aborts its transfer.
+    std::optional<CancellationToken> cancellation;
 };
 
-AudioTarget audioTarget(const APIClient &client, const QUrl &url, const QString &fileID)
+AudioTarget audioTarget(const APIClient &client, const QUrl &url, const QString &fileID,
+                        const std::optional<CancellationToken> &cancellation)
 {
     const WorkspaceContextProviding *context = client.workspaceContext();
     return {url, fileID.trimmed(), context ? context->organizationWorkspaceUUID() : std::nullopt,
-            workspaceSessionOf(context)};
+            workspaceSessionOf(context), cancellation};
 }
 
 bool carriesWorkspace(const AudioTarget &target)
@@ -51,7 +54,8 @@ bool carriesWorkspace(const AudioTarget &target)
 
 void guardSession(const QPointer<APIClient> &client, const AudioTarget &target)
 {
-    if (!client || workspaceSessionOf(client->workspaceContext()) != target.session)
+    if (!client || (target.cancellation && target.cancellation->isCancelled())
+        || workspaceSessionOf(client->workspaceContext()) != target.session)
         throw CancellationError();
 }
 
@@ -101,11 +105,13 @@ QCoro::Task<AudioReply> fetchAudio(APIClient &client, AudioTarget target, bool h
     client.logger().logRequest(request, verb, std::nullopt, address);
 
     ScopedReply owner{client.networkAccessManager().sendCustomRequest(request, verb)};
+    CancellationToken::Registration aborting = abortOnCancel(owner.reply, target.cancellation);
     co_await owner.reply.data();
+    aborting.reset();
     if (!self || !owner.reply)
         throw CancellationError();
-    const std::optional<int> status = finishedReplyStatus(*owner.reply);
     guardSession(self, target);
+    const std::optional<int> status = finishedReplyStatus(*owner.reply);
     if (!status)
         throw APIError::invalidResponse();
 
@@ -177,12 +183,13 @@ QString transcriptAudioHeaderSummary(int statusCode, const QList<QNetworkReply::
         + QLatin1String(" acceptRanges=") + field("Accept-Ranges", "none") + QLatin1String(" requestId=") + requestID;
 }
 
-QCoro::Task<bool> checkTranscriptAudio(APIClient &client, QString fileID)
+QCoro::Task<bool> checkTranscriptAudio(APIClient &client, QString fileID,
+                                       const std::optional<CancellationToken> &cancellation)
 {
     const std::optional<QUrl> url = transcriptAudioURL(client, fileID);
     if (!url)
         co_return false;
-    const AudioTarget target = audioTarget(client, *url, fileID);
+    const AudioTarget target = audioTarget(client, *url, fileID, cancellation);
     const AudioReply reply = co_await fetchAudio(client, target, true, true);
     const QString address = url->toString(QUrl::FullyEncoded);
 
@@ -206,12 +213,13 @@ QCoro::Task<bool> checkTranscriptAudio(APIClient &client, QString fileID)
     co_return false;
 }
 
-QCoro::Task<QUrl> downloadTranscriptAudio(APIClient &client, QString fileID)
+QCoro::Task<QUrl> downloadTranscriptAudio(APIClient &client, QString fileID,
+                                          const std::optional<CancellationToken> &cancellation)
 {
     const std::optional<QUrl> url = transcriptAudioURL(client, fileID);
     if (!url)
         throw APIError::invalidResponse();
-    const AudioTarget target = audioTarget(client, *url, fileID);
+    const AudioTarget target = audioTarget(client, *url, fileID, cancellation);
     const AudioReply reply = co_await fetchAudio(client, target, false, true);
     const QString address = url->toString(QUrl::FullyEncoded);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/cancellationtoken.h"
+
 #include <QList>
 #include <QNetworkReply>
 #include <QString>
@@ -18,14 +20,17 @@ std::optional<QUrl> transcriptAudioURL(const APIClient &client, const QString &f
 /// Asks the audio host whether the transcript's audio can be had (HEAD, with the user's token and
 /// the team workspace header). False for a blank id and for every status outside 200 to 299; throws
 /// only token, transport and refresh errors, and the cancellation error when the sign-in session
-/// changed while it waited.
-QCoro::Task<bool> checkTranscriptAudio(APIClient &client, QString fileID);
+/// changed while it waited or `cancellation` was cancelled (which aborts the transfer).
+QCoro::Task<bool> checkTranscriptAudio(APIClient &client, QString fileID,
+                                       const std::optional<CancellationToken> &cancellation = std::nullopt);
 
 /// Downloads the transcript's audio into a new file of `transcriptAudioFolder()` and returns its
 /// address. Throws `APIError` for a blank id or a failure status, `FileWriteError` when the file
 /// cannot be stored (no partial file is left), token, transport and refresh errors unchanged, and
-/// the cancellation error when the sign-in session changed while it waited.
-QCoro::Task<QUrl> downloadTranscriptAudio(APIClient &client, QString fileID);
+/// the cancellation error when the sign-in session changed while it waited or `cancellation` was
+/// cancelled (which aborts the transfer).
+QCoro::Task<QUrl> downloadTranscriptAudio(APIClient &client, QString fileID,
+                                          const std::optional<CancellationToken> &cancellation = std::nullopt);
 
 /// The private folder (mode 0700) that downloaded audio goes to, below the user's cache folder.
 QString transcriptAudioFolder();

@@ -36,9 +36,10 @@ qint64 characterCount(const QString &text)
 
 QCoro::Task<TranscriptListResponse> fetchTranscriptList(APIClient &client, const std::optional<QString> &collectionUUID,
                                                         const std::optional<QString> &cursorID,
-                                                        std::optional<TranscriptListDirection> direction)
+                                                        std::optional<TranscriptListDirection> direction,
+                                                        const std::optional<CancellationToken> &cancellation)
 {
-    APIRequest request = endpointRequest("GET", QStringLiteral("transcript/list/"), WorkspaceScope::TeamHeader);
+    APIRequest request = endpointRequest("GET", QStringLiteral("transcript/list/"), WorkspaceScope::TeamHeader, cancellation);
     if (collectionUUID && !collectionUUID->isEmpty())
         request.queryItems.append({QStringLiteral("collection_uuid"), *collectionUUID});
     if (cursorID && !cursorID->isEmpty())
@@ -51,46 +52,52 @@ QCoro::Task<TranscriptListResponse> fetchTranscriptList(APIClient &client, const
     return client.request<TranscriptListResponse>(std::move(request));
 }
 
-QCoro::Task<TranscriptDetailResponse> fetchTranscriptDetail(APIClient &client, const QString &transcriptID)
+QCoro::Task<TranscriptDetailResponse> fetchTranscriptDetail(APIClient &client, const QString &transcriptID,
+                                                            const std::optional<CancellationToken> &cancellation)
 {
     return client.request<TranscriptDetailResponse>(
-        endpointRequest("GET", transcriptPath(transcriptID), WorkspaceScope::TeamHeader));
+        endpointRequest("GET", transcriptPath(transcriptID), WorkspaceScope::TeamHeader, cancellation));
 }
 
-QCoro::Task<SummaryResponse> fetchTranscriptSummary(APIClient &client, const QString &transcriptID)
+QCoro::Task<SummaryResponse> fetchTranscriptSummary(APIClient &client, const QString &transcriptID,
+                                                    const std::optional<CancellationToken> &cancellation)
 {
     return client.request<SummaryResponse>(
-        endpointRequest("GET", transcriptPath(transcriptID, QStringLiteral("/summary")), WorkspaceScope::TeamHeader));
+        endpointRequest("GET", transcriptPath(transcriptID, QStringLiteral("/summary")), WorkspaceScope::TeamHeader, cancellation));
 }
 
 QCoro::Task<TranslationResponse> fetchTranscriptTranslation(APIClient &client, const QString &transcriptID,
                                                             const QString &language,
-                                                            std::optional<TranscriptTranslationType> type)
+                                                            std::optional<TranscriptTranslationType> type,
+                                                            const std::optional<CancellationToken> &cancellation)
 {
     APIRequest request =
-        endpointRequest("GET", transcriptPath(transcriptID, QStringLiteral("/translate")), WorkspaceScope::TeamHeader);
+        endpointRequest("GET", transcriptPath(transcriptID, QStringLiteral("/translate")), WorkspaceScope::TeamHeader, cancellation);
     request.queryItems.append({QStringLiteral("language"), language});
     if (type)
         request.queryItems.append({QStringLiteral("type"), transcriptTranslationTypeRawValue(*type)});
     return client.request<TranslationResponse>(std::move(request));
 }
 
-QCoro::Task<TranslationResponse> fetchTranslationJob(APIClient &client, const QString &jobID)
+QCoro::Task<TranslationResponse> fetchTranslationJob(APIClient &client, const QString &jobID,
+                                                     const std::optional<CancellationToken> &cancellation)
 {
-    return client.request<TranslationResponse>(endpointRequest("GET", jobPath(jobID), WorkspaceScope::TeamHeader));
+    return client.request<TranslationResponse>(endpointRequest("GET", jobPath(jobID), WorkspaceScope::TeamHeader, cancellation));
 }
 
 QCoro::Task<TranscriptActionResponse> fetchTranscriptAIAction(APIClient &client, const QString &transcriptID,
-                                                              TranscriptAIAction action)
+                                                              TranscriptAIAction action,
+                                                              const std::optional<CancellationToken> &cancellation)
 {
     return client.request<TranscriptActionResponse>(
         endpointRequest("GET", transcriptPath(transcriptID, QLatin1Char('/') + transcriptAIActionRawValue(action)),
-                        WorkspaceScope::TeamHeader));
+                        WorkspaceScope::TeamHeader, cancellation));
 }
 
 QCoro::Task<TranscriptActionResult> performTranscriptAction(APIClient &client, const QString &transcriptID,
                                                             TranscriptAction action,
-                                                            const std::optional<QString> &headline)
+                                                            const std::optional<QString> &headline,
+                                                            const std::optional<CancellationToken> &cancellation)
 {
     log(QLatin1String("Transcript action ") + transcriptActionRawValue(action) + QLatin1String(" request for ")
             + transcriptID + QLatin1String(". headlineLength=") + QString::number(characterCount(headline.value_or(QString()))),
@@ -98,25 +105,28 @@ QCoro::Task<TranscriptActionResult> performTranscriptAction(APIClient &client, c
     return client.request<TranscriptActionResult>(endpointRequest("POST",
                                                                   transcriptPath(transcriptID, QStringLiteral("/action")),
                                                                   WorkspaceScope::TeamHeader,
-                                                                  TranscriptActionRequest{action, headline}));
+                                                                  TranscriptActionRequest{action, headline}, cancellation));
 }
 
 QCoro::Task<SpeakerRenameResponse> renameUtteranceSpeaker(APIClient &client, const QString &transcriptID,
-                                                          const SpeakerEdit &edit)
+                                                          const SpeakerEdit &edit,
+                                                          const std::optional<CancellationToken> &cancellation)
 {
     const UtteranceSpeakerUpdateRequest body{transcriptID, edit.speaker, edit.newSpeaker, edit.utteranceIndex};
     return client.request<SpeakerRenameResponse>(
-        endpointRequest("POST", QStringLiteral("utterances"), WorkspaceScope::TeamHeader, body));
+        endpointRequest("POST", QStringLiteral("utterances"), WorkspaceScope::TeamHeader, body, cancellation));
 }
 
-QCoro::Task<SpeakerRenameResponse> fetchSpeakerRenameJob(APIClient &client, const QString &jobID)
+QCoro::Task<SpeakerRenameResponse> fetchSpeakerRenameJob(APIClient &client, const QString &jobID,
+                                                         const std::optional<CancellationToken> &cancellation)
 {
-    return client.request<SpeakerRenameResponse>(endpointRequest("GET", jobPath(jobID), WorkspaceScope::TeamHeader));
+    return client.request<SpeakerRenameResponse>(endpointRequest("GET", jobPath(jobID), WorkspaceScope::TeamHeader, cancellation));
 }
 
-QCoro::Task<QList<TranscriptSummary>> searchTranscripts(APIClient &client, QString text, qint64 page, qint64 perPage)
+QCoro::Task<QList<TranscriptSummary>> searchTranscripts(APIClient &client, QString text, qint64 page, qint64 perPage,
+                                                        const std::optional<CancellationToken> &cancellation)
 {
-    APIRequest request = endpointRequest("GET", QStringLiteral("search"), WorkspaceScope::TeamHeader);
+    APIRequest request = endpointRequest("GET", QStringLiteral("search"), WorkspaceScope::TeamHeader, cancellation);
     request.queryItems = {{QStringLiteral("q"), text},
                           {QStringLiteral("mode"), QStringLiteral("hybrid")},
                           {QStringLiteral("page"), QString::number(page)},

@@ -12,6 +12,7 @@
 #include "api/models/transcriptsummary.h"
 #include "api/models/transcripttranslationtype.h"
 #include "api/models/translationresponse.h"
+#include "core/cancellationtoken.h"
 
 #include <QList>
 #include <QString>
@@ -31,25 +32,35 @@ enum class TranscriptListDirection { Ascending, Descending };
 /// cursor_direction ("ASC"/"DESC", only when given).
 QCoro::Task<TranscriptListResponse> fetchTranscriptList(APIClient &client, const std::optional<QString> &collectionUUID,
                                                         const std::optional<QString> &cursorID,
-                                                        std::optional<TranscriptListDirection> direction);
-QCoro::Task<TranscriptDetailResponse> fetchTranscriptDetail(APIClient &client, const QString &transcriptID);
-QCoro::Task<SummaryResponse> fetchTranscriptSummary(APIClient &client, const QString &transcriptID);
+                                                        std::optional<TranscriptListDirection> direction,
+                                                        const std::optional<CancellationToken> &cancellation = std::nullopt);
+QCoro::Task<TranscriptDetailResponse> fetchTranscriptDetail(APIClient &client, const QString &transcriptID,
+                                                            const std::optional<CancellationToken> &cancellation = std::nullopt);
+QCoro::Task<SummaryResponse> fetchTranscriptSummary(APIClient &client, const QString &transcriptID,
+                                                    const std::optional<CancellationToken> &cancellation = std::nullopt);
 /// "language" is always sent, "type" only when given.
 QCoro::Task<TranslationResponse> fetchTranscriptTranslation(APIClient &client, const QString &transcriptID,
                                                             const QString &language,
-                                                            std::optional<TranscriptTranslationType> type);
-QCoro::Task<TranslationResponse> fetchTranslationJob(APIClient &client, const QString &jobID);
+                                                            std::optional<TranscriptTranslationType> type,
+                                                            const std::optional<CancellationToken> &cancellation = std::nullopt);
+QCoro::Task<TranslationResponse> fetchTranslationJob(APIClient &client, const QString &jobID,
+                                                     const std::optional<CancellationToken> &cancellation = std::nullopt);
 QCoro::Task<TranscriptActionResponse> fetchTranscriptAIAction(APIClient &client, const QString &transcriptID,
-                                                              TranscriptAIAction action);
+                                                              TranscriptAIAction action,
+                                                              const std::optional<CancellationToken> &cancellation = std::nullopt);
 /// Logs the action (with the headline's length only) and posts it.
 QCoro::Task<TranscriptActionResult> performTranscriptAction(APIClient &client, const QString &transcriptID,
                                                             TranscriptAction action,
-                                                            const std::optional<QString> &headline);
+                                                            const std::optional<QString> &headline,
+                                                            const std::optional<CancellationToken> &cancellation = std::nullopt);
 QCoro::Task<SpeakerRenameResponse> renameUtteranceSpeaker(APIClient &client, const QString &transcriptID,
-                                                          const SpeakerEdit &edit);
+                                                          const SpeakerEdit &edit,
+                                                          const std::optional<CancellationToken> &cancellation = std::nullopt);
 /// GET job/<id>; a job the service reports as failed comes back as a record, whatever the status.
-QCoro::Task<SpeakerRenameResponse> fetchSpeakerRenameJob(APIClient &client, const QString &jobID);
+QCoro::Task<SpeakerRenameResponse> fetchSpeakerRenameJob(APIClient &client, const QString &jobID,
+                                                         const std::optional<CancellationToken> &cancellation = std::nullopt);
 /// The documents of the hits, in order; hits without one are left out.
-QCoro::Task<QList<TranscriptSummary>> searchTranscripts(APIClient &client, QString text, qint64 page, qint64 perPage);
+QCoro::Task<QList<TranscriptSummary>> searchTranscripts(APIClient &client, QString text, qint64 page, qint64 perPage,
+                                                        const std::optional<CancellationToken> &cancellation = std::nullopt);
 
 } // namespace quendel

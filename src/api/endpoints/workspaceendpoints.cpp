@@ -7,11 +7,12 @@
 namespace quendel {
 
 QCoro::Task<WorkspaceAutomationSettingsResponse> fetchWorkspaceMemberOverrides(APIClient &client,
-                                                                               const QString &workspaceUUID)
+                                                                               const QString &workspaceUUID,
+                                                                               const std::optional<CancellationToken> &cancellation)
 {
     APIRequest request = endpointRequest(
         "GET", QStringLiteral("workspaces/") + pathSegment(workspaceUUID) + QStringLiteral("/member-overrides"),
-        WorkspaceScope::None);
+        WorkspaceScope::None, cancellation);
     request.workspaceUUID = workspaceUUID;
     return client.request<WorkspaceAutomationSettingsResponse>(std::move(request));
 }

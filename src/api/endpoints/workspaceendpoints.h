@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/cancellationtoken.h"
 #include "session/workspaceautomationsettings.h"
 
 #include <QString>
 #include <QCoro/QCoroTask>
+#include <optional>
 
 namespace quendel {
 
@@ -12,6 +14,7 @@ class APIClient;
 /// GET workspaces/<uuid>/member-overrides for the named workspace, which also goes out as the
 /// "X-Workspace-UUID" header whatever workspace is selected.
 QCoro::Task<WorkspaceAutomationSettingsResponse> fetchWorkspaceMemberOverrides(APIClient &client,
-                                                                               const QString &workspaceUUID);
+                                                                               const QString &workspaceUUID,
+                                                                               const std::optional<CancellationToken> &cancellation = std::nullopt);
 
 } // namespace quendel

@@ -1,6 +1,7 @@
 #include "api/apierror.h"
 #include "api/endpoints/transcriptendpoints.h"
 #include "endpointtestsupport.h"
+#include "standin/gate.h"
 
 using namespace quendel;
 using namespace quendel::standin;
@@ -38,6 +39,24 @@ TEST_F(TranscriptEndpointsTest, SearchEncodesTheTextAndKeepsTheOrderOfDocuments)
     ASSERT_EQ(documents.size(), 2);
     EXPECT_EQ(documents[0].uuid, QStringLiteral("b"));
     EXPECT_EQ(documents[1].uuid, QStringLiteral("a"));
+}
+
+TEST_F(TranscriptEndpointsTest, CancellingASearchAbortsItsTransfer)
+{
+    auto gate = std::make_shared<Gate>();
+    server.on("GET", "/v1/search", Reply::json(200, {{"hits", nlohmann::json::array()}}).heldBy(gate));
+    const CancellationToken cancellation;
+
+    auto search = searchTranscripts(*client, QStringLiteral("budget"), 1, 20, cancellation);
+    ASSERT_TRUE(gate->waitUntilHeld(1));
+    cancellation.cancel();
+
+    const auto failure = failureOf(std::move(search));
+    EXPECT_TRUE(errorAs<CancellationError>(failure));
+    EXPECT_TRUE(gate->waitUntilAbandoned(1));
+    gate->release();
+    EXPECT_EQ(log.linesContaining(QStringLiteral("GET /search?")).size(), 1);
+    EXPECT_TRUE(log.linesContaining(QStringLiteral("Response /search")).isEmpty());
 }
 
 TEST_F(TranscriptEndpointsTest, IdentifiersAreOneSegmentAndDotSegmentsAreRefused)
