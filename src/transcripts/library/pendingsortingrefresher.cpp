@@ -26,7 +26,7 @@ QCoro::Task<void> PendingSortingRefresher::refresh()
     const CancellationToken generation = m_generation.token();
     m_isRefreshing = true;
     try {
-        auto fetching = fetchPendingSorting(m_apiClient);
+        auto fetching = fetchPendingSorting(m_apiClient, generation);
         const SortingPendingResponse response = co_await std::move(fetching);
         if (!self || generation.isCancelled())
             co_return;

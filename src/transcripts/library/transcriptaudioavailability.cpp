@@ -66,7 +66,7 @@ QCoro::Task<void> TranscriptListViewModel::runAudioAvailabilityCheck(QString tra
     std::optional<bool> available;
     std::exception_ptr failure;
     try {
-        auto checking = checkTranscriptAudio(m_apiClient, fileID);
+        auto checking = checkTranscriptAudio(m_apiClient, fileID, token);
         available = co_await std::move(checking);
     } catch (...) {
         failure = std::current_exception();
@@ -149,7 +149,7 @@ QCoro::Task<bool> TranscriptListViewModel::downloadSelectedTranscriptAudio()
     std::optional<QUrl> file;
     std::exception_ptr failure;
     try {
-        auto downloading = downloadTranscriptAudio(m_apiClient, *fileID);
+        auto downloading = downloadTranscriptAudio(m_apiClient, *fileID, m_lifetime.token());
         file = co_await std::move(downloading);
     } catch (...) {
         failure = std::current_exception();

@@ -115,7 +115,7 @@ QCoro::Task<void> TranscriptListViewModel::loadCollections()
     update(m_collectionsErrorMessage, std::nullopt, &Self::collectionsErrorMessageChanged);
     std::optional<CollectionsResponse> response;
     try {
-        auto fetching = fetchCollections(m_apiClient);
+        auto fetching = fetchCollections(m_apiClient, m_lifetime.token());
         response = co_await std::move(fetching);
     } catch (const std::exception &error) {
         if (!guard.isLive())

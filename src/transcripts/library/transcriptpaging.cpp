@@ -45,7 +45,7 @@ QCoro::Task<FilteredTranscriptPage> TranscriptListViewModel::fetchFilteredPage(s
     FilteredTranscriptPage page;
     std::optional<QString> requestCursor = std::move(cursor);
     for (int request = 0;; ++request) {
-        auto fetching = fetchTranscriptList(m_apiClient, std::nullopt, requestCursor, std::nullopt);
+        auto fetching = fetchTranscriptList(m_apiClient, std::nullopt, requestCursor, std::nullopt, m_lifetime.token());
         const TranscriptListResponse response = co_await std::move(fetching);
         if (!guard.libraryFilterHolds())
             throw CancellationError();

@@ -80,7 +80,8 @@ QCoro::Task<void> TranscriptListViewModel::pollOnce()
     std::exception_ptr failure;
     try {
         auto fetching =
-            fetchTranscriptList(m_apiClient, std::nullopt, m_latestPollingCursorId, TranscriptListDirection::Ascending);
+            fetchTranscriptList(m_apiClient, std::nullopt, m_latestPollingCursorId,
+                                TranscriptListDirection::Ascending, m_lifetime.token());
         response = co_await std::move(fetching);
     } catch (...) {
         failure = std::current_exception();

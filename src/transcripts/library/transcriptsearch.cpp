@@ -61,7 +61,7 @@ QCoro::Task<void> TranscriptListViewModel::performSearch(QString query, Cancella
     std::optional<QList<TranscriptSummary>> rows;
     std::exception_ptr failure;
     try {
-        auto searching = searchTranscripts(m_apiClient, query, 1, searchResultsPerPage);
+        auto searching = searchTranscripts(m_apiClient, query, 1, searchResultsPerPage, token);
         rows = co_await std::move(searching);
     } catch (...) {
         failure = std::current_exception();

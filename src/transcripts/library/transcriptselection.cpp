@@ -92,7 +92,7 @@ QCoro::Task<void> TranscriptListViewModel::loadTranscriptDetail(TranscriptSummar
     std::optional<TranscriptDetailResponse> response;
     std::exception_ptr failure;
     try {
-        auto fetching = fetchTranscriptDetail(m_apiClient, summary.uuid);
+        auto fetching = fetchTranscriptDetail(m_apiClient, summary.uuid, token);
         response = co_await std::move(fetching);
     } catch (...) {
         failure = std::current_exception();
