@@ -136,7 +136,8 @@ Reply DemoLibrary::searchReply(const RecordedRequest &request) const
 
 Reply DemoLibrary::detailReply(const RecordedRequest &request) const
 {
-    const std::string id = request.pathParams.value(QStringLiteral("id")).toStdString();
+    // The transcript is the last path segment, also when a test routes one exact path here.
+    const std::string id = request.pathSegments().value(request.pathSegments().size() - 1).toStdString();
     for (json row : visibleTranscripts()) {
         if (row.value("uuid", "") != id)
             continue;
@@ -160,7 +161,7 @@ Reply DemoLibrary::detailReply(const RecordedRequest &request) const
 
 Reply DemoLibrary::audioReply(const RecordedRequest &request) const
 {
-    const QString file = request.pathParams.value(QStringLiteral("file"));
+    const QString file = request.pathSegments().value(request.pathSegments().size() - 1);
     if (!file.endsWith(QStringLiteral(".ogg")) || m_audio.isEmpty())
         return Reply::json(404, {{"message", "Audio not found."}});
     const std::string fileID = file.chopped(4).toStdString();
