@@ -40,15 +40,23 @@ QList<TranscriptSummary> matchTranscriptRows(const QList<TranscriptSummary> &row
     for (const TranscriptSummary &row : rows) {
         bool found = contains(row.headline.isEmpty() ? untitledTranscript : row.headline) || contains(row.source);
         if (!found && !row.collections.isEmpty()) {
-            QStringList names;
-            for (const TranscriptCollection &collection : row.collections) {
-                const QString name = collection.name.trimmed();
-                names.append(name.isEmpty() ? untitledCollection : name);
-            }
-            if (spansNames)
+            if (spansNames) {
+                QStringList names;
+                for (const TranscriptCollection &collection : row.collections) {
+                    const QString name = collection.name.trimmed();
+                    names.append(name.isEmpty() ? untitledCollection : name);
+                }
                 found = contains(names.join(QLatin1Char(' ')));
-            else
-                found = std::any_of(names.cbegin(), names.cend(), contains);
+            } else {
+                // A query without blanks cannot match the blanks trimmed away: no copies per row.
+                for (const TranscriptCollection &collection : row.collections) {
+                    const QStringView name = QStringView(collection.name).trimmed();
+                    if (name.isEmpty() ? contains(untitledCollection) : name.contains(needle, Qt::CaseInsensitive)) {
+                        found = true;
+                        break;
+                    }
+                }
+            }
         }
         if (found)
             matches.append(row);
