@@ -23,6 +23,11 @@ void TranscriptListViewModel::resetSelectedTranscriptAudio()
 {
     renewLatestOperationID(LatestOperation::AudioDownload);
     dropLocalAudio();
+    resetAudioState();
+}
+
+void TranscriptListViewModel::resetAudioState()
+{
     update(m_selectedTranscriptAudioURL, std::nullopt, &Self::selectedTranscriptAudioURLChanged);
     update(m_isTranscriptAudioAvailabilityLoading, false, &Self::isTranscriptAudioAvailabilityLoadingChanged);
     update(m_isSelectedTranscriptAudioAvailable, std::nullopt, &Self::isSelectedTranscriptAudioAvailableChanged);

@@ -225,14 +225,18 @@ void TranscriptListViewModel::clearSelectedTranscript()
     update(m_selectedTranscriptId, std::nullopt, &Self::selectedTranscriptIdChanged);
     update(m_selectedTranscriptSummary, std::nullopt, &Self::selectedTranscriptSummaryChanged);
     update(m_selectedTranscriptDetail, std::nullopt, &Self::selectedTranscriptDetailChanged);
-    update(m_selectedTranscriptAudioURL, std::nullopt, &Self::selectedTranscriptAudioURLChanged);
-    update(m_isTranscriptAudioAvailabilityLoading, false, &Self::isTranscriptAudioAvailabilityLoadingChanged);
-    update(m_isSelectedTranscriptAudioAvailable, std::nullopt, &Self::isSelectedTranscriptAudioAvailableChanged);
-    update(m_isSelectedTranscriptAudioDownloading, false, &Self::isSelectedTranscriptAudioDownloadingChanged);
-    update(m_selectedTranscriptAudioDownloadErrorMessage, std::nullopt,
-           &Self::selectedTranscriptAudioDownloadErrorMessageChanged);
-    update(m_detailErrorMessage, std::nullopt, &Self::detailErrorMessageChanged);
+    resetAudioState();
     update(m_isDetailLoading, false, &Self::isDetailLoadingChanged);
+    resetReaderContent();
+    cancelSelectionTasks();
+    renewLatestOperationID(LatestOperation::Action);
+    renewLatestOperationID(LatestOperation::AudioAvailability);
+    renewLatestOperationID(LatestOperation::AudioDownload);
+}
+
+void TranscriptListViewModel::resetReaderContent()
+{
+    update(m_detailErrorMessage, std::nullopt, &Self::detailErrorMessageChanged);
     update(m_isSummaryLoading, false, &Self::isSummaryLoadingChanged);
     update(m_isTranslationLoading, false, &Self::isTranslationLoadingChanged);
     update(m_isActionLoading, false, &Self::isActionLoadingChanged);
@@ -240,10 +244,6 @@ void TranscriptListViewModel::clearSelectedTranscript()
     update(m_translationText, std::nullopt, &Self::translationTextChanged);
     update(m_translationUtterances, QList<TranscriptUtterance>(), &Self::translationUtterancesChanged);
     update(m_actionText, std::nullopt, &Self::actionTextChanged);
-    cancelSelectionTasks();
-    renewLatestOperationID(LatestOperation::Action);
-    renewLatestOperationID(LatestOperation::AudioAvailability);
-    renewLatestOperationID(LatestOperation::AudioDownload);
 }
 
 void TranscriptListViewModel::dropLocalAudio()

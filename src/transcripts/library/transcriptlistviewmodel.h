@@ -295,8 +295,10 @@ private:
     QCoro::Task<void> clearBannerLater(CancellationToken token);
 
     QCoro::Task<FilteredTranscriptPage> fetchFilteredPage(std::optional<QString> cursor, int alreadyLoaded);
-    void finishTranscriptLoad(const LibraryOperationGuard &guard);
-    void finishLoadMore(const LibraryOperationGuard &guard);
+    void showListFailure(const QString &logPrefix, const std::exception_ptr &failure);
+    /// Ends a page load: clears its flag unless the workspace changed, and loads the first page of
+    /// a filter chosen meanwhile.
+    void finishLoad(const LibraryOperationGuard &guard, bool &loadingFlag, void (Self::*loadingChanged)());
     bool computeHasMore(bool pageHasMore) const;
 
     QCoro::Task<void> pollingLoop(std::chrono::milliseconds interval, CancellationToken token);
@@ -312,6 +314,10 @@ private:
     QCoro::Task<void> runAudioAvailabilityCheck(QString transcriptID, QString fileID, QUrl address,
                                                 CancellationToken token);
     void resetSelectedTranscriptAudio();
+    /// Forgets the audio address, its availability and the download state (not the local copy).
+    void resetAudioState();
+    /// Forgets the reader's error and the summary, translation and AI-output state.
+    void resetReaderContent();
     /// Deletes the downloaded file and clears `selectedTranscriptLocalAudioURL`.
     void dropLocalAudio();
 

@@ -108,19 +108,25 @@ QCoro::Task<void> TranscriptListViewModel::loadTranscripts()
             log(QStringLiteral("Transcript load cancelled during a context change; suppressing the transient error."),
                 AppLogLevel::Debug, category);
         } else {
-            const QString text = errorText(failure);
-            update(m_errorMessage, text, &Self::errorMessageChanged);
-            log(QStringLiteral("Failed to load transcripts: ") + text, AppLogLevel::Error, category);
+            showListFailure(QStringLiteral("Failed to load transcripts: "), failure);
         }
     }
-    finishTranscriptLoad(guard);
+    finishLoad(guard, m_isLoading, &Self::isLoadingChanged);
 }
 
-void TranscriptListViewModel::finishTranscriptLoad(const LibraryOperationGuard &guard)
+void TranscriptListViewModel::showListFailure(const QString &logPrefix, const std::exception_ptr &failure)
+{
+    const QString text = errorText(failure);
+    update(m_errorMessage, text, &Self::errorMessageChanged);
+    log(logPrefix + text, AppLogLevel::Error, category);
+}
+
+void TranscriptListViewModel::finishLoad(const LibraryOperationGuard &guard, bool &loadingFlag,
+                                         void (Self::*loadingChanged)())
 {
     if (!guard.contextHolds())
         return; // the workspace reset has cleared the flag for the new workspace
-    update(m_isLoading, false, &Self::isLoadingChanged);
+    update(loadingFlag, false, loadingChanged);
     if (!guard.libraryFilterHolds())
         loadTranscripts(); // the filter changed while the page loaded: load the new filter's page
 }
@@ -168,21 +174,10 @@ QCoro::Task<void> TranscriptListViewModel::loadMore()
             }
             update(m_hasMore, computeHasMore(page->hasMore), &Self::hasMoreChanged);
         } else if (guard.isLive() && !isCancellation(failure)) {
-            const QString text = errorText(failure);
-            update(m_errorMessage, text, &Self::errorMessageChanged);
-            log(QStringLiteral("Failed to load more transcripts: ") + text, AppLogLevel::Error, category);
+            showListFailure(QStringLiteral("Failed to load more transcripts: "), failure);
         }
     }
-    finishLoadMore(guard);
-}
-
-void TranscriptListViewModel::finishLoadMore(const LibraryOperationGuard &guard)
-{
-    if (!guard.contextHolds())
-        return;
-    update(m_isLoadingMore, false, &Self::isLoadingMoreChanged);
-    if (!guard.libraryFilterHolds())
-        loadTranscripts();
+    finishLoad(guard, m_isLoadingMore, &Self::isLoadingMoreChanged);
 }
 
 } // namespace quendel

@@ -50,20 +50,8 @@ void TranscriptListViewModel::selectTranscript(const TranscriptSummary &summary,
     update(m_selectedTranscriptId, summary.recordId, &Self::selectedTranscriptIdChanged);
     update(m_selectedTranscriptSummary, summary, &Self::selectedTranscriptSummaryChanged);
     update(m_selectedTranscriptDetail, std::nullopt, &Self::selectedTranscriptDetailChanged);
-    update(m_selectedTranscriptAudioURL, std::nullopt, &Self::selectedTranscriptAudioURLChanged);
-    update(m_isTranscriptAudioAvailabilityLoading, false, &Self::isTranscriptAudioAvailabilityLoadingChanged);
-    update(m_isSelectedTranscriptAudioAvailable, std::nullopt, &Self::isSelectedTranscriptAudioAvailableChanged);
-    update(m_isSelectedTranscriptAudioDownloading, false, &Self::isSelectedTranscriptAudioDownloadingChanged);
-    update(m_selectedTranscriptAudioDownloadErrorMessage, std::nullopt,
-           &Self::selectedTranscriptAudioDownloadErrorMessageChanged);
-    update(m_detailErrorMessage, std::nullopt, &Self::detailErrorMessageChanged);
-    update(m_isSummaryLoading, false, &Self::isSummaryLoadingChanged);
-    update(m_isTranslationLoading, false, &Self::isTranslationLoadingChanged);
-    update(m_isActionLoading, false, &Self::isActionLoadingChanged);
-    update(m_summaryText, std::nullopt, &Self::summaryTextChanged);
-    update(m_translationText, std::nullopt, &Self::translationTextChanged);
-    update(m_translationUtterances, QList<TranscriptUtterance>(), &Self::translationUtterancesChanged);
-    update(m_actionText, std::nullopt, &Self::actionTextChanged);
+    resetAudioState();
+    resetReaderContent();
     update(m_isDetailLoading, true, &Self::isDetailLoadingChanged);
     cancelSelectionTasks();
     renewLatestOperationID(LatestOperation::Action);

@@ -128,6 +128,30 @@ int LibraryFixture::pollRequests() const
     return polls;
 }
 
+std::shared_ptr<standin::Gate> LibraryFixture::holdNext(const QByteArray &method, const QByteArray &pattern,
+                                                        standin::StandinServer::Handler answer)
+{
+    if (!answer) {
+        const auto served = library;
+        if (pattern == "/v1/transcript/list/")
+            answer = [served](const standin::RecordedRequest &request) { return served->listReply(request); };
+        else if (pattern == "/v1/collections")
+            answer = [served](const standin::RecordedRequest &) { return served->collectionsReply(); };
+        else if (pattern == "/v1/search")
+            answer = [served](const standin::RecordedRequest &request) { return served->searchReply(request); };
+        else if (pattern.startsWith("/audio/"))
+            answer = [served](const standin::RecordedRequest &request) { return served->audioReply(request); };
+        else
+            answer = [served](const standin::RecordedRequest &request) { return served->detailReply(request); };
+    }
+    auto gate = std::make_shared<standin::Gate>();
+    server.once(method, pattern, [gate, answer](const standin::RecordedRequest &request) {
+        Reply reply = answer(request);
+        return reply.heldBy(gate);
+    });
+    return gate;
+}
+
 void LibraryFixture::selectAndSettle(const Row &row)
 {
     model->selectTranscript(summary(row));

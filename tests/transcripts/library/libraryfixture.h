@@ -79,6 +79,10 @@ protected:
     }
     /// List requests that ask for rows newer than a cursor (polls).
     int pollRequests() const;
+    /// Holds the next answer to `method` `pattern` at the returned gate; `answer` makes it (the
+    /// library's answer to that route when none is given).
+    std::shared_ptr<standin::Gate> holdNext(const QByteArray &method, const QByteArray &pattern,
+                                            standin::StandinServer::Handler answer = {});
     /// Selects `row` and waits until its detail and audio check have settled.
     void selectAndSettle(const Row &row);
 

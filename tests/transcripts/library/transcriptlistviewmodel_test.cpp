@@ -26,16 +26,6 @@ protected:
                       {2, true, {customers}}, {1, false, {}}},
                      20, {{customers, QStringLiteral("Customers")}, {team, QStringLiteral("Team")}});
     }
-
-    /// Holds the next list reply at the returned gate.
-    std::shared_ptr<Gate> holdNextListReply()
-    {
-        auto gate = std::make_shared<Gate>();
-        server.once("GET", "/v1/transcript/list/", [gate, served = library](const RecordedRequest &request) {
-            return served->listReply(request).heldBy(gate);
-        });
-        return gate;
-    }
 };
 
 TEST_F(TranscriptListViewModelTest, AVanishedFilterCollectionIsDroppedAndTheListReloadedBeforeTheLoadEnds)
@@ -47,7 +37,7 @@ TEST_F(TranscriptListViewModelTest, AVanishedFilterCollectionIsDroppedAndTheList
 
     server.on("GET", "/v1/collections",
               Reply::json(200, {{"collections", json::array({{{"uuid", team.toStdString()}, {"name", "Team"}}})}}));
-    const auto gate = holdNextListReply();
+    const auto gate = holdNext("GET", "/v1/transcript/list/");
     auto loading = model->loadCollections();
     ASSERT_TRUE(gate->waitUntilHeld(1));
     EXPECT_TRUE(model->isCollectionsLoading());
@@ -86,7 +76,7 @@ TEST_F(TranscriptListViewModelTest, ANewFilterEmptiesTheListClearsTheSelectionAn
     const QString file = model->selectedTranscriptLocalAudioURL()->toLocalFile();
     ASSERT_TRUE(QFileInfo::exists(file));
 
-    const auto gate = holdNextListReply();
+    const auto gate = holdNext("GET", "/v1/transcript/list/");
     auto choosing = model->selectLibraryFilter(listedCollection(team), false);
     EXPECT_TRUE(model->transcripts().isEmpty());
     EXPECT_FALSE(model->hasMore());
@@ -120,14 +110,8 @@ TEST_F(TranscriptListViewModelTest, LateAnswersAfterAWorkspaceResetWriteNothing)
 {
     serveTwoCollections();
     await(model->loadTranscripts());
-    auto collectionsGate = std::make_shared<Gate>();
-    auto detailGate = std::make_shared<Gate>();
-    server.once("GET", "/v1/collections", [collectionsGate, served = library](const RecordedRequest &) {
-        return served->collectionsReply().heldBy(collectionsGate);
-    });
-    server.once("GET", "/v1/transcript/{id}", [detailGate, served = library](const RecordedRequest &request) {
-        return served->detailReply(request).heldBy(detailGate);
-    });
+    const auto collectionsGate = holdNext("GET", "/v1/collections");
+    const auto detailGate = holdNext("GET", "/v1/transcript/{id}");
     auto collectionsLoad = model->loadCollections();
     model->selectTranscript(summary({6, true, {customers}}));
     ASSERT_TRUE(collectionsGate->waitUntilHeld(1));

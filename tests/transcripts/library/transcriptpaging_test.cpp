@@ -115,10 +115,7 @@ TEST_F(TranscriptPagingTest, LoadMoreAppendsOnlyRowsNotYetListed)
 TEST_F(TranscriptPagingTest, AFilterChangeDuringTheFirstPageNeverShowsItsRows)
 {
     serveLibrary({{4, true}, {3, false}, {2, true}, {1, false}}, 20);
-    auto gate = std::make_shared<Gate>();
-    server.once("GET", "/v1/transcript/list/", [gate, served = library](const RecordedRequest &request) {
-        return served->listReply(request).heldBy(gate);
-    });
+    const auto gate = holdNext("GET", "/v1/transcript/list/");
     QList<QStringList> shown;
     QObject::connect(model.get(), &TranscriptListViewModel::transcriptsChanged, model.get(),
                      [&] { shown.append(listedIds()); });

@@ -100,10 +100,7 @@ TEST_F(TranscriptPollingTest, ARowOutsideTheFilterOnlyMovesTheCursor)
 
 TEST_F(TranscriptPollingTest, APollDuringTheFirstPageOnlyRefreshesTheSortingProposals)
 {
-    auto gate = std::make_shared<Gate>();
-    server.once("GET", "/v1/transcript/list/", [gate, served = library](const RecordedRequest &request) {
-        return served->listReply(request).heldBy(gate);
-    });
+    const auto gate = holdNext("GET", "/v1/transcript/list/");
     auto loading = model->loadTranscripts();
     ASSERT_TRUE(gate->waitUntilHeld(1));
     server.clearRequests();
@@ -121,10 +118,7 @@ TEST_F(TranscriptPollingTest, APollAnsweredAfterAWorkspaceChangeChangesNothing)
 {
     await(model->loadTranscripts());
     library->addTranscript(rowJson({6}));
-    auto gate = std::make_shared<Gate>();
-    server.once("GET", "/v1/transcript/list/", [gate, served = library](const RecordedRequest &request) {
-        return served->listReply(request).heldBy(gate);
-    });
+    const auto gate = holdNext("GET", "/v1/transcript/list/");
     auto polling = model->pollOnce();
     ASSERT_TRUE(gate->waitUntilHeld(1));
 

@@ -29,16 +29,6 @@ protected:
     }
 
     int searchRequests() const { return requestCount("GET", "/v1/search"); }
-
-    /// Holds the next search reply at the returned gate.
-    std::shared_ptr<Gate> holdNextSearchReply()
-    {
-        auto gate = std::make_shared<Gate>();
-        server.once("GET", "/v1/search", [gate, served = library](const RecordedRequest &request) {
-            return served->searchReply(request).heldBy(gate);
-        });
-        return gate;
-    }
 };
 
 TEST_F(TranscriptSearchTest, BlanksAroundTheSameQuerySendNoSecondSearch)
@@ -71,7 +61,7 @@ TEST_F(TranscriptSearchTest, EmptyingTheTextClearsAtOnceAndDropsTheLateAnswer)
 {
     model->setSearchText(QStringLiteral("design"));
     ASSERT_TRUE(waitUntil([&] { return model->searchResults().size() == 3; }));
-    const auto gate = holdNextSearchReply();
+    const auto gate = holdNext("GET", "/v1/search");
     model->setSearchText(QStringLiteral("design r"));
     ASSERT_TRUE(gate->waitUntilHeld(1));
     EXPECT_TRUE(model->isSearching());
@@ -120,7 +110,7 @@ TEST_F(TranscriptSearchTest, AFailedSearchShowsTheServicesMessageAndLogsItOnce)
 TEST_F(TranscriptSearchTest, AWorkspaceSearchStillRunningWhenACollectionIsChosenNeverReplacesTheLocalResults)
 {
     await(model->loadTranscripts());
-    const auto gate = holdNextSearchReply();
+    const auto gate = holdNext("GET", "/v1/search");
     model->setSearchText(QStringLiteral("design"));
     ASSERT_TRUE(gate->waitUntilHeld(1));
 

@@ -29,15 +29,12 @@ protected:
         serveLibrary({{3}, {2}, {1}}, 20);
     }
 
-    /// Holds the reply to `method` `path` at the returned gate; `reply` answers instead of the library.
+    /// Holds the next answer to `method` `path` at the returned gate; `reply` answers instead of the library.
     std::shared_ptr<Gate> hold(const QByteArray &method, const QByteArray &path, std::optional<Reply> reply = {})
     {
-        auto gate = std::make_shared<Gate>();
-        server.once(method, path, [gate, reply, served = library](const RecordedRequest &request) {
-            Reply answer = reply ? *reply : served->detailReply(request);
-            return answer.heldBy(gate);
-        });
-        return gate;
+        if (!reply)
+            return holdNext(method, path);
+        return holdNext(method, path, [answer = *reply](const RecordedRequest &) { return answer; });
     }
 
     int audioChecks() const { return requestCount("HEAD", "/audio/{file}"); }
@@ -237,10 +234,7 @@ TEST_F(TranscriptSelectionTest, AKeptCopyIsReusedUntilItIsDeleted)
 TEST_F(TranscriptSelectionTest, ADownloadEndingAfterAnotherSelectionIsDeleted)
 {
     selectAndSettle({1});
-    auto gate = std::make_shared<Gate>();
-    server.once("GET", "/audio/{file}", [gate, served = library](const RecordedRequest &request) {
-        return served->audioReply(request).heldBy(gate);
-    });
+    const auto gate = holdNext("GET", "/audio/{file}");
     auto downloading = model->downloadSelectedTranscriptAudio();
     ASSERT_TRUE(gate->waitUntilHeld(1));
     EXPECT_TRUE(model->isSelectedTranscriptAudioDownloading());
