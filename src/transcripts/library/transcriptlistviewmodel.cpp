@@ -10,7 +10,6 @@
 #include "transcripts/library/libraryutilities.h"
 #include "transcripts/library/pendingsortingrefresher.h"
 
-#include <QPointer>
 
 namespace quendel {
 
@@ -155,10 +154,10 @@ void TranscriptListViewModel::handleCollectionsDidChange(const QVariantMap &user
 
 QCoro::Task<void> TranscriptListViewModel::reloadAfterCollectionsChange()
 {
-    QPointer<Self> self(this);
+    LibraryOperationGuard guard(*this, m_lifetime.token());
     auto collectionsLoad = loadCollections();
     co_await std::move(collectionsLoad);
-    if (!self)
+    if (!guard.isLive())
         co_return;
     auto transcriptsLoad = loadTranscripts();
     co_await std::move(transcriptsLoad);
@@ -179,10 +178,10 @@ QCoro::Task<void> TranscriptListViewModel::selectLibraryFilter(std::optional<Tra
     update(m_hasMore, false, &Self::hasMoreChanged);
     clearSelectedTranscript();
 
-    QPointer<Self> self(this);
+    LibraryOperationGuard guard(*this, m_lifetime.token());
     auto loading = loadTranscripts();
     co_await std::move(loading);
-    if (!self)
+    if (!guard.isLive())
         co_return;
     rerunSearchForFilter();
 }

@@ -131,6 +131,23 @@ TEST_F(TranscriptPollingTest, APollAnsweredAfterAWorkspaceChangeChangesNothing)
     EXPECT_EQ(model->totalCount(), 5);
 }
 
+TEST_F(TranscriptPollingTest, AChangedCollectionsRevisionReloadsCollectionsAndTranscripts)
+{
+    await(model->loadTranscripts());
+    await(model->pollOnce()); // remembers revision "r1"
+    server.on("GET", "/v1/collection-sorting/pending",
+              standin::Reply::json(200, {{"collection_revision", "r2"}, {"proposals", json::array()}}));
+    server.clearRequests();
+
+    await(model->pollOnce());
+
+    ASSERT_TRUE(waitUntil([&] { return requestCount("GET", "/v1/collections") == 1 && !model->isLoading(); }));
+    processEventsFor(100ms);
+    EXPECT_EQ(requestCount("GET", "/v1/collections"), 1);
+    EXPECT_EQ(model->collections().size(), 0);
+    EXPECT_EQ(model->allTranscriptsCount(), 5);
+}
+
 TEST_F(TranscriptPollingTest, AnEmptyListIsReloadedByEveryPoll)
 {
     await(model->pollOnce());
