@@ -133,6 +133,32 @@ TEST_F(TranscriptListViewModelTest, LateAnswersAfterAWorkspaceResetWriteNothing)
     EXPECT_TRUE(model->transcripts().isEmpty());
 }
 
+TEST_F(TranscriptListViewModelTest, WorkInFlightEndsQuietlyWhenTheModelGoes)
+{
+    serveTwoCollections();
+    await(model->loadTranscripts());
+    const auto detailGate = holdNext("GET", "/v1/transcript/{id}");
+    const auto searchGate = holdNext("GET", "/v1/search");
+    const auto collectionsGate = holdNext("GET", "/v1/collections");
+    model->startPolling();
+    model->showDetailBanner(QStringLiteral("bye"));
+    model->selectTranscript(summary({6, true, {customers}}));
+    model->setSearchText(QStringLiteral("title"));
+    auto collectionsLoad = model->loadCollections();
+    ASSERT_TRUE(detailGate->waitUntilHeld(1));
+    ASSERT_TRUE(searchGate->waitUntilHeld(1));
+    ASSERT_TRUE(collectionsGate->waitUntilHeld(1));
+
+    model.reset();
+    for (const auto &gate : {detailGate, searchGate, collectionsGate})
+        gate->release();
+    await(std::move(collectionsLoad));
+    clock.advance(std::chrono::minutes(2));
+    processEventsFor(std::chrono::milliseconds(300));
+
+    EXPECT_EQ(requestCount("GET", "/v1/workspaces"), 0); // the polling loop ended with the model
+}
+
 TEST_F(TranscriptListViewModelTest, ACollectionsFailureShowsItsMessage)
 {
     server.on("GET", "/v1/collections", Reply::json(500, {{"message", "collections are down"}}));
