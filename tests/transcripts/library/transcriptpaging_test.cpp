@@ -112,6 +112,25 @@ TEST_F(TranscriptPagingTest, LoadMoreAppendsOnlyRowsNotYetListed)
     EXPECT_EQ(server.lastRequest().queryValue(QStringLiteral("cursor_id")), QStringLiteral("9"));
 }
 
+TEST_F(TranscriptPagingTest, AFailedNextPageKeepsTheListAndIsAskedForAgain)
+{
+    serveLibrary(plainRows(10, 1), 2);
+    await(model->loadTranscripts());
+    server.once("GET", "/v1/transcript/list/", Reply::json(500, {{"message", "more is down"}}));
+
+    await(model->loadMore());
+    EXPECT_EQ(model->errorMessage(), QStringLiteral("more is down"));
+    EXPECT_EQ(listedIds(), (QStringList{QStringLiteral("10"), QStringLiteral("9")}));
+    EXPECT_TRUE(model->hasMore());
+    EXPECT_FALSE(model->isLoadingMore());
+    EXPECT_EQ(log.linesContaining(QStringLiteral("Failed to load more transcripts: more is down")).size(), 1);
+
+    await(model->loadMore());
+    EXPECT_EQ(server.lastRequest().queryValue(QStringLiteral("cursor_id")), QStringLiteral("9"));
+    EXPECT_EQ(model->transcripts().size(), 4);
+    EXPECT_EQ(model->totalCount(), 10); // the next page leaves the count alone
+}
+
 TEST_F(TranscriptPagingTest, AFilterChangeDuringTheFirstPageNeverShowsItsRows)
 {
     serveLibrary({{4, true}, {3, false}, {2, true}, {1, false}}, 20);
