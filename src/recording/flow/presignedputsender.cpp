@@ -97,7 +97,7 @@ QCoro::Task<PresignedPutResponse> PresignedPutSender::finish(QNetworkReply *sent
     abortOnCancel.reset();
     if (!owner.reply)
         throw CancellationError();
-    const std::optional<int> status = finishedReplyStatus(*owner.reply, token);
+    const std::optional<int> status = finishedReplyStatus(*owner.reply);
     if (!status)
         throw MultipartUploadError(MultipartUploadError::invalidResponse);
     PresignedPutResponse response{*status, std::nullopt};
