@@ -1,14 +1,18 @@
 #include "app/quendelapp.h"
 
 #include "api/apiclient.h"
+#include "app/deeplinks.h"
 #include "app/mainwindow.h"
 #include "core/applog.h"
+#include "core/buildsettings.h"
+#include "platform/crashreporting/crashreporter.h"
 #include "core/servicehosts.h"
 #include "session/authconfiguration.h"
 #include "session/authmanager.h"
 #include "session/workspacestore.h"
 
 #include <QDesktopServices>
+#include <QStandardPaths>
 
 namespace quendel {
 
@@ -35,10 +39,20 @@ QuendelApp::QuendelApp(QObject *parent)
         if (!isAuthenticated)
             m_workspaceStore->reset();
     });
+
+    // Last, so that a crash while the services are built is not mistaken for one in use.
+    CrashReporterOptions crashOptions;
+    crashOptions.reportingURL = hosts.crashReportURL;
+    crashOptions.releaseName = CrashReporter::releaseName(QStringLiteral(QUENDEL_VERSION), QStringLiteral(QUENDEL_BUILD_NUMBER));
+    crashOptions.reportFolder =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/CrashReports");
+    m_crashReporter = std::make_unique<CrashReporter>();
+    m_crashReporter->start(crashOptions);
 }
 
 QuendelApp::~QuendelApp()
 {
+    m_crashReporter.reset();
     m_mainWindow.reset();
     flushLogFile();
 }
@@ -50,6 +64,26 @@ void QuendelApp::showMainWindow()
     m_mainWindow->show();
     m_mainWindow->raise();
     m_mainWindow->activateWindow();
+}
+
+void QuendelApp::handleActivation(const QStringList &addresses)
+{
+    bringMainWindowToFront();
+    for (const QString &address : addresses)
+        handleExportDeepLink(address);
+}
+
+void QuendelApp::handleExportDeepLink(const QString &address)
+{
+    if (isExportCompletionLink(address))
+        bringMainWindowToFront();
+}
+
+void QuendelApp::bringMainWindowToFront()
+{
+    if (m_mainWindow && m_mainWindow->isMinimized())
+        m_mainWindow->showNormal();
+    showMainWindow();
 }
 
 } // namespace quendel

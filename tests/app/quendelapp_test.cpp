@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "app/quendelapp.h"
 #include "core/applog.h"
+#include "platform/singleinstance/singleinstance.h"
 #include "session/authmanager.h"
 #include "session/views/authrootview.h"
 #include "session/views/loginview.h"
@@ -18,7 +19,9 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace quendel;
@@ -44,14 +47,20 @@ private:
     QNetworkAccessManager m_network;
 };
 
-TEST(QuendelApp, SignsInThroughTheBrowserAndShowsTheWorkspace)
+// Serves the demo answers and points the application's hosts at `server`.
+void pointApplicationAt(standin::StandinServer &server)
 {
-    standin::StandinServer server;
-    ASSERT_TRUE(server.listen());
     standin::installDemoRoutes(server);
     const QByteArray address = server.baseUrl().toString().toUtf8();
     for (const char *variable : {"QUENDEL_API_HOST", "QUENDEL_WEB_HOST", "QUENDEL_APP_HOST", "QUENDEL_AUDIO_HOST"})
         qputenv(variable, address);
+}
+
+TEST(QuendelApp, SignsInThroughTheBrowserAndShowsTheWorkspace)
+{
+    standin::StandinServer server;
+    ASSERT_TRUE(server.listen());
+    pointApplicationAt(server);
 
     BrowserHandler browser;
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
@@ -90,6 +99,38 @@ TEST(QuendelApp, SignsInThroughTheBrowserAndShowsTheWorkspace)
     EXPECT_TRUE(logged.contains("[INFO] [app] Logging enabled. Log file: " + logFilePath().toUtf8()));
     for (const QString &secret : server.oauth().secrets())
         EXPECT_FALSE(logged.contains(secret.toUtf8())) << "secret in the log";
+}
+
+TEST(QuendelApp, ASecondLaunchRaisesTheRunningWindowAndEnds)
+{
+    standin::StandinServer server;
+    ASSERT_TRUE(server.listen());
+    pointApplicationAt(server);
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+
+    QuendelApp app;
+    SingleInstance instance(SingleInstance::socketPathForUser());
+    ASSERT_TRUE(instance.listen());
+    QObject::connect(&instance, &SingleInstance::activationRequested, &app, &QuendelApp::handleActivation);
+    app.showMainWindow();
+    MainWindow *window = app.mainWindow();
+
+    // Deep links of another host or scheme leave the window where it is.
+    window->showMinimized();
+    for (const char *other : {"quendel-export://other", "quendel-export:complete", "https://complete"}) {
+        app.handleExportDeepLink(QString::fromLatin1(other));
+        EXPECT_TRUE(window->isMinimized()) << other;
+    }
+
+    QProcess second;
+    second.start(QStringLiteral(QUENDEL_APP_PROGRAM), {QStringLiteral("quendel-export://complete")});
+    // The second launch waits for this instance to read it, so the event loop keeps running meanwhile.
+    ASSERT_TRUE(test::waitUntil([&] { return second.state() == QProcess::NotRunning; }, std::chrono::seconds(30)));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return !window->isMinimized() && window->isVisible(); }));
+    qunsetenv("XDG_RUNTIME_DIR");
 }
 
 } // namespace
