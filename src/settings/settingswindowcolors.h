@@ -11,4 +11,9 @@ inline constexpr DynamicColor headerBarBackground = palette::sidebarBackgroundCo
 /// The close button's fill: (0.94, 0.945, 0.96) in light.
 inline constexpr DynamicColor closeButtonFill = palette::surfaceFillColor;
 
+/// Errors in the settings panes.
+inline constexpr DynamicColor errorTint{qRgb(255, 69, 58), qRgb(255, 59, 48)};
+/// A linked connection.
+inline constexpr DynamicColor linkedTint{qRgb(48, 209, 88), qRgb(52, 199, 89)};
+
 } // namespace quendel::settingswindowcolors
