@@ -6,6 +6,8 @@
 #include "core/applog.h"
 #include "core/buildsettings.h"
 #include "platform/crashreporting/crashreporter.h"
+#include "settings/quendelsettingsview.h"
+#include "settings/settingswindowcontroller.h"
 #include "core/servicehosts.h"
 #include "session/authconfiguration.h"
 #include "session/authmanager.h"
@@ -32,6 +34,8 @@ QuendelApp::QuendelApp(QObject *parent)
     setLoggingEnabled(true);
     prepareLogFile();
     log(QStringLiteral("Logging enabled. Log file: ") + logFilePath(), AppLogLevel::Info, QStringLiteral("app"));
+
+    SettingsWindowController::shared().setMakeContent([]() { return new QuendelSettingsView; });
 
     // The remembered workspace selection stays in the settings, so the same account finds its
     // workspace again at the next sign-in.

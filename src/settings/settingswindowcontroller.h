@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/settingswindow.h"
+
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -7,8 +9,6 @@
 class QWidget;
 
 namespace quendel {
-
-class SettingsWindow;
 
 /// Creates the settings window once and shows it on request. What the window shows comes from
 /// `makeContent`, which the application installs at start-up; each show after the window was

@@ -6,6 +6,10 @@
 #include "app/quendelapp.h"
 #include "core/applog.h"
 #include "platform/singleinstance/singleinstance.h"
+#include "settings/quendelsettingsview.h"
+#include "settings/settingssidebar.h"
+#include "settings/settingswindow.h"
+#include "settings/settingswindowcontroller.h"
 #include "session/authmanager.h"
 #include "session/views/authrootview.h"
 #include "session/views/loginview.h"
@@ -21,6 +25,8 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -131,6 +137,28 @@ TEST(QuendelApp, ASecondLaunchRaisesTheRunningWindowAndEnds)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(test::waitUntil([&] { return !window->isMinimized() && window->isVisible(); }));
     qunsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(QuendelApp, CtrlCommaOpensTheSettingsOnTheRememberedPane)
+{
+    standin::StandinServer server;
+    ASSERT_TRUE(server.listen());
+    pointApplicationAt(server);
+    QSettings().setValue(QuendelSettingsView::selectedPaneKey, QStringLiteral("region"));
+
+    QuendelApp app;
+    app.showMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.mainWindow()));
+    QTest::keySequence(app.mainWindow(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    SettingsWindow *settings = SettingsWindowController::shared().window();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->isVisible());
+    auto *view = qobject_cast<QuendelSettingsView *>(settings->content());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->sidebar()->selectedTab(), SettingsTab::Region);
+    EXPECT_EQ(settings->size(), QSize(840, 660));
+    settings->close();
+    QSettings().remove(QuendelSettingsView::selectedPaneKey);
 }
 
 } // namespace

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class QMainWindow;
+
+namespace quendel {
+
+/// The menu bar of a main window: its commands are application-wide (settings, recording,
+/// updates), so every main window carries the same ones.
+class ApplicationMenus : public QObject {
+    Q_OBJECT
+public:
+    explicit ApplicationMenus(QMainWindow &window);
+
+    /// "Settings…", Ctrl+,: shows the settings window.
+    QAction *settingsAction() const { return m_settings; }
+
+private:
+    QAction *m_settings = nullptr;
+};
+
+} // namespace quendel
