@@ -2,6 +2,7 @@
 
 #include "core/localizedtext.h"
 #include "settings/settingswindowcontroller.h"
+#include "updates/updatermanager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,17 @@ ApplicationMenus::ApplicationMenus(QMainWindow &window)
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+
+    QMenu *help = window.menuBar()->addMenu(localizedText(QStringLiteral("menu.help"), QStringLiteral("&Help")));
+    m_checkForUpdates = help->addAction(
+        localizedText(QStringLiteral("updater.check_for_updates_menu"), QStringLiteral("Check for Updates…")));
+    UpdaterManager &updater = UpdaterManager::shared();
+    const auto followBlock = [this, &updater]() {
+        m_checkForUpdates->setEnabled(!updater.isUpdateCheckBlockedByRecording());
+    };
+    followBlock();
+    connect(&updater, &UpdaterManager::updateCheckBlockedByRecordingChanged, this, followBlock);
+    connect(m_checkForUpdates, &QAction::triggered, &updater, &UpdaterManager::checkForUpdates);
 }
 
 } // namespace quendel

@@ -16,9 +16,12 @@ public:
 
     /// "Settings…", Ctrl+,: shows the settings window.
     QAction *settingsAction() const { return m_settings; }
+    /// "Check for Updates…": disabled while a recording or its HUD holds updates back.
+    QAction *checkForUpdatesAction() const { return m_checkForUpdates; }
 
 private:
     QAction *m_settings = nullptr;
+    QAction *m_checkForUpdates = nullptr;
 };
 
 } // namespace quendel

@@ -8,6 +8,7 @@
 #include "platform/crashreporting/crashreporter.h"
 #include "settings/quendelsettingsview.h"
 #include "settings/settingswindowcontroller.h"
+#include "updates/updatermanager.h"
 #include "core/servicehosts.h"
 #include "session/authconfiguration.h"
 #include "session/authmanager.h"
@@ -35,6 +36,8 @@ QuendelApp::QuendelApp(QObject *parent)
     prepareLogFile();
     log(QStringLiteral("Logging enabled. Log file: ") + logFilePath(), AppLogLevel::Info, QStringLiteral("app"));
 
+    // Its first use starts the updater.
+    UpdaterManager::shared();
     SettingsWindowController::shared().setMakeContent([]() { return new QuendelSettingsView; });
 
     // The remembered workspace selection stays in the settings, so the same account finds its

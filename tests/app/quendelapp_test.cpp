@@ -10,6 +10,8 @@
 #include "settings/settingssidebar.h"
 #include "settings/settingswindow.h"
 #include "settings/settingswindowcontroller.h"
+#include "updates/updatermanager.h"
+#include "app/applicationmenus.h"
 #include "session/authmanager.h"
 #include "session/views/authrootview.h"
 #include "session/views/loginview.h"
@@ -19,6 +21,7 @@
 
 #include "testsupport.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -159,6 +162,14 @@ TEST(QuendelApp, CtrlCommaOpensTheSettingsOnTheRememberedPane)
     EXPECT_EQ(settings->size(), QSize(840, 660));
     settings->close();
     QSettings().remove(QuendelSettingsView::selectedPaneKey);
+
+    // Updates wait while a recording holds them back.
+    QAction *check = app.mainWindow()->menus()->checkForUpdatesAction();
+    EXPECT_TRUE(check->isEnabled());
+    UpdaterManager::shared().setBlockedByRecording(true);
+    EXPECT_FALSE(check->isEnabled());
+    UpdaterManager::shared().setBlockedByRecording(false);
+    EXPECT_TRUE(check->isEnabled());
 }
 
 } // namespace
