@@ -2,6 +2,7 @@
 #include "app/quendelapp.h"
 #include "core/appidentity.h"
 #include "platform/singleinstance/singleinstance.h"
+#include "ui/design/theme.h"
 
 #include <QApplication>
 
@@ -16,6 +17,9 @@ int main(int argc, char **argv)
         return 0;
     // Without the socket this launch still runs; a later one then simply starts a second instance.
     instance.listen();
+
+    quendel::Theme::registerUiFont();
+    quendel::Theme::shared().applyToApplication();
 
     quendel::QuendelApp app;
     QObject::connect(&instance, &quendel::SingleInstance::activationRequested, &app,

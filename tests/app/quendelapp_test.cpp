@@ -84,8 +84,15 @@ TEST(QuendelApp, SignsInThroughTheBrowserAndShowsTheWorkspace)
     auto *login = root->findChild<LoginView *>();
     ASSERT_NE(login, nullptr);
     ASSERT_EQ(root->currentScreen(), login);
+    // Recording needs a signed-in user.
+    QAction *record = app.mainWindow()->menus()->recordingAction();
+    EXPECT_EQ(record->text(), QStringLiteral("Start recording"));
+    EXPECT_EQ(record->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    EXPECT_FALSE(record->isEnabled());
+
     login->signInButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return app.authManager().isAuthenticated(); }));
+    EXPECT_TRUE(record->isEnabled());
     EXPECT_EQ(browser.opened, 1);
     EXPECT_EQ(root->currentScreen()->objectName(), QStringLiteral("SignedInPage"));
 
