@@ -5,8 +5,10 @@
 namespace quendel {
 
 class APIClient;
+class ApplicationMenus;
 class AuthManager;
 class AuthRootView;
+class RecordingViewModel;
 class WorkspaceStore;
 
 /// The main window: the root view (splash, sign-in or the signed-in page) at 1440×900 by default,
@@ -17,12 +19,14 @@ public:
     static constexpr QSize defaultSize{1440, 900};
 
     MainWindow(AuthManager &authManager, APIClient &apiClient, WorkspaceStore &workspaceStore,
-               QWidget *parent = nullptr);
+               RecordingViewModel &recordingModel, QWidget *parent = nullptr);
 
     AuthRootView *rootView() const { return m_rootView; }
+    ApplicationMenus *menus() const { return m_menus; }
 
 private:
     AuthRootView *m_rootView = nullptr;
+    ApplicationMenus *m_menus = nullptr;
 };
 
 } // namespace quendel

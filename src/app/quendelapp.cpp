@@ -1,14 +1,32 @@
 #include "app/quendelapp.h"
 
 #include "api/apiclient.h"
+#include "app/deeplinks.h"
 #include "app/mainwindow.h"
+#include "app/meetingrecordingentryadapter.h"
+#include "app/recordingactivityadapter.h"
 #include "core/applog.h"
+#include "core/buildsettings.h"
+#include "core/notificationhub.h"
 #include "core/servicehosts.h"
+#include "notifications/pushnotificationmanager.h"
+#include "platform/crashreporting/crashreporter.h"
+#include "platform/notifications/boottimeclock.h"
+#include "platform/notifications/desktopnotificationcenter.h"
+#include "platform/notifications/unavailablepushtransport.h"
+#include "recording/flow/recordingviewmodel.h"
 #include "session/authconfiguration.h"
 #include "session/authmanager.h"
 #include "session/workspacestore.h"
+#include "settings/quendelsettingsview.h"
+#include "settings/settingswindowcontroller.h"
+#include "updates/updatermanager.h"
 
+#include <QDBusConnection>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QStandardPaths>
 
 namespace quendel {
 
@@ -24,32 +42,140 @@ QuendelApp::QuendelApp(QObject *parent)
     m_apiClient = std::make_unique<APIClient>(*m_authManager, hosts);
     m_workspaceStore = std::make_unique<WorkspaceStore>(*m_apiClient, m_settings);
     m_apiClient->setWorkspaceContext(m_workspaceStore.get());
+    m_recordingModel = std::make_unique<RecordingViewModel>(m_apiClient.get(), m_workspaceStore.get());
+    // A recording in progress, or its HUD, locks the workspace selection.
+    m_workspaceStore->setSelectionLocked([model = QPointer<RecordingViewModel>(m_recordingModel.get())]() {
+        return model && model->isSessionActive();
+    });
+    m_pushClock = std::make_unique<BootTimeClock>();
+    m_notificationCenter = std::make_unique<DesktopNotificationCenter>();
+    m_pushTransport = std::make_unique<UnavailablePushTransport>();
+    m_pushManager = std::make_unique<PushNotificationManager>(*m_apiClient, *m_notificationCenter, *m_pushTransport,
+                                                              *m_pushClock);
 
     setLoggingEnabled(true);
     prepareLogFile();
     log(QStringLiteral("Logging enabled. Log file: ") + logFilePath(), AppLogLevel::Info, QStringLiteral("app"));
 
-    // The remembered workspace selection stays in the settings, so the same account finds its
-    // workspace again at the next sign-in.
-    connect(m_authManager.get(), &AuthManager::isAuthenticatedChanged, this, [this](bool isAuthenticated) {
-        if (!isAuthenticated)
-            m_workspaceStore->reset();
+    // Its first use starts the updater, which then waits while a recording or its HUD is under way.
+    m_recordingActivity = std::make_unique<RecordingActivityAdapter>(*m_recordingModel);
+    UpdaterManager::shared().bindRecording(m_recordingActivity.get());
+    SettingsWindowController::shared().setMakeContent([]() { return new QuendelSettingsView; });
+
+    QPointer<AuthManager> auth(m_authManager.get());
+    QPointer<WorkspaceStore> store(m_workspaceStore.get());
+    m_pushManager->setIsAuthenticated([auth]() { return auth && auth->isAuthenticated(); });
+    m_pushManager->setCanOpenMeeting([auth, store]() {
+        return auth && auth->isAuthenticated() && store && store->selectedWorkspace().has_value();
     });
+    m_meetingEntry = std::make_unique<MeetingRecordingEntryAdapter>(*m_recordingModel, [this]() { bringMainWindowToFront(); });
+    m_pushManager->setRecordingEntry(m_meetingEntry.get());
+    m_pushManager->setBringToFront([this](const QString &) { bringMainWindowToFront(); });
+    QPointer<PushNotificationManager> push(m_pushManager.get());
+    m_authManager->setOnWillSignOut([push](const std::optional<QString> &accessToken) {
+        if (push)
+            push->unregisterDevice(accessToken);
+    });
+    m_pushManager->start();
+    installMainWindowReactions();
+
+    // Last, so that a crash while the services are built is not mistaken for one in use.
+    CrashReporterOptions crashOptions;
+    crashOptions.reportingURL = hosts.crashReportURL;
+    crashOptions.releaseName = CrashReporter::releaseName(QStringLiteral(QUENDEL_VERSION), QStringLiteral(QUENDEL_BUILD_NUMBER));
+    crashOptions.reportFolder =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/CrashReports");
+    m_crashReporter = std::make_unique<CrashReporter>();
+    m_crashReporter->start(crashOptions);
 }
 
 QuendelApp::~QuendelApp()
 {
+    m_crashReporter.reset();
     m_mainWindow.reset();
     flushLogFile();
 }
 
+void QuendelApp::installMainWindowReactions()
+{
+    connect(m_authManager.get(), &AuthManager::isAuthenticatedChanged, this, &QuendelApp::handleAuthenticationChange);
+    connect(m_workspaceStore.get(), &WorkspaceStore::contextVersionChanged, m_pushManager.get(),
+            &PushNotificationManager::handlePendingMeeting);
+    connect(&NotificationHub::instance(), &NotificationHub::notified, this, [this](const QString &name) {
+        if (name == Notifications::calendarConnectionChanged)
+            m_pushManager->refreshRegistration();
+    });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            return;
+        m_pushManager->refreshRegistration();
+        m_pushManager->handlePendingMeeting();
+    });
+    // logind announces the end of a suspend with PrepareForSleep(false); without a system bus
+    // (a container, a test) there is simply no wake to react to.
+    QDBusConnection::systemBus().connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                                         QStringLiteral("org.freedesktop.login1.Manager"),
+                                         QStringLiteral("PrepareForSleep"), this, SLOT(handleSleepChange(bool)));
+}
+
+void QuendelApp::handleSleepChange(bool goingToSleep)
+{
+    if (!goingToSleep)
+        m_pushManager->refreshRegistration();
+}
+
+void QuendelApp::handleAuthenticationChange(bool isAuthenticated)
+{
+    // The remembered workspace selection stays in the settings, so the same account finds its
+    // workspace again at the next sign-in.
+    if (!isAuthenticated)
+        m_workspaceStore->reset();
+    else
+        m_pushManager->refreshRegistration();
+}
+
+void QuendelApp::installHUDHooks()
+{
+    m_recordingModel->setHUDOpenApplication([this]() { bringMainWindowToFront(); });
+    m_recordingModel->setHUDOpenSettings([this]() { openRecordingSettings(); });
+    m_pushManager->refreshRegistration();
+}
+
 void QuendelApp::showMainWindow()
 {
-    if (!m_mainWindow)
-        m_mainWindow = std::make_unique<MainWindow>(*m_authManager, *m_apiClient, *m_workspaceStore);
+    if (!m_mainWindow) {
+        m_mainWindow = std::make_unique<MainWindow>(*m_authManager, *m_apiClient, *m_workspaceStore, *m_recordingModel);
+        installHUDHooks();
+    }
     m_mainWindow->show();
     m_mainWindow->raise();
     m_mainWindow->activateWindow();
+}
+
+void QuendelApp::handleActivation(const QStringList &addresses)
+{
+    bringMainWindowToFront();
+    for (const QString &address : addresses)
+        handleExportDeepLink(address);
+}
+
+void QuendelApp::handleExportDeepLink(const QString &address)
+{
+    if (isExportCompletionLink(address))
+        bringMainWindowToFront();
+}
+
+void QuendelApp::bringMainWindowToFront()
+{
+    if (m_mainWindow && m_mainWindow->isMinimized())
+        m_mainWindow->showNormal();
+    showMainWindow();
+}
+
+void QuendelApp::openRecordingSettings()
+{
+    QSettings().setValue(QuendelSettingsView::selectedPaneKey, QStringLiteral("preferences"));
+    SettingsWindowController::shared().show();
 }
 
 } // namespace quendel

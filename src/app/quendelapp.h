@@ -2,17 +2,27 @@
 
 #include <QObject>
 #include <QSettings>
+#include <QStringList>
 #include <memory>
 
 namespace quendel {
 
 class APIClient;
 class AuthManager;
+class BootTimeClock;
+class CrashReporter;
+class DesktopNotificationCenter;
 class MainWindow;
+class MeetingRecordingEntryAdapter;
+class PushNotificationManager;
+class RecordingActivityAdapter;
+class RecordingViewModel;
+class UnavailablePushTransport;
 class WorkspaceStore;
 
 /// The application object: builds every long-lived service once, in start-up order, wires their
-/// hooks, switches logging on and opens the main window. The services live as long as it does.
+/// hooks, switches logging on, starts the notifications and, last, the crash reporter. The services
+/// live as long as it does.
 class QuendelApp : public QObject {
     Q_OBJECT
 public:
@@ -22,16 +32,42 @@ public:
     AuthManager &authManager() { return *m_authManager; }
     APIClient &apiClient() { return *m_apiClient; }
     WorkspaceStore &workspaceStore() { return *m_workspaceStore; }
+    RecordingViewModel &recordingModel() { return *m_recordingModel; }
+    PushNotificationManager &pushNotificationManager() { return *m_pushManager; }
 
     void showMainWindow();
     MainWindow *mainWindow() const { return m_mainWindow.get(); }
 
+    /// Another launch asked for this instance, with the application addresses it was given.
+    void handleActivation(const QStringList &addresses);
+    /// The export-completion deep link brings the application to the front; anything else is ignored.
+    void handleExportDeepLink(const QString &address);
+    /// Restores, raises and activates the main window, opening it when it was closed.
+    void bringMainWindowToFront();
+    /// The HUD's settings action: the settings window on the recording preferences.
+    void openRecordingSettings();
+
+private Q_SLOTS:
+    void handleSleepChange(bool goingToSleep);
+
 private:
+    void installHUDHooks();
+    void installMainWindowReactions();
+    void handleAuthenticationChange(bool isAuthenticated);
+
     QSettings m_settings;
     std::unique_ptr<AuthManager> m_authManager;
     std::unique_ptr<APIClient> m_apiClient;
     std::unique_ptr<WorkspaceStore> m_workspaceStore;
+    std::unique_ptr<RecordingViewModel> m_recordingModel;
+    std::unique_ptr<BootTimeClock> m_pushClock;
+    std::unique_ptr<DesktopNotificationCenter> m_notificationCenter;
+    std::unique_ptr<UnavailablePushTransport> m_pushTransport;
+    std::unique_ptr<PushNotificationManager> m_pushManager;
+    std::unique_ptr<RecordingActivityAdapter> m_recordingActivity;
+    std::unique_ptr<MeetingRecordingEntryAdapter> m_meetingEntry;
     std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<CrashReporter> m_crashReporter;
 };
 
 } // namespace quendel

@@ -801,6 +801,12 @@ void RecordingViewModel::presentMeetingReady()
     presentHUD();
 }
 
+void RecordingViewModel::showJoinFailure(const QString &message)
+{
+    setError(message);
+    presentHUD();
+}
+
 void RecordingViewModel::startForMeeting()
 {
     if (m_isBusy) {

@@ -127,6 +127,8 @@ public:
     void startForMeeting();
     /// The end-of-meeting reminder's stop: pauses a running recording.
     void stopFromCalendarReminder();
+    /// A meeting's address could not be opened: the panel shows `message` as its error.
+    void showJoinFailure(const QString &message);
     /// Links `event` to the next recording when it is current; starts it when `autoStart`.
     void beginCalendarRecording(const CalendarEvent &event, bool autoStart);
 

@@ -1,0 +1,56 @@
+#include "app/applicationmenus.h"
+
+#include "core/localizedtext.h"
+#include "recording/flow/recordingviewmodel.h"
+#include "session/authmanager.h"
+#include "settings/settingswindowcontroller.h"
+#include "updates/updatermanager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+
+namespace quendel {
+
+ApplicationMenus::ApplicationMenus(QMainWindow &window, AuthManager &authManager, RecordingViewModel &recordingModel)
+    : QObject(&window)
+{
+    QMenu *file = window.menuBar()->addMenu(localizedText(QStringLiteral("menu.file"), QStringLiteral("&File")));
+    m_recording = file->addAction(QString());
+    m_recording->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    const auto followRecording = [this, &authManager, &recordingModel]() {
+        m_recording->setText(recordingModel.isRecording()
+                                 ? localizedText(QStringLiteral("recording.action.stop"), QStringLiteral("Stop recording"))
+                                 : localizedText(QStringLiteral("recording.action.start"), QStringLiteral("Start recording")));
+        m_recording->setEnabled(authManager.isAuthenticated() && !recordingModel.isBusy());
+    };
+    followRecording();
+    connect(&recordingModel, &RecordingViewModel::isRecordingChanged, this, followRecording);
+    connect(&recordingModel, &RecordingViewModel::isBusyChanged, this, followRecording);
+    connect(&authManager, &AuthManager::isAuthenticatedChanged, this, followRecording);
+    connect(m_recording, &QAction::triggered, &recordingModel, &RecordingViewModel::performPrimaryAction);
+    file->addSeparator();
+    m_settings = file->addAction(localizedText(QStringLiteral("settings.title_ellipsis"), QStringLiteral("Settings…")));
+    m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    m_settings->setMenuRole(QAction::PreferencesRole);
+    connect(m_settings, &QAction::triggered, this, []() { SettingsWindowController::shared().show(); });
+    file->addSeparator();
+    QAction *quit = file->addAction(localizedText(QStringLiteral("menu.quit"), QStringLiteral("Quit")));
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+
+    QMenu *help = window.menuBar()->addMenu(localizedText(QStringLiteral("menu.help"), QStringLiteral("&Help")));
+    m_checkForUpdates = help->addAction(
+        localizedText(QStringLiteral("updater.check_for_updates_menu"), QStringLiteral("Check for Updates…")));
+    UpdaterManager &updater = UpdaterManager::shared();
+    const auto followBlock = [this, &updater]() {
+        m_checkForUpdates->setEnabled(!updater.isUpdateCheckBlockedByRecording());
+    };
+    followBlock();
+    connect(&updater, &UpdaterManager::updateCheckBlockedByRecordingChanged, this, followBlock);
+    connect(m_checkForUpdates, &QAction::triggered, &updater, &UpdaterManager::checkForUpdates);
+}
+
+} // namespace quendel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class QMainWindow;
+
+namespace quendel {
+
+class AuthManager;
+class RecordingViewModel;
+
+/// The menu bar of a main window: its commands are application-wide (settings, recording,
+/// updates), so every main window carries the same ones.
+class ApplicationMenus : public QObject {
+    Q_OBJECT
+public:
+    ApplicationMenus(QMainWindow &window, AuthManager &authManager, RecordingViewModel &recordingModel);
+
+    /// "Start recording" / "Stop recording", Ctrl+Shift+R: the recording's primary action, enabled
+    /// while someone is signed in and the recording is not busy.
+    QAction *recordingAction() const { return m_recording; }
+
+    /// "Settings…", Ctrl+,: shows the settings window.
+    QAction *settingsAction() const { return m_settings; }
+    /// "Check for Updates…": disabled while a recording or its HUD holds updates back.
+    QAction *checkForUpdatesAction() const { return m_checkForUpdates; }
+
+private:
+    QAction *m_settings = nullptr;
+    QAction *m_recording = nullptr;
+    QAction *m_checkForUpdates = nullptr;
+};
+
+} // namespace quendel
