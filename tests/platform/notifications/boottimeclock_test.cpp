@@ -1,6 +1,6 @@
 #include "platform/notifications/boottimeclock.h"
 
-#include "api/taskfailure.h"
+#include "support/taskfailure.h"
 #include "core/error.h"
 #include "testsupport.h"
 

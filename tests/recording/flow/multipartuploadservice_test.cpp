@@ -1,5 +1,5 @@
 #include "api/apierror.h"
-#include "api/taskfailure.h"
+#include "support/taskfailure.h"
 #include "recording/flow/multipartuploaderror.h"
 #include "recording/flow/multipartuploadservice.h"
 #include "recording/flow/presignedputsender.h"
