@@ -6,9 +6,9 @@
 #include "api/endpoints/transcriptendpoints.h"
 #include "core/applog.h"
 #include "core/error.h"
-#include "transcripts/library/libraryutilities.h"
 #include "core/localizedtext.h"
 #include "transcripts/library/jobrequest.h"
+#include "transcripts/library/libraryutilities.h"
 #include "transcripts/library/transcriptaiactiontexts.h"
 
 namespace quendel {

@@ -7,8 +7,8 @@
 #include "api/apierror.h"
 #include "api/endpoints/transcriptendpoints.h"
 #include "core/error.h"
-#include "transcripts/library/libraryutilities.h"
 #include "transcripts/library/jobpolldelay.h"
+#include "transcripts/library/libraryutilities.h"
 
 namespace quendel {
 

@@ -5,8 +5,8 @@
 #include "api/endpoints/transcriptendpoints.h"
 #include "core/applog.h"
 #include "core/error.h"
-#include "transcripts/library/libraryutilities.h"
 #include "core/localizedtext.h"
+#include "transcripts/library/libraryutilities.h"
 
 namespace quendel {
 
