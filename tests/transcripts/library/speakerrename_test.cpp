@@ -152,6 +152,28 @@ TEST_F(SpeakerRenameTest, FailedJobReportsItsDescriptionAndKeepsNoEntry)
     EXPECT_EQ(model->pendingSpeakerEdit(QStringLiteral("t-1")), std::nullopt);
 }
 
+TEST_F(SpeakerRenameTest, ServerErrorsWhilePendingDropTheChangeOnlyWhenItIsGone)
+{
+    struct Case {
+        int status;
+        std::pair<int, QString> thrown;
+        bool keepsEntry;
+    };
+    const Case cases[] = {
+        {404, {404, QStringLiteral("Gone")}, false},
+        {503, {202, QStringLiteral("Gone Choose Check progress to confirm the saved change.")}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        server.once("GET", "/v1/job/sj", Reply::json(c.status, {{"message", "Gone"}}));
+        startSave(renameA);
+        ASSERT_TRUE(waitUntil([&] { return finished; }, 5s));
+        EXPECT_EQ(apiFailure(), c.thrown);
+        EXPECT_EQ(model->pendingSpeakerEdit(QStringLiteral("t-1")).has_value(), c.keepsEntry);
+        EXPECT_TRUE(model->speakerSaves().isEmpty());
+    }
+}
+
 TEST_F(SpeakerRenameTest, SelectingAnotherTranscriptMidPollCancelsAndKeepsTheEntry)
 {
     scriptJob(server, "sj", stillRunning(1));
