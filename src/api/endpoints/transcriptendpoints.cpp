@@ -3,6 +3,7 @@
 #include "api/apiclient.h"
 #include "api/apiurl.h"
 #include "api/endpoints/endpointrequest.h"
+#include "api/models/emptyresponse.h"
 #include "api/models/transcriptsearchresponse.h"
 #include "api/models/utterancespeakerupdaterequest.h"
 #include "core/applog.h"
@@ -121,6 +122,13 @@ QCoro::Task<SpeakerRenameResponse> fetchSpeakerRenameJob(APIClient &client, cons
                                                          const std::optional<CancellationToken> &cancellation)
 {
     return client.request<SpeakerRenameResponse>(endpointRequest("GET", jobPath(jobID), WorkspaceScope::TeamHeader, cancellation));
+}
+
+QCoro::Task<void> rateTranscriptContent(APIClient &client, const TranscriptRatingRequest &rating,
+                                        const std::optional<CancellationToken> &cancellation)
+{
+    co_await client.request<EmptyResponse>(
+        endpointRequest("POST", QStringLiteral("rate"), WorkspaceScope::TeamHeader, rating, cancellation));
 }
 
 QCoro::Task<QList<TranscriptSummary>> searchTranscripts(APIClient &client, QString text, qint64 page, qint64 perPage,

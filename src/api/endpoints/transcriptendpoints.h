@@ -9,6 +9,7 @@
 #include "api/models/transcriptaiaction.h"
 #include "api/models/transcriptdetailresponse.h"
 #include "api/models/transcriptlistresponse.h"
+#include "api/models/transcriptratingrequest.h"
 #include "api/models/transcriptsummary.h"
 #include "api/models/transcripttranslationtype.h"
 #include "api/models/translationresponse.h"
@@ -59,6 +60,9 @@ QCoro::Task<SpeakerRenameResponse> renameUtteranceSpeaker(APIClient &client, con
 /// GET job/<id>; a job the service reports as failed comes back as a record, whatever the status.
 QCoro::Task<SpeakerRenameResponse> fetchSpeakerRenameJob(APIClient &client, const QString &jobID,
                                                          const std::optional<CancellationToken> &cancellation = std::nullopt);
+/// POST rate: a like or dislike of one output of a transcript; the answer's body is not read.
+QCoro::Task<void> rateTranscriptContent(APIClient &client, const TranscriptRatingRequest &rating,
+                                        const std::optional<CancellationToken> &cancellation = std::nullopt);
 /// The documents of the hits, in order; hits without one are left out.
 QCoro::Task<QList<TranscriptSummary>> searchTranscripts(APIClient &client, QString text, qint64 page, qint64 perPage,
                                                         const std::optional<CancellationToken> &cancellation = std::nullopt);

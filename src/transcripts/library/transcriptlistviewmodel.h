@@ -1,19 +1,27 @@
 #pragma once
 
 #include "api/models/pendingspeakeredit.h"
+#include "api/models/transcriptactionrequest.h"
+#include "api/models/transcriptaiaction.h"
+#include "api/models/transcriptratingrequest.h"
 #include "api/models/transcriptcollection.h"
 #include "api/models/transcriptdetail.h"
 #include "api/models/transcriptsummary.h"
+#include "api/models/transcripttranslationtype.h"
+#include "api/models/translationresponse.h"
 #include "api/models/transcriptutterance.h"
 #include "core/cancellationtoken.h"
 #include "core/clock.h"
 #include "transcripts/library/askcitation.h"
 #include "transcripts/library/collectionsortingcontrolling.h"
 #include "transcripts/library/libraryoperationguard.h"
+#include "transcripts/library/servicejobpoller.h"
+#include "transcripts/library/transcriptpermission.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -229,6 +237,75 @@ public:
     /// `selectedTranscriptLocalAudioURL` names a ready file.
     QCoro::Task<bool> downloadSelectedTranscriptAudio();
 
+    // ---- Edits (each checks the transcript's rights first; refusals and failures go to the banner) ----
+    /// Renames on the service, then everywhere here. Throws a `RenameError` (refused, empty
+    /// headline), the service's error, or a cancellation when the workspace changed meanwhile.
+    QCoro::Task<void> renameTranscript(TranscriptSummary transcript, QString headline);
+    QCoro::Task<void> archiveTranscript(TranscriptSummary transcript);
+    /// Deletes; a transcript the service moved to its organization trash says so in the banner.
+    QCoro::Task<void> deleteTranscript(TranscriptSummary transcript);
+    /// Stars or unstars at once, and puts the old state back when the service refuses.
+    QCoro::Task<void> toggleStar(TranscriptSummary transcript);
+    /// Adds the transcript to `collection`, removes it when it is already there, or (none) replaces
+    /// its collections. True when the service accepted and the change was applied; false at once
+    /// while another change of the same transcript is under way.
+    QCoro::Task<bool> assignCollection(TranscriptSummary transcript, std::optional<TranscriptCollection> collection);
+    /// Transcripts whose collection change is under way.
+    const QSet<QString> &updatingCollectionTranscripts() const { return m_updatingCollectionTranscripts; }
+
+    // ---- Local updates of one transcript's copies (rows, search results, selection) ----
+    void applyRenamedTitle(const QString &uuid, const QString &title);
+    /// Under favourites only, rows that are no longer starred leave the lists.
+    void applyStarredState(const QString &uuid, bool starred);
+    QList<TranscriptCollection> currentCollections(const QString &uuid) const;
+    void applyCollections(const QString &uuid, const QList<TranscriptCollection> &collections);
+    /// Takes the transcript out of the lists (and the selection) and lowers `totalCount` by one.
+    void removeTranscriptLocally(const QString &uuid);
+
+    // ---- Rating ----
+    /// Sends a like or dislike of one output of a transcript; true when the service took it in this
+    /// workspace context. The right to rate is read from the selected transcript.
+    QCoro::Task<bool> rateTranscript(QString transcriptUUID, QString contentType, TranscriptContentRating rating,
+                                     std::optional<QString> feedback);
+
+    // ---- Summary ----
+    /// Asks for the transcript's summary, following its job when one is queued. Returns at once; the
+    /// outcome arrives in `summaryText`, `isSummaryLoading`, the detail and the banner.
+    void requestSummary(const QString &transcriptID);
+    /// Polls the queued summary job of request `requestID`.
+    void pollSummaryJob(const QString &jobID, quint64 requestID);
+
+    // ---- Translation ----
+    /// Asks for a translation into `language` (as formatted text, as utterances, or as the service
+    /// chooses), following its job when one is queued. Returns at once.
+    void translate(const QString &transcriptID, const QString &language, std::optional<TranscriptTranslationType> type);
+    /// Forgets the translation and stops its request and job.
+    void clearTranslation();
+    void pollTranslationJob(const QString &jobID, quint64 requestID, std::optional<TranscriptTranslationType> type);
+
+    // ---- AI outputs (one request and one result for all four) ----
+    /// Asks for meeting notes, a follow-up, an outline or action items. Returns at once.
+    void runAIAction(const QString &transcriptID, TranscriptAIAction action);
+    /// Forgets the output and stops its request and job.
+    void clearAIActionResult();
+    void pollAIActionJob(const QString &jobID, quint64 requestID, TranscriptAIAction action);
+
+    // ---- Speaker rename ----
+    /// The change of the transcript's speakers that was sent but is not confirmed yet, if any.
+    std::optional<SpeakerEdit> pendingSpeakerEdit(const QString &transcriptUUID) const;
+    /// Sends the change (or, when the same change is pending, follows its job again), waits up to
+    /// 60 s for the service to apply it, then reloads the detail (and the shown translation, as
+    /// utterances) and applies it. Throws the cancellation error when the selection or workspace
+    /// changed, else an `APIError`; status 202 means the change may still be pending.
+    QCoro::Task<void> saveSpeakerRename(QString transcriptUUID, SpeakerEdit edit,
+                                        std::optional<QString> translationLanguage);
+    /// Transcripts whose speaker change is being saved.
+    const QSet<QString> &speakerSaves() const { return m_speakerSaves; }
+    static constexpr double speakerRenameTimeLimitSeconds = 60;
+
+    /// Longest time a summary, translation or AI-output job is polled.
+    static constexpr double jobTimeLimitSeconds = 600;
+
 Q_SIGNALS:
     void transcriptsChanged();
     void isLoadingChanged();
@@ -314,6 +391,49 @@ private:
     QCoro::Task<void> runAudioAvailabilityCheck(QString transcriptID, QString fileID, QUrl address,
                                                 CancellationToken token);
     void resetSelectedTranscriptAudio();
+    /// Archives or deletes on the service, then here.
+    QCoro::Task<void> removeThroughAction(QString uuid, TranscriptAction action);
+
+    /// Whether the selected transcript (its detail when loaded, else its row) grants `permission`;
+    /// with nothing selected everything is granted.
+    bool selectionGrants(TranscriptPermission permission) const;
+    /// Ends a request: clears `flag` while `token` is live and `requestID` is the newest of `operation`.
+    void settle(LatestOperation operation, quint64 requestID, const CancellationToken &token, bool &flag,
+                void (Self::*changed)());
+    struct StartedRequest {
+        CancellationToken token;
+        quint64 id;
+    };
+    /// Starts a request of a generated output: stops the previous request and job, renews the latest
+    /// id and raises the loading flag.
+    StartedRequest startOutputRequest(TaskSlot &task, TaskSlot &jobTask, LatestOperation operation, bool &loading,
+                                      void (Self::*loadingChanged)());
+    /// Ends a job's polling: a failure shows `failureText`; then the request settles. Nothing for a
+    /// dropped poll.
+    void finishJob(JobPollEnd end, const LibraryOperationGuard &guard, LatestOperation operation, quint64 requestID,
+                   const CancellationToken &token, const QString &failureText, bool &loading,
+                   void (Self::*loadingChanged)());
+    QCoro::Task<void> runSummaryRequest(QString transcriptID, quint64 requestID, CancellationToken token);
+    QCoro::Task<void> runSummaryJob(QString jobID, quint64 requestID, CancellationToken token);
+    QCoro::Task<void> runTranslationRequest(QString transcriptID, QString language,
+                                            std::optional<TranscriptTranslationType> type, quint64 requestID,
+                                            CancellationToken token);
+    QCoro::Task<void> runTranslationJob(QString jobID, quint64 requestID, std::optional<TranscriptTranslationType> type,
+                                        CancellationToken token);
+    /// Stores an answer that carries a translation; false when it carries none.
+    bool acceptTranslation(const TranslationResponse &answer, std::optional<TranscriptTranslationType> type);
+    /// Steps of a speaker change after its checks; every error is mapped by `saveSpeakerRename`.
+    QCoro::Task<void> confirmSpeakerRename(LibraryOperationGuard guard, QString uuid, SpeakerEdit edit,
+                                           std::optional<QString> translationLanguage);
+    /// Throws the cancellation error unless the workspace, the detail load and the selected detail
+    /// are still those the save started with.
+    void ensureSpeakerSaveCurrent(const LibraryOperationGuard &guard, const QString &uuid) const;
+    void applySpeakerRenameResult(const TranscriptDetail &detail, const std::optional<TranslationResponse> &translation);
+    void removePendingSpeakerEdit(const QString &uuid);
+    QCoro::Task<void> runAIActionRequest(QString transcriptID, TranscriptAIAction action, quint64 requestID,
+                                         CancellationToken token);
+    QCoro::Task<void> runAIActionJob(QString jobID, quint64 requestID, TranscriptAIAction action,
+                                     CancellationToken token);
     /// Forgets the audio address, its availability and the download state (not the local copy).
     void resetAudioState();
     /// Forgets the reader's error and the summary, translation and AI-output state.
@@ -374,6 +494,9 @@ private:
     bool m_isWindowActive = true;
     std::optional<QString> m_nextPageCursorId;
     std::optional<QString> m_latestPollingCursorId;
+
+    QSet<QString> m_updatingCollectionTranscripts;
+    QSet<QString> m_speakerSaves;
 
     // Search pipeline: the last trimmed text and the debounce.
     QString m_lastTrimmedSearchText;
