@@ -104,6 +104,38 @@ double toneFrequency(const AudioData &audio)
     return double(crossings - 1) / ((last - first) / audio.sampleRate);
 }
 
+AudioData excerpt(const AudioData &audio, std::size_t first, std::size_t last)
+{
+    AudioData part = audio;
+    last = std::min(last, audio.frames());
+    first = std::min(first, last);
+    part.samples.assign(audio.samples.begin() + std::ptrdiff_t(first * std::size_t(audio.channels)),
+                        audio.samples.begin() + std::ptrdiff_t(last * std::size_t(audio.channels)));
+    return part;
+}
+
+std::optional<std::size_t> firstFrameAbove(const AudioData &audio, float threshold, std::size_t from)
+{
+    for (std::size_t frame = from; frame < audio.frames(); ++frame)
+        for (int c = 0; c < audio.channels; ++c)
+            if (std::fabs(audio.sample(frame, c)) > threshold)
+                return frame;
+    return std::nullopt;
+}
+
+void writeToneBurst(const QString &path, const TrackAudioFormat &format, double silenceSeconds, double toneSeconds,
+                    double frequency, double amplitude)
+{
+    const double rate = format.sampleRate;
+    const auto silence = std::size_t(std::llround(silenceSeconds * rate));
+    const auto tone = std::size_t(std::llround(toneSeconds * rate));
+    writeAudioFile(path, format, 2 * silence + tone, [=](std::size_t frame, int) {
+        if (frame < silence || frame >= silence + tone)
+            return 0.0f;
+        return float(amplitude * std::sin(2 * std::numbers::pi * frequency * double(frame - silence) / rate));
+    });
+}
+
 bool playInto(const QString &sink, const QString &path)
 {
     QProcess player;

@@ -1,4 +1,5 @@
 #include "audiofixtures.h"
+#include "privatesoundserver.h"
 #include "recording/recordingerror.h"
 #include "recording/systemaudiocapture.h"
 #include "testsupport.h"
@@ -65,19 +66,24 @@ TEST_F(SystemAudioCaptureTest, RecordsWhatIsPlayedAsFloatStereoAt48k)
     EXPECT_NEAR(loudestLevel.load(), 0.5, 0.02);
 }
 
+// On a server of its own: switching the shared server's default output would move streams other
+// tests rely on.
 TEST_F(SystemAudioCaptureTest, FollowsAChangeOfDefaultOutput)
 {
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.addSink(QStringLiteral("othersink"), 2));
+    const ScopedSoundServer scoped(server.address());
     const QString tone = folder.filePath(QStringLiteral("tone.wav"));
     writeTone(tone, monoFloat, 0.5, 440, 0.5);
     SystemAudioCapture capture(track, {});
     capture.start();
     EXPECT_EQ(capture.currentSourceName(), QByteArray("speakers.monitor"));
-    ASSERT_TRUE(runCommand(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QStringLiteral("micsink")}));
-    const bool moved = waitUntil([&] { return capture.currentSourceName() == "micsink.monitor"; }, 5s);
-    const bool played = moved && playInto(QStringLiteral("micsink"), tone);
+    ASSERT_TRUE(server.control({QStringLiteral("set-default-sink"), QStringLiteral("othersink")}));
+    const bool moved = waitUntil([&] { return capture.currentSourceName() == "othersink.monitor"; }, 5s);
+    const bool played = moved && server.play(QStringLiteral("othersink"), tone);
     processEventsFor(200ms);
     const std::optional<TrackInfo> info = capture.stop();
-    runCommand(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QStringLiteral("speakers")});
 
     ASSERT_TRUE(moved);
     ASSERT_TRUE(played);
