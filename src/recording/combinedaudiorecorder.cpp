@@ -6,6 +6,7 @@
 #include "recording/recordingerror.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -197,9 +198,13 @@ std::optional<QString> CombinedAudioRecorder::finishSession(const RecordingSessi
     } catch (const std::exception &error) {
         removeItemIfExists(output);
         log(QStringLiteral("Offline mix failed: ") + errorText(error) + QLatin1Char('.'), AppLogLevel::Error, category);
-        // The tracks stay, for the owner to mix later.
+        // The tracks stay, for the owner to mix later. Not into the destination's name: nothing
+        // holds that name now, so the next segment may take it. The track's name is taken as long
+        // as the track is kept.
+        const QFileInfo track(system ? system->filePath : microphone->filePath);
         const std::lock_guard lock(m_unmixedLock);
-        m_unmixed = UnmixedSegment{system, microphone, session.destination.finalPath};
+        m_unmixed = UnmixedSegment{system, microphone,
+                                   track.dir().filePath(track.completeBaseName() + QStringLiteral(".wav"))};
         return std::nullopt;
     }
     log(QStringLiteral("Offline mix complete: ") + QFileInfo(output).fileName() + QLatin1Char('.'), AppLogLevel::Info,

@@ -1,6 +1,7 @@
 #include "recording/pulsecapturestream.h"
 
 #include "core/applog.h"
+#include "recording/capturetimeline.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -17,8 +18,6 @@ namespace {
 constexpr auto stopWaitLimit = std::chrono::milliseconds(400);
 constexpr auto firstRetryDelay = std::chrono::milliseconds(200);
 constexpr auto longestRetryDelay = std::chrono::milliseconds(1000);
-// Silence is handed on in pieces of this many frames at most.
-constexpr std::uint64_t silencePiece = 1u << 20;
 
 struct ServerInfoRequest {
     pa_threaded_mainloop *mainloop;
@@ -91,6 +90,8 @@ pa_sample_spec sampleSpec(const TrackAudioFormat &format)
 
 PulseCaptureStream::PulseCaptureStream(Options options)
     : m_options(std::move(options))
+    , m_timeline(std::make_unique<CaptureTimeline>(m_options.streamName, m_options.format.sampleRate,
+                                                   std::uint32_t(m_options.format.bytesPerFrame())))
 {
 }
 
@@ -105,14 +106,11 @@ void PulseCaptureStream::start(Receiver *receiver)
         return;
     m_receiver = receiver;
     m_stopAt = 0;
-    m_deliveredUntil = 0;
-    m_framesRead = 0;
-    m_startEstimateCount = 0;
+    m_timeline->reset();
     m_running = false;
     m_startTimedOut = false;
     m_reconnecting = false;
     m_lost = false;
-    m_gapPending = false;
     m_mainloop = pa_threaded_mainloop_new();
 
     const auto fail = [this](Failure failure, const char *what) {
@@ -225,6 +223,7 @@ bool PulseCaptureStream::connectStream(const char *device)
         return false;
     pa_stream_set_state_callback(m_stream, &PulseCaptureStream::onStreamState, this);
     pa_stream_set_read_callback(m_stream, &PulseCaptureStream::onRead, this);
+    pa_stream_set_moved_callback(m_stream, &PulseCaptureStream::onMoved, this);
 
     pa_buffer_attr attributes{};
     attributes.maxlength = std::uint32_t(-1);
@@ -254,19 +253,19 @@ void PulseCaptureStream::stop()
     pa_threaded_mainloop_lock(m_mainloop);
     m_running = false;
     m_stopAt = hostTimeNanos();
-    if (m_reconnecting) {
-        // Stopped while the server is away: the track lasts until now all the same.
-        fillGap(m_stopAt);
-    } else if (m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
+    // Stopped while the server is away, the track ends where its audio ended: the silence after it
+    // holds nothing, and the other track went quiet at the same moment.
+    if (!m_reconnecting && m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
         // Audio reaches us one buffer late: wait for what was captured up to now, and cut there.
         const auto deadline = std::chrono::steady_clock::now() + stopWaitLimit;
-        while (m_deliveredUntil < m_stopAt && pa_stream_get_state(m_stream) == PA_STREAM_READY
+        while (m_timeline->deliveredUntil() < m_stopAt && pa_stream_get_state(m_stream) == PA_STREAM_READY
                && std::chrono::steady_clock::now() < deadline) {
             pa_threaded_mainloop_unlock(m_mainloop);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             pa_threaded_mainloop_lock(m_mainloop);
         }
     }
+    m_timeline->release(m_receiver);
     teardownLocked();
     pa_mainloop_api *api = pa_threaded_mainloop_get_api(m_mainloop);
     if (m_retryEvent) {
@@ -280,27 +279,14 @@ void PulseCaptureStream::stop()
     m_receiver = nullptr;
 }
 
-void PulseCaptureStream::noteStartEstimate(std::uint64_t firstFrameTime)
-{
-    if (m_startEstimateCount >= m_startEstimates.size())
-        return;
-    const auto before = std::uint64_t(double(m_framesRead) * 1e9 / m_options.format.sampleRate);
-    m_startEstimates[m_startEstimateCount++] = firstFrameTime - std::min(firstFrameTime, before);
-}
-
 std::optional<std::uint64_t> PulseCaptureStream::startTimeEstimate() const
 {
     if (m_mainloop)
         pa_threaded_mainloop_lock(m_mainloop);
-    std::array<std::uint64_t, 64> estimates = m_startEstimates;
-    const std::size_t count = m_startEstimateCount;
+    const std::optional<std::uint64_t> estimate = m_timeline->startTimeEstimate();
     if (m_mainloop)
         pa_threaded_mainloop_unlock(m_mainloop);
-    if (count == 0)
-        return std::nullopt;
-    const auto middle = estimates.begin() + std::ptrdiff_t(count / 2);
-    std::nth_element(estimates.begin(), middle, estimates.begin() + std::ptrdiff_t(count));
-    return *middle;
+    return estimate;
 }
 
 QByteArray PulseCaptureStream::currentSourceName() const
@@ -322,6 +308,7 @@ void PulseCaptureStream::teardownLocked()
     if (m_stream) {
         pa_stream_set_read_callback(m_stream, nullptr, nullptr);
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_moved_callback(m_stream, nullptr, nullptr);
         pa_stream_disconnect(m_stream);
         pa_stream_unref(m_stream);
         m_stream = nullptr;
@@ -468,7 +455,7 @@ void PulseCaptureStream::retryConnection()
 void PulseCaptureStream::reconnected()
 {
     m_reconnecting = false;
-    m_gapPending = true;
+    m_timeline->beginHold(CaptureTimeline::Discontinuity::Reconnected);
     if (const char *device = pa_stream_get_device_name(m_stream))
         m_sourceName = device;
     logAsync(QStringLiteral("Reconnected %1 to the sound server after %2 s.")
@@ -476,27 +463,11 @@ void PulseCaptureStream::reconnected()
              AppLogLevel::Info, QStringLiteral("recording"));
 }
 
-void PulseCaptureStream::fillGap(std::uint64_t until)
+void PulseCaptureStream::onMoved(pa_stream *stream, void *userdata)
 {
-    m_gapPending = false;
-    if (m_deliveredUntil == 0 || until <= m_deliveredUntil)
-        return;
-    const std::uint64_t from = m_deliveredUntil;
-    std::uint64_t frames = std::uint64_t(double(until - from) * m_options.format.sampleRate / 1e9);
-    logAsync(QStringLiteral("Gap in %1 while the sound server was away: %2 s from %3 s on, kept as silence.")
-                 .arg(QString::fromUtf8(m_options.streamName), secondsText(until - from),
-                      secondsText(std::uint64_t(double(m_framesRead) * 1e9 / m_options.format.sampleRate))),
-             AppLogLevel::Warning, QStringLiteral("recording"));
-    m_framesRead += frames;
-    m_deliveredUntil = until;
-    std::uint64_t at = from;
-    while (frames > 0) {
-        const std::uint64_t n = std::min(frames, silencePiece);
-        if (m_receiver)
-            m_receiver->receiveSilence(std::uint32_t(n), at);
-        at += std::uint64_t(double(n) * 1e9 / m_options.format.sampleRate);
-        frames -= n;
-    }
+    auto *self = static_cast<PulseCaptureStream *>(userdata);
+    if (self->m_running && stream == self->m_stream)
+        self->m_timeline->beginHold(CaptureTimeline::Discontinuity::Moved);
 }
 
 void PulseCaptureStream::onRead(pa_stream *stream, size_t, void *userdata)
@@ -516,8 +487,6 @@ void PulseCaptureStream::onRead(pa_stream *stream, size_t, void *userdata)
         if (pa_stream_get_latency(stream, &latency, &negative) < 0 || negative)
             latency = pa_bytes_to_usec(bytes, pa_stream_get_sample_spec(stream));
         const std::uint64_t firstFrameTime = now - std::min<std::uint64_t>(now, latency * 1000);
-        if (self->m_gapPending)
-            self->fillGap(firstFrameTime);
         auto frames = std::uint32_t(bytes / bytesPerFrame);
         if (self->m_stopAt != 0) {
             const std::uint64_t wanted = self->m_stopAt > firstFrameTime
@@ -525,15 +494,8 @@ void PulseCaptureStream::onRead(pa_stream *stream, size_t, void *userdata)
                 : 0;
             frames = std::uint32_t(std::min<std::uint64_t>(frames, wanted));
         }
-        self->noteStartEstimate(firstFrameTime);
-        if (frames > 0 && self->m_receiver) {
-            if (data)
-                self->m_receiver->receive(data, frames, firstFrameTime);
-            else
-                self->m_receiver->receiveSilence(frames, firstFrameTime);
-        }
-        self->m_deliveredUntil = firstFrameTime + std::uint64_t(double(bytes / bytesPerFrame) * 1e9 / rate);
-        self->m_framesRead += bytes / bytesPerFrame;
+        if (frames > 0)
+            self->m_timeline->deliver(self->m_receiver, data, frames, firstFrameTime, now);
         pa_stream_drop(stream);
     }
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 
 struct pa_threaded_mainloop;
@@ -15,6 +16,10 @@ struct pa_context;
 struct pa_stream;
 struct pa_operation;
 struct pa_time_event;
+
+namespace quendel {
+class CaptureTimeline;
+}
 
 namespace quendel {
 
@@ -94,7 +99,8 @@ public:
 
     /// When the stream's first frame was captured: the median of what the first buffers say.
     /// The sound server's first timing reports are a few milliseconds off, so a single buffer's
-    /// time would misalign two tracks. None before any audio arrived.
+    /// time would misalign two tracks. None before any audio arrived. After a reconnection or a
+    /// move the audio is put back on its timeline the same way (see `CaptureTimeline`).
     std::optional<std::uint64_t> startTimeEstimate() const;
 
 private:
@@ -102,6 +108,7 @@ private:
     static void onStreamState(pa_stream *stream, void *self);
     static void onRead(pa_stream *stream, size_t bytes, void *self);
     static void onServerEvent(pa_context *context, int type, std::uint32_t index, void *self);
+    static void onMoved(pa_stream *stream, void *self);
 
     void createContext();
     /// Creates the record stream on `device` (none: the server's choice) and connects it; false
@@ -113,14 +120,11 @@ private:
     QByteArray defaultInput(bool *isMonitor);
     void waitForOperation(pa_operation *operation);
     void teardownLocked();
-    void noteStartEstimate(std::uint64_t firstFrameTime);
 
     // Reconnection, on the loop's thread.
     void connectionLost();
     void retryConnection();
     void reconnected();
-    /// Hands the receiver silence from the end of the last audio to `until`, and logs the gap.
-    void fillGap(std::uint64_t until);
     void scheduleRetry(std::chrono::milliseconds delay);
 
     Options m_options;
@@ -137,15 +141,11 @@ private:
     // Reconnection state.
     bool m_reconnecting = false;
     bool m_lost = false;
-    bool m_gapPending = false;
     std::uint64_t m_outageStart = 0;
     std::chrono::milliseconds m_retryDelay{0};
     pa_time_event *m_retryEvent = nullptr;
     std::uint64_t m_stopAt = 0;
-    std::uint64_t m_deliveredUntil = 0;
-    std::uint64_t m_framesRead = 0;
-    std::array<std::uint64_t, 64> m_startEstimates{};
-    std::size_t m_startEstimateCount = 0;
+    std::unique_ptr<CaptureTimeline> m_timeline;
 };
 
 } // namespace quendel

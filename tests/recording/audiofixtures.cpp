@@ -3,8 +3,13 @@
 #include "core/applog.h"
 #include "testsupport.h"
 
+#include "recording/pulsecapturestream.h"
+
 #include <QProcess>
 #include <sndfile.h>
+
+#include <atomic>
+#include <thread>
 
 #include <cmath>
 #include <numbers>
@@ -143,6 +148,38 @@ bool playInto(const QString &sink, const QString &path)
     // The event loop keeps running meanwhile, for timers of the code under test.
     const bool ended = waitUntil([&] { return player.state() == QProcess::NotRunning; }, std::chrono::seconds(30));
     return ended && player.exitStatus() == QProcess::NormalExit && player.exitCode() == 0;
+}
+
+namespace {
+
+class FrameCounter : public PulseCaptureStream::Receiver {
+public:
+    void receive(const void *, std::uint32_t frameCount, std::uint64_t) override { frames += frameCount; }
+    void receiveSilence(std::uint32_t frameCount, std::uint64_t) override { frames += frameCount; }
+    std::atomic<std::uint64_t> frames{0};
+};
+
+} // namespace
+
+bool monitorDeliversPromptly(const char *source)
+{
+    PulseCaptureStream::Options options;
+    options.streamName = "Test probe";
+    options.restoreId = "test-probe";
+    options.format = TrackAudioFormat{48000.0, 1, TrackAudioFormat::Sample::Float32};
+    options.source = PulseCaptureStream::Source::Named;
+    options.sourceName = source;
+    PulseCaptureStream stream(options);
+    FrameCounter counter;
+    try {
+        stream.start(&counter);
+    } catch (const std::exception &) {
+        return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::uint64_t frames = counter.frames;
+    stream.stop();
+    return frames > 48000 * 250 / 1000;
 }
 
 bool runCommand(const QString &program, const QStringList &arguments)

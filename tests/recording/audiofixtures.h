@@ -62,6 +62,10 @@ bool playInto(const QString &sink, const QString &path);
 void writeToneBurst(const QString &path, const TrackAudioFormat &format, double silenceSeconds, double toneSeconds,
                     double frequency, double amplitude);
 
+/// Whether a capture of `source` on the current sound server gets its audio promptly: a null
+/// sink runs with seconds of latency until a stream keeps it busy.
+bool monitorDeliversPromptly(const char *source);
+
 /// Runs a program to its end; true when it succeeded.
 bool runCommand(const QString &program, const QStringList &arguments);
 

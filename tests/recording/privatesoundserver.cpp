@@ -1,8 +1,12 @@
 #include "privatesoundserver.h"
 
+#include "audiofixtures.h"
 #include "testsupport.h"
 
+#include <QFile>
+
 #include <csignal>
+#include <cstdio>
 
 namespace quendel::test {
 
@@ -19,7 +23,12 @@ PrivateSoundServer::~PrivateSoundServer()
 
 QByteArray PrivateSoundServer::address() const
 {
-    return QByteArrayLiteral("unix:") + m_folder.filePath(QStringLiteral("native")).toUtf8();
+    return addressOf(QStringLiteral("native"));
+}
+
+QByteArray PrivateSoundServer::addressOf(const QString &socket) const
+{
+    return QByteArrayLiteral("unix:") + m_folder.filePath(socket).toUtf8();
 }
 
 QProcessEnvironment PrivateSoundServer::clientEnvironment() const
@@ -31,12 +40,28 @@ QProcessEnvironment PrivateSoundServer::clientEnvironment() const
 
 bool PrivateSoundServer::start()
 {
+    return startOn(QStringLiteral("native"));
+}
+
+bool PrivateSoundServer::restart()
+{
+    const QString next = QStringLiteral("native-next");
+    return startOn(next) && ::rename(QFile::encodeName(m_folder.filePath(next)).constData(),
+                                     QFile::encodeName(m_folder.filePath(QStringLiteral("native"))).constData())
+        == 0;
+}
+
+bool PrivateSoundServer::startOn(const QString &socket)
+{
     stopProcesses();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // Runtime files of its own, apart from the shared server's.
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.path());
     environment.insert(QStringLiteral("HOME"), m_folder.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.path());
     environment.remove(QStringLiteral("PULSE_SERVER"));
+    // Off the session bus, where the shared server holds the sound server's name.
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     QStringList arguments{QStringLiteral("-n"),
                           QStringLiteral("--daemonize=no"),
                           QStringLiteral("--exit-idle-time=-1"),
@@ -45,8 +70,7 @@ bool PrivateSoundServer::start()
                           QStringLiteral("--use-pid-file=no"),
                           QStringLiteral("--log-target=stderr"),
                           QStringLiteral("-L"),
-                          QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=")
-                              + m_folder.filePath(QStringLiteral("native")),
+                          QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + m_folder.filePath(socket),
                           QStringLiteral("-L"),
                           QStringLiteral("module-null-sink sink_name=speakers rate=48000 channels=2"),
                           QStringLiteral("-L"),
@@ -58,17 +82,27 @@ bool PrivateSoundServer::start()
     m_server->setStandardOutputFile(QProcess::nullDevice());
     m_server->setStandardErrorFile(m_folder.filePath(QStringLiteral("pulseaudio.log")), QIODevice::Append);
     m_server->start(QStringLiteral("pulseaudio"), arguments);
-    if (!m_server->waitForStarted(5000))
+    const ScopedSoundServer scoped(addressOf(socket));
+    if (!m_server->waitForStarted(5000)
+        || !waitUntil([] { return runCommand(QStringLiteral("pactl"), {QStringLiteral("info")}); },
+                      std::chrono::seconds(20))) {
+        qWarning("the private sound server did not start:\n%s",
+                 readFile(m_folder.filePath(QStringLiteral("pulseaudio.log"))).constData());
         return false;
-    if (!waitUntil([this] { return control({QStringLiteral("info")}); }, std::chrono::seconds(20)))
-        return false;
-    control({QStringLiteral("set-default-sink"), QStringLiteral("speakers")});
+    }
+    runCommand(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QStringLiteral("speakers")});
     // Without a microphone PulseAudio falls back to a monitor as the default input.
-    control({QStringLiteral("set-default-source"),
-             m_input == Input::Microphone ? QStringLiteral("microphone") : QStringLiteral("speakers.monitor")});
+    runCommand(QStringLiteral("pactl"),
+               {QStringLiteral("set-default-source"),
+                m_input == Input::Microphone ? QStringLiteral("microphone") : QStringLiteral("speakers.monitor")});
     startKeepAlive(QStringLiteral("speakers"), 2);
     startKeepAlive(QStringLiteral("micsink"), 1);
-    return true;
+    const bool settled = waitUntil(
+        [] { return monitorDeliversPromptly("speakers.monitor") && monitorDeliversPromptly("micsink.monitor"); },
+        std::chrono::seconds(20));
+    if (!settled)
+        qWarning("the private sound server did not settle");
+    return settled;
 }
 
 bool PrivateSoundServer::addSink(const QString &name, int channels)
@@ -76,14 +110,15 @@ bool PrivateSoundServer::addSink(const QString &name, int channels)
     if (!control({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + name,
                   QStringLiteral("rate=48000"), QStringLiteral("channels=") + QString::number(channels)}))
         return false;
+    const ScopedSoundServer scoped(address());
     startKeepAlive(name, channels);
     return true;
 }
 
 void PrivateSoundServer::startKeepAlive(const QString &sink, int channels)
 {
+    // The current environment: it names the server being started.
     auto player = std::make_unique<QProcess>();
-    player->setProcessEnvironment(clientEnvironment());
     player->setStandardInputFile(QStringLiteral("/dev/zero"));
     player->setStandardOutputFile(QProcess::nullDevice());
     player->setStandardErrorFile(QProcess::nullDevice());

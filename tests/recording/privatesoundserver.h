@@ -24,8 +24,13 @@ public:
     PrivateSoundServer(const PrivateSoundServer &) = delete;
     PrivateSoundServer &operator=(const PrivateSoundServer &) = delete;
 
-    /// Starts the server and waits until it answers; false when it did not come up.
+    /// Starts the server and waits until it answers and its sinks run with low latency; false
+    /// when it did not come up.
     bool start();
+    /// Starts a new server in place of one that was killed. It comes up apart and takes over the
+    /// address only once it has settled, so clients that reconnect find it as a real sound
+    /// server would be (a fresh null sink reports its latency wrongly for a while).
+    bool restart();
     /// Ends the server at once (SIGKILL), as a crash would.
     void kill();
     /// Freezes (SIGSTOP) and thaws (SIGCONT) the server.
@@ -46,6 +51,8 @@ public:
     bool play(const QString &sink, const QString &path) const;
 
 private:
+    bool startOn(const QString &socket);
+    QByteArray addressOf(const QString &socket) const;
     void startKeepAlive(const QString &sink, int channels);
     void stopProcesses();
 
