@@ -80,10 +80,12 @@ TEST(AudioTrackWriterStallTest, StallLongerThanTheRingKeepsTheTimeline)
     const AudioData steadyAudio = readAudioFile(steadyInfo.filePath);
     EXPECT_EQ(stalledAudio.frames(), stalledInfo.totalFrames);
     ASSERT_TRUE(stalledInfo.startHostTime && steadyInfo.startHostTime);
-    // On the host clock both tracks start within a few milliseconds and last as long.
+    // The track lasts as long as the host clock says it ran, and both tracks start together.
+    ASSERT_TRUE(stalledInfo.endHostTime);
+    const double hostSpan = double(*stalledInfo.endHostTime - *stalledInfo.startHostTime) / 1e9;
+    EXPECT_NEAR(double(stalledAudio.frames()) / 48000.0, hostSpan, 0.05);
     const double startOffset = (double(*stalledInfo.startHostTime) - double(*steadyInfo.startHostTime)) / 1e9;
     EXPECT_NEAR(startOffset, 0.0, 0.02);
-    EXPECT_NEAR(double(stalledAudio.frames()) / 48000.0 + startOffset, double(steadyAudio.frames()) / 48000.0, 0.03);
 
     const std::optional<std::size_t> stalledBurst = firstFrameAbove(stalledAudio, 0.1f);
     const std::optional<std::size_t> steadyBurst = firstFrameAbove(steadyAudio, 0.1f);

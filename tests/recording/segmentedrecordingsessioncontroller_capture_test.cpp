@@ -7,6 +7,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -63,12 +64,19 @@ TEST(SegmentedRecordingSessionCaptureTest, TwoTakesFinalizeIntoOneWaveOfBothLeng
 {
     QDir(recordingsFolderPath()).removeRecursively();
     SegmentedRecordingSessionController controller;
-    await(controller.start());
-    processEventsFor(400ms);
-    await(controller.pause());
-    await(controller.start());
-    processEventsFor(600ms);
-    await(controller.pause());
+    // Each take lasts from somewhere in its start to somewhere in its pause.
+    qint64 inner = 0, outer = 0;
+    for (const auto take : {400ms, 600ms}) {
+        QElapsedTimer outerTimer;
+        outerTimer.start();
+        await(controller.start());
+        QElapsedTimer innerTimer;
+        innerTimer.start();
+        processEventsFor(take);
+        inner += innerTimer.elapsed();
+        await(controller.pause());
+        outer += outerTimer.elapsed();
+    }
     const QStringList segments = controller.pausedSegmentPaths();
     ASSERT_EQ(segments.size(), 2);
     std::int64_t takes = 0;
@@ -83,7 +91,8 @@ TEST(SegmentedRecordingSessionCaptureTest, TwoTakesFinalizeIntoOneWaveOfBothLeng
     const std::optional<AudioFileInfo> info = audioFileInfo(path);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->frames, takes);
-    EXPECT_NEAR(double(info->frames), 48000.0, 4800.0);
+    EXPECT_GE(double(info->frames), double(inner) * 48.0 - 2 * 3 * 480); // a few buffers per take
+    EXPECT_LE(double(info->frames), double(outer) * 48.0 + 2 * 3 * 480);
     EXPECT_EQ(info->channels, 2);
     EXPECT_EQ(info->sampleRate, 48000);
     EXPECT_EQ(QDir(recordingsFolderPath()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});

@@ -58,9 +58,11 @@ TEST_F(SystemAudioCaptureTest, RecordsWhatIsPlayedAsFloatStereoAt48k)
 
     const AudioData audio = readAudioFile(track);
     EXPECT_NEAR(peak(audio), 0.5, 0.01);
+    // The take lasts from somewhere in the start to somewhere in the stop, give or take a few
+    // buffers (10 ms each).
     const double seconds = double(audio.frames()) / 48000.0;
-    const double wallClock = double(innerMs + outerMs) / 2000.0;
-    EXPECT_NEAR(seconds, wallClock, 0.02 * wallClock) << innerMs << " … " << outerMs << " ms";
+    EXPECT_GE(seconds, double(innerMs) / 1000.0 - 0.03) << innerMs << " … " << outerMs << " ms";
+    EXPECT_LE(seconds, double(outerMs) / 1000.0 + 0.03) << innerMs << " … " << outerMs << " ms";
     EXPECT_TRUE(info->startHostTime && info->endHostTime && *info->endHostTime > *info->startHostTime);
     EXPECT_FALSE(info->didOverflow);
     EXPECT_NEAR(loudestLevel.load(), 0.5, 0.02);
