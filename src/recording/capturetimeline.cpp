@@ -37,7 +37,6 @@ CaptureTimeline::CaptureTimeline(QByteArray streamName, double sampleRate, std::
 void CaptureTimeline::reset()
 {
     m_frames = 0;
-    m_deliveredUntil = 0;
     m_startCount = 0;
     m_recentCount = 0;
     m_holding = false;
@@ -161,7 +160,6 @@ void CaptureTimeline::pass(PulseCaptureStream::Receiver *receiver, const void *d
             receiver->receiveSilence(frames, firstFrameTime);
     }
     m_frames += frames;
-    m_deliveredUntil = firstFrameTime + nanosFor(frames);
 }
 
 } // namespace quendel

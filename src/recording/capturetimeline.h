@@ -39,8 +39,6 @@ public:
 
     /// Frames of the track so far, silence included.
     std::uint64_t frames() const { return m_frames; }
-    /// Host time up to which audio has been handed on.
-    std::uint64_t deliveredUntil() const { return m_deliveredUntil; }
     /// When the track's first frame was captured: the median of what the first buffers say.
     std::optional<std::uint64_t> startTimeEstimate() const;
 
@@ -61,7 +59,6 @@ private:
     std::unique_ptr<std::byte[]> m_held;
 
     std::uint64_t m_frames = 0;
-    std::uint64_t m_deliveredUntil = 0;
     Estimates m_startEstimates{};
     std::size_t m_startCount = 0;
     // The latest estimates of the track's start, a ring: the reference a hold is measured against.

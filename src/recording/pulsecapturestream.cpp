@@ -25,12 +25,6 @@ struct ServerInfoRequest {
     QByteArray defaultSource;
 };
 
-struct SourceInfoRequest {
-    pa_threaded_mainloop *mainloop;
-    bool found = false;
-    bool isMonitor = false;
-};
-
 struct SinkInfoRequest {
     pa_threaded_mainloop *mainloop;
     QByteArray monitor;
@@ -43,16 +37,6 @@ void storeServerInfo(pa_context *, const pa_server_info *info, void *userdata)
         request->defaultSink = info->default_sink_name;
     if (info && info->default_source_name)
         request->defaultSource = info->default_source_name;
-    pa_threaded_mainloop_signal(request->mainloop, 0);
-}
-
-void storeSourceInfo(pa_context *, const pa_source_info *info, int eol, void *userdata)
-{
-    auto *request = static_cast<SourceInfoRequest *>(userdata);
-    if (eol == 0 && info) {
-        request->found = true;
-        request->isMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
-    }
     pa_threaded_mainloop_signal(request->mainloop, 0);
 }
 
@@ -106,6 +90,7 @@ void PulseCaptureStream::start(Receiver *receiver)
         return;
     m_receiver = receiver;
     m_stopAt = 0;
+    m_readUntil = 0;
     m_timeline->reset();
     m_running = false;
     m_startTimedOut = false;
@@ -164,7 +149,7 @@ void PulseCaptureStream::start(Receiver *receiver)
         if (m_sourceName.isEmpty())
             fail(Failure::SourceUnavailable, "no default input");
         if (isMonitor)
-            fail(Failure::SourceIsMonitor, "the default input is the monitor of an output");
+            fail(Failure::SourceIsMonitor, "the default input is the monitor of the default output");
         break;
     }
     case Source::Named:
@@ -258,7 +243,7 @@ void PulseCaptureStream::stop()
     if (!m_reconnecting && m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
         // Audio reaches us one buffer late: wait for what was captured up to now, and cut there.
         const auto deadline = std::chrono::steady_clock::now() + stopWaitLimit;
-        while (m_timeline->deliveredUntil() < m_stopAt && pa_stream_get_state(m_stream) == PA_STREAM_READY
+        while (m_readUntil < m_stopAt && pa_stream_get_state(m_stream) == PA_STREAM_READY
                && std::chrono::steady_clock::now() < deadline) {
             pa_threaded_mainloop_unlock(m_mainloop);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -352,12 +337,8 @@ QByteArray PulseCaptureStream::defaultInput(bool *isMonitor)
     waitForOperation(pa_context_get_server_info(m_context, &storeServerInfo, &server));
     if (server.defaultSource.isEmpty())
         return {};
-    SourceInfoRequest source{m_mainloop};
-    waitForOperation(
-        pa_context_get_source_info_by_name(m_context, server.defaultSource.constData(), &storeSourceInfo, &source));
-    if (!source.found)
-        return {};
-    *isMonitor = source.isMonitor;
+    QByteArray sink;
+    *isMonitor = server.defaultSource == defaultOutputMonitor(&sink);
     return server.defaultSource;
 }
 
@@ -496,6 +477,7 @@ void PulseCaptureStream::onRead(pa_stream *stream, size_t, void *userdata)
         }
         if (frames > 0)
             self->m_timeline->deliver(self->m_receiver, data, frames, firstFrameTime, now);
+        self->m_readUntil = firstFrameTime + std::uint64_t(double(bytes / bytesPerFrame) * 1e9 / rate);
         pa_stream_drop(stream);
     }
 }

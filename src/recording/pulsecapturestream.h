@@ -34,8 +34,9 @@ namespace quendel {
 /// `serverLossLimit`, the receiver hears `streamLost` and nothing more arrives.
 class PulseCaptureStream {
 public:
-    /// `DefaultInput` is a microphone only: a default input that is the monitor of an output
-    /// (what PulseAudio picks when there is no microphone) is refused with `SourceIsMonitor`.
+    /// `DefaultInput` is a microphone only: a default input that is the monitor of the default
+    /// output (what PulseAudio picks when there is no microphone), which would record the system
+    /// audio a second time, is refused with `SourceIsMonitor`.
     enum class Source { DefaultInput, DefaultOutputMonitor, Named };
 
     static constexpr std::chrono::milliseconds defaultServerLossLimit{10000};
@@ -116,7 +117,7 @@ private:
     bool connectStream(const char *device);
     void followDefaultOutput();
     QByteArray defaultOutputMonitor(QByteArray *sinkName);
-    /// The default input's name, and whether it is the monitor of an output.
+    /// The default input's name, and whether it is the monitor of the default output.
     QByteArray defaultInput(bool *isMonitor);
     void waitForOperation(pa_operation *operation);
     void teardownLocked();
@@ -145,6 +146,8 @@ private:
     std::chrono::milliseconds m_retryDelay{0};
     pa_time_event *m_retryEvent = nullptr;
     std::uint64_t m_stopAt = 0;
+    /// Host time up to which the server has handed over audio (cut at a stop or not).
+    std::uint64_t m_readUntil = 0;
     std::unique_ptr<CaptureTimeline> m_timeline;
 };
 

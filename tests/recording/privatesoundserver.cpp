@@ -75,8 +75,6 @@ bool PrivateSoundServer::startOn(const QString &socket)
                           QStringLiteral("module-null-sink sink_name=speakers rate=48000 channels=2"),
                           QStringLiteral("-L"),
                           QStringLiteral("module-null-sink sink_name=micsink rate=48000 channels=1")};
-    if (m_input == Input::Microphone)
-        arguments << QStringLiteral("-L") << QStringLiteral("module-remap-source source_name=microphone master=micsink.monitor");
     m_server = std::make_unique<QProcess>();
     m_server->setProcessEnvironment(environment);
     m_server->setStandardOutputFile(QProcess::nullDevice());
@@ -94,7 +92,7 @@ bool PrivateSoundServer::startOn(const QString &socket)
     // Without a microphone PulseAudio falls back to a monitor as the default input.
     runCommand(QStringLiteral("pactl"),
                {QStringLiteral("set-default-source"),
-                m_input == Input::Microphone ? QStringLiteral("microphone") : QStringLiteral("speakers.monitor")});
+                m_input == Input::Microphone ? QStringLiteral("micsink.monitor") : QStringLiteral("speakers.monitor")});
     startKeepAlive(QStringLiteral("speakers"), 2);
     startKeepAlive(QStringLiteral("micsink"), 1);
     const bool settled = waitUntil(

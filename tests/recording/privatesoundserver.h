@@ -13,8 +13,9 @@ namespace quendel::test {
 /// A PulseAudio server of one test's own, for what the shared test server must not go through:
 /// being killed, restarted, stopped, or having its defaults changed. It has the null sinks
 /// "speakers" (stereo, the default output) and "micsink" (mono), each kept busy by a low-latency
-/// stream, and, unless made without one, the source "microphone" (a remap of micsink's monitor)
-/// as the default input. Everything it started is stopped by its id when it goes.
+/// stream; micsink's monitor is the default input, or, made without a microphone, the default
+/// output's monitor is, as PulseAudio has it then. Everything it started is stopped by its id when
+/// it goes.
 class PrivateSoundServer {
 public:
     enum class Input { Microphone, OutputMonitorOnly };
