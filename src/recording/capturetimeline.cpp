@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <algorithm>
+#include <cmath>
+#include <vector>
 #include <cstring>
 
 namespace quendel {
@@ -42,6 +44,9 @@ void CaptureTimeline::reset()
     m_holding = false;
     m_heldFrames = 0;
     m_holdCount = 0;
+    m_pointCount = 0;
+    m_passesPerPoint = window;
+    m_passesSincePoint = 0;
 }
 
 std::uint64_t CaptureTimeline::nanosFor(std::uint64_t frames) const
@@ -146,6 +151,59 @@ void CaptureTimeline::release(PulseCaptureStream::Receiver *receiver)
     m_holdCount = 0;
 }
 
+void CaptureTimeline::notePoint()
+{
+    m_passesSincePoint = 0;
+    if (m_pointCount == fitCapacity) {
+        for (std::size_t i = 0; i < fitCapacity / 2; ++i)
+            m_points[i] = m_points[2 * i];
+        m_pointCount = fitCapacity / 2;
+        m_passesPerPoint *= 2;
+    }
+    m_points[m_pointCount++] = FitPoint{double(m_frames), double(median(m_recent, m_recentCount))};
+}
+
+std::optional<double> CaptureTimeline::clockRate() const
+{
+    // Too few points, or too short a take, to tell a drift from noise.
+    if (m_pointCount < 8 || m_points[m_pointCount - 1].frames - m_points[0].frames < 10 * m_rate)
+        return std::nullopt;
+    const double origin = m_points[0].start;
+    std::vector<bool> used(m_pointCount, true);
+    double slope = 0;
+    double intercept = 0;
+    for (int round = 0; round < 2; ++round) {
+        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (std::size_t i = 0; i < m_pointCount; ++i) {
+            if (!used[i])
+                continue;
+            const double x = m_points[i].frames;
+            const double y = m_points[i].start - origin;
+            n += 1;
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            sxy += x * y;
+        }
+        const double denominator = n * sxx - sx * sx;
+        if (n < 2 || denominator <= 0)
+            return std::nullopt;
+        slope = (n * sxy - sx * sy) / denominator;
+        intercept = (sy - slope * sx) / n;
+        // Leave out what strays more than a few typical deviations (and a tenth of a millisecond).
+        std::vector<double> deviations;
+        for (std::size_t i = 0; i < m_pointCount; ++i)
+            deviations.push_back(std::fabs(m_points[i].start - origin - intercept - slope * m_points[i].frames));
+        std::vector<double> sorted = deviations;
+        std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+        const double limit = 3 * 1.4826 * sorted[sorted.size() / 2] + 1e5;
+        for (std::size_t i = 0; i < m_pointCount; ++i)
+            used[i] = deviations[i] <= limit;
+    }
+    // start(f) = true start + f (1e9 / true rate − 1e9 / nominal rate)
+    return 1e9 / (slope + 1e9 / m_rate);
+}
+
 void CaptureTimeline::pass(PulseCaptureStream::Receiver *receiver, const void *data, std::uint32_t frames,
                            std::uint64_t firstFrameTime)
 {
@@ -153,6 +211,8 @@ void CaptureTimeline::pass(PulseCaptureStream::Receiver *receiver, const void *d
     if (m_startCount < window)
         m_startEstimates[m_startCount++] = estimate;
     m_recent[m_recentCount++ % window] = estimate;
+    if (++m_passesSincePoint >= m_passesPerPoint && m_recentCount >= window)
+        notePoint();
     if (receiver && frames > 0) {
         if (data)
             receiver->receive(data, frames, firstFrameTime);

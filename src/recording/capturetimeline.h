@@ -41,12 +41,17 @@ public:
     std::uint64_t frames() const { return m_frames; }
     /// When the track's first frame was captured: the median of what the first buffers say.
     std::optional<std::uint64_t> startTimeEstimate() const;
+    /// The rate the frames really came at, against the host clock: a line fitted through the
+    /// track's start as estimated every few dozen buffers over the whole take, with the points
+    /// that stray (a stall, a late report) left out. None for a take too short to tell.
+    std::optional<double> clockRate() const;
 
 private:
     static constexpr std::size_t window = 64;
     using Estimates = std::array<std::int64_t, window>;
     static std::int64_t median(Estimates estimates, std::size_t count);
 
+    void notePoint();
     void pass(PulseCaptureStream::Receiver *receiver, const void *data, std::uint32_t frames,
               std::uint64_t firstFrameTime);
     std::uint64_t nanosFor(std::uint64_t frames) const;
@@ -64,6 +69,18 @@ private:
     // The latest estimates of the track's start, a ring: the reference a hold is measured against.
     Estimates m_recent{};
     std::size_t m_recentCount = 0;
+
+    // Points for the clock fit: frames so far and the track's start as estimated then. When full,
+    // every other point goes and points come half as often.
+    struct FitPoint {
+        double frames;
+        double start;
+    };
+    static constexpr std::size_t fitCapacity = 4096;
+    std::unique_ptr<FitPoint[]> m_points{new FitPoint[fitCapacity]};
+    std::size_t m_pointCount = 0;
+    std::size_t m_passesPerPoint = window;
+    std::size_t m_passesSincePoint = 0;
 
     bool m_holding = false;
     Discontinuity m_discontinuity = Discontinuity::Reconnected;

@@ -35,6 +35,11 @@ QString measuredRateText(const std::optional<TrackInfo> &track)
     return QString::number(std::llround(double(track->totalFrames) / seconds));
 }
 
+QString usedRateText(const std::optional<TrackInfo> &track, double nominal)
+{
+    return track && track->clockRate ? QString::number(*track->clockRate, 'f', 2) : QString::number(qint64(nominal));
+}
+
 // One input of the mix: its reader (none once it has ended or when it could not be read), the
 // silence still to go in front of it and its own buffer.
 struct MixInput {
@@ -60,6 +65,19 @@ struct MixInput {
             out[i] += buffer[i] * channelGain;
     }
 };
+
+// The track as the mix reads it: its clock rate kept only where the drift would shift it against
+// the other track by a millisecond or more by its end.
+std::optional<TrackInfo> withNoticeableDrift(std::optional<TrackInfo> track)
+{
+    if (!track || !track->clockRate)
+        return track;
+    const double nominal = track->format.sampleRate;
+    const double seconds = double(track->totalFrames) / nominal;
+    if (!(nominal > 0) || std::fabs(*track->clockRate / nominal - 1.0) * seconds < 0.001)
+        track->clockRate.reset();
+    return track;
+}
 
 std::unique_ptr<TrackResampler> openTrack(const std::optional<TrackInfo> &track, double targetRate,
                                           const QString &name, std::optional<OfflineAlignMixError> &failure)
@@ -102,9 +120,11 @@ OfflineAlignMixer::Pads OfflineAlignMixer::pads(const std::optional<TrackInfo> &
     return pads;
 }
 
-void OfflineAlignMixer::mix(const std::optional<TrackInfo> &system, const std::optional<TrackInfo> &microphone,
-                            const QString &outputPath)
+void OfflineAlignMixer::mix(const std::optional<TrackInfo> &systemTrack,
+                            const std::optional<TrackInfo> &microphoneTrack, const QString &outputPath)
 {
+    const std::optional<TrackInfo> system = withNoticeableDrift(systemTrack);
+    const std::optional<TrackInfo> microphone = withNoticeableDrift(microphoneTrack);
     const double systemNominal = nominalRate(system);
     const double microphoneNominal = nominalRate(microphone);
     const double target = std::max(system ? systemNominal : 0.0, microphone ? microphoneNominal : 0.0);
@@ -134,19 +154,23 @@ void OfflineAlignMixer::mix(const std::optional<TrackInfo> &system, const std::o
     const Pads pads = OfflineAlignMixer::pads(systemUsed, microphoneUsed, outputRate);
     inputs[0].pad = pads.system;
     inputs[1].pad = pads.microphone;
-    const std::int64_t systemLength
-        = systemUsed ? convertFrameCount(systemUsed->totalFrames, systemNominal, outputRate) : 0;
+    const std::int64_t systemLength = systemUsed ? convertFrameCount(systemUsed->totalFrames,
+                                                                     systemUsed->clockRate.value_or(systemNominal), outputRate)
+                                                 : 0;
     const std::int64_t microphoneLength
-        = microphoneUsed ? convertFrameCount(microphoneUsed->totalFrames, microphoneNominal, outputRate) : 0;
+        = microphoneUsed
+        ? convertFrameCount(microphoneUsed->totalFrames, microphoneUsed->clockRate.value_or(microphoneNominal), outputRate)
+        : 0;
     const std::int64_t total = std::max(pads.system + systemLength, pads.microphone + microphoneLength);
     if (total == 0)
         return;
 
-    log(QStringLiteral("Offline mix rates - system nominal=%1 measured=%2 used=%1; mic nominal=%3 measured=%4 "
-                       "used=%3; target=%5. Pads - system=%6 frames, mic=%7 frames.")
-            .arg(QString::number(qint64(systemNominal)), measuredRateText(system), QString::number(qint64(microphoneNominal)),
-                 measuredRateText(microphone), QString::number(qint64(outputRate)), QString::number(pads.system),
-                 QString::number(pads.microphone)),
+    log(QStringLiteral("Offline mix rates - system nominal=%1 measured=%2 used=%3; mic nominal=%4 measured=%5 "
+                       "used=%6; target=%7. Pads - system=%8 frames, mic=%9 frames.")
+            .arg(QString::number(qint64(systemNominal)), measuredRateText(system), usedRateText(system, systemNominal),
+                 QString::number(qint64(microphoneNominal)), measuredRateText(microphone),
+                 usedRateText(microphone, microphoneNominal), QString::number(qint64(outputRate)),
+                 QString::number(pads.system), QString::number(pads.microphone)),
         AppLogLevel::Info, QStringLiteral("recording"));
 
     // Two loud tracks can add up past full scale: a limiter keeps the mix within it, without the

@@ -274,6 +274,16 @@ std::optional<std::uint64_t> PulseCaptureStream::startTimeEstimate() const
     return estimate;
 }
 
+std::optional<double> PulseCaptureStream::clockRate() const
+{
+    if (m_mainloop)
+        pa_threaded_mainloop_lock(m_mainloop);
+    const std::optional<double> rate = m_timeline->clockRate();
+    if (m_mainloop)
+        pa_threaded_mainloop_unlock(m_mainloop);
+    return rate;
+}
+
 QByteArray PulseCaptureStream::currentSourceName() const
 {
     if (!m_mainloop)

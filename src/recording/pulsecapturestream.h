@@ -103,6 +103,8 @@ public:
     /// time would misalign two tracks. None before any audio arrived. After a reconnection or a
     /// move the audio is put back on its timeline the same way (see `CaptureTimeline`).
     std::optional<std::uint64_t> startTimeEstimate() const;
+    /// The rate the audio really came at, against the host clock (see `CaptureTimeline`).
+    std::optional<double> clockRate() const;
 
 private:
     static void onContextState(pa_context *context, void *self);

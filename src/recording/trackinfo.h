@@ -28,6 +28,9 @@ struct TrackInfo {
     std::optional<std::uint64_t> endHostTime;
     std::optional<double> startSampleTime;
     std::optional<double> endSampleTime;
+    /// The rate the frames really came at, measured against the host clock over the take; the
+    /// mixer brings a track whose clock drifted back onto the host clock's timeline.
+    std::optional<double> clockRate;
     /// Frames were dropped because the ring was full; they were replaced by silence, so the
     /// timeline of the track is kept.
     bool didOverflow = false;

@@ -91,22 +91,22 @@ float peak(const AudioData &audio, std::size_t first, std::size_t last, int chan
 
 double toneFrequency(const AudioData &audio)
 {
-    // Interpolated upward zero crossings, first to last: whole periods over their span.
-    double first = -1, last = -1;
-    int crossings = 0;
+    // The median spacing of interpolated upward zero crossings: a hole the player left in a
+    // captured tone makes a few long spacings, which the median ignores.
+    std::vector<double> crossings;
     for (std::size_t i = 1; i < audio.frames(); ++i) {
         const float a = audio.sample(i - 1), b = audio.sample(i);
-        if (a < 0 && b >= 0) {
-            const double at = double(i - 1) + double(-a) / double(b - a);
-            if (first < 0)
-                first = at;
-            last = at;
-            ++crossings;
-        }
+        if (a < 0 && b >= 0)
+            crossings.push_back(double(i - 1) + double(-a) / double(b - a));
     }
-    if (crossings < 2)
+    if (crossings.size() < 3)
         return 0;
-    return double(crossings - 1) / ((last - first) / audio.sampleRate);
+    std::vector<double> spacings;
+    for (std::size_t i = 1; i < crossings.size(); ++i)
+        spacings.push_back(crossings[i] - crossings[i - 1]);
+    const auto middle = spacings.begin() + std::ptrdiff_t(spacings.size() / 2);
+    std::nth_element(spacings.begin(), middle, spacings.end());
+    return audio.sampleRate / *middle;
 }
 
 AudioData excerpt(const AudioData &audio, std::size_t first, std::size_t last)

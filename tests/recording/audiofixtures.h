@@ -44,7 +44,7 @@ std::optional<AudioFileInfo> audioFileInfo(const QString &path);
 /// channels when -1).
 float peak(const AudioData &audio, std::size_t first = 0, std::size_t last = SIZE_MAX, int channel = -1);
 
-/// Frequency of the tone in channel 0, from its zero crossings.
+/// Frequency of the tone in channel 0, from the spacing of its zero crossings.
 double toneFrequency(const AudioData &audio);
 
 /// Frames [first, last) of `audio`.

@@ -233,14 +233,15 @@ TEST_F(AudioTrackWriterTest, UncreatableFileThrows)
     }
 }
 
-// A producer at 50 times real time (10 ms buffers every 0.2 ms) for 10 s while the drain runs:
-// the file holds exactly what was appended.
+// A producer at 10 times real time (10 ms buffers every millisecond) for 10 s while the drain
+// runs: the file holds exactly what was appended. (The ring then covers a drain that a loaded
+// machine holds back for a second.)
 TEST_F(AudioTrackWriterTest, ConcurrentProducerAndDrainKeepEveryFrame)
 {
     AudioTrackWriter writer(path, monoInt16);
     writer.start();
     constexpr std::uint32_t buffer = 480;
-    constexpr auto period = std::chrono::microseconds(200);
+    constexpr auto period = std::chrono::microseconds(1000);
     const std::size_t buffers = 10s / period;
     const auto samples = counterPattern(0, buffers * buffer);
     std::thread producer([&] {

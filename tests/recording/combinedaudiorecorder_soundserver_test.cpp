@@ -73,7 +73,9 @@ TEST_F(SoundServerTest, RestartMidSegmentKeepsTheTimelineAndTheAudioAfterIt)
     processEventsFor(2000ms);
     const std::uint64_t restarting = hostTimeNanos();
     ASSERT_TRUE(server.restart());
-    processEventsFor(1500ms); // the captures' next tries find it
+    // Both captures' next tries find it.
+    ASSERT_TRUE(waitUntil([&] { return logged.linesContaining(QStringLiteral("Reconnected")).size() == 2; }, 10s));
+    processEventsFor(200ms);
     const std::uint64_t playing = hostTimeNanos();
     ASSERT_TRUE(server.play(QStringLiteral("speakers"), after));
     processEventsFor(300ms);

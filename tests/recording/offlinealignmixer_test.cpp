@@ -164,6 +164,35 @@ TEST_F(OfflineAlignMixerTest, SumPastFullScaleIsLimitedNotClipped)
     EXPECT_EQ(logged.linesContaining(QStringLiteral("past full scale")).size(), 1) << logged.text().toStdString();
 }
 
+// One track's clock ran 200 ppm fast: a minute holds 12 ms more of its frames. With the rate it
+// really had, a click both tracks heard near the end lines up within 2 ms in the mix.
+TEST_F(OfflineAlignMixerTest, DriftingTrackIsBroughtBackOntoTheHostClock)
+{
+    const double trueRate = 48000.0 * (1 + 200e-6);
+    const TrackAudioFormat mono48k{48000.0, 1, TrackAudioFormat::Sample::Float32};
+    constexpr std::size_t click = 480; // 10 ms
+    const auto clickAt = [](double rate) { return std::size_t(std::llround(59.0 * rate)); };
+    const auto withClick = [&](double rate) {
+        const std::size_t at = clickAt(rate);
+        return [at](std::size_t frame, int) { return frame >= at && frame < at + click ? 0.6f : 0.0f; };
+    };
+    TrackInfo system = writeAudioFile(file("system.caf"), mono48k, 60 * 48000, withClick(48000.0));
+    TrackInfo microphone = writeAudioFile(file("mic.caf"), mono48k, std::size_t(60 * trueRate), withClick(trueRate));
+    system.startHostTime = microphone.startHostTime = 1'000'000'000;
+    const auto overlap = [&](const TrackInfo &mic) {
+        OfflineAlignMixer::mix(system, mic, output);
+        const AudioData mix = readAudioFile(output);
+        std::size_t both = 0;
+        for (std::size_t i = clickAt(48000.0) - 4800; i < std::min(mix.frames(), clickAt(48000.0) + 4800); ++i)
+            both += std::fabs(mix.sample(i)) > 0.7f ? 1 : 0;
+        return both;
+    };
+
+    EXPECT_EQ(overlap(microphone), 0u); // the drift as it is: the clicks miss each other
+    microphone.clockRate = trueRate;
+    EXPECT_GE(overlap(microphone), click - 96); // aligned within 2 ms
+}
+
 TEST_F(OfflineAlignMixerTest, TwoEmptyTracksGiveAnEmptyWave)
 {
     const TrackInfo system = writeAudioFile(file("system.caf"), stereo48k, 0, {});

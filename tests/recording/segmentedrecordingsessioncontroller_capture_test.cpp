@@ -44,16 +44,20 @@ private:
     QTemporaryDir m_folder;
 };
 
-// The frequencies of the tones in a recording, in order, and where each starts.
+// The frequencies of the tones in a recording, in order. A tone ends with a fifth of a second of
+// silence (the player may leave shorter holes in it on a loaded machine).
 std::vector<double> toneFrequencies(const AudioData &audio)
 {
+    constexpr std::size_t quietSpan = 48000 / 5;
     std::vector<double> frequencies;
     std::size_t from = 0;
     while (const std::optional<std::size_t> onset = firstFrameAbove(audio, 0.1f, from)) {
-        // Nearest of the test tones (multiples of 220 Hz), so a capture glitch does not matter.
+        // Nearest of the test tones (multiples of 220 Hz).
         frequencies.push_back(std::round(toneFrequency(excerpt(audio, *onset + 960, *onset + 15000)) / 220.0) * 220.0);
-        // Past this tone (0.4 s) before looking for the next.
-        from = *onset + std::size_t(0.5 * 48000);
+        std::size_t end = *onset;
+        for (std::size_t quiet = 0; end < audio.frames() && quiet < quietSpan; ++end)
+            quiet = std::fabs(audio.sample(end)) > 0.1f ? 0 : quiet + 1;
+        from = end;
     }
     return frequencies;
 }
