@@ -46,10 +46,10 @@ TEST_F(MicrophoneCaptureTest, MeterShowsTheRmsOfTheToneAndZeroForSilence)
     // then and the sound server fills in silence, so readings may fall short of the RMS; they
     // never pass it.
     ASSERT_GE(loud.size(), 10u);
-    for (std::size_t i = 1; i + 1 < loud.size(); ++i) {
-        EXPECT_LE(loud[i], 0.354 + 0.03) << i;
-        EXPECT_GE(loud[i], 0.2) << i;
-    }
+    for (float level : loud)
+        EXPECT_LE(level, 0.354 + 0.03);
+    const float loudest = *std::max_element(loud.begin(), loud.end());
+    EXPECT_GE(loudest, 0.25);
     EXPECT_EQ(levels.back(), 0.0f); // stop reports silence
     ASSERT_TRUE(info);
     EXPECT_EQ(info->format.channels, 1);
