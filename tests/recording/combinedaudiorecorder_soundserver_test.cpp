@@ -73,9 +73,10 @@ TEST_F(SoundServerTest, RestartMidSegmentKeepsTheTimelineAndTheAudioAfterIt)
     processEventsFor(2000ms);
     const std::uint64_t restarting = hostTimeNanos();
     ASSERT_TRUE(server.restart());
-    // Both captures' next tries find it.
-    ASSERT_TRUE(waitUntil([&] { return logged.linesContaining(QStringLiteral("Reconnected")).size() == 2; }, 10s));
-    processEventsFor(200ms);
+    // Both captures' next tries find it, and once the server's timing has settled they place the
+    // gap (and say so).
+    ASSERT_TRUE(waitUntil([&] { return logged.linesContaining(QStringLiteral("while the sound server was away")).size() == 2; },
+                          15s));
     const std::uint64_t playing = hostTimeNanos();
     ASSERT_TRUE(server.play(QStringLiteral("speakers"), after));
     processEventsFor(300ms);
@@ -108,8 +109,8 @@ TEST_F(SoundServerTest, RestartMidSegmentKeepsTheTimelineAndTheAudioAfterIt)
     EXPECT_NEAR(peak(resumed), 0.5 * gain, 0.02);
 
     EXPECT_FALSE(interrupted);
-    const QStringList gaps = logged.linesContaining(QStringLiteral("Gap in System Audio while the sound server was away"));
-    EXPECT_EQ(gaps.size(), 1) << logged.text().toStdString();
+    EXPECT_EQ(logged.linesContaining(QStringLiteral("Gap in System Audio while the sound server was away")).size(), 1)
+        << logged.text().toStdString();
 }
 
 TEST_F(SoundServerTest, ServerThatStaysAwayEndsTheSegmentWithWhatWasCaptured)
