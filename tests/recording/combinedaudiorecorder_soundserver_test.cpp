@@ -101,7 +101,9 @@ TEST_F(SoundServerTest, RestartMidSegmentKeepsTheTimelineAndTheAudioAfterIt)
     // The tone after the restart sits where the host clock says: had the gap been dropped, it
     // would come two seconds and more too early.
     const std::optional<std::size_t> second = firstFrameAbove(mix, 0.1f, frameAt(restarting, started));
-    ASSERT_TRUE(second);
+    ASSERT_TRUE(second) << "no tone after " << frameAt(restarting, started) << " of " << mix.frames()
+                        << " frames; the tone was played at " << frameAt(playing, started) << "\n"
+                        << logged.text().toStdString();
     EXPECT_GE(double(*second), double(frameAt(playing, started)) - 0.1 * 48000);
     EXPECT_LE(double(*second), double(frameAt(playing, started)) + 1.0 * 48000);
     const AudioData resumed = excerpt(mix, *second + 2400, *second + 40000);

@@ -115,7 +115,7 @@ TEST(SegmentedRecordingSessionCaptureTest, LostSegmentIsLeftOutAndTheRestIsSent)
     ASSERT_EQ(paths.size(), 3);
     const std::int64_t kept = audioFileInfo(paths[0])->frames + audioFileInfo(paths[2])->frames;
     ASSERT_TRUE(QFile::remove(paths[1]));
-    const LogCapture logged;
+    const LogCapture logged(LogCapture::OtherThreads::Include); // the merge logs from its own thread
 
     const QString path = await(controller.finalize());
 
