@@ -118,7 +118,12 @@ void CaptureTimeline::release(PulseCaptureStream::Receiver *receiver)
         const auto wanted = std::int64_t(double(heldStart - trackStart) * m_rate / 1e9);
         shift = wanted - std::int64_t(m_frames);
     }
-    const std::uint64_t dropped = shift < 0 ? std::min<std::uint64_t>(std::uint64_t(-shift), m_heldFrames) : 0;
+    // Captured audio is never given up for more than a move's few milliseconds on an estimate: a
+    // larger overlap means the reports have not settled yet.
+    const auto mostDropped = std::uint64_t(m_rate * 0.05);
+    const std::uint64_t dropped = shift < 0 && m_discontinuity == Discontinuity::Moved
+        ? std::min({std::uint64_t(-shift), m_heldFrames, mostDropped})
+        : 0;
     const std::uint64_t silence = shift > 0 ? std::uint64_t(shift) : 0;
     const QString name = QString::fromUtf8(m_streamName);
     if (m_discontinuity == Discontinuity::Reconnected && silence > 0) {
