@@ -208,7 +208,6 @@ bool PulseCaptureStream::connectStream(const char *device)
         return false;
     pa_stream_set_state_callback(m_stream, &PulseCaptureStream::onStreamState, this);
     pa_stream_set_read_callback(m_stream, &PulseCaptureStream::onRead, this);
-    pa_stream_set_moved_callback(m_stream, &PulseCaptureStream::onMoved, this);
 
     pa_buffer_attr attributes{};
     attributes.maxlength = std::uint32_t(-1);
@@ -303,7 +302,6 @@ void PulseCaptureStream::teardownLocked()
     if (m_stream) {
         pa_stream_set_read_callback(m_stream, nullptr, nullptr);
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-        pa_stream_set_moved_callback(m_stream, nullptr, nullptr);
         pa_stream_disconnect(m_stream);
         pa_stream_unref(m_stream);
         m_stream = nullptr;
@@ -452,13 +450,6 @@ void PulseCaptureStream::reconnected()
     logAsync(QStringLiteral("Reconnected %1 to the sound server after %2 s.")
                  .arg(QString::fromUtf8(m_options.streamName), secondsText(hostTimeNanos() - m_outageStart)),
              AppLogLevel::Info, QStringLiteral("recording"));
-}
-
-void PulseCaptureStream::onMoved(pa_stream *stream, void *userdata)
-{
-    auto *self = static_cast<PulseCaptureStream *>(userdata);
-    if (self->m_running && stream == self->m_stream)
-        self->m_timeline->beginHold(CaptureTimeline::Discontinuity::Moved);
 }
 
 void PulseCaptureStream::onRead(pa_stream *stream, size_t, void *userdata)
