@@ -2,6 +2,7 @@
 
 #include "core/applog.h"
 #include "recording/offlinealignmixerror.h"
+#include "recording/peaklimiter.h"
 #include "recording/trackresampler.h"
 
 #include <sndfile.h>
@@ -17,6 +18,8 @@ namespace {
 
 constexpr std::size_t blockFrames = 2048;
 constexpr float channelGain = 0.70710677f;
+// How far the limiter looks ahead: the length of its gain ramps.
+constexpr double limiterSeconds = 0.02;
 
 double nominalRate(const std::optional<TrackInfo> &track)
 {
@@ -32,6 +35,11 @@ QString measuredRateText(const std::optional<TrackInfo> &track)
     return QString::number(std::llround(double(track->totalFrames) / seconds));
 }
 
+QString usedRateText(const std::optional<TrackInfo> &track, double nominal)
+{
+    return track && track->clockRate ? QString::number(*track->clockRate, 'f', 2) : QString::number(qint64(nominal));
+}
+
 // One input of the mix: its reader (none once it has ended or when it could not be read), the
 // silence still to go in front of it and its own buffer.
 struct MixInput {
@@ -41,7 +49,7 @@ struct MixInput {
 
     bool isDone() const { return !reader && pad == 0; }
 
-    void addTo(float *stereo, std::size_t frames)
+    void addTo(float *mono, std::size_t frames)
     {
         const auto silent = std::size_t(std::min<std::int64_t>(pad, std::int64_t(frames)));
         pad -= std::int64_t(silent);
@@ -52,23 +60,31 @@ struct MixInput {
             reader.reset();
             return;
         }
-        float *out = stereo + silent * 2;
-        for (std::size_t i = 0; i < read; ++i) {
-            const float sample = buffer[i] * channelGain;
-            out[2 * i] += sample;
-            out[2 * i + 1] += sample;
-        }
+        float *out = mono + silent;
+        for (std::size_t i = 0; i < read; ++i)
+            out[i] += buffer[i] * channelGain;
     }
 };
+
+// The track as the mix reads it: its clock rate kept only where the drift would shift it against
+// the other track by a millisecond or more by its end.
+std::optional<TrackInfo> withNoticeableDrift(std::optional<TrackInfo> track)
+{
+    if (!track || !track->clockRate)
+        return track;
+    const double nominal = track->format.sampleRate;
+    const double seconds = double(track->totalFrames) / nominal;
+    if (!(nominal > 0) || std::fabs(*track->clockRate / nominal - 1.0) * seconds < 0.001)
+        track->clockRate.reset();
+    return track;
+}
 
 std::unique_ptr<TrackResampler> openTrack(const std::optional<TrackInfo> &track, double targetRate,
                                           const QString &name, std::optional<OfflineAlignMixError> &failure)
 {
-    if (!track) {
-        log(QStringLiteral("The %1 track is missing; mixing the other track alone.").arg(name), AppLogLevel::Error,
-            QStringLiteral("recording"));
-        return nullptr;
-    }
+    if (!track)
+        return nullptr; // the recorder has said why
+
     try {
         return std::make_unique<TrackResampler>(*track, targetRate, blockFrames);
     } catch (const OfflineAlignMixError &error) {
@@ -104,9 +120,11 @@ OfflineAlignMixer::Pads OfflineAlignMixer::pads(const std::optional<TrackInfo> &
     return pads;
 }
 
-void OfflineAlignMixer::mix(const std::optional<TrackInfo> &system, const std::optional<TrackInfo> &microphone,
-                            const QString &outputPath)
+void OfflineAlignMixer::mix(const std::optional<TrackInfo> &systemTrack,
+                            const std::optional<TrackInfo> &microphoneTrack, const QString &outputPath)
 {
+    const std::optional<TrackInfo> system = withNoticeableDrift(systemTrack);
+    const std::optional<TrackInfo> microphone = withNoticeableDrift(microphoneTrack);
     const double systemNominal = nominalRate(system);
     const double microphoneNominal = nominalRate(microphone);
     const double target = std::max(system ? systemNominal : 0.0, microphone ? microphoneNominal : 0.0);
@@ -136,33 +154,53 @@ void OfflineAlignMixer::mix(const std::optional<TrackInfo> &system, const std::o
     const Pads pads = OfflineAlignMixer::pads(systemUsed, microphoneUsed, outputRate);
     inputs[0].pad = pads.system;
     inputs[1].pad = pads.microphone;
-    const std::int64_t systemLength
-        = systemUsed ? convertFrameCount(systemUsed->totalFrames, systemNominal, outputRate) : 0;
+    const std::int64_t systemLength = systemUsed ? convertFrameCount(systemUsed->totalFrames,
+                                                                     systemUsed->clockRate.value_or(systemNominal), outputRate)
+                                                 : 0;
     const std::int64_t microphoneLength
-        = microphoneUsed ? convertFrameCount(microphoneUsed->totalFrames, microphoneNominal, outputRate) : 0;
+        = microphoneUsed
+        ? convertFrameCount(microphoneUsed->totalFrames, microphoneUsed->clockRate.value_or(microphoneNominal), outputRate)
+        : 0;
     const std::int64_t total = std::max(pads.system + systemLength, pads.microphone + microphoneLength);
     if (total == 0)
         return;
 
-    log(QStringLiteral("Offline mix rates - system nominal=%1 measured=%2 used=%1; mic nominal=%3 measured=%4 "
-                       "used=%3; target=%5. Pads - system=%6 frames, mic=%7 frames.")
-            .arg(QString::number(qint64(systemNominal)), measuredRateText(system), QString::number(qint64(microphoneNominal)),
-                 measuredRateText(microphone), QString::number(qint64(outputRate)), QString::number(pads.system),
-                 QString::number(pads.microphone)),
+    log(QStringLiteral("Offline mix rates - system nominal=%1 measured=%2 used=%3; mic nominal=%4 measured=%5 "
+                       "used=%6; target=%7. Pads - system=%8 frames, mic=%9 frames.")
+            .arg(QString::number(qint64(systemNominal)), measuredRateText(system), usedRateText(system, systemNominal),
+                 QString::number(qint64(microphoneNominal)), measuredRateText(microphone),
+                 usedRateText(microphone, microphoneNominal), QString::number(qint64(outputRate)),
+                 QString::number(pads.system), QString::number(pads.microphone)),
         AppLogLevel::Info, QStringLiteral("recording"));
 
-    std::vector<float> block(blockFrames * 2);
+    // Two loud tracks can add up past full scale: a limiter keeps the mix within it, without the
+    // distortion of clipping.
+    const auto lookAhead = std::size_t(std::lround(outputRate * limiterSeconds));
+    PeakLimiter limiter(lookAhead);
+    std::vector<float> mono(blockFrames);
+    std::vector<float> limited(std::max(blockFrames, lookAhead));
+    std::vector<float> stereo(limited.size() * 2);
+    const auto write = [&](std::size_t frames) {
+        for (std::size_t i = 0; i < frames; ++i)
+            stereo[2 * i] = stereo[2 * i + 1] = limited[i];
+        if (frames > 0 && sf_writef_float(output, stereo.data(), sf_count_t(frames)) != sf_count_t(frames))
+            throw OfflineAlignMixError(OfflineAlignMixError::outputCreateFailed, sf_error(output));
+    };
     for (std::int64_t position = 0; position < total;) {
         const auto n = std::size_t(std::min<std::int64_t>(total - position, std::int64_t(blockFrames)));
-        std::fill(block.begin(), block.begin() + std::ptrdiff_t(n * 2), 0.0f);
+        std::fill(mono.begin(), mono.begin() + std::ptrdiff_t(n), 0.0f);
         for (MixInput &input : inputs)
-            input.addTo(block.data(), n);
-        if (sf_writef_float(output, block.data(), sf_count_t(n)) != sf_count_t(n))
-            throw OfflineAlignMixError(OfflineAlignMixError::outputCreateFailed, sf_error(output));
+            input.addTo(mono.data(), n);
+        write(limiter.process(mono.data(), n, limited.data()));
         position += std::int64_t(n);
         if (inputs[0].isDone() && inputs[1].isDone())
             break;
     }
+    write(limiter.finish(limited.data()));
+    if (limiter.hasLimited())
+        log(QStringLiteral("The mix peaked at %1, past full scale; a limiter kept it within full scale.")
+                .arg(QString::number(double(limiter.inputPeak()), 'f', 3)),
+            AppLogLevel::Warning, QStringLiteral("recording"));
 }
 
 } // namespace quendel

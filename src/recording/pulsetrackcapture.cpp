@@ -11,7 +11,8 @@ PulseTrackCapture::PulseTrackCapture(QString filePath, PulseCaptureStream::Optio
 PulseCaptureStream::Options PulseTrackCapture::streamOptions(const char *streamName, const char *restoreId,
                                                              const TrackAudioFormat &format,
                                                              PulseCaptureStream::Source defaultSource,
-                                                             const QByteArray &sourceName)
+                                                             const QByteArray &sourceName,
+                                                             std::chrono::milliseconds serverLossLimit)
 {
     PulseCaptureStream::Options options;
     options.streamName = streamName;
@@ -19,6 +20,7 @@ PulseCaptureStream::Options PulseTrackCapture::streamOptions(const char *streamN
     options.format = format;
     options.source = sourceName.isEmpty() ? defaultSource : PulseCaptureStream::Source::Named;
     options.sourceName = sourceName;
+    options.serverLossLimit = serverLossLimit;
     return options;
 }
 
@@ -50,6 +52,7 @@ TrackInfo PulseTrackCapture::stopTrack()
     TrackInfo info = m_writer->stop();
     if (info.startHostTime)
         info.startHostTime = m_stream->startTimeEstimate().value_or(*info.startHostTime);
+    info.clockRate = m_stream->clockRate();
     m_stream.reset();
     m_writer.reset();
     return info;
@@ -65,6 +68,12 @@ void PulseTrackCapture::receiveSilence(std::uint32_t frameCount, std::uint64_t f
 {
     m_writer->appendSilence(frameCount, firstFrameTime);
     didReceiveSilence(frameCount);
+}
+
+void PulseTrackCapture::streamLost()
+{
+    if (m_interruptionHandler)
+        m_interruptionHandler();
 }
 
 } // namespace quendel

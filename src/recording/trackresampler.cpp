@@ -43,6 +43,29 @@ std::size_t readLoudest(SNDFILE *file, int channels, std::vector<float> &interle
     return std::size_t(read);
 }
 
+// The fraction closest to `value` whose denominator is at most `largest` (continued fractions).
+std::pair<std::int64_t, std::int64_t> closestFraction(double value, std::int64_t largest)
+{
+    std::int64_t p0 = 0, q0 = 1, p1 = 1, q1 = 0;
+    double rest = value;
+    for (int i = 0; i < 64; ++i) {
+        const auto whole = std::int64_t(std::floor(rest));
+        const std::int64_t q2 = q0 + whole * q1;
+        if (q2 > largest)
+            break;
+        const std::int64_t p2 = p0 + whole * p1;
+        p0 = p1;
+        q0 = q1;
+        p1 = p2;
+        q1 = q2;
+        const double fraction = rest - double(whole);
+        if (fraction < 1e-12)
+            break;
+        rest = 1.0 / fraction;
+    }
+    return {p1, q1};
+}
+
 struct ConverterDeleter {
     void operator()(SRC_STATE *state) const { src_delete(state); }
 };
@@ -122,6 +145,14 @@ TrackResampler::TrackResampler(const TrackInfo &track, double targetRate, std::s
     m_interleaved.resize(blockFrames * std::size_t(m_channels));
     m_sourceRate = info.samplerate;
     m_targetRate = std::llround(targetRate);
+    if (track.clockRate && *track.clockRate > 0 && std::fabs(*track.clockRate - double(info.samplerate)) > 1e-6) {
+        // A drifting clock: convert from the rate the frames really came at. As a fraction of
+        // small terms, so the pieces still start on whole output frames (within a fraction of a
+        // frame per hour of the exact ratio).
+        const auto [target, source] = closestFraction(targetRate / *track.clockRate, 48000);
+        m_targetRate = target;
+        m_sourceRate = source;
+    }
     m_converts = m_sourceRate != m_targetRate;
     if (m_converts) {
         m_step = m_sourceRate / std::gcd(m_sourceRate, m_targetRate);

@@ -13,7 +13,8 @@ typedef struct sf_private_tag SNDFILE;
 namespace quendel {
 
 /// Reads one track file as mono float at a target rate: per frame the channel with the largest
-/// magnitude (the earlier one on a tie), converted with libsamplerate when the rates differ.
+/// magnitude (the earlier one on a tie), converted with libsamplerate when the rates differ. A
+/// track with a `clockRate` is converted from that rate, the one its frames really came at.
 /// Conversion is the slow part, so it runs ahead on worker threads in independent pieces of a few
 /// seconds; each piece starts early and reads on past its end so the converter's filter sees the
 /// same neighbourhood as in one pass, and the pieces join without a seam.

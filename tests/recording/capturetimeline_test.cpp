@@ -1,0 +1,98 @@
+#include "recording/capturetimeline.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace quendel;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::uint32_t buffer = 480;
+constexpr std::uint64_t origin = 5'000'000'000;
+
+class Recorder : public PulseCaptureStream::Receiver {
+public:
+    void receive(const void *, std::uint32_t frameCount, std::uint64_t) override { audio += frameCount; }
+    void receiveSilence(std::uint32_t frameCount, std::uint64_t) override
+    {
+        silence += frameCount;
+        silenceAt = audio;
+    }
+    std::uint64_t audio = 0;
+    std::uint64_t silence = 0;
+    std::uint64_t silenceAt = 0;
+};
+
+// A deterministic jitter of up to ±2 ms, as the server's reports have.
+std::int64_t jitter(std::size_t i)
+{
+    return std::int64_t((i * 7919) % 4001) * 1000 - 2'000'000;
+}
+
+} // namespace
+
+// Frames that come 200 ppm faster than nominal, reported with jitter and a stretch of reports a
+// third of a second late: the fit finds the real rate.
+TEST(CaptureTimelineTest, ClockRateIsFittedOverTheTakeDespiteJitterAndAStall)
+{
+    const double trueRate = 48000.0 * (1 + 200e-6);
+    CaptureTimeline timeline("Test", 48000.0, 4);
+    Recorder receiver;
+    const std::vector<float> samples(buffer);
+    const std::size_t buffers = 120 * 100; // two minutes
+    for (std::size_t i = 0; i < buffers; ++i) {
+        const double frames = double(i) * buffer;
+        std::int64_t reported = std::int64_t(origin) + std::int64_t(frames * 1e9 / trueRate) + jitter(i);
+        if (i >= 6000 && i < 6300)
+            reported -= 330'000'000; // a latency report a third of a second off
+        timeline.deliver(&receiver, samples.data(), buffer, std::uint64_t(reported), std::uint64_t(reported));
+    }
+    const std::optional<double> rate = timeline.clockRate();
+    ASSERT_TRUE(rate);
+    EXPECT_NEAR(*rate, trueRate, 0.2);
+    ASSERT_TRUE(timeline.startTimeEstimate());
+    EXPECT_NEAR(double(*timeline.startTimeEstimate()), double(origin), 2e6);
+}
+
+TEST(CaptureTimelineTest, TooShortATakeHasNoClockRate)
+{
+    CaptureTimeline timeline("Test", 48000.0, 4);
+    Recorder receiver;
+    const std::vector<float> samples(buffer);
+    for (std::size_t i = 0; i < 5 * 100; ++i)
+        timeline.deliver(&receiver, samples.data(), buffer, origin + i * 10'000'000, origin + i * 10'000'000);
+    EXPECT_FALSE(timeline.clockRate());
+}
+
+// After a move the device's audio comes 3 ms later than the frames so far account for, and the
+// first reports after it are far off: once they settle the held audio is put 3 ms later, behind
+// silence. Audio that comes earlier than its place overlaps and is dropped instead.
+TEST(CaptureTimelineTest, MoveIsReanchoredOnTheSettledReports)
+{
+    for (const std::int64_t shiftMs : {3, -3}) {
+        CaptureTimeline timeline("Test", 48000.0, 4, 1000ms);
+        Recorder receiver;
+        const std::vector<float> samples(buffer);
+        std::uint64_t now = origin;
+        for (std::size_t i = 0; i < 200; ++i, now += 10'000'000)
+            timeline.deliver(&receiver, samples.data(), buffer, now, now);
+        timeline.beginHold(CaptureTimeline::Discontinuity::Moved);
+        for (std::size_t i = 0; i < 150; ++i, now += 10'000'000) {
+            const std::int64_t transient = i < 50 ? -300'000'000 : 0;
+            const auto reported = std::uint64_t(std::int64_t(now) + shiftMs * 1'000'000 + transient);
+            timeline.deliver(&receiver, samples.data(), buffer, reported, now);
+        }
+        EXPECT_FALSE(timeline.isHolding()) << shiftMs;
+        const std::int64_t shiftFrames = shiftMs * 48;
+        if (shiftMs > 0) {
+            EXPECT_NEAR(double(receiver.silence), double(shiftFrames), 2.0);
+            EXPECT_EQ(receiver.silenceAt, 200u * buffer);
+        } else {
+            EXPECT_EQ(receiver.silence, 0u);
+        }
+        EXPECT_NEAR(double(timeline.frames()), 350.0 * buffer + double(shiftFrames), 2.0) << shiftMs;
+    }
+}
