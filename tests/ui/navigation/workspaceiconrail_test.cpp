@@ -19,6 +19,14 @@ using namespace std::chrono_literals;
 
 class IconRailTest : public test::ThemeTest {
 protected:
+    void TearDown() override
+    {
+        // A cancelled close resumes from the event loop: let it end while the clock still exists.
+        library.close();
+        test::processEventsFor(std::chrono::milliseconds(10));
+        ThemeTest::TearDown();
+    }
+
     void SetUp() override
     {
         ThemeTest::SetUp();

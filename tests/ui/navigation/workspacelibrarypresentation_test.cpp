@@ -15,6 +15,14 @@ using namespace std::chrono_literals;
 
 class LibraryPresentationTest : public ::testing::Test {
 protected:
+    void TearDown() override
+    {
+        // A cancelled close resumes from the event loop: let it end while the clock still exists.
+        library.close();
+        test::processEventsFor(std::chrono::milliseconds(10));
+        
+    }
+
     /// Moves the manual clock and lets the woken close run (it resumes from the event loop).
     void advance(std::chrono::milliseconds step)
     {

@@ -34,6 +34,14 @@ protected:
 
 class NavigationLayoutTest : public test::ThemeTest {
 protected:
+    void TearDown() override
+    {
+        // A cancelled close resumes from the event loop: let it end while the clock still exists.
+        library.close();
+        test::processEventsFor(std::chrono::milliseconds(10));
+        ThemeTest::TearDown();
+    }
+
     void SetUp() override
     {
         ThemeTest::SetUp();

@@ -64,6 +64,14 @@ private:
 
 class SidebarColumnTest : public test::ThemeTest {
 protected:
+    void TearDown() override
+    {
+        // A cancelled close resumes from the event loop: let it end while the clock still exists.
+        presentation.close();
+        test::processEventsFor(std::chrono::milliseconds(10));
+        ThemeTest::TearDown();
+    }
+
     std::unique_ptr<WorkspaceSidebarColumn> makeColumn(bool insidePanel)
     {
         auto column = std::make_unique<WorkspaceSidebarColumn>(state, library, insidePanel, nullptr);
