@@ -5,6 +5,7 @@
 #include "ui/design/activityindicator.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/navigation/layoutclearing.h"
 #include "ui/navigation/paletterow.h"
 
 #include <QDateTime>
@@ -219,10 +220,7 @@ QCoro::Task<void> WorkspaceCommandPalette::runSearch(QPointer<WorkspaceCommandPa
 
 void WorkspaceCommandPalette::rebuild()
 {
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutLater(m_list);
     m_rows.clear();
     m_texts.clear();
     auto addText = [this](QLabel *label, QMargins margins) {

@@ -3,6 +3,7 @@
 #include "core/localizedtext.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/navigation/layoutclearing.h"
 #include "ui/navigation/sidebarlibrarycontent.h"
 #include "ui/navigation/workspaceaccountbutton.h"
 #include "ui/navigation/workspaceshellstate.h"
@@ -135,10 +136,7 @@ WorkspaceSidebarColumn::WorkspaceSidebarColumn(WorkspaceShellState &state, Sideb
 
 void WorkspaceSidebarColumn::rebuildList()
 {
-    while (QLayoutItem *item = m_recentLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutLater(m_recentLayout);
     m_loadMoreRow = nullptr;
     if (m_state.isRecentExpanded()) {
         const int count = m_content.visibleTranscriptCount();
