@@ -79,7 +79,6 @@ WorkspaceSidebarColumn::WorkspaceSidebarColumn(WorkspaceShellState &state, Sideb
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget;
-    list->setAutoFillBackground(false);
     auto *items = new QVBoxLayout(list);
     items->setContentsMargins(16, 0, 16, 16);
     items->setSpacing(4);
@@ -108,6 +107,8 @@ WorkspaceSidebarColumn::WorkspaceSidebarColumn(WorkspaceShellState &state, Sideb
     items->addWidget(m_error);
     items->addStretch(1);
     m_scroll->setWidget(list);
+    // The sidebar's own fill shows through (setWidget turns filling on).
+    list->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     stack->addWidget(m_scroll, 1);
 

@@ -1,7 +1,7 @@
 // The sidebar column: footer only outside the panel, the recent list's state line and folding,
 // paging once per appearance of the paging row, and Search and Ask closing the panel.
 
-#include "ui/navigation/sidebarlibrarycontent.h"
+#include "fakesidebarlibrary.h"
 #include "ui/navigation/workspacelibrarypresentation.h"
 #include "ui/navigation/workspaceshellstate.h"
 #include "ui/navigation/workspacesidebarcolumn.h"
@@ -19,48 +19,6 @@ namespace quendel {
 namespace {
 
 using namespace std::chrono_literals;
-
-/// A library with `count` transcripts, each row 40 high, and named placeholder widgets.
-class FakeLibrary : public SidebarLibraryContent {
-public:
-    QWidget *makeLibrarySection() override { return named(QStringLiteral("librarySection")); }
-    QWidget *makeRecentHeaderLabel() override { return new QLabel(QStringLiteral("Recent")); }
-    QWidget *makeLoadingView() override { return named(QStringLiteral("loadingView")); }
-    QWidget *makeEmptyState() override { return named(QStringLiteral("emptyState")); }
-    int visibleTranscriptCount() const override { return count; }
-    QWidget *makeTranscriptRow(int index) override
-    {
-        auto *row = named(QStringLiteral("row%1").arg(index));
-        row->setFixedHeight(40);
-        return row;
-    }
-    bool isLoading() const override { return loading; }
-    bool hasMore() const override { return more; }
-    QWidget *makeLoadMoreIndicator() override { return named(QStringLiteral("loadMoreIndicator")); }
-    void loadMore() override { ++loadMoreCalls; }
-    std::optional<QString> errorText() const override { return error; }
-
-    /// Announces the change and lets the rebuilt rows show.
-    void update()
-    {
-        Q_EMIT changed();
-        QCoreApplication::processEvents();
-    }
-
-    int count = 0;
-    bool loading = false;
-    bool more = false;
-    std::optional<QString> error;
-    int loadMoreCalls = 0;
-
-private:
-    static QWidget *named(const QString &name)
-    {
-        auto *widget = new QLabel(name);
-        widget->setObjectName(name);
-        return widget;
-    }
-};
 
 class SidebarColumnTest : public test::ThemeTest {
 protected:
@@ -90,7 +48,7 @@ protected:
     ManualClock clock;
     WorkspaceLibraryPresentation presentation{clock};
     WorkspaceShellState state{presentation};
-    FakeLibrary library;
+    test::FakeSidebarLibrary library;
 };
 
 TEST_F(SidebarColumnTest, FooterOnlyOutsideTheLibraryPanel)
