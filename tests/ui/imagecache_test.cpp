@@ -291,5 +291,23 @@ TEST_F(ImageCacheTest, TheDownloadGoesOnWhenTheCallerStopsWaiting)
     EXPECT_EQ(requestsFor("/slow.png"), 1);
 }
 
+TEST_F(ImageCacheTest, DestroyingTheCacheEndsItsLoadsAsCancelled)
+{
+    auto gate = std::make_shared<Gate>();
+    server.on("GET", "/held.png", Reply::text(200, encoded(filled(12, 12, Qt::red)), "image/png").heldBy(gate));
+    auto cache = std::make_unique<ImageCache>(folder.path());
+    std::optional<QImage> image;
+    std::exception_ptr failure;
+    auto waiting = collect(cache.get(), address(QStringLiteral("/held.png")), &image, &failure);
+    ASSERT_TRUE(gate->waitUntilHeld(1));
+    cache.reset();
+    test::await(std::move(waiting));
+    gate->release();
+    EXPECT_FALSE(image);
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(isCancellation(failure));
+    EXPECT_TRUE(filesOnDisk().isEmpty());
+}
+
 } // namespace
 } // namespace quendel

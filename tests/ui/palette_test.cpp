@@ -8,6 +8,8 @@
 #include "uitestsupport.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPainter>
 #include <QTest>
 
@@ -93,6 +95,24 @@ TEST_F(PaletteTest, StandardControlsDrawWithTheNamedColours)
         EXPECT_EQ(qt.color(QPalette::PlaceholderText), palette::workspaceSecondaryTextColor.resolve(scheme));
         EXPECT_EQ(qt.color(QPalette::Button), palette::surfaceFillColor.resolve(scheme));
         EXPECT_EQ(qt.color(QPalette::Window).lightness() < 128, scheme == ColorScheme::Dark);
+    }
+}
+
+TEST_F(PaletteTest, StandardButtonsAndFieldsAreRoundedAndFilledFromThePalette)
+{
+    for (const auto scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+        appearance().setColorScheme(scheme);
+        QPushButton button(QStringLiteral("Save"));
+        QLineEdit field;
+        for (QWidget *control : {static_cast<QWidget *>(&button), static_cast<QWidget *>(&field)}) {
+            control->resize(control->sizeHint());
+            EXPECT_GE(control->height(), 30);
+            const QImage image = test::render(*control);
+            const QColor fill = control == &button ? palette::surfaceFillColor.resolve(scheme)
+                                                   : Theme::qtPalette(scheme).color(QPalette::Base);
+            EXPECT_EQ(image.pixelColor(3, control->height() / 2), fill) << test::describe(image.pixelColor(3, control->height() / 2));
+            EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "rounded corner";
+        }
     }
 }
 

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QCoro/QCoroFuture>
@@ -80,7 +79,15 @@ ImageCache::ImageCache(const QString &folder, QObject *parent)
 {
 }
 
-ImageCache::~ImageCache() = default;
+ImageCache::~ImageCache()
+{
+    m_lifetime.reset();
+    // Deleted replies never finish: abort them, so every load ends (as cancelled) and its waiters
+    // hear of it.
+    const auto replies = m_network.findChildren<QNetworkReply *>();
+    for (auto *reply : replies)
+        reply->abort();
+}
 
 ImageCache &ImageCache::shared()
 {
@@ -147,7 +154,7 @@ QCoro::Task<QImage> ImageCache::loadImage(QUrl url)
 
 QCoro::Task<void> ImageCache::runFlight(std::shared_ptr<Flight> flight, QUrl url)
 {
-    QPointer<ImageCache> self(this);
+    const std::weak_ptr<int> alive = m_lifetime;
     std::optional<QImage> image;
     std::exception_ptr failure;
     try {
@@ -156,8 +163,8 @@ QCoro::Task<void> ImageCache::runFlight(std::shared_ptr<Flight> flight, QUrl url
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self && self->m_pending.value(url) == flight)
-        self->m_pending.remove(url);
+    if (!alive.expired() && m_pending.value(url) == flight)
+        m_pending.remove(url);
     if (image)
         flight->promise.addResult(*image);
     else
@@ -167,7 +174,7 @@ QCoro::Task<void> ImageCache::runFlight(std::shared_ptr<Flight> flight, QUrl url
 
 QCoro::Task<QImage> ImageCache::loadUncachedImage(QUrl url)
 {
-    QPointer<ImageCache> self(this);
+    const std::weak_ptr<int> alive = m_lifetime;
     const QString path = diskFilePath(url);
 
     QFuture<QImage> reading = m_diskWorker.submit([path] {
@@ -178,7 +185,7 @@ QCoro::Task<QImage> ImageCache::loadUncachedImage(QUrl url)
         return downsample(file.readAll());
     });
     QImage fromDisk = co_await reading;
-    if (!self)
+    if (alive.expired())
         throw CancellationError();
     if (!fromDisk.isNull()) {
         m_memory.insert(url, fromDisk);
@@ -191,7 +198,7 @@ QCoro::Task<QImage> ImageCache::loadUncachedImage(QUrl url)
     ++m_downloads;
     ReplyOwner owner{m_network.get(request)};
     co_await owner.reply.data();
-    if (!self || !owner.reply)
+    if (alive.expired() || !owner.reply)
         throw CancellationError();
     QNetworkReply *reply = owner.reply.data();
     // A redirect must not lead the download away from the web.
@@ -216,7 +223,7 @@ QCoro::Task<QImage> ImageCache::loadUncachedImage(QUrl url)
         return decoded;
     });
     QImage downloaded = co_await storing;
-    if (!self)
+    if (alive.expired())
         throw CancellationError();
     m_memory.insert(url, downloaded);
     co_return downloaded;

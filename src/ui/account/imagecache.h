@@ -63,7 +63,7 @@ public:
 
     /// The image of `url`: from memory, else from its file, else downloaded (and then kept in both
     /// tiers). The load goes on when the caller stops waiting. Throws `ImageCacheError`,
-    /// `TransportError` for a failed transfer.
+    /// `TransportError` for a failed transfer, `CancellationError` when the cache is destroyed first.
     QCoro::Task<QImage> loadImage(QUrl url);
 
     /// The file that holds the bytes of `url`.
@@ -86,6 +86,9 @@ private:
     QCoro::Task<void> runFlight(std::shared_ptr<Flight> flight, QUrl url);
     QCoro::Task<QImage> loadUncachedImage(QUrl url);
 
+    // Expires first thing in the destructor, before the members go: loads resumed by the
+    // teardown (aborted downloads) see it and end with a cancellation.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     QString m_folder;
     QNetworkAccessManager m_network;
     SerialWorker m_diskWorker;

@@ -2,10 +2,10 @@
 
 #include "core/applog.h"
 #include "ui/design/iconfont.h"
+#include "ui/design/themestyle.h"
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QStyleFactory>
 
 static void initialiseUiFontResources()
 {
@@ -134,8 +134,7 @@ void Theme::applyToApplication()
 {
     registerUiFont();
     registerIconFont();
-    if (auto *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+    QApplication::setStyle(new ThemeStyle);
     QApplication::setFont(uiFont(13));
     m_applied = true;
     installPalette();

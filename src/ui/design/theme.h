@@ -40,7 +40,7 @@ public:
     /// Returns false when none of its files could be registered (the desktop font then serves).
     static bool registerUiFont();
 
-    /// Installs the Fusion style, the palette of the current scheme and the UI font on the
+    /// Installs the style (Fusion with rounded buttons and fields), the palette of the current scheme and the UI font on the
     /// application, and keeps the palette in step with the provider from then on.
     void applyToApplication();
 
