@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <map>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace quendel {
+
+/// What a main window offers the menu bar while it is the window in front. An empty function
+/// means the window offers nothing under that name.
+struct WorkspaceFocusedValues {
+    /// Opens the command palette.
+    std::function<void()> workspaceSearchAction;
+    /// Fills the Transcript menu with the window's items.
+    std::function<void(QMenu *)> workspaceTranscriptMenu;
+    /// Starts find in the shown transcript.
+    std::function<void()> transcriptFindAction;
+};
+
+/// The menu commands that reach the window in front: "Search and Commands…" (Ctrl+K), "Find in
+/// Transcript…" (Ctrl+F) and the Transcript menu. Main windows publish their values; the commands
+/// follow the active window, so with no main window in front both commands are disabled and the
+/// Transcript menu is empty, and a shortcut reaches only the front window.
+class WorkspaceCommands : public QObject {
+    Q_OBJECT
+public:
+    explicit WorkspaceCommands(QObject *parent = nullptr);
+    ~WorkspaceCommands() override;
+
+    /// Publishes `values` for `window` (a top-level window) until withdrawn or destroyed.
+    void publish(QWidget *window, WorkspaceFocusedValues values);
+    void withdraw(QWidget *window);
+
+    QAction *searchAction() const { return m_search; }
+    QAction *findAction() const { return m_find; }
+    /// "Transcript", filled by the front window each time it opens.
+    QMenu *transcriptMenu() const { return m_transcriptMenu; }
+
+    /// Re-reads the front window's values (called on every change of the active window).
+    void refresh();
+
+private:
+    const WorkspaceFocusedValues *frontValues() const;
+
+    std::map<QWidget *, WorkspaceFocusedValues> m_published;
+    QAction *m_search = nullptr;
+    QAction *m_find = nullptr;
+    QMenu *m_transcriptMenu = nullptr;
+};
+
+} // namespace quendel
