@@ -344,7 +344,7 @@ TEST_F(AudioConversionServiceTest, AKilledServiceLeavesNoFileUnderTheFinalNameAn
 
     auto task = start(QUuid::createUuid(), source, ffmpeg);
     ASSERT_TRUE(test::waitUntil([&] { return partialFiles().size() == 1 && QFileInfo(pidFile).size() > 0; }));
-    ASSERT_EQ(::kill(pid_t(bus->helperProcessId()), SIGKILL), 0);
+    ASSERT_EQ(::kill(pid_t(bus->serviceProcessId(Protocol::serviceName)), SIGKILL), 0);
     // The bus answers the call for the helper that went away.
     try {
         EXPECT_TRUE(test::await(std::move(task)).error);
@@ -417,7 +417,7 @@ TEST_F(AudioConversionServiceTest, ACallerThatLeavesBeforeItsStartIsHandledLeave
     const QString ffmpeg = script("echo $$ > '" + pidFile.toUtf8() + "'\nexec sleep 30");
     const QUuid job = QUuid::createUuid();
     test::await(client->cancel(QUuid::createUuid()));
-    const qint64 helper = bus->helperProcessId();
+    const qint64 helper = bus->serviceProcessId(Protocol::serviceName);
     ASSERT_GT(helper, 0);
 
     // The helper is held still while the caller sends Start and leaves the bus, so it handles the
