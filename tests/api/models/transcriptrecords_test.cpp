@@ -169,6 +169,26 @@ TEST(TranscriptDetail, ChatEntries)
     EXPECT_NE(decodingFailure<TranscriptDetail>(R"({"id": "d", "uuid": 1})"), QStringLiteral("<decoded>"));
 }
 
+TEST(TranscriptDetail, UtteranceContentIsBuiltWhenFirstAskedForAndFollowsTheText)
+{
+    const auto detail = decodeReply<TranscriptDetail>(R"({"id": 1, "utterances": [{"speaker": 7, "text": "Hi"},
+        {"speaker": " a ", "text": "Yo"}, {"speaker": "A", "text": " "}]})");
+    const TranscriptDetail copy = detail;
+    EXPECT_EQ(copy.utterances().size(), 3);
+    EXPECT_EQ(copy.utteranceContent().speakers, (QStringList{QStringLiteral("7"), QStringLiteral("a")}));
+    const QString shown = QStringLiteral("7: Hi\n\na: Yo");
+    EXPECT_EQ(detail.utteranceContent().displayText, shown);
+    EXPECT_EQ(detail.replacingCollections({}).utterances(), detail.utterances());
+
+    TranscriptDetail changed = detail;
+    changed.utterancesRaw = QStringLiteral(R"("[{\"speaker\": \"B\", \"text\": \"new\"}]")");
+    changed.deriveUtteranceContent();
+    EXPECT_EQ(changed.utteranceContent().displayText, QStringLiteral("B: new"));
+    EXPECT_EQ(detail.utteranceContent().displayText, shown);
+    EXPECT_NE(changed, detail);
+    EXPECT_EQ(copy, detail);
+}
+
 TEST(TranscriptDetail, DisplayText)
 {
     EXPECT_EQ(decodeReply<TranscriptDetail>(R"({"id": 1, "text": " \n "})").displayText(),
