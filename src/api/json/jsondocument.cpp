@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 #include <optional>
 
 namespace quendel {
@@ -187,25 +189,83 @@ struct JsonDocument::Parsed {
     }
 };
 
+namespace {
+
+// Documents kept for the next replies. A document's tape and strings take several bytes per byte of
+// the reply; fresh buffers of that size cost a page fault per page on every parse.
+class SpareDocuments {
+public:
+    std::unique_ptr<JsonDocument::Parsed> take()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_spare.empty())
+            return std::make_unique<JsonDocument::Parsed>();
+        auto parsed = std::move(m_spare.back());
+        m_spare.pop_back();
+        return parsed;
+    }
+
+    void give(std::unique_ptr<JsonDocument::Parsed> parsed)
+    {
+        parsed->source = QByteArray();
+        parsed->text = {};
+        if (parsed->document.capacity() > largestKept)
+            return;
+        const std::lock_guard lock(m_mutex);
+        if (m_spare.size() < countKept)
+            m_spare.push_back(std::move(parsed));
+    }
+
+private:
+    static constexpr std::size_t countKept = 2;
+    static constexpr std::size_t largestKept = 64 * 1024 * 1024;
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<JsonDocument::Parsed>> m_spare;
+};
+
+SpareDocuments &spareDocuments()
+{
+    // Never destroyed: documents may be handed back while the program exits.
+    static auto *documents = new SpareDocuments;
+    return *documents;
+}
+
+} // namespace
+
 JsonDocument::JsonDocument(std::unique_ptr<Parsed> parsed) : m_parsed(std::move(parsed)) {}
 JsonDocument::JsonDocument(JsonDocument &&) noexcept = default;
-JsonDocument &JsonDocument::operator=(JsonDocument &&) noexcept = default;
-JsonDocument::~JsonDocument() = default;
+JsonDocument &JsonDocument::operator=(JsonDocument &&other) noexcept
+{
+    if (this != &other) {
+        if (m_parsed)
+            spareDocuments().give(std::move(m_parsed));
+        m_parsed = std::move(other.m_parsed);
+    }
+    return *this;
+}
+
+JsonDocument::~JsonDocument()
+{
+    if (m_parsed)
+        spareDocuments().give(std::move(m_parsed));
+}
 
 JsonDocument JsonDocument::parse(const QByteArray &bytes)
 {
     // One parser per thread keeps its buffers between replies; each document owns what it parsed.
     thread_local simdjson::dom::parser parser;
 
-    auto parsed = std::make_unique<Parsed>();
+    auto parsed = spareDocuments().take();
     simdjson::error_code error = parsed->parse(parser, bytes);
     if (error) {
         // Refused numbers are the one thing a tree parser would have read; anything else fails again.
         if (const auto widened = withHugeIntegersAsDecimals(parsed->text))
             error = parsed->parse(parser, *widened);
     }
-    if (error)
+    if (error) {
+        spareDocuments().give(std::move(parsed));
         throw JsonDecodingError(QString(), QStringLiteral("The given data was not valid JSON."));
+    }
     return JsonDocument(std::move(parsed));
 }
 

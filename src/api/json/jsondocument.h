@@ -27,8 +27,9 @@ public:
     /// member or element), exactly as it stands in the parsed bytes.
     std::string_view rawText(const std::vector<std::size_t> &ordinals) const;
 
-private:
     struct Parsed;
+
+private:
     explicit JsonDocument(std::unique_ptr<Parsed> parsed);
 
     std::unique_ptr<Parsed> m_parsed;

@@ -3,6 +3,8 @@
 #include "api/json/jsondom.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace quendel {
 
@@ -74,6 +76,30 @@ double JsonNode::number() const
     if (jsondom::element(*this).get_double().get(value) != simdjson::SUCCESS)
         return 0;
     return value;
+}
+
+std::optional<qint64> JsonNode::integerValue() const
+{
+    // 2^63: the first double above the signed 64-bit range.
+    constexpr double twoPow63 = 9223372036854775808.0;
+    switch (kind()) {
+    case Kind::Integer:
+        return integer();
+    case Kind::Unsigned: {
+        const quint64 value = unsignedInteger();
+        if (value > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(value);
+    }
+    case Kind::Double: {
+        const double value = number();
+        if (!std::isfinite(value) || std::trunc(value) != value || value < -twoPow63 || value >= twoPow63)
+            return std::nullopt;
+        return qint64(value);
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 std::vector<JsonNode> JsonNode::elements() const

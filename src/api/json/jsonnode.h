@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,8 @@ public:
     quint64 unsignedInteger() const;
     /// Any number as a double.
     double number() const;
+    /// A number with an integral value in the signed 64-bit range (42.0 counts, 42.5 does not).
+    std::optional<qint64> integerValue() const;
 
     /// The elements of an array, in order.
     std::vector<JsonNode> elements() const;

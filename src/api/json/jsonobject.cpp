@@ -47,7 +47,7 @@ std::optional<JsonObject::Found> JsonObject::find(std::string_view key) const
         const std::string_view wireKey = member.key;
         if (wireKey == key) {
             exact = Found{jsondom::node(member.value), ordinal};
-        } else if (converting && wireKey.find('_') != std::string_view::npos && mayConvertTo(wireKey, key)
+        } else if (converting && mayConvertTo(wireKey, key) && wireKey.find('_') != std::string_view::npos
                    && wireKeyMatches(wireKey, key)
                    && (!converted || wireKey <= convertedKey)) {
             converted = Found{jsondom::node(member.value), ordinal};
@@ -72,6 +72,13 @@ std::optional<JsonValue> JsonObject::value(std::string_view key) const
     return std::nullopt;
 }
 
+std::optional<JsonNode> JsonObject::node(std::string_view key) const
+{
+    if (const auto found = find(key))
+        return found->node;
+    return std::nullopt;
+}
+
 bool JsonObject::contains(std::string_view key) const
 {
     return find(key).has_value();
@@ -86,24 +93,34 @@ bool JsonObject::hasValue(std::string_view key) const
 std::optional<QString> JsonObject::optionalString(std::string_view key) const
 {
     const auto found = find(key);
+    if (found && found->node.kind() == JsonNode::Kind::String)
+        return qStringFromJsonText(found->node.string());
     return found ? valueAt(*found, key).optionalString() : std::nullopt;
 }
 
 std::optional<qint64> JsonObject::optionalInt(std::string_view key) const
 {
     const auto found = find(key);
-    return found ? valueAt(*found, key).optionalInt() : std::nullopt;
+    if (!found)
+        return std::nullopt;
+    if (const auto integer = found->node.integerValue())
+        return integer;
+    return valueAt(*found, key).optionalInt();
 }
 
 std::optional<double> JsonObject::optionalDouble(std::string_view key) const
 {
     const auto found = find(key);
+    if (found && found->node.isNumber())
+        return found->node.number();
     return found ? valueAt(*found, key).optionalDouble() : std::nullopt;
 }
 
 std::optional<bool> JsonObject::optionalBool(std::string_view key) const
 {
     const auto found = find(key);
+    if (found && found->node.kind() == JsonNode::Kind::Bool)
+        return found->node.boolean();
     return found ? valueAt(*found, key).optionalBool() : std::nullopt;
 }
 

@@ -35,6 +35,8 @@ public:
 
     /// The value that fills `key`, JSON null included; nothing when no wire key fills it.
     std::optional<JsonValue> value(std::string_view key) const;
+    /// The same without its coding path, for readings that never fail.
+    std::optional<JsonNode> node(std::string_view key) const;
     /// True when a wire key fills `key`, also with null.
     bool contains(std::string_view key) const;
     /// True when a wire key fills `key` with a value other than null.

@@ -3,40 +3,8 @@
 #include "api/json/jsonarray.h"
 #include "api/json/jsonobject.h"
 
-#include <cmath>
-#include <limits>
 
 namespace quendel {
-
-namespace {
-
-// 2^63: the first double above the signed 64-bit range.
-constexpr double twoPow63 = 9223372036854775808.0;
-
-std::optional<qint64> integerOf(JsonNode value)
-{
-    switch (value.kind()) {
-    case JsonNode::Kind::Integer:
-        return value.integer();
-    case JsonNode::Kind::Unsigned: {
-        const quint64 unsignedValue = value.unsignedInteger();
-        if (unsignedValue > quint64(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return qint64(unsignedValue);
-    }
-    case JsonNode::Kind::Double: {
-        // 42.0 counts as the integer 42; 42.5 and values outside the range do not.
-        const double number = value.number();
-        if (!std::isfinite(number) || std::trunc(number) != number || number < -twoPow63 || number >= twoPow63)
-            return std::nullopt;
-        return qint64(number);
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-} // namespace
 
 JsonValue::JsonValue(const JsonDocument &document, KeyDecoding keyDecoding)
     : m_node(document.root())
@@ -97,7 +65,7 @@ std::optional<qint64> JsonValue::optionalInt() const
 {
     if (isNull())
         return std::nullopt;
-    if (const auto integer = integerOf(m_node))
+    if (const auto integer = m_node.integerValue())
         return integer;
     if (isNumber())
         fail(QStringLiteral("Expected an integer within the signed 64-bit range"));
@@ -183,7 +151,7 @@ std::optional<QString> JsonValue::tolerantString() const
 
 std::optional<qint64> JsonValue::tolerantInt() const
 {
-    return integerOf(m_node);
+    return m_node.integerValue();
 }
 
 std::optional<double> JsonValue::tolerantDouble() const

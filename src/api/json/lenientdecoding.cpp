@@ -20,11 +20,13 @@ double secondsFromNumber(double number)
     return number > millisecondThreshold ? number / 1000.0 : number;
 }
 
-const JsonValue *lookUp(const JsonObject &object, std::string_view key, std::optional<JsonValue> &holder)
+// The node that fills `key`, read without building a coding path: these readings never fail.
+const JsonNode *lookUp(const JsonObject &object, std::string_view key, std::optional<JsonNode> &holder)
 {
-    holder = object.value(key);
+    holder = object.node(key);
     return holder ? &*holder : nullptr;
 }
+
 
 bool isDigit(char c)
 {
@@ -198,63 +200,63 @@ std::optional<double> parseFixedPattern(std::string_view text)
     return secondsSince1970(parts);
 }
 
-std::optional<qint64> lenientInt(const JsonValue *value)
+std::optional<qint64> lenientInt(const JsonNode *value)
 {
     if (!value)
         return std::nullopt;
     if (value->isNumber()) {
-        if (const auto integer = value->tolerantInt())
+        if (const auto integer = value->integerValue())
             return integer;
-        const double number = value->node().number();
+        const double number = value->number();
         if (!std::isfinite(number) || number < -twoPow63 || number >= twoPow63)
             return std::nullopt;
         return qint64(std::trunc(number));
     }
-    if (value->isString())
-        return parseStrictInteger(value->node().string());
+    if (value->kind() == JsonNode::Kind::String)
+        return parseStrictInteger(value->string());
     return std::nullopt;
 }
 
-std::optional<double> lenientDate(const JsonValue *value)
+std::optional<double> lenientDate(const JsonNode *value)
 {
     if (!value)
         return std::nullopt;
     if (value->isNumber())
-        return secondsFromNumber(value->node().number());
-    if (value->isString())
-        return parseLenientDateString(qStringFromJsonText(value->node().string()));
+        return secondsFromNumber(value->number());
+    if (value->kind() == JsonNode::Kind::String)
+        return parseLenientDateString(qStringFromJsonText(value->string()));
     return std::nullopt;
 }
 
 // A number's text: integral values within range as integers, others in the shortest form.
-QString numberText(const JsonValue &value)
+QString numberText(const JsonNode &value)
 {
-    if (const auto integer = value.tolerantInt())
+    if (const auto integer = value.integerValue())
         return QString::number(*integer);
-    return shortestDecimalText(value.node().number());
+    return shortestDecimalText(value.number());
 }
 
-std::optional<QString> lenientString(const JsonValue *value)
+std::optional<QString> lenientString(const JsonNode *value)
 {
     if (!value)
         return std::nullopt;
-    if (value->isString())
-        return qStringFromJsonText(value->node().string());
+    if (value->kind() == JsonNode::Kind::String)
+        return qStringFromJsonText(value->string());
     if (value->isNumber())
         return numberText(*value);
     return std::nullopt;
 }
 
-std::optional<bool> lenientBool(const JsonValue *value, const QStringList &trueWords, const QStringList &falseWords)
+std::optional<bool> lenientBool(const JsonNode *value, const QStringList &trueWords, const QStringList &falseWords)
 {
     if (!value)
         return std::nullopt;
-    if (value->isBool())
-        return value->node().boolean();
+    if (value->kind() == JsonNode::Kind::Bool)
+        return value->boolean();
     if (value->isNumber())
-        return value->node().number() != 0.0;
-    if (value->isString()) {
-        const QString word = qStringFromJsonText(value->node().string()).trimmed().toLower();
+        return value->number() != 0.0;
+    if (value->kind() == JsonNode::Kind::String) {
+        const QString word = qStringFromJsonText(value->string()).trimmed().toLower();
         if (trueWords.contains(word))
             return true;
         if (falseWords.contains(word))
@@ -263,12 +265,12 @@ std::optional<bool> lenientBool(const JsonValue *value, const QStringList &trueW
     return std::nullopt;
 }
 
-std::optional<QString> stringOrNumber(const JsonValue *value)
+std::optional<QString> stringOrNumber(const JsonNode *value)
 {
     if (!value)
         return std::nullopt;
-    if (value->isString())
-        return qStringFromJsonText(value->node().string());
+    if (value->kind() == JsonNode::Kind::String)
+        return qStringFromJsonText(value->string());
     if (value->isNumber())
         return numberText(*value);
     return std::nullopt;
@@ -280,13 +282,14 @@ const QString expectedStringOrNumber = QStringLiteral("Expected String or numeri
 
 std::optional<double> decodeLenientDate(const JsonObject &object, std::string_view key)
 {
-    std::optional<JsonValue> holder;
+    std::optional<JsonNode> holder;
     return lenientDate(lookUp(object, key, holder));
 }
 
 std::optional<double> decodeLenientDate(const JsonValue &value)
 {
-    return lenientDate(&value);
+    const JsonNode node = value.node();
+    return lenientDate(&node);
 }
 
 std::optional<double> parseLenientDateString(const QString &text)
@@ -304,34 +307,36 @@ std::optional<double> parseLenientDateString(const QString &text)
 
 std::optional<qint64> decodeLenientInt(const JsonObject &object, std::string_view key)
 {
-    std::optional<JsonValue> holder;
+    std::optional<JsonNode> holder;
     return lenientInt(lookUp(object, key, holder));
 }
 
 std::optional<qint64> decodeLenientInt(const JsonValue &value)
 {
-    return lenientInt(&value);
+    const JsonNode node = value.node();
+    return lenientInt(&node);
 }
 
 std::optional<QString> decodeLenientString(const JsonObject &object, std::string_view key)
 {
-    std::optional<JsonValue> holder;
+    std::optional<JsonNode> holder;
     return lenientString(lookUp(object, key, holder));
 }
 
 std::optional<QString> decodeLenientString(const JsonValue &value)
 {
-    return lenientString(&value);
+    const JsonNode node = value.node();
+    return lenientString(&node);
 }
 
 std::optional<QString> decodeStringOrIntegerText(const JsonObject &object, std::string_view key)
 {
-    std::optional<JsonValue> holder;
-    const JsonValue *value = lookUp(object, key, holder);
+    std::optional<JsonNode> holder;
+    const JsonNode *value = lookUp(object, key, holder);
     if (!value)
         return std::nullopt;
-    if (value->isString())
-        return qStringFromJsonText(value->node().string());
+    if (value->kind() == JsonNode::Kind::String)
+        return qStringFromJsonText(value->string());
     if (const auto integer = value->isNumber() ? lenientInt(value) : std::nullopt)
         return QString::number(*integer);
     return std::nullopt;
@@ -359,18 +364,19 @@ std::optional<bool> decodeLenientBool(const JsonObject &object, std::string_view
 std::optional<bool> decodeLenientBool(const JsonObject &object, std::string_view key,
                                       const QStringList &trueWords, const QStringList &falseWords)
 {
-    std::optional<JsonValue> holder;
+    std::optional<JsonNode> holder;
     return lenientBool(lookUp(object, key, holder), trueWords, falseWords);
 }
 
 std::optional<bool> decodeLenientBool(const JsonValue &value)
 {
-    return lenientBool(&value, lenientTrueWords(), lenientFalseWords());
+    const JsonNode node = value.node();
+    return lenientBool(&node, lenientTrueWords(), lenientFalseWords());
 }
 
 QString decodeStringOrNumber(const JsonObject &object, std::string_view key)
 {
-    std::optional<JsonValue> holder;
+    std::optional<JsonNode> holder;
     if (auto text = stringOrNumber(lookUp(object, key, holder)))
         return *text;
     object.fail(key, expectedStringOrNumber);
@@ -378,7 +384,8 @@ QString decodeStringOrNumber(const JsonObject &object, std::string_view key)
 
 QString decodeStringOrNumber(const JsonValue &value)
 {
-    if (auto text = stringOrNumber(&value))
+    const JsonNode node = value.node();
+    if (auto text = stringOrNumber(&node))
         return *text;
     value.fail(expectedStringOrNumber);
 }
@@ -411,14 +418,14 @@ std::optional<QUrl> decodeLenientURL(const JsonObject &object, std::string_view 
 
 std::optional<double> decodeLenientDouble(const JsonObject &object, std::string_view key)
 {
-    std::optional<JsonValue> holder;
-    const JsonValue *value = lookUp(object, key, holder);
+    std::optional<JsonNode> holder;
+    const JsonNode *value = lookUp(object, key, holder);
     if (!value)
         return std::nullopt;
     if (value->isNumber())
-        return value->node().number();
-    if (value->isString())
-        return parseFiniteDecimal(value->node().string());
+        return value->number();
+    if (value->kind() == JsonNode::Kind::String)
+        return parseFiniteDecimal(value->string());
     return std::nullopt;
 }
 
