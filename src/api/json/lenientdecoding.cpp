@@ -20,11 +20,13 @@ double secondsFromNumber(double number)
     return number > millisecondThreshold ? number / 1000.0 : number;
 }
 
-const Json *lookUp(const JsonObject &object, std::string_view key, std::optional<JsonValue> &holder)
+// The node that fills `key`, read without building a coding path: these readings never fail.
+const JsonNode *lookUp(const JsonObject &object, std::string_view key, std::optional<JsonNode> &holder)
 {
-    holder = object.value(key);
-    return holder ? &holder->json() : nullptr;
+    holder = object.node(key);
+    return holder ? &*holder : nullptr;
 }
+
 
 bool isDigit(char c)
 {
@@ -32,7 +34,7 @@ bool isDigit(char c)
 }
 
 // An optional sign and ASCII digits alone, within the signed 64-bit range; nothing trimmed.
-std::optional<qint64> parseStrictInteger(const std::string &text)
+std::optional<qint64> parseStrictInteger(std::string_view text)
 {
     std::size_t digitsBegin = 0;
     if (!text.empty() && (text[0] == '+' || text[0] == '-'))
@@ -198,63 +200,63 @@ std::optional<double> parseFixedPattern(std::string_view text)
     return secondsSince1970(parts);
 }
 
-std::optional<qint64> lenientInt(const Json *value)
+std::optional<qint64> lenientInt(const JsonNode *value)
 {
     if (!value)
         return std::nullopt;
-    if (value->is_number()) {
-        if (const auto integer = JsonValue(*value).tolerantInt())
+    if (value->isNumber()) {
+        if (const auto integer = value->integerValue())
             return integer;
-        const double number = value->get<double>();
+        const double number = value->number();
         if (!std::isfinite(number) || number < -twoPow63 || number >= twoPow63)
             return std::nullopt;
         return qint64(std::trunc(number));
     }
-    if (value->is_string())
-        return parseStrictInteger(value->get_ref<const std::string &>());
+    if (value->kind() == JsonNode::Kind::String)
+        return parseStrictInteger(value->string());
     return std::nullopt;
 }
 
-std::optional<double> lenientDate(const Json *value)
+std::optional<double> lenientDate(const JsonNode *value)
 {
     if (!value)
         return std::nullopt;
-    if (value->is_number())
-        return secondsFromNumber(value->get<double>());
-    if (value->is_string())
-        return parseLenientDateString(qStringFromJsonText(value->get_ref<const std::string &>()));
+    if (value->isNumber())
+        return secondsFromNumber(value->number());
+    if (value->kind() == JsonNode::Kind::String)
+        return parseLenientDateString(qStringFromJsonText(value->string()));
     return std::nullopt;
 }
 
 // A number's text: integral values within range as integers, others in the shortest form.
-QString numberText(const Json &value)
+QString numberText(const JsonNode &value)
 {
-    if (const auto integer = JsonValue(value).tolerantInt())
+    if (const auto integer = value.integerValue())
         return QString::number(*integer);
-    return shortestDecimalText(value.get<double>());
+    return shortestDecimalText(value.number());
 }
 
-std::optional<QString> lenientString(const Json *value)
+std::optional<QString> lenientString(const JsonNode *value)
 {
     if (!value)
         return std::nullopt;
-    if (value->is_string())
-        return qStringFromJsonText(value->get_ref<const std::string &>());
-    if (value->is_number())
+    if (value->kind() == JsonNode::Kind::String)
+        return qStringFromJsonText(value->string());
+    if (value->isNumber())
         return numberText(*value);
     return std::nullopt;
 }
 
-std::optional<bool> lenientBool(const Json *value, const QStringList &trueWords, const QStringList &falseWords)
+std::optional<bool> lenientBool(const JsonNode *value, const QStringList &trueWords, const QStringList &falseWords)
 {
     if (!value)
         return std::nullopt;
-    if (value->is_boolean())
-        return value->get<bool>();
-    if (value->is_number())
-        return value->get<double>() != 0.0;
-    if (value->is_string()) {
-        const QString word = qStringFromJsonText(value->get_ref<const std::string &>()).trimmed().toLower();
+    if (value->kind() == JsonNode::Kind::Bool)
+        return value->boolean();
+    if (value->isNumber())
+        return value->number() != 0.0;
+    if (value->kind() == JsonNode::Kind::String) {
+        const QString word = qStringFromJsonText(value->string()).trimmed().toLower();
         if (trueWords.contains(word))
             return true;
         if (falseWords.contains(word))
@@ -263,13 +265,13 @@ std::optional<bool> lenientBool(const Json *value, const QStringList &trueWords,
     return std::nullopt;
 }
 
-std::optional<QString> stringOrNumber(const Json *value)
+std::optional<QString> stringOrNumber(const JsonNode *value)
 {
     if (!value)
         return std::nullopt;
-    if (value->is_string())
-        return qStringFromJsonText(value->get_ref<const std::string &>());
-    if (value->is_number())
+    if (value->kind() == JsonNode::Kind::String)
+        return qStringFromJsonText(value->string());
+    if (value->isNumber())
         return numberText(*value);
     return std::nullopt;
 }
@@ -280,13 +282,14 @@ const QString expectedStringOrNumber = QStringLiteral("Expected String or numeri
 
 std::optional<double> decodeLenientDate(const JsonObject &object, std::string_view key)
 {
-    std::optional<JsonValue> holder;
+    std::optional<JsonNode> holder;
     return lenientDate(lookUp(object, key, holder));
 }
 
 std::optional<double> decodeLenientDate(const JsonValue &value)
 {
-    return lenientDate(&value.json());
+    const JsonNode node = value.node();
+    return lenientDate(&node);
 }
 
 std::optional<double> parseLenientDateString(const QString &text)
@@ -304,35 +307,37 @@ std::optional<double> parseLenientDateString(const QString &text)
 
 std::optional<qint64> decodeLenientInt(const JsonObject &object, std::string_view key)
 {
-    std::optional<JsonValue> holder;
+    std::optional<JsonNode> holder;
     return lenientInt(lookUp(object, key, holder));
 }
 
 std::optional<qint64> decodeLenientInt(const JsonValue &value)
 {
-    return lenientInt(&value.json());
+    const JsonNode node = value.node();
+    return lenientInt(&node);
 }
 
 std::optional<QString> decodeLenientString(const JsonObject &object, std::string_view key)
 {
-    std::optional<JsonValue> holder;
+    std::optional<JsonNode> holder;
     return lenientString(lookUp(object, key, holder));
 }
 
 std::optional<QString> decodeLenientString(const JsonValue &value)
 {
-    return lenientString(&value.json());
+    const JsonNode node = value.node();
+    return lenientString(&node);
 }
 
 std::optional<QString> decodeStringOrIntegerText(const JsonObject &object, std::string_view key)
 {
-    std::optional<JsonValue> holder;
-    const Json *value = lookUp(object, key, holder);
+    std::optional<JsonNode> holder;
+    const JsonNode *value = lookUp(object, key, holder);
     if (!value)
         return std::nullopt;
-    if (value->is_string())
-        return qStringFromJsonText(value->get_ref<const std::string &>());
-    if (const auto integer = value->is_number() ? lenientInt(value) : std::nullopt)
+    if (value->kind() == JsonNode::Kind::String)
+        return qStringFromJsonText(value->string());
+    if (const auto integer = value->isNumber() ? lenientInt(value) : std::nullopt)
         return QString::number(*integer);
     return std::nullopt;
 }
@@ -359,18 +364,19 @@ std::optional<bool> decodeLenientBool(const JsonObject &object, std::string_view
 std::optional<bool> decodeLenientBool(const JsonObject &object, std::string_view key,
                                       const QStringList &trueWords, const QStringList &falseWords)
 {
-    std::optional<JsonValue> holder;
+    std::optional<JsonNode> holder;
     return lenientBool(lookUp(object, key, holder), trueWords, falseWords);
 }
 
 std::optional<bool> decodeLenientBool(const JsonValue &value)
 {
-    return lenientBool(&value.json(), lenientTrueWords(), lenientFalseWords());
+    const JsonNode node = value.node();
+    return lenientBool(&node, lenientTrueWords(), lenientFalseWords());
 }
 
 QString decodeStringOrNumber(const JsonObject &object, std::string_view key)
 {
-    std::optional<JsonValue> holder;
+    std::optional<JsonNode> holder;
     if (auto text = stringOrNumber(lookUp(object, key, holder)))
         return *text;
     object.fail(key, expectedStringOrNumber);
@@ -378,7 +384,8 @@ QString decodeStringOrNumber(const JsonObject &object, std::string_view key)
 
 QString decodeStringOrNumber(const JsonValue &value)
 {
-    if (auto text = stringOrNumber(&value.json()))
+    const JsonNode node = value.node();
+    if (auto text = stringOrNumber(&node))
         return *text;
     value.fail(expectedStringOrNumber);
 }
@@ -411,14 +418,14 @@ std::optional<QUrl> decodeLenientURL(const JsonObject &object, std::string_view 
 
 std::optional<double> decodeLenientDouble(const JsonObject &object, std::string_view key)
 {
-    std::optional<JsonValue> holder;
-    const Json *value = lookUp(object, key, holder);
+    std::optional<JsonNode> holder;
+    const JsonNode *value = lookUp(object, key, holder);
     if (!value)
         return std::nullopt;
-    if (value->is_number())
-        return value->get<double>();
-    if (value->is_string())
-        return parseFiniteDecimal(std::string_view(value->get_ref<const std::string &>()));
+    if (value->isNumber())
+        return value->number();
+    if (value->kind() == JsonNode::Kind::String)
+        return parseFiniteDecimal(value->string());
     return std::nullopt;
 }
 

@@ -133,7 +133,7 @@ TEST(TranscriptDetail, TextUtterancesAndWords)
          std::nullopt},
         {R"({"id": 1, "formattedText": " F ", "text": 5})", QStringLiteral(" F "), std::nullopt, QString(), std::nullopt},
         {R"({"id": 1, "utterances": [{"speaker": "A", "text": "Hi", "start": 0}], "words": 3})", QString(),
-         QStringLiteral(R"([{"speaker":"A","text":"Hi","start":0}])"), QStringLiteral("A: Hi"), std::nullopt},
+         QStringLiteral(R"([{"speaker": "A", "text": "Hi", "start": 0}])"), QStringLiteral("A: Hi"), std::nullopt},
         {R"({"id": 1, "utterances": "[{\"speaker\": \"B\", \"text\": \"Yo\"}]", "words": "[]"})", QString(),
          QStringLiteral(R"([{"speaker": "B", "text": "Yo"}])"), QStringLiteral("B: Yo"), QStringLiteral("[]")},
         {R"({"id": 1, "utterances": "  "})", QString(), QStringLiteral("  "), QString(), std::nullopt},
@@ -144,7 +144,7 @@ TEST(TranscriptDetail, TextUtterancesAndWords)
         const auto detail = decodeReply<TranscriptDetail>(testCase.json);
         EXPECT_EQ(detail.text, testCase.text) << testCase.json;
         EXPECT_EQ(detail.utterancesRaw, testCase.utterancesRaw) << testCase.json;
-        EXPECT_EQ(detail.utteranceContent.displayText, testCase.displayText) << testCase.json;
+        EXPECT_EQ(detail.utteranceContent().displayText, testCase.displayText) << testCase.json;
         EXPECT_EQ(detail.wordsRaw, testCase.wordsRaw) << testCase.json;
         EXPECT_EQ(detail.uuid, QString()) << testCase.json;
     }
@@ -167,6 +167,26 @@ TEST(TranscriptDetail, ChatEntries)
     EXPECT_NE(decodingFailure<TranscriptDetail>(R"({"id": "d", "chat": ["hi"]})"), QStringLiteral("<decoded>"));
     EXPECT_NE(decodingFailure<TranscriptDetail>(R"({"id": "d", "summary": 1})"), QStringLiteral("<decoded>"));
     EXPECT_NE(decodingFailure<TranscriptDetail>(R"({"id": "d", "uuid": 1})"), QStringLiteral("<decoded>"));
+}
+
+TEST(TranscriptDetail, UtteranceContentIsBuiltWhenFirstAskedForAndFollowsTheText)
+{
+    const auto detail = decodeReply<TranscriptDetail>(R"({"id": 1, "utterances": [{"speaker": 7, "text": "Hi"},
+        {"speaker": " a ", "text": "Yo"}, {"speaker": "A", "text": " "}]})");
+    const TranscriptDetail copy = detail;
+    EXPECT_EQ(copy.utterances().size(), 3);
+    EXPECT_EQ(copy.utteranceContent().speakers, (QStringList{QStringLiteral("7"), QStringLiteral("a")}));
+    const QString shown = QStringLiteral("7: Hi\n\na: Yo");
+    EXPECT_EQ(detail.utteranceContent().displayText, shown);
+    EXPECT_EQ(detail.replacingCollections({}).utterances(), detail.utterances());
+
+    TranscriptDetail changed = detail;
+    changed.utterancesRaw = QStringLiteral(R"("[{\"speaker\": \"B\", \"text\": \"new\"}]")");
+    changed.deriveUtteranceContent();
+    EXPECT_EQ(changed.utteranceContent().displayText, QStringLiteral("B: new"));
+    EXPECT_EQ(detail.utteranceContent().displayText, shown);
+    EXPECT_NE(changed, detail);
+    EXPECT_EQ(copy, detail);
 }
 
 TEST(TranscriptDetail, DisplayText)
