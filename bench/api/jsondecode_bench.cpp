@@ -1,76 +1,173 @@
-// Decoding a 5 MB reply through the JSON wire layer (parse, converted key lookups, lenient readings)
-// against a plain QJsonDocument parse of the same bytes.
+// Decoding a 5 MB reply: the JSON wire layer (parse, converted key lookups, lenient readings) against
+// QJsonDocument and against the bare parser doing the same reads into the same values (QStrings, dates,
+// numbers), timed in turns.
 
 #include "api/json/json.h"
+#include "inturns.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
-#include <benchmark/benchmark.h>
+#include <QJsonObject>
+#include <charconv>
+#include <simdjson.h>
 
 using namespace quendel;
 
 namespace {
 
 // An array of transcript-like objects with snake_case keys, numbers in several forms, and nested lists.
-const QByteArray &fiveMegabyteDocument()
+QByteArray fiveMegabyteDocument()
 {
-    static const QByteArray bytes = [] {
-        QByteArray text = "{\"data\":{\"transcripts\":[";
-        for (int index = 0; text.size() < 5 * 1024 * 1024; ++index) {
-            if (index > 0)
-                text += ',';
-            const QByteArray number = QByteArray::number(index);
-            text += "{\"uuid\":\"" + number + "-6f1c2a\",\"id\":" + number
-                    + ",\"title\":\"Weekly planning meeting number " + number
-                    + "\",\"created_at\":\"2024-05-01T09:30:00.250Z\",\"updated_at\":1714555800000"
-                      ",\"duration_seconds\":\"3600\",\"starred\":\" yes \",\"is_shared\":false"
-                      ",\"language\":\"en\",\"speakers\":[\"Alice\",\"Bob\"],\"score\":0.75}";
-        }
-        text += "],\"has_more\":true}}";
-        return text;
-    }();
-    return bytes;
+    QByteArray text = "{\"data\":{\"transcripts\":[";
+    for (int index = 0; text.size() < 5 * 1024 * 1024; ++index) {
+        if (index > 0)
+            text += ',';
+        const QByteArray number = QByteArray::number(index);
+        text += "{\"uuid\":\"" + number + "-6f1c2a\",\"id\":" + number + ",\"title\":\"Weekly planning meeting number "
+                + number
+                + "\",\"created_at\":\"2024-05-01T09:30:00.250Z\",\"updated_at\":1714555800000"
+                  ",\"duration_seconds\":\"3600\",\"starred\":\" yes \",\"is_shared\":false"
+                  ",\"language\":\"en\",\"speakers\":[\"Alice\",\"Bob\"],\"score\":0.75}";
+    }
+    text += "],\"has_more\":true}}";
+    return text;
 }
 
-void decodeThroughWireLayer(benchmark::State &state)
-{
-    const QByteArray &bytes = fiveMegabyteDocument();
-    for (auto _ : state) {
-        const Json document = parseJson(bytes);
-        const JsonObject data = JsonObject(JsonValue{document}).requiredObject("data");
-        qint64 checksum = data.optionalBool("hasMore").value_or(false) ? 1 : 0;
-        for (const JsonValue element : data.requiredArray("transcripts")) {
-            const JsonObject transcript = element.requiredObject();
-            checksum += decodeStringOrNumber(transcript, "uuid").size();
-            checksum += decodeStringOrNumber(transcript, "id").size();
-            checksum += transcript.requiredString("title").size();
-            checksum += qint64(decodeLenientDate(transcript, "createdAt").value_or(0));
-            checksum += qint64(decodeLenientDate(transcript, "updatedAt").value_or(0));
-            checksum += decodeLenientInt(transcript, "durationSeconds").value_or(0);
-            checksum += decodeLenientBool(transcript, "starred").value_or(false) ? 1 : 0;
-            checksum += decodeLenientBool(transcript, "isShared").value_or(false) ? 1 : 0;
-            checksum += decodeLenientString(transcript, "language").value_or(QString()).size();
-            for (const JsonValue speaker : transcript.requiredArray("speakers"))
-                checksum += speaker.requiredString().size();
-            checksum += qint64(transcript.optionalDouble("score").value_or(0) * 4);
-        }
-        benchmark::DoNotOptimize(checksum);
-    }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
-}
-BENCHMARK(decodeThroughWireLayer)->Unit(benchmark::kMillisecond);
+// The values every side reads from one transcript, folded into the checksum the same way.
+struct Transcript {
+    QString uuid;
+    QString id;
+    QString title;
+    double createdAt = 0;
+    double updatedAt = 0;
+    qint64 durationSeconds = 0;
+    bool starred = false;
+    bool isShared = false;
+    QString language;
+    QStringList speakers;
+    double score = 0;
 
-void parseWithQJsonDocument(benchmark::State &state)
-{
-    const QByteArray &bytes = fiveMegabyteDocument();
-    for (auto _ : state) {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-        benchmark::DoNotOptimize(document.isObject());
+    qint64 checksum() const
+    {
+        qint64 sum = uuid.size() + id.size() + title.size() + qint64(createdAt) + qint64(updatedAt) + durationSeconds
+                     + (starred ? 1 : 0) + (isShared ? 1 : 0) + language.size() + qint64(score * 4);
+        for (const QString &speaker : speakers)
+            sum += speaker.size();
+        return sum;
     }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+};
+
+double secondsFromNumber(double number)
+{
+    return number > 10000000000.0 ? number / 1000.0 : number;
 }
-BENCHMARK(parseWithQJsonDocument)->Unit(benchmark::kMillisecond);
+
+bool wordIsTrue(const QString &text)
+{
+    const QString word = text.trimmed().toLower();
+    return word == u"1" || word == u"true" || word == u"yes" || word == u"on";
+}
+
+qint64 wireLayer(const QByteArray &bytes)
+{
+    const JsonDocument document = parseJson(bytes);
+    const JsonObject data = JsonObject(JsonValue{document}).requiredObject("data");
+    qint64 checksum = data.optionalBool("hasMore").value_or(false) ? 1 : 0;
+    for (const JsonValue element : data.requiredArray("transcripts")) {
+        const JsonObject object = element.requiredObject();
+        Transcript transcript;
+        transcript.uuid = decodeStringOrNumber(object, "uuid");
+        transcript.id = decodeStringOrNumber(object, "id");
+        transcript.title = object.requiredString("title");
+        transcript.createdAt = decodeLenientDate(object, "createdAt").value_or(0);
+        transcript.updatedAt = decodeLenientDate(object, "updatedAt").value_or(0);
+        transcript.durationSeconds = decodeLenientInt(object, "durationSeconds").value_or(0);
+        transcript.starred = decodeLenientBool(object, "starred").value_or(false);
+        transcript.isShared = decodeLenientBool(object, "isShared").value_or(false);
+        transcript.language = decodeLenientString(object, "language").value_or(QString());
+        for (const JsonValue speaker : object.requiredArray("speakers"))
+            transcript.speakers.append(speaker.requiredString());
+        transcript.score = object.optionalDouble("score").value_or(0);
+        checksum += transcript.checksum();
+    }
+    return checksum;
+}
+
+QString textOrNumber(const QJsonValue &value)
+{
+    return value.isString() ? value.toString() : QString::number(value.toInteger());
+}
+
+qint64 qtJson(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonObject data = document.object().value(u"data").toObject();
+    qint64 checksum = data.value(u"has_more").toBool() ? 1 : 0;
+    const QJsonArray transcripts = data.value(u"transcripts").toArray();
+    for (const QJsonValue &element : transcripts) {
+        const QJsonObject object = element.toObject();
+        Transcript transcript;
+        transcript.uuid = textOrNumber(object.value(u"uuid"));
+        transcript.id = textOrNumber(object.value(u"id"));
+        transcript.title = object.value(u"title").toString();
+        transcript.createdAt = parseLenientDateString(object.value(u"created_at").toString()).value_or(0);
+        transcript.updatedAt = secondsFromNumber(object.value(u"updated_at").toDouble());
+        transcript.durationSeconds = object.value(u"duration_seconds").toString().toLongLong();
+        transcript.starred = wordIsTrue(object.value(u"starred").toString());
+        transcript.isShared = object.value(u"is_shared").toBool();
+        transcript.language = object.value(u"language").toString();
+        const QJsonArray speakers = object.value(u"speakers").toArray();
+        for (const QJsonValue &speaker : speakers)
+            transcript.speakers.append(speaker.toString());
+        transcript.score = object.value(u"score").toDouble();
+        checksum += transcript.checksum();
+    }
+    return checksum;
+}
+
+QString qString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+qint64 bareParser(simdjson::dom::parser &parser, const QByteArray &bytes)
+{
+    const simdjson::dom::element root = parser.parse(bytes.constData(), std::size_t(bytes.size()));
+    const simdjson::dom::object data = root["data"];
+    qint64 checksum = bool(data["has_more"]) ? 1 : 0;
+    for (const simdjson::dom::object object : data["transcripts"].get_array()) {
+        Transcript transcript;
+        transcript.uuid = qString(object["uuid"]);
+        transcript.id = QString::number(int64_t(object["id"]));
+        transcript.title = qString(object["title"]);
+        transcript.createdAt = parseLenientDateString(qString(object["created_at"])).value_or(0);
+        transcript.updatedAt = secondsFromNumber(double(object["updated_at"]));
+        const std::string_view duration = object["duration_seconds"];
+        std::from_chars(duration.data(), duration.data() + duration.size(), transcript.durationSeconds);
+        transcript.starred = wordIsTrue(qString(object["starred"]));
+        transcript.isShared = bool(object["is_shared"]);
+        transcript.language = qString(object["language"]);
+        for (const simdjson::dom::element speaker : object["speakers"].get_array())
+            transcript.speakers.append(qString(speaker));
+        transcript.score = double(object["score"]);
+        checksum += transcript.checksum();
+    }
+    return checksum;
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main()
+{
+    const QByteArray bytes = fiveMegabyteDocument();
+    simdjson::dom::parser parser;
+    return bench::compareInTurns(
+        "Decoding a " + std::to_string(bytes.size() / 1024) + " KB reply with the same reads on every side",
+        {
+            {"wire layer", [&] { return wireLayer(bytes); }},
+            {"QJsonDocument", [&] { return qtJson(bytes); }, 0.4},
+            {"bare simdjson DOM", [&] { return bareParser(parser, bytes); }, 1.5},
+        },
+        30);
+}

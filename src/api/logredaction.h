@@ -6,6 +6,8 @@
 
 namespace quendel {
 
+class JsonDocument;
+
 /// The marker logged in place of a hidden header, query or body value.
 inline constexpr QStringView redactedMarker = u"<redacted>";
 
@@ -21,5 +23,8 @@ bool isAddressValue(QStringView value);
 /// "<redacted>", written as compact JSON with members sorted by name; unchanged when it is not
 /// JSON or nothing had to be hidden.
 QByteArray redactLoggedBody(const QByteArray &body);
+
+/// `redactLoggedBody` of a body already parsed as `document`.
+QByteArray redactLoggedJson(const JsonDocument &document, const QByteArray &body);
 
 } // namespace quendel

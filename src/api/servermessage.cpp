@@ -1,8 +1,9 @@
 #include "api/servermessage.h"
 
+#include "api/json/jsonparser.h"
+
 #include <QStringDecoder>
 #include <QStringList>
-#include <nlohmann/json.hpp>
 
 #include <array>
 #include <utility>
@@ -41,39 +42,46 @@ std::optional<QString> nonBlankTrimmed(const QString &text)
     return trimmed;
 }
 
-std::optional<QString> messageFromObject(const nlohmann::json &object)
+std::optional<QString> messageFromObject(const JsonObject &object)
 {
-    const auto description = object.find("description");
-    if (description != object.end() && description->is_string()) {
-        const auto &code = description->get_ref<const std::string &>();
+    if (const auto code = object.tolerantString("description")) {
         for (const auto &[knownCode, message] : serverCodeMessages) {
-            if (code == knownCode)
+            if (*code == QLatin1String(knownCode))
                 return QString::fromUtf8(message);
         }
     }
     for (const char *key : {"message", "error", "description", "detail"}) {
-        const auto value = object.find(key);
-        if (value != object.end() && value->is_string()) {
-            if (auto text = nonBlankTrimmed(QString::fromStdString(value->get_ref<const std::string &>())))
+        if (const auto value = object.tolerantString(key)) {
+            if (auto text = nonBlankTrimmed(*value))
                 return text;
         }
     }
-    const auto errors = object.find("errors");
-    if (errors != object.end() && errors->is_array()) {
+    const auto errors = object.value("errors");
+    if (errors && errors->isArray()) {
         QStringList texts;
-        bool allTexts = true;
-        for (const auto &element : *errors) {
-            if (!element.is_string()) {
-                allTexts = false;
-                break;
-            }
-            if (auto text = nonBlankTrimmed(QString::fromStdString(element.get_ref<const std::string &>())))
+        for (const JsonValue element : JsonArray(*errors)) {
+            const auto value = element.tolerantString();
+            if (!value)
+                return std::nullopt;
+            if (auto text = nonBlankTrimmed(*value))
                 texts.append(*text);
         }
-        if (allTexts && !texts.isEmpty())
+        if (!texts.isEmpty())
             return texts.join(QLatin1Char('\n'));
     }
     return std::nullopt;
+}
+
+// The message of a JSON object body, read key by key as sent.
+std::optional<QString> messageFromJson(const QByteArray &body)
+{
+    try {
+        const JsonDocument document = parseJson(body);
+        const JsonValue root(document, KeyDecoding::Exact);
+        return root.isObject() ? messageFromObject(JsonObject(root)) : std::nullopt;
+    } catch (const DecodingError &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -91,11 +99,8 @@ std::optional<QString> serverMessage(const QByteArray &body)
 {
     if (body.isEmpty())
         return std::nullopt;
-    const auto parsed = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-    if (parsed.is_object()) {
-        if (auto message = messageFromObject(parsed))
-            return message;
-    }
+    if (auto message = messageFromJson(body))
+        return message;
     if (auto text = decodeUtf8(body))
         return nonBlankTrimmed(*text);
     return std::nullopt;

@@ -1,12 +1,13 @@
 #include "session/tokenlog.h"
 
+#include "api/json/jsonparser.h"
 #include "api/logredaction.h"
 #include "core/applog.h"
 #include "core/error.h"
 
 #include <QStringDecoder>
-#include <nlohmann/json.hpp>
 #include <algorithm>
+#include <optional>
 
 namespace quendel {
 
@@ -16,11 +17,26 @@ const QString category = QStringLiteral("auth");
 constexpr qsizetype failureBodyLimit = 2048;
 constexpr qsizetype decodeBodyLimit = 4096;
 
-/// The body parsed as a JSON object, or null when it is anything else.
-nlohmann::json parseObject(const QByteArray &body)
+/// The body parsed, when it is a JSON object.
+std::optional<JsonDocument> parseObject(const QByteArray &body)
 {
-    nlohmann::json parsed = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-    return parsed.is_object() ? parsed : nlohmann::json();
+    try {
+        JsonDocument document = parseJson(body);
+        if (document.root().kind() == JsonNode::Kind::Object)
+            return document;
+    } catch (const DecodingError &) {
+    }
+    return std::nullopt;
+}
+
+QString describeObjectBody(const JsonDocument &object, const QByteArray &body, qsizetype limit)
+{
+    const QByteArray redacted = redactLoggedJson(object, body);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString preview = decoder.decode(redacted.left(limit));
+    if (decoder.hasError())
+        preview = QStringLiteral("<non-utf8 body>");
+    return redacted.size() > limit ? preview + QStringLiteral(" (truncated)") : preview;
 }
 
 QString joined(QStringList names)
@@ -51,16 +67,10 @@ void logTokenRequest(const QMap<QString, QString> &parameters)
 
 QString describeTokenBody(const QByteArray &body, const QByteArray &contentType, qsizetype limit)
 {
-    if (parseObject(body).is_null()) {
-        const QString type = contentType.isEmpty() ? QStringLiteral("no content type") : QString::fromLatin1(contentType);
-        return QStringLiteral("<%1 bytes, %2>").arg(QString::number(body.size()), type);
-    }
-    const QByteArray redacted = redactLoggedBody(body);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString preview = decoder.decode(redacted.left(limit));
-    if (decoder.hasError())
-        preview = QStringLiteral("<non-utf8 body>");
-    return redacted.size() > limit ? preview + QStringLiteral(" (truncated)") : preview;
+    if (const auto object = parseObject(body))
+        return describeObjectBody(*object, body, limit);
+    const QString type = contentType.isEmpty() ? QStringLiteral("no content type") : QString::fromLatin1(contentType);
+    return QStringLiteral("<%1 bytes, %2>").arg(QString::number(body.size()), type);
 }
 
 void logTokenEndpointFailure(int status, const QByteArray &body, const QByteArray &contentType)
@@ -73,17 +83,15 @@ void logTokenEndpointFailure(int status, const QByteArray &body, const QByteArra
 void logTokenDecodeFailure(const DecodingError &error, const QByteArray &body, const QByteArray &contentType)
 {
     const QString prefix = QStringLiteral("Token decode failed: ") + error.text();
-    const nlohmann::json object = parseObject(body);
-    if (object.is_null()) {
+    const auto object = parseObject(body);
+    if (!object) {
         log(prefix + QStringLiteral(". Response body: ") + describeTokenBody(body, contentType, decodeBodyLimit),
             AppLogLevel::Error, category);
         return;
     }
     const QStringList required = {QStringLiteral("access_token"), QStringLiteral("expires_in")};
     const QStringList optional = {QStringLiteral("refresh_token"), QStringLiteral("search_key")};
-    QStringList keys;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        keys.append(QString::fromStdString(it.key()));
+    const QStringList keys = JsonObject(JsonValue(*object, KeyDecoding::Exact)).wireKeys();
     QStringList missingRequired, missingOptional, extra;
     for (const QString &name : required)
         if (!keys.contains(name))
@@ -97,7 +105,7 @@ void logTokenDecodeFailure(const DecodingError &error, const QByteArray &body, c
     log(prefix + QStringLiteral(". keys=[") + joined(keys) + QStringLiteral("] missingRequired=[") +
             joined(missingRequired) + QStringLiteral("] missingOptional=[") + joined(missingOptional) +
             QStringLiteral("] extra=[") + joined(extra) + QStringLiteral("] response=") +
-            describeTokenBody(body, contentType, decodeBodyLimit),
+            describeObjectBody(*object, body, decodeBodyLimit),
         AppLogLevel::Error, category);
 }
 

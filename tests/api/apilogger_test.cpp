@@ -1,10 +1,18 @@
+#include "api/apiclient.h"
+#include "api/apierror.h"
 #include "api/apilogger.h"
+#include "api/faketokenprovider.h"
+#include "api/json/json.h"
 #include "api/logredaction.h"
+#include "api/taskfailure.h"
+#include "logcapture.h"
+#include "standin/standinserver.h"
 
 #include <QNetworkRequest>
 #include <gtest/gtest.h>
 
 using namespace quendel;
+using quendel::standin::Reply;
 
 namespace {
 
@@ -42,6 +50,83 @@ TEST(APILoggerTest, BodyRedactionHidesSecretsAndAddressesOnly)
     EXPECT_EQ(redactLoggedBody(clean), clean);
     EXPECT_EQ(redactLoggedBody("<html>token=1</html>"), QByteArray("<html>token=1</html>"));
     EXPECT_EQ(redactLoggedBody(R"("https://x.test")"), QByteArray(R"("<redacted>")"));
+}
+
+TEST(APILoggerTest, BodyRedactionTable)
+{
+    const struct {
+        QByteArray body;
+        QByteArray logged;
+    } cases[] = {
+        // Of a key sent twice the last counts; a hidden value in the earlier one still forces the rewrite.
+        {R"({"url":"https://signed.test/a","url":"x"})", R"({"url":"x"})"},
+        {R"({"b":1,"a":{"api_key":7},"b":2})", R"({"a":{"api_key":"<redacted>"},"b":2})"},
+        // Keys and address prefixes compare without regard to case; other texts keep their escapes.
+        {R"({"Refresh_TOKEN":"t","note":"HTTPS://x","q":"a\"b\u00e9\n"})",
+         "{\"Refresh_TOKEN\":\"<redacted>\",\"note\":\"<redacted>\",\"q\":\"a\\\"b\xc3\xa9\\n\"}"},
+        // Numbers as the request writers write them.
+        {R"([1.5,42.0,-7,18446744073709551615,1e30,"http://x"])", R"([1.5,42.0,-7,18446744073709551615,1e+30,"<redacted>"])"},
+        {R"({"token":null,"list":[[],{}],"ok":true})", R"({"list":[[],{}],"ok":true,"token":"<redacted>"})"},
+        {"[1, 2]", "[1, 2]"},
+    };
+    for (const auto &testCase : cases)
+        EXPECT_EQ(redactLoggedBody(testCase.body), testCase.logged) << testCase.body.constData();
+}
+
+QByteArray nestedArrays(int depth)
+{
+    return QByteArray(depth, '[') + QByteArray(depth, ']');
+}
+
+TEST(APILoggerTest, DeepNestingIsRedactedWithoutRecursion)
+{
+    const QByteArray deep = nestedArrays(45000);
+    EXPECT_EQ(redactLoggedBody(deep), deep);
+    const QByteArray redacted = redactLoggedBody(R"({"z_token":"s","deep":)" + deep + "}");
+    EXPECT_EQ(redacted, R"({"deep":)" + deep + R"(,"z_token":"<redacted>"})");
+}
+
+// Records that accept any reply, and only an object.
+struct AnyValue {
+    static AnyValue decode(const JsonValue &) { return {}; }
+};
+struct AnObject {
+    static AnObject decode(const JsonObject &) { return {}; }
+};
+
+TEST(APILoggerTest, DeeplyNestedRepliesAreLoggedAndHandledThroughTheClient)
+{
+    standin::StandinServer server;
+    ASSERT_TRUE(server.listen());
+    test::FakeTokenProvider tokens;
+    APIClient client(tokens, server.serviceHosts());
+    test::LogCapture log;
+    const QByteArray deep = nestedArrays(45000);
+    server.on("GET", "/v1/deep", Reply::text(200, deep, "application/json"));
+    server.on("GET", "/v1/deep-object", Reply::text(200, deep, "application/json"));
+    server.on("GET", "/v1/deep-failure",
+              Reply::text(500, R"({"refresh_token":"deep-secret","detail":)" + deep + "}", "application/json"));
+
+    APIRequest request;
+    request.path = QStringLiteral("deep");
+    EXPECT_EQ(test::failureOf(client.request<AnyValue>(request)), nullptr);
+    request.path = QStringLiteral("deep-object");
+    EXPECT_TRUE(test::errorAs<DecodingError>(test::failureOf(client.request<AnObject>(request))));
+    request.path = QStringLiteral("deep-failure");
+    const auto failure = test::errorAs<APIError>(test::failureOf(client.request<AnyValue>(request)));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->statusCode(), 500);
+
+    // The first 2048 bytes of the (redacted) body, then the truncation mark.
+    const auto preview = [](const QString &head) { return head + QString(2048 - head.size(), u'[') + QStringLiteral(" (truncated)"); };
+    const QStringList responses = log.linesContaining(QStringLiteral("Response /deep status=200"));
+    ASSERT_EQ(responses.size(), 1);
+    EXPECT_TRUE(responses[0].endsWith(QStringLiteral("body=") + preview(QString()))) << responses[0].right(80).toStdString();
+    const QStringList failures = log.linesContaining(QStringLiteral("API /deep-failure failed with status 500"));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].endsWith(QStringLiteral("Body: ") + preview(QStringLiteral(R"({"detail":)"))))
+        << failures[0].right(80).toStdString();
+    EXPECT_FALSE(log.lines().join(u'\n').contains(QStringLiteral("deep-secret")));
 }
 
 TEST(APILoggerTest, BodyPreviewIsCutAt2048Bytes)

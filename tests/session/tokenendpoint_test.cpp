@@ -227,3 +227,45 @@ TEST(TokenLog, RequestLineHidesSecretFieldsOnly)
                   .size(),
               1);
 }
+
+namespace {
+
+class TokenFailureDuringRestoreTest : public SessionFixture {};
+
+// A broken or hostile token endpoint answering the launch's session restore with 90 KB of nested
+// arrays, as a failure and as a success that does not decode: logged, redacted, and survived.
+TEST_F(TokenFailureDuringRestoreTest, DeeplyNestedRepliesAreLoggedWithoutACrash)
+{
+    const QByteArray deep = QByteArray(45000, '[') + QByteArray(45000, ']');
+    const QString storedToken = QStringLiteral("restored-refresh-token");
+    rememberSecrets({storedToken, QStringLiteral("nested-secret")});
+    const struct {
+        int status;
+        QString line;
+    } cases[] = {
+        {500, QStringLiteral("Token endpoint failed with status 500. Body: {\"detail\":[[[")},
+        {200, QStringLiteral("missingRequired=[access_token,expires_in] missingOptional=[search_key] "
+                             "extra=[detail] response={\"detail\":[[[")},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.status);
+        server.on("POST", StandinOAuth::tokenPath,
+                  Reply::text(testCase.status, R"({"refresh_token":"nested-secret","detail":)" + deep + "}",
+                              "application/json"));
+        store->setValue(QStringLiteral("refresh_token"), storedToken);
+        makeManager();
+        LogCapture log;
+
+        await(manager().restoreSession());
+
+        EXPECT_FALSE(manager().isAuthenticated());
+        EXPECT_FALSE(manager().isLoading());
+        EXPECT_TRUE(manager().errorMessage());
+        const QStringList lines = log.linesContaining(testCase.line);
+        ASSERT_EQ(lines.size(), 1) << log.text().left(300).toStdString();
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral("[[[ (truncated)")));
+        EXPECT_FALSE(log.text().contains(QStringLiteral("nested-secret")));
+    }
+}
+
+} // namespace

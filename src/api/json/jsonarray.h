@@ -14,12 +14,13 @@ public:
     /// Throws `JsonDecodingError` when `value` is not a JSON array.
     explicit JsonArray(const JsonValue &value);
 
-    const Json &json() const { return *m_value; }
+    JsonNode node() const { return m_node; }
     QString codingPath() const { return codingPathText(m_path.get()); }
     KeyDecoding keyDecoding() const { return m_keyDecoding; }
 
-    std::size_t size() const { return m_value->size(); }
-    bool isEmpty() const { return m_value->empty(); }
+    std::size_t size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    /// The element at `index` (walks the array from its start: iterate to read them all).
     JsonValue at(std::size_t index) const;
 
     /// Every element read by `decode(const JsonValue &)`, in order; the first failure fails the list.
@@ -29,8 +30,8 @@ public:
         using Element = decltype(decode(std::declval<const JsonValue &>()));
         QList<Element> result;
         result.reserve(qsizetype(size()));
-        for (std::size_t index = 0; index < size(); ++index)
-            result.append(decode(at(index)));
+        for (const JsonValue element : *this)
+            result.append(decode(element));
         return result;
     }
 
@@ -38,26 +39,31 @@ public:
     public:
         using difference_type = std::ptrdiff_t;
         using value_type = JsonValue;
-        const_iterator(const JsonArray *array, std::size_t index) : m_array(array), m_index(index) {}
-        JsonValue operator*() const { return m_array->at(m_index); }
-        const_iterator &operator++()
+        const_iterator(const JsonArray *array, JsonNode::Ref position, std::size_t index)
+            : m_array(array), m_position(position), m_index(index)
         {
-            ++m_index;
-            return *this;
         }
+        JsonValue operator*() const;
+        const_iterator &operator++();
         bool operator==(const const_iterator &other) const { return m_index == other.m_index; }
 
     private:
         const JsonArray *m_array;
+        // The parser's position of the element (an array iterator of the same two words).
+        JsonNode::Ref m_position;
         std::size_t m_index;
     };
-    const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, size()}; }
+    const_iterator begin() const;
+    const_iterator end() const { return {this, {}, m_size}; }
 
 private:
-    const Json *m_value;
+    JsonValue elementAt(JsonNode element, std::size_t index) const;
+
+    JsonNode m_node;
+    const JsonDocument *m_document;
     std::shared_ptr<const CodingPathNode> m_path;
     KeyDecoding m_keyDecoding;
+    std::size_t m_size = 0;
 };
 
 } // namespace quendel

@@ -9,6 +9,8 @@ namespace quendel {
 
 /// JSON written for the wire: objects keep their keys in the order they were set.
 using OrderedJson = nlohmann::ordered_json;
+/// A JSON value built in memory with its keys sorted, as tests build the replies they decode.
+using Json = nlohmann::json;
 
 class JsonObjectWriter;
 

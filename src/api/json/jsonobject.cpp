@@ -1,90 +1,121 @@
 #include "api/json/jsonobject.h"
 
+#include "api/json/jsondom.h"
+
 namespace quendel {
 
+namespace {
+
+// A converted wire key starts with the wire key's first character, lower-cased or as it is: a cheap test
+// before the whole conversion is compared.
+bool mayConvertTo(std::string_view wireKey, std::string_view key)
+{
+    const auto first = static_cast<unsigned char>(wireKey.front());
+    if (key.empty() || first >= 0x80)
+        return true;
+    const char lower = first >= 'A' && first <= 'Z' ? char(first - 'A' + 'a') : char(first);
+    return key.front() == char(first) || key.front() == lower;
+}
+
+} // namespace
+
 JsonObject::JsonObject(const JsonValue &value)
-    : m_value(&value.json())
+    : m_node(value.node())
+    , m_document(value.document())
     , m_path(value.pathNode())
     , m_keyDecoding(value.keyDecoding())
 {
-    if (!m_value->is_object())
-        value.fail(QStringLiteral("Expected an object but found ") + jsonTypeDescription(*m_value));
+    if (!value.isObject())
+        value.fail(QStringLiteral("Expected an object but found ") + jsonTypeDescription(m_node));
 }
 
-const Json *JsonObject::find(std::string_view key) const
+std::optional<JsonObject::Found> JsonObject::find(std::string_view key) const
 {
-    const auto &members = m_value->get_ref<const Json::object_t &>();
-    const auto exact = members.find(key);
-    if (m_keyDecoding == KeyDecoding::Exact)
-        return exact == members.end() ? nullptr : &exact->second;
+    simdjson::dom::object members;
+    if (jsondom::element(m_node).get_object().get(members) != simdjson::SUCCESS)
+        return std::nullopt;
 
-    // A wire key spelled like the key string fills it unless its conversion changes it ("created_at"
-    // becomes "createdAt" and so never fills the key string "created_at").
-    if (exact != members.end() && wireKeyMatches(exact->first, key))
-        return &exact->second;
-    for (const auto &[wireKey, value] : members) {
-        if (wireKey.find('_') != std::string::npos && wireKeyMatches(wireKey, key))
-            return &value;
+    // Of a wire key sent twice the last counts. A wire key spelled like the key string fills it unless its
+    // conversion changes it ("created_at" becomes "createdAt" and so never fills the key string
+    // "created_at"); else the bytewise smallest wire key whose conversion equals the key string does.
+    std::optional<Found> exact;
+    std::optional<Found> converted;
+    std::string_view convertedKey;
+    const bool converting = m_keyDecoding == KeyDecoding::FromSnakeCase;
+    std::size_t ordinal = 0;
+    for (const simdjson::dom::key_value_pair member : members) {
+        const std::string_view wireKey = member.key;
+        if (wireKey == key) {
+            exact = Found{jsondom::node(member.value), ordinal};
+        } else if (converting && wireKey.find('_') != std::string_view::npos && mayConvertTo(wireKey, key)
+                   && wireKeyMatches(wireKey, key)
+                   && (!converted || wireKey <= convertedKey)) {
+            converted = Found{jsondom::node(member.value), ordinal};
+            convertedKey = wireKey;
+        }
+        ++ordinal;
     }
-    return nullptr;
+    if (!converting || (exact && wireKeyMatches(key, key)))
+        return exact;
+    return converted;
 }
 
-JsonValue JsonObject::valueAt(const Json &value, std::string_view key) const
+JsonValue JsonObject::valueAt(const Found &found, std::string_view key) const
 {
-    return JsonValue(value, m_path, std::string(key), -1, m_keyDecoding);
+    return JsonValue(found.node, m_document, m_path, std::string(key), -1, found.ordinal, m_keyDecoding);
 }
 
 std::optional<JsonValue> JsonObject::value(std::string_view key) const
 {
-    if (const Json *found = find(key))
+    if (const auto found = find(key))
         return valueAt(*found, key);
     return std::nullopt;
 }
 
 bool JsonObject::contains(std::string_view key) const
 {
-    return find(key) != nullptr;
+    return find(key).has_value();
 }
 
 bool JsonObject::hasValue(std::string_view key) const
 {
-    const Json *found = find(key);
-    return found && !found->is_null();
+    const auto found = find(key);
+    return found && found->node.kind() != JsonNode::Kind::Null;
 }
 
 std::optional<QString> JsonObject::optionalString(std::string_view key) const
 {
-    const Json *found = find(key);
+    const auto found = find(key);
     return found ? valueAt(*found, key).optionalString() : std::nullopt;
 }
 
 std::optional<qint64> JsonObject::optionalInt(std::string_view key) const
 {
-    const Json *found = find(key);
+    const auto found = find(key);
     return found ? valueAt(*found, key).optionalInt() : std::nullopt;
 }
 
 std::optional<double> JsonObject::optionalDouble(std::string_view key) const
 {
-    const Json *found = find(key);
+    const auto found = find(key);
     return found ? valueAt(*found, key).optionalDouble() : std::nullopt;
 }
 
 std::optional<bool> JsonObject::optionalBool(std::string_view key) const
 {
-    const Json *found = find(key);
+    const auto found = find(key);
     return found ? valueAt(*found, key).optionalBool() : std::nullopt;
 }
 
 std::optional<JsonObject> JsonObject::optionalObject(std::string_view key) const
 {
-    const Json *found = find(key);
+    const auto found = find(key);
     return found ? valueAt(*found, key).optionalObject() : std::nullopt;
 }
 
 std::optional<JsonArray> JsonObject::optionalArray(std::string_view key) const
 {
-    const Json *found = find(key);
+    const auto found = find(key);
     return found ? valueAt(*found, key).optionalArray() : std::nullopt;
 }
 
@@ -132,49 +163,52 @@ JsonArray JsonObject::requiredArray(std::string_view key) const
 
 std::optional<QString> JsonObject::tolerantString(std::string_view key) const
 {
-    const Json *found = find(key);
+    const auto found = find(key);
     return found ? valueAt(*found, key).tolerantString() : std::nullopt;
 }
 
 std::optional<qint64> JsonObject::tolerantInt(std::string_view key) const
 {
-    const Json *found = find(key);
+    const auto found = find(key);
     return found ? valueAt(*found, key).tolerantInt() : std::nullopt;
 }
 
 std::optional<double> JsonObject::tolerantDouble(std::string_view key) const
 {
-    const Json *found = find(key);
+    const auto found = find(key);
     return found ? valueAt(*found, key).tolerantDouble() : std::nullopt;
 }
 
 std::optional<bool> JsonObject::tolerantBool(std::string_view key) const
 {
-    const Json *found = find(key);
+    const auto found = find(key);
     return found ? valueAt(*found, key).tolerantBool() : std::nullopt;
 }
 
 std::vector<std::pair<QString, JsonValue>> JsonObject::entries() const
 {
+    const std::vector<JsonMember> members = sortedDistinctMembers(m_node.members());
     std::vector<std::pair<QString, JsonValue>> result;
-    result.reserve(m_value->size());
-    for (const auto &[wireKey, value] : m_value->get_ref<const Json::object_t &>())
-        result.emplace_back(qStringFromJsonText(wireKey), valueAt(value, wireKey));
+    result.reserve(members.size());
+    for (const JsonMember &member : members) {
+        result.emplace_back(qStringFromJsonText(member.key),
+                            JsonValue(member.value, m_document, m_path, std::string(member.key), -1, member.ordinal,
+                                      m_keyDecoding));
+    }
     return result;
 }
 
 QStringList JsonObject::wireKeys() const
 {
     QStringList keys;
-    keys.reserve(qsizetype(m_value->size()));
-    for (const auto &member : m_value->get_ref<const Json::object_t &>())
-        keys.append(qStringFromJsonText(member.first));
+    for (const JsonMember &member : sortedDistinctMembers(m_node.members()))
+        keys.append(qStringFromJsonText(member.key));
     return keys;
 }
 
 QString JsonObject::codingPathOf(std::string_view key) const
 {
-    const CodingPathNode node{m_path, std::string(key), -1};
+    const CodingPathNode node{m_path, std::string(key), -1, 0};
     return codingPathText(&node);
 }
 
@@ -185,8 +219,7 @@ void JsonObject::fail(std::string_view key, const QString &debugDescription) con
 
 void JsonObject::failMissing(std::string_view key) const
 {
-    const Json *found = find(key);
-    fail(key, found ? QStringLiteral("Expected a value but found null") : QStringLiteral("No value for the key"));
+    fail(key, contains(key) ? QStringLiteral("Expected a value but found null") : QStringLiteral("No value for the key"));
 }
 
 } // namespace quendel

@@ -29,7 +29,7 @@ public:
     /// Throws `JsonDecodingError` when `value` is not a JSON object.
     explicit JsonObject(const JsonValue &value);
 
-    const Json &json() const { return *m_value; }
+    JsonNode node() const { return m_node; }
     QString codingPath() const { return codingPathText(m_path.get()); }
     KeyDecoding keyDecoding() const { return m_keyDecoding; }
 
@@ -72,10 +72,15 @@ public:
     [[noreturn]] void failMissing(std::string_view key) const;
 
 private:
-    const Json *find(std::string_view key) const;
-    JsonValue valueAt(const Json &value, std::string_view key) const;
+    struct Found {
+        JsonNode node;
+        std::size_t ordinal;
+    };
+    std::optional<Found> find(std::string_view key) const;
+    JsonValue valueAt(const Found &found, std::string_view key) const;
 
-    const Json *m_value;
+    JsonNode m_node;
+    const JsonDocument *m_document;
     std::shared_ptr<const CodingPathNode> m_path;
     KeyDecoding m_keyDecoding;
 };

@@ -2,12 +2,9 @@
 
 namespace quendel {
 
-Json parseJson(const QByteArray &bytes)
+JsonDocument parseJson(const QByteArray &bytes)
 {
-    Json document = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, /*allow_exceptions=*/false);
-    if (document.is_discarded())
-        throw JsonDecodingError(QString(), QStringLiteral("The given data was not valid JSON."));
-    return document;
+    return JsonDocument::parse(bytes);
 }
 
 } // namespace quendel

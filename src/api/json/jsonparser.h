@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/json/jsondocument.h"
 #include "api/json/jsonobject.h"
 
 #include <QByteArray>
@@ -9,7 +10,7 @@ namespace quendel {
 
 /// Parses a reply body: any JSON value, top-level scalars and arrays included. A body that is not JSON
 /// (empty, truncated, invalid UTF-8 …) throws `JsonDecodingError`.
-Json parseJson(const QByteArray &bytes);
+JsonDocument parseJson(const QByteArray &bytes);
 
 /// A record type that decodes from any JSON value.
 template <typename T>
@@ -29,7 +30,7 @@ concept DecodableFromObject = requires(const JsonObject &object) {
 template <typename T>
 T decodeJson(const QByteArray &bytes, KeyDecoding keyDecoding = KeyDecoding::FromSnakeCase)
 {
-    const Json document = parseJson(bytes);
+    const JsonDocument document = parseJson(bytes);
     const JsonValue root(document, keyDecoding);
     if constexpr (DecodableFromValue<T>)
         return T::decode(root);

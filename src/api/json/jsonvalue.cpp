@@ -13,20 +13,20 @@ namespace {
 // 2^63: the first double above the signed 64-bit range.
 constexpr double twoPow63 = 9223372036854775808.0;
 
-std::optional<qint64> integerOf(const Json &value)
+std::optional<qint64> integerOf(JsonNode value)
 {
-    switch (value.type()) {
-    case Json::value_t::number_integer:
-        return value.get<std::int64_t>();
-    case Json::value_t::number_unsigned: {
-        const auto unsignedValue = value.get<std::uint64_t>();
-        if (unsignedValue > std::uint64_t(std::numeric_limits<qint64>::max()))
+    switch (value.kind()) {
+    case JsonNode::Kind::Integer:
+        return value.integer();
+    case JsonNode::Kind::Unsigned: {
+        const quint64 unsignedValue = value.unsignedInteger();
+        if (unsignedValue > quint64(std::numeric_limits<qint64>::max()))
             return std::nullopt;
         return qint64(unsignedValue);
     }
-    case Json::value_t::number_float: {
+    case JsonNode::Kind::Double: {
         // 42.0 counts as the integer 42; 42.5 and values outside the range do not.
-        const double number = value.get<double>();
+        const double number = value.number();
         if (!std::isfinite(number) || std::trunc(number) != number || number < -twoPow63 || number >= twoPow63)
             return std::nullopt;
         return qint64(number);
@@ -38,18 +38,21 @@ std::optional<qint64> integerOf(const Json &value)
 
 } // namespace
 
-JsonValue::JsonValue(const Json &value, KeyDecoding keyDecoding)
-    : m_value(&value)
+JsonValue::JsonValue(const JsonDocument &document, KeyDecoding keyDecoding)
+    : m_node(document.root())
+    , m_document(&document)
     , m_keyDecoding(keyDecoding)
 {
 }
 
-JsonValue::JsonValue(const Json &value, std::shared_ptr<const CodingPathNode> parent, std::string key,
-                     qint64 index, KeyDecoding keyDecoding)
-    : m_value(&value)
+JsonValue::JsonValue(JsonNode node, const JsonDocument *document, std::shared_ptr<const CodingPathNode> parent,
+                     std::string key, qint64 index, std::size_t ordinal, KeyDecoding keyDecoding)
+    : m_node(node)
+    , m_document(document)
     , m_parent(std::move(parent))
     , m_key(std::move(key))
     , m_index(index)
+    , m_ordinal(ordinal)
     , m_isRoot(false)
     , m_keyDecoding(keyDecoding)
 {
@@ -59,7 +62,7 @@ QString JsonValue::codingPath() const
 {
     if (m_isRoot)
         return {};
-    const CodingPathNode node{m_parent, m_key, m_index};
+    const CodingPathNode node{m_parent, m_key, m_index, m_ordinal};
     return codingPathText(&node);
 }
 
@@ -67,57 +70,68 @@ std::shared_ptr<const CodingPathNode> JsonValue::pathNode() const
 {
     if (m_isRoot)
         return nullptr;
-    return std::make_shared<const CodingPathNode>(CodingPathNode{m_parent, m_key, m_index});
+    return std::make_shared<const CodingPathNode>(CodingPathNode{m_parent, m_key, m_index, m_ordinal});
+}
+
+std::string_view JsonValue::rawJson() const
+{
+    std::vector<std::size_t> ordinals;
+    if (!m_isRoot) {
+        ordinals.push_back(m_ordinal);
+        for (const CodingPathNode *node = m_parent.get(); node; node = node->parent.get())
+            ordinals.push_back(node->ordinal);
+    }
+    return m_document->rawText(std::vector<std::size_t>(ordinals.rbegin(), ordinals.rend()));
 }
 
 std::optional<QString> JsonValue::optionalString() const
 {
-    if (m_value->is_null())
+    if (isNull())
         return std::nullopt;
-    if (!m_value->is_string())
+    if (!isString())
         failTypeMismatch("a string");
-    return qStringFromJsonText(m_value->get_ref<const std::string &>());
+    return qStringFromJsonText(m_node.string());
 }
 
 std::optional<qint64> JsonValue::optionalInt() const
 {
-    if (m_value->is_null())
+    if (isNull())
         return std::nullopt;
-    if (const auto integer = integerOf(*m_value))
+    if (const auto integer = integerOf(m_node))
         return integer;
-    if (m_value->is_number())
+    if (isNumber())
         fail(QStringLiteral("Expected an integer within the signed 64-bit range"));
     failTypeMismatch("an integer");
 }
 
 std::optional<double> JsonValue::optionalDouble() const
 {
-    if (m_value->is_null())
+    if (isNull())
         return std::nullopt;
-    if (!m_value->is_number())
+    if (!isNumber())
         failTypeMismatch("a number");
-    return m_value->get<double>();
+    return m_node.number();
 }
 
 std::optional<bool> JsonValue::optionalBool() const
 {
-    if (m_value->is_null())
+    if (isNull())
         return std::nullopt;
-    if (!m_value->is_boolean())
+    if (!isBool())
         failTypeMismatch("a boolean");
-    return m_value->get<bool>();
+    return m_node.boolean();
 }
 
 std::optional<JsonObject> JsonValue::optionalObject() const
 {
-    if (m_value->is_null())
+    if (isNull())
         return std::nullopt;
     return JsonObject(*this);
 }
 
 std::optional<JsonArray> JsonValue::optionalArray() const
 {
-    if (m_value->is_null())
+    if (isNull())
         return std::nullopt;
     return JsonArray(*this);
 }
@@ -162,28 +176,28 @@ JsonArray JsonValue::requiredArray() const
 
 std::optional<QString> JsonValue::tolerantString() const
 {
-    if (!m_value->is_string())
+    if (!isString())
         return std::nullopt;
-    return qStringFromJsonText(m_value->get_ref<const std::string &>());
+    return qStringFromJsonText(m_node.string());
 }
 
 std::optional<qint64> JsonValue::tolerantInt() const
 {
-    return integerOf(*m_value);
+    return integerOf(m_node);
 }
 
 std::optional<double> JsonValue::tolerantDouble() const
 {
-    if (!m_value->is_number())
+    if (!isNumber())
         return std::nullopt;
-    return m_value->get<double>();
+    return m_node.number();
 }
 
 std::optional<bool> JsonValue::tolerantBool() const
 {
-    if (!m_value->is_boolean())
+    if (!isBool())
         return std::nullopt;
-    return m_value->get<bool>();
+    return m_node.boolean();
 }
 
 void JsonValue::fail(const QString &debugDescription) const
@@ -193,7 +207,7 @@ void JsonValue::fail(const QString &debugDescription) const
 
 void JsonValue::failTypeMismatch(const char *expected) const
 {
-    fail(QStringLiteral("Expected %1 but found %2").arg(QLatin1String(expected), jsonTypeDescription(*m_value)));
+    fail(QStringLiteral("Expected %1 but found %2").arg(QLatin1String(expected), jsonTypeDescription(m_node)));
 }
 
 void JsonValue::failNull(const char *expected) const
@@ -201,29 +215,28 @@ void JsonValue::failNull(const char *expected) const
     fail(QStringLiteral("Expected %1 but found null").arg(QLatin1String(expected)));
 }
 
-QString jsonTypeDescription(const Json &value)
+QString jsonTypeDescription(JsonNode value)
 {
-    switch (value.type()) {
-    case Json::value_t::null:
+    switch (value.kind()) {
+    case JsonNode::Kind::Null:
         return QStringLiteral("null");
-    case Json::value_t::boolean:
+    case JsonNode::Kind::Bool:
         return QStringLiteral("a boolean");
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_float:
+    case JsonNode::Kind::Integer:
+    case JsonNode::Kind::Unsigned:
+    case JsonNode::Kind::Double:
         return QStringLiteral("a number");
-    case Json::value_t::string:
+    case JsonNode::Kind::String:
         return QStringLiteral("a string");
-    case Json::value_t::array:
+    case JsonNode::Kind::Array:
         return QStringLiteral("an array");
-    case Json::value_t::object:
+    case JsonNode::Kind::Object:
         return QStringLiteral("an object");
-    default:
-        return QStringLiteral("an unsupported value");
     }
+    return QStringLiteral("an unsupported value");
 }
 
-QString qStringFromJsonText(const std::string &text)
+QString qStringFromJsonText(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }

@@ -1,20 +1,19 @@
 #pragma once
 
 #include "api/json/jsondecodingerror.h"
+#include "api/json/jsondocument.h"
+#include "api/json/jsonnode.h"
 #include "api/json/keyconversion.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
-#include <nlohmann/json.hpp>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace quendel {
-
-/// A parsed JSON document or value (objects keep their keys in a map).
-using Json = nlohmann::json;
 
 class JsonObject;
 class JsonArray;
@@ -24,6 +23,8 @@ struct CodingPathNode {
     std::shared_ptr<const CodingPathNode> parent;
     std::string key; // empty for an array element
     qint64 index = -1;
+    /// The position among the parent's members or elements.
+    std::size_t ordinal = 0;
 };
 
 /// The text of a coding path: keys joined with ".", array elements as "[index]".
@@ -38,23 +39,28 @@ QString codingPathText(const CodingPathNode *node);
 class JsonValue {
 public:
     /// The document's root value; an empty coding path.
-    explicit JsonValue(const Json &value, KeyDecoding keyDecoding = KeyDecoding::FromSnakeCase);
-    /// The value at `key` (or at `index` when `key` is empty) below the container at `parent`.
-    JsonValue(const Json &value, std::shared_ptr<const CodingPathNode> parent, std::string key, qint64 index,
-              KeyDecoding keyDecoding);
+    explicit JsonValue(const JsonDocument &document, KeyDecoding keyDecoding = KeyDecoding::FromSnakeCase);
+    /// The value at `key` (or at `index` when `key` is empty), the child at `ordinal` of the container at
+    /// `parent`.
+    JsonValue(JsonNode node, const JsonDocument *document, std::shared_ptr<const CodingPathNode> parent,
+              std::string key, qint64 index, std::size_t ordinal, KeyDecoding keyDecoding);
 
-    const Json &json() const { return *m_value; }
+    JsonNode node() const { return m_node; }
+    const JsonDocument *document() const { return m_document; }
     QString codingPath() const;
     /// This value's place as a path node, for the containers read from it (none for the root).
     std::shared_ptr<const CodingPathNode> pathNode() const;
     KeyDecoding keyDecoding() const { return m_keyDecoding; }
 
-    bool isNull() const { return m_value->is_null(); }
-    bool isString() const { return m_value->is_string(); }
-    bool isNumber() const { return m_value->is_number(); }
-    bool isBool() const { return m_value->is_boolean(); }
-    bool isObject() const { return m_value->is_object(); }
-    bool isArray() const { return m_value->is_array(); }
+    bool isNull() const { return m_node.kind() == JsonNode::Kind::Null; }
+    bool isString() const { return m_node.kind() == JsonNode::Kind::String; }
+    bool isNumber() const { return m_node.isNumber(); }
+    bool isBool() const { return m_node.kind() == JsonNode::Kind::Bool; }
+    bool isObject() const { return m_node.kind() == JsonNode::Kind::Object; }
+    bool isArray() const { return m_node.kind() == JsonNode::Kind::Array; }
+
+    /// This value's JSON text exactly as the parsed bytes hold it (no copy is written out).
+    std::string_view rawJson() const;
 
     std::optional<QString> optionalString() const;
     std::optional<qint64> optionalInt() const;
@@ -83,21 +89,23 @@ private:
     [[noreturn]] void failTypeMismatch(const char *expected) const;
     [[noreturn]] void failNull(const char *expected) const;
 
-    const Json *m_value;
+    JsonNode m_node;
+    const JsonDocument *m_document = nullptr;
     // The path is only put together when an error or a nested container needs it, so reading a
     // scalar field allocates nothing.
     std::shared_ptr<const CodingPathNode> m_parent;
     std::string m_key;
     qint64 m_index = -1;
+    std::size_t m_ordinal = 0;
     bool m_isRoot = true;
     KeyDecoding m_keyDecoding;
 };
 
 /// The JSON type of `value` in words ("a string", "null" …), for error texts.
-QString jsonTypeDescription(const Json &value);
+QString jsonTypeDescription(JsonNode value);
 
-/// `text` as UTF-8 wire text, and back.
-QString qStringFromJsonText(const std::string &text);
+/// UTF-8 wire text as a QString.
+QString qStringFromJsonText(std::string_view text);
 
 /// Runs `read` and gives nothing instead of its decoding error: the tolerant reading kind over any
 /// reading (`tolerant([&] { return object.optionalObject("data"); })`).

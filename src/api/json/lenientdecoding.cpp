@@ -20,10 +20,10 @@ double secondsFromNumber(double number)
     return number > millisecondThreshold ? number / 1000.0 : number;
 }
 
-const Json *lookUp(const JsonObject &object, std::string_view key, std::optional<JsonValue> &holder)
+const JsonValue *lookUp(const JsonObject &object, std::string_view key, std::optional<JsonValue> &holder)
 {
     holder = object.value(key);
-    return holder ? &holder->json() : nullptr;
+    return holder ? &*holder : nullptr;
 }
 
 bool isDigit(char c)
@@ -32,7 +32,7 @@ bool isDigit(char c)
 }
 
 // An optional sign and ASCII digits alone, within the signed 64-bit range; nothing trimmed.
-std::optional<qint64> parseStrictInteger(const std::string &text)
+std::optional<qint64> parseStrictInteger(std::string_view text)
 {
     std::size_t digitsBegin = 0;
     if (!text.empty() && (text[0] == '+' || text[0] == '-'))
@@ -198,63 +198,63 @@ std::optional<double> parseFixedPattern(std::string_view text)
     return secondsSince1970(parts);
 }
 
-std::optional<qint64> lenientInt(const Json *value)
+std::optional<qint64> lenientInt(const JsonValue *value)
 {
     if (!value)
         return std::nullopt;
-    if (value->is_number()) {
-        if (const auto integer = JsonValue(*value).tolerantInt())
+    if (value->isNumber()) {
+        if (const auto integer = value->tolerantInt())
             return integer;
-        const double number = value->get<double>();
+        const double number = value->node().number();
         if (!std::isfinite(number) || number < -twoPow63 || number >= twoPow63)
             return std::nullopt;
         return qint64(std::trunc(number));
     }
-    if (value->is_string())
-        return parseStrictInteger(value->get_ref<const std::string &>());
+    if (value->isString())
+        return parseStrictInteger(value->node().string());
     return std::nullopt;
 }
 
-std::optional<double> lenientDate(const Json *value)
+std::optional<double> lenientDate(const JsonValue *value)
 {
     if (!value)
         return std::nullopt;
-    if (value->is_number())
-        return secondsFromNumber(value->get<double>());
-    if (value->is_string())
-        return parseLenientDateString(qStringFromJsonText(value->get_ref<const std::string &>()));
+    if (value->isNumber())
+        return secondsFromNumber(value->node().number());
+    if (value->isString())
+        return parseLenientDateString(qStringFromJsonText(value->node().string()));
     return std::nullopt;
 }
 
 // A number's text: integral values within range as integers, others in the shortest form.
-QString numberText(const Json &value)
+QString numberText(const JsonValue &value)
 {
-    if (const auto integer = JsonValue(value).tolerantInt())
+    if (const auto integer = value.tolerantInt())
         return QString::number(*integer);
-    return shortestDecimalText(value.get<double>());
+    return shortestDecimalText(value.node().number());
 }
 
-std::optional<QString> lenientString(const Json *value)
+std::optional<QString> lenientString(const JsonValue *value)
 {
     if (!value)
         return std::nullopt;
-    if (value->is_string())
-        return qStringFromJsonText(value->get_ref<const std::string &>());
-    if (value->is_number())
+    if (value->isString())
+        return qStringFromJsonText(value->node().string());
+    if (value->isNumber())
         return numberText(*value);
     return std::nullopt;
 }
 
-std::optional<bool> lenientBool(const Json *value, const QStringList &trueWords, const QStringList &falseWords)
+std::optional<bool> lenientBool(const JsonValue *value, const QStringList &trueWords, const QStringList &falseWords)
 {
     if (!value)
         return std::nullopt;
-    if (value->is_boolean())
-        return value->get<bool>();
-    if (value->is_number())
-        return value->get<double>() != 0.0;
-    if (value->is_string()) {
-        const QString word = qStringFromJsonText(value->get_ref<const std::string &>()).trimmed().toLower();
+    if (value->isBool())
+        return value->node().boolean();
+    if (value->isNumber())
+        return value->node().number() != 0.0;
+    if (value->isString()) {
+        const QString word = qStringFromJsonText(value->node().string()).trimmed().toLower();
         if (trueWords.contains(word))
             return true;
         if (falseWords.contains(word))
@@ -263,13 +263,13 @@ std::optional<bool> lenientBool(const Json *value, const QStringList &trueWords,
     return std::nullopt;
 }
 
-std::optional<QString> stringOrNumber(const Json *value)
+std::optional<QString> stringOrNumber(const JsonValue *value)
 {
     if (!value)
         return std::nullopt;
-    if (value->is_string())
-        return qStringFromJsonText(value->get_ref<const std::string &>());
-    if (value->is_number())
+    if (value->isString())
+        return qStringFromJsonText(value->node().string());
+    if (value->isNumber())
         return numberText(*value);
     return std::nullopt;
 }
@@ -286,7 +286,7 @@ std::optional<double> decodeLenientDate(const JsonObject &object, std::string_vi
 
 std::optional<double> decodeLenientDate(const JsonValue &value)
 {
-    return lenientDate(&value.json());
+    return lenientDate(&value);
 }
 
 std::optional<double> parseLenientDateString(const QString &text)
@@ -310,7 +310,7 @@ std::optional<qint64> decodeLenientInt(const JsonObject &object, std::string_vie
 
 std::optional<qint64> decodeLenientInt(const JsonValue &value)
 {
-    return lenientInt(&value.json());
+    return lenientInt(&value);
 }
 
 std::optional<QString> decodeLenientString(const JsonObject &object, std::string_view key)
@@ -321,18 +321,18 @@ std::optional<QString> decodeLenientString(const JsonObject &object, std::string
 
 std::optional<QString> decodeLenientString(const JsonValue &value)
 {
-    return lenientString(&value.json());
+    return lenientString(&value);
 }
 
 std::optional<QString> decodeStringOrIntegerText(const JsonObject &object, std::string_view key)
 {
     std::optional<JsonValue> holder;
-    const Json *value = lookUp(object, key, holder);
+    const JsonValue *value = lookUp(object, key, holder);
     if (!value)
         return std::nullopt;
-    if (value->is_string())
-        return qStringFromJsonText(value->get_ref<const std::string &>());
-    if (const auto integer = value->is_number() ? lenientInt(value) : std::nullopt)
+    if (value->isString())
+        return qStringFromJsonText(value->node().string());
+    if (const auto integer = value->isNumber() ? lenientInt(value) : std::nullopt)
         return QString::number(*integer);
     return std::nullopt;
 }
@@ -365,7 +365,7 @@ std::optional<bool> decodeLenientBool(const JsonObject &object, std::string_view
 
 std::optional<bool> decodeLenientBool(const JsonValue &value)
 {
-    return lenientBool(&value.json(), lenientTrueWords(), lenientFalseWords());
+    return lenientBool(&value, lenientTrueWords(), lenientFalseWords());
 }
 
 QString decodeStringOrNumber(const JsonObject &object, std::string_view key)
@@ -378,7 +378,7 @@ QString decodeStringOrNumber(const JsonObject &object, std::string_view key)
 
 QString decodeStringOrNumber(const JsonValue &value)
 {
-    if (auto text = stringOrNumber(&value.json()))
+    if (auto text = stringOrNumber(&value))
         return *text;
     value.fail(expectedStringOrNumber);
 }
@@ -412,13 +412,13 @@ std::optional<QUrl> decodeLenientURL(const JsonObject &object, std::string_view 
 std::optional<double> decodeLenientDouble(const JsonObject &object, std::string_view key)
 {
     std::optional<JsonValue> holder;
-    const Json *value = lookUp(object, key, holder);
+    const JsonValue *value = lookUp(object, key, holder);
     if (!value)
         return std::nullopt;
-    if (value->is_number())
-        return value->get<double>();
-    if (value->is_string())
-        return parseFiniteDecimal(std::string_view(value->get_ref<const std::string &>()));
+    if (value->isNumber())
+        return value->node().number();
+    if (value->isString())
+        return parseFiniteDecimal(value->node().string());
     return std::nullopt;
 }
 

@@ -18,22 +18,6 @@ QString decodeDetailText(const JsonObject &object)
     return object.optionalString("text").value_or(QString());
 }
 
-// "utterances" as JSON text, or as an array that is kept as its JSON text; never fails.
-void decodeUtterances(const JsonObject &object, TranscriptDetail &detail)
-{
-    QList<TranscriptUtterance> utterances;
-    if (auto raw = object.tolerantString("utterances")) {
-        utterances = decodeUtterancesFromJSONText(*raw);
-        detail.utterancesRaw = std::move(raw);
-    } else if (const auto value = object.value("utterances")) {
-        if (auto list = readUtteranceList(*value)) {
-            utterances = std::move(*list);
-            detail.utterancesRaw = utterancesJSONText(utterances);
-        }
-    }
-    detail.utteranceContent = TranscriptUtteranceContent(std::move(utterances));
-}
-
 } // namespace
 
 QString TranscriptDetail::displayTitle() const
@@ -50,9 +34,19 @@ QString TranscriptDetail::displayText() const
                          QStringLiteral("No transcript text available yet."));
 }
 
+const QList<TranscriptUtterance> &TranscriptDetail::utterances() const
+{
+    return m_utteranceContent.utterances(utterancesRaw);
+}
+
+const TranscriptUtteranceContent &TranscriptDetail::utteranceContent() const
+{
+    return m_utteranceContent.content(utterancesRaw);
+}
+
 void TranscriptDetail::deriveUtteranceContent()
 {
-    utteranceContent = TranscriptUtteranceContent(decodeUtterancesFromOptionalJSONText(utterancesRaw));
+    m_utteranceContent = LazyUtteranceContent();
 }
 
 TranscriptDetail TranscriptDetail::replacingCollections(const QList<TranscriptCollection> &list) const
@@ -61,7 +55,6 @@ TranscriptDetail TranscriptDetail::replacingCollections(const QList<TranscriptCo
     auto [collection, collections] = TranscriptCollections::replacing(list);
     copy.collection = std::move(collection);
     copy.collections = std::move(collections);
-    copy.deriveUtteranceContent();
     return copy;
 }
 
@@ -75,7 +68,15 @@ TranscriptDetail TranscriptDetail::decode(const JsonObject &object)
     detail.chat = decodeOptionalRecordList<TranscriptChatEntry>(object, "chat");
     detail.text = decodeDetailText(object);
     detail.wordsRaw = object.tolerantString("words");
-    decodeUtterances(object, detail);
+    // "utterances" as JSON text, or as a list that is kept as the reply's own text of it; never fails.
+    if (auto text = object.tolerantString("utterances")) {
+        detail.utterancesRaw = std::move(text);
+    } else if (const auto value = object.value("utterances")) {
+        if (auto list = readUtteranceList(*value)) {
+            detail.utterancesRaw = qStringFromJsonText(value->rawJson());
+            detail.m_utteranceContent = LazyUtteranceContent(std::move(*list));
+        }
+    }
     detail.headline = object.optionalString("headline").value_or(QString());
     detail.summary = object.optionalString("summary");
     detail.translate = object.optionalString("translate");

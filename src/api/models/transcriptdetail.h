@@ -13,8 +13,8 @@ namespace quendel {
 
 /// One whole transcript: text, utterances, chat history, summary and translation texts.
 ///
-/// `utteranceContent` is derived from `utterancesRaw`: after changing fields of a copy, call
-/// `deriveUtteranceContent()` (`replacingCollections` does).
+/// `utterances()` and `utteranceContent()` are derived from `utterancesRaw` when first asked for: after changing
+/// `utterancesRaw` of a copy, call `deriveUtteranceContent()`.
 struct TranscriptDetail {
     QString recordId;
     QString uuid;
@@ -24,9 +24,8 @@ struct TranscriptDetail {
     std::optional<QList<TranscriptChatEntry>> chat;
     QString text;
     std::optional<QString> wordsRaw;
-    /// The utterances as JSON text: as the service sent it, or written from the list it sent.
+    /// The utterances as JSON text: the text the service sent, quoted or as the reply's own list.
     std::optional<QString> utterancesRaw;
-    TranscriptUtteranceContent utteranceContent;
     QString headline;
     std::optional<QString> summary;
     std::optional<QString> translate;
@@ -44,10 +43,14 @@ struct TranscriptDetail {
     /// `text` trimmed, else the localized "No transcript text available yet.".
     QString displayText() const;
 
-    /// Sets `utteranceContent` from `utterancesRaw` (the content of an empty list when it is absent).
+    /// The utterances of `utterancesRaw` (none when it is absent or unreadable).
+    const QList<TranscriptUtterance> &utterances() const;
+    /// Those utterances with their speakers and paragraphs.
+    const TranscriptUtteranceContent &utteranceContent() const;
+    /// Lets `utterances()` and `utteranceContent()` follow a changed `utterancesRaw`.
     void deriveUtteranceContent();
-    /// A copy with `collection` the first of `list` (none for an empty list), `collections` the list,
-    /// and `utteranceContent` derived again; every other field unchanged.
+    /// A copy with `collection` the first of `list` (none for an empty list), `collections` the list;
+    /// every other field unchanged.
     TranscriptDetail replacingCollections(const QList<TranscriptCollection> &list) const;
 
     bool operator==(const TranscriptDetail &) const = default;
@@ -55,6 +58,9 @@ struct TranscriptDetail {
     /// Fails like a summary (except that "uuid" may be missing), and on a non-text "formattedText",
     /// "text", "summary" or "translate", and a "chat" that is not a list of objects.
     static TranscriptDetail decode(const JsonObject &object);
+
+private:
+    LazyUtteranceContent m_utteranceContent;
 };
 
 } // namespace quendel

@@ -10,7 +10,7 @@ namespace quendel {
 namespace {
 
 // The parsed JSON of `bytes`, or nothing when they are not JSON.
-std::optional<Json> parsedOrNothing(const QByteArray &bytes)
+std::optional<JsonDocument> parsedOrNothing(const QByteArray &bytes)
 {
     try {
         return parseJson(bytes);
@@ -21,10 +21,10 @@ std::optional<Json> parsedOrNothing(const QByteArray &bytes)
 
 std::optional<QList<TranscriptUtterance>> utteranceListFromBytes(const QByteArray &bytes)
 {
-    const auto json = parsedOrNothing(bytes);
-    if (!json)
+    const auto document = parsedOrNothing(bytes);
+    if (!document)
         return std::nullopt;
-    return readUtteranceList(JsonValue(*json, KeyDecoding::Exact));
+    return readUtteranceList(JsonValue(*document, KeyDecoding::Exact));
 }
 
 } // namespace
@@ -86,9 +86,9 @@ QList<TranscriptUtterance> decodeUtterancesFromJSONText(const QString &text)
 
     // The list may come quoted once, as a JSON string whose content is the array's text.
     const auto quoted = parsedOrNothing(bytes);
-    if (!quoted || !quoted->is_string())
+    if (!quoted || quoted->root().kind() != JsonNode::Kind::String)
         return {};
-    const std::string &inner = quoted->get_ref<const std::string &>();
+    const std::string_view inner = quoted->root().string();
     return utteranceListFromBytes(QByteArray(inner.data(), qsizetype(inner.size()))).value_or(QList<TranscriptUtterance>());
 }
 

@@ -26,4 +26,28 @@ TranscriptUtteranceContent::TranscriptUtteranceContent(QList<TranscriptUtterance
     displayText = paragraphs.join(QStringLiteral("\n\n"));
 }
 
+LazyUtteranceContent::LazyUtteranceContent() : m_state(std::make_shared<State>()) {}
+
+LazyUtteranceContent::LazyUtteranceContent(QList<TranscriptUtterance> decoded) : LazyUtteranceContent()
+{
+    m_state->utterances = std::move(decoded);
+    std::call_once(m_state->utterancesRead, [] {});
+}
+
+const QList<TranscriptUtterance> &LazyUtteranceContent::utterances(const std::optional<QString> &utterancesJSONText) const
+{
+    State &state = *m_state;
+    std::call_once(state.utterancesRead,
+                   [&] { state.utterances = decodeUtterancesFromOptionalJSONText(utterancesJSONText); });
+    return state.utterances;
+}
+
+const TranscriptUtteranceContent &LazyUtteranceContent::content(const std::optional<QString> &utterancesJSONText) const
+{
+    State &state = *m_state;
+    std::call_once(state.contentBuilt,
+                   [&] { state.content = TranscriptUtteranceContent(utterances(utterancesJSONText)); });
+    return state.content;
+}
+
 } // namespace quendel

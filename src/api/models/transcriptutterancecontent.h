@@ -5,6 +5,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 namespace quendel {
 
@@ -23,6 +26,32 @@ struct TranscriptUtteranceContent {
     QString displayText;
 
     bool operator==(const TranscriptUtteranceContent &) const = default;
+};
+
+/// A record's utterances and their content, each built when first asked for: the utterances from those the
+/// record decoded with it, or else from their JSON text; the content from the utterances. Copies share
+/// what was built (also across threads). It follows the text it is asked with, so it takes no part in
+/// comparing records.
+class LazyUtteranceContent {
+public:
+    /// Utterances to be read from the JSON text.
+    LazyUtteranceContent();
+    /// Utterances already decoded from that text.
+    explicit LazyUtteranceContent(QList<TranscriptUtterance> decoded);
+
+    const QList<TranscriptUtterance> &utterances(const std::optional<QString> &utterancesJSONText) const;
+    const TranscriptUtteranceContent &content(const std::optional<QString> &utterancesJSONText) const;
+
+    bool operator==(const LazyUtteranceContent &) const { return true; }
+
+private:
+    struct State {
+        std::once_flag utterancesRead;
+        QList<TranscriptUtterance> utterances;
+        std::once_flag contentBuilt;
+        TranscriptUtteranceContent content;
+    };
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace quendel

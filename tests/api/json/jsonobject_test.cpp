@@ -6,7 +6,7 @@ using namespace quendel;
 
 namespace {
 
-Json document(const char *text)
+JsonDocument document(const char *text)
 {
     return parseJson(QByteArray(text));
 }
@@ -25,7 +25,7 @@ QString failurePath(Read &&read)
 
 TEST(JsonObject, FillsKeyStringsFromConvertedWireKeys)
 {
-    const Json json = document(R"({"created_at": 1, "workspace_uuid": "w", "CREATED_BY": "c",
+    const JsonDocument json = document(R"({"created_at": 1, "workspace_uuid": "w", "CREATED_BY": "c",
                                     "plan": "p", "is_default": true})");
     const JsonObject object(JsonValue{json});
 
@@ -42,7 +42,7 @@ TEST(JsonObject, FillsKeyStringsFromConvertedWireKeys)
 
 TEST(JsonObject, ExactKeysMatchOnlyTheIdenticalWireKey)
 {
-    const Json json = document(R"({"created_at": 1, "speaker": "A"})");
+    const JsonDocument json = document(R"({"created_at": 1, "speaker": "A"})");
     const JsonObject object(JsonValue(json, KeyDecoding::Exact));
     EXPECT_TRUE(object.contains("created_at"));
     EXPECT_FALSE(object.contains("createdAt"));
@@ -51,13 +51,13 @@ TEST(JsonObject, ExactKeysMatchOnlyTheIdenticalWireKey)
 
 TEST(JsonObject, UpperCaseRunKeyIsFilledOnlyByItsExactSpelling)
 {
-    const Json json = document(R"({"workspaceUUID": "exact"})");
+    const JsonDocument json = document(R"({"workspaceUUID": "exact"})");
     EXPECT_EQ(JsonObject(JsonValue{json}).optionalString("workspaceUUID"), QStringLiteral("exact"));
 }
 
 TEST(JsonObject, ReadingKindsTellAbsentNullAndWrongType)
 {
-    const Json json = document(R"({"text": "t", "none": null, "number": 4})");
+    const JsonDocument json = document(R"({"text": "t", "none": null, "number": 4})");
     const JsonObject object(JsonValue{json});
 
     EXPECT_EQ(object.optionalString("missing"), std::nullopt);
@@ -80,7 +80,7 @@ TEST(JsonObject, ReadingKindsTellAbsentNullAndWrongType)
 
 TEST(JsonObject, NumbersReadAsIntOnlyWhenIntegralAndInRange)
 {
-    const Json json = document(R"({"whole": 42.0, "half": 42.5, "max": 9223372036854775807,
+    const JsonDocument json = document(R"({"whole": 42.0, "half": 42.5, "max": 9223372036854775807,
                                     "over": 9223372036854775808, "big": 1e19, "yes": true})");
     const JsonObject object(JsonValue{json});
 
@@ -97,7 +97,7 @@ TEST(JsonObject, NumbersReadAsIntOnlyWhenIntegralAndInRange)
 
 TEST(JsonObject, FailuresCarryTheCodingPathOfTheKey)
 {
-    const Json json = document(R"({"data": {"transcripts": [{"uuid": "a"}, {"uuid": 7}]}})");
+    const JsonDocument json = document(R"({"data": {"transcripts": [{"uuid": "a"}, {"uuid": 7}]}})");
     const JsonObject root(JsonValue{json});
 
     EXPECT_EQ(failurePath([&] {
@@ -113,7 +113,7 @@ TEST(JsonObject, FailuresCarryTheCodingPathOfTheKey)
 
 TEST(JsonObject, MapEntriesKeepTheirWireKeys)
 {
-    const Json json = document(R"({"languages": {"pt_BR": "Portuguese", "en": "English"}})");
+    const JsonDocument json = document(R"({"languages": {"pt_BR": "Portuguese", "en": "English"}})");
     const JsonObject root(JsonValue{json});
 
     QStringList keys;
@@ -126,7 +126,7 @@ TEST(JsonObject, MapEntriesKeepTheirWireKeys)
 
 TEST(JsonObject, AlternateKeysStopAtTheFirstValueOrFailure)
 {
-    const Json json = document(R"({"collection_uuid": null, "uuid": "u", "count": "x", "total": 3})");
+    const JsonDocument json = document(R"({"collection_uuid": null, "uuid": "u", "count": "x", "total": 3})");
     const JsonObject object(JsonValue{json});
 
     EXPECT_EQ(firstOf({"collectionUuid", "uuid"}, [&](auto key) { return object.optionalString(key); }),
@@ -138,9 +138,27 @@ TEST(JsonObject, AlternateKeysStopAtTheFirstValueOrFailure)
 
 TEST(JsonObject, NonObjectValueFails)
 {
-    const Json json = document(R"([1, 2])");
+    const JsonDocument json = document(R"([1, 2])");
     EXPECT_THROW(JsonObject(JsonValue{json}), JsonDecodingError);
     EXPECT_EQ(JsonValue(json).requiredArray().size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(JsonValue, RawJsonIsTheValueExactlyAsSent)
+{
+    const JsonDocument json = document(R"( {"a": "x\"]}", "list" : [ {"t": "[{\"}"} , 2 ] ,
+        "p": "ends in \\", "b": {"c": [1, {"d" : "e"}]}, "list": [3] } )");
+    const JsonValue root(json);
+    const JsonObject object(root);
+    EXPECT_EQ(object.value("list")->rawJson(), "[3]"); // of a key sent twice, the last
+    EXPECT_EQ(object.value("a")->rawJson(), R"("x\"]}")");
+    EXPECT_EQ(object.value("p")->rawJson(), R"("ends in \\")");
+    EXPECT_EQ(object.requiredObject("b").requiredArray("c").at(1).rawJson(), R"({"d" : "e"})");
+    EXPECT_TRUE(root.rawJson().starts_with(R"({"a": "x\"]}", "list" : [ {"t")"));
+    EXPECT_TRUE(root.rawJson().ends_with(R"("list": [3] })"));
 }
 
 } // namespace

@@ -35,7 +35,7 @@ TEST(JsonObjectWriter, EmptyBodyAndTextRoundTrip)
     const QString text = QStringLiteral("Zoë \"quoted\" \\ line\nbreak 🎙");
     JsonObjectWriter body;
     body.set("title", text);
-    const Json parsed = parseJson(body.toBytes());
+    const JsonDocument parsed = parseJson(body.toBytes());
     EXPECT_EQ(JsonObject(JsonValue{parsed}).requiredString("title"), text);
 }
 

@@ -8,10 +8,11 @@ namespace {
 
 TEST(JsonParser, ParsesTopLevelScalarsAndArrays)
 {
-    EXPECT_EQ(parseJson("42"), Json(42));
-    EXPECT_EQ(parseJson("[]"), Json::array());
-    EXPECT_EQ(parseJson(R"("x")"), Json("x"));
-    EXPECT_EQ(parseJson(" null "), Json(nullptr));
+    EXPECT_EQ(JsonValue(parseJson("42")).optionalInt(), 42);
+    const JsonDocument emptyArray = parseJson("[]");
+    EXPECT_TRUE(JsonValue(emptyArray).requiredArray().isEmpty());
+    EXPECT_EQ(JsonValue(parseJson(R"("x")")).optionalString(), QStringLiteral("x"));
+    EXPECT_TRUE(JsonValue(parseJson(" null ")).isNull());
 }
 
 TEST(JsonParser, RejectsWhatIsNotJson)

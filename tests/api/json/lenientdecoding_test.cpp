@@ -15,7 +15,7 @@ struct Case {
     std::optional<T> expected;
 };
 
-Json objectWith(const char *value)
+JsonDocument objectWith(const char *value)
 {
     const QByteArray text = *value ? QByteArray(R"({"v": )") + value + '}' : QByteArray("{}");
     return parseJson(text);
@@ -25,7 +25,7 @@ template <typename T, typename Read>
 void expectReads(const std::vector<Case<T>> &cases, Read &&read)
 {
     for (const auto &testCase : cases) {
-        const Json json = objectWith(testCase.value);
+        const JsonDocument json = objectWith(testCase.value);
         const JsonObject object(JsonValue{json});
         EXPECT_EQ(read(object), testCase.expected) << "value: " << testCase.value;
     }
@@ -169,7 +169,7 @@ TEST(LenientDecoding, StringOrNumber)
         [](const JsonObject &object) { return decodeStringOrNumber(object, "v"); });
 
     for (const char *value : {"true", "null", "[]", "{}", ""}) {
-        const Json json = parseJson(QByteArray(R"({"record": )") + '{' + (*value ? QByteArray(R"("v": )") + value : "")
+        const JsonDocument json = parseJson(QByteArray(R"({"record": )") + '{' + (*value ? QByteArray(R"("v": )") + value : "")
                                     + "}}");
         const JsonObject record = JsonObject(JsonValue{json}).requiredObject("record");
         try {
@@ -227,7 +227,7 @@ TEST(LenientDecoding, FirstNonEmptyTrimmedText)
 
 TEST(LenientDecoding, ArrayElementsReadLikeFields)
 {
-    const Json json = parseJson(R"([" YES ", "042", 1.7e12, 9])");
+    const JsonDocument json = parseJson(R"([" YES ", "042", 1.7e12, 9])");
     const JsonArray array = JsonValue(json).requiredArray();
     EXPECT_EQ(decodeLenientBool(array.at(0)), true);
     EXPECT_EQ(decodeLenientInt(array.at(1)), 42);

@@ -140,7 +140,7 @@ TEST(RequestBodies, EncodeExactlyTheirKeysWithoutNullOrCapitals)
         {"settings, language", SettingsUpdateRequest{.language = text("fr")}.toJson(), R"({"language":"fr"})"},
     };
     for (const auto &testCase : cases) {
-        const Json written = parseJson(testCase.body.toBytes());
+        const Json written = Json::parse(testCase.body.toBytes().toStdString());
         EXPECT_EQ(written, Json::parse(testCase.expected)) << testCase.name << ": " << written.dump();
 
         QStringList capitalKeys;

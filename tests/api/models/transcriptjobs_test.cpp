@@ -130,9 +130,9 @@ TEST(TranscriptOutputKinds, RawValues)
     EXPECT_EQ(actionRawValues, (QStringList{QStringLiteral("notes"), QStringLiteral("follow_up"),
                                             QStringLiteral("outline"), QStringLiteral("action_items")}));
 
-    const Json goodJson = parseJson(R"("follow_up")");
+    const JsonDocument goodJson = parseJson(R"("follow_up")");
     EXPECT_EQ(transcriptAIActionFromJson(JsonValue(goodJson)), TranscriptAIAction::FollowUp);
-    const Json badJson = parseJson(R"("followUp")");
+    const JsonDocument badJson = parseJson(R"("followUp")");
     EXPECT_THROW(transcriptAIActionFromJson(JsonValue(badJson)), DecodingError);
 
     EXPECT_EQ(transcriptTranslationTypeFromRawValue(QStringLiteral("Formatted")), std::nullopt);
@@ -145,7 +145,7 @@ TEST(TranscriptOutputKinds, RawValues)
     EXPECT_EQ(titles, (QStringList{QStringLiteral("google_docs=Google Docs"), QStringLiteral("notion=Notion"),
                                    QStringLiteral("docx=Word (.docx)"), QStringLiteral("pdf=PDF"),
                                    QStringLiteral("markdown=Markdown"), QStringLiteral("email=Email")}));
-    const Json destination = parseJson(R"("dropbox")");
+    const JsonDocument destination = parseJson(R"("dropbox")");
     EXPECT_THROW(transcriptExportDestinationFromJson(JsonValue(destination)), DecodingError);
 }
 

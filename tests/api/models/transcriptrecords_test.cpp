@@ -133,7 +133,7 @@ TEST(TranscriptDetail, TextUtterancesAndWords)
          std::nullopt},
         {R"({"id": 1, "formattedText": " F ", "text": 5})", QStringLiteral(" F "), std::nullopt, QString(), std::nullopt},
         {R"({"id": 1, "utterances": [{"speaker": "A", "text": "Hi", "start": 0}], "words": 3})", QString(),
-         QStringLiteral(R"([{"speaker":"A","text":"Hi","start":0}])"), QStringLiteral("A: Hi"), std::nullopt},
+         QStringLiteral(R"([{"speaker": "A", "text": "Hi", "start": 0}])"), QStringLiteral("A: Hi"), std::nullopt},
         {R"({"id": 1, "utterances": "[{\"speaker\": \"B\", \"text\": \"Yo\"}]", "words": "[]"})", QString(),
          QStringLiteral(R"([{"speaker": "B", "text": "Yo"}])"), QStringLiteral("B: Yo"), QStringLiteral("[]")},
         {R"({"id": 1, "utterances": "  "})", QString(), QStringLiteral("  "), QString(), std::nullopt},
@@ -144,7 +144,7 @@ TEST(TranscriptDetail, TextUtterancesAndWords)
         const auto detail = decodeReply<TranscriptDetail>(testCase.json);
         EXPECT_EQ(detail.text, testCase.text) << testCase.json;
         EXPECT_EQ(detail.utterancesRaw, testCase.utterancesRaw) << testCase.json;
-        EXPECT_EQ(detail.utteranceContent.displayText, testCase.displayText) << testCase.json;
+        EXPECT_EQ(detail.utteranceContent().displayText, testCase.displayText) << testCase.json;
         EXPECT_EQ(detail.wordsRaw, testCase.wordsRaw) << testCase.json;
         EXPECT_EQ(detail.uuid, QString()) << testCase.json;
     }
