@@ -32,10 +32,15 @@ std::uint32_t AudioChunkRing::write(const std::byte *data, std::uint32_t frames)
             publishOpenChunk();
             continue;
         }
+        if (silence) {
+            chunk.frameCount = frames - queued;
+            m_openFrames = chunk.frameCount;
+            publishOpenChunk();
+            return frames;
+        }
         const std::uint32_t n = std::min(m_maxFrames - m_openFrames, frames - queued);
-        if (!silence)
-            std::memcpy(chunk.data.get() + size_t(m_openFrames) * m_bytesPerFrame,
-                        data + size_t(queued) * m_bytesPerFrame, size_t(n) * m_bytesPerFrame);
+        std::memcpy(chunk.data.get() + size_t(m_openFrames) * m_bytesPerFrame, data + size_t(queued) * m_bytesPerFrame,
+                    size_t(n) * m_bytesPerFrame);
         m_openFrames += n;
         chunk.frameCount = m_openFrames;
         queued += n;

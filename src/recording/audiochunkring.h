@@ -11,7 +11,8 @@ namespace quendel {
 struct AudioChunk {
     std::unique_ptr<std::byte[]> data;
     std::uint32_t frameCount = 0;
-    /// The chunk stands for `frameCount` frames of silence; `data` is not read.
+    /// The chunk stands for `frameCount` frames of silence, as many as they are (not bounded by
+    /// the chunk's storage); `data` is not read.
     bool isSilence = false;
 };
 
@@ -28,9 +29,9 @@ public:
     int capacity() const { return m_capacity; }
     std::uint32_t maxFrames() const { return m_maxFrames; }
 
-    /// Producer: copies `frames` frames (or, with `data` null, that many frames of silence) into
-    /// as many chunks as they need. Returns the frames queued; fewer than `frames` when the ring
-    /// filled up, in which case the rest is dropped.
+    /// Producer: copies `frames` frames into as many chunks as they need, or, with `data` null,
+    /// queues that many frames of silence as one chunk. Returns the frames queued; fewer than
+    /// `frames` when the ring filled up, in which case the rest is dropped.
     std::uint32_t write(const std::byte *data, std::uint32_t frames);
     /// Producer: publishes the open chunk even though it is not full (at the end of the audio).
     void publishOpenChunk();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace quendel {
 
@@ -61,11 +62,15 @@ void AudioTrackWriter::enqueue(const std::byte *data, std::uint32_t frames, std:
 {
     if (frames == 0 || !m_isRunning.load(std::memory_order_acquire))
         return;
-    const std::uint32_t queued = m_ring.write(data, frames);
-    if (queued < frames)
+    // What the ring had no room for goes in first, as silence, so later audio keeps its place.
+    if (m_droppedFrames > 0)
+        m_droppedFrames -= m_ring.write(nullptr, std::uint32_t(std::min<std::uint64_t>(m_droppedFrames, UINT32_MAX)));
+    const std::uint32_t queued = m_droppedFrames > 0 ? 0 : m_ring.write(data, frames);
+    if (queued < frames) {
         m_didOverflow = true;
-    if (queued == 0)
-        return;
+        m_droppedFrames += frames - queued;
+        m_framesLostToOverflow += frames - queued;
+    }
     if (hostTime) {
         if (!m_startHostTime)
             m_startHostTime = hostTime;
@@ -74,7 +79,8 @@ void AudioTrackWriter::enqueue(const std::byte *data, std::uint32_t frames, std:
     if (!m_startSampleTime)
         m_startSampleTime = 0.0;
     m_endSampleTime = double(m_totalFrames);
-    m_totalFrames += queued;
+    // Dropped frames count too: they reach the file as silence.
+    m_totalFrames += frames;
 }
 
 void AudioTrackWriter::drainLoop()
@@ -95,27 +101,32 @@ void AudioTrackWriter::drain()
     std::uint32_t batched = 0;
     while (AudioChunk *chunk = m_ring.front()) {
         const std::uint32_t n = chunk->frameCount;
+        if (chunk->isSilence) {
+            // Any length: written from the zero block, after the audio before it.
+            if (batched > 0)
+                flushBatch(batched);
+            batched = 0;
+            m_pendingSilenceFrames += n;
+            m_ring.pop();
+            continue;
+        }
         if (batched > 0 && batched + n > maxBatchFrames) {
             flushBatch(batched);
             batched = 0;
         }
-        std::byte *target = m_batch.get() + size_t(batched) * m_bytesPerFrame;
-        if (chunk->isSilence)
-            std::memset(target, 0, size_t(n) * m_bytesPerFrame);
-        else
-            std::memcpy(target, chunk->data.get(), size_t(n) * m_bytesPerFrame);
+        std::memcpy(m_batch.get() + size_t(batched) * m_bytesPerFrame, chunk->data.get(), size_t(n) * m_bytesPerFrame);
         batched += n;
         m_ring.pop();
     }
-    if (batched > 0)
+    if (batched > 0 || m_pendingSilenceFrames > 0)
         flushBatch(batched);
 }
 
 void AudioTrackWriter::flushBatch(std::uint32_t frames)
 {
-    // Frames a failed write lost come back as silence before anything later, so the track keeps
-    // its timeline against the other track. While even that fails, later audio is lost too and
-    // joins the span.
+    // Silence waiting to be written (a silent span, or frames a failed write lost) goes before
+    // anything later, so the track keeps its timeline against the other track. While even that
+    // fails, later audio is lost too and joins the span.
     while (m_pendingSilenceFrames > 0) {
         const auto n = std::uint32_t(std::min<std::uint64_t>(m_pendingSilenceFrames, maxBatchFrames));
         const std::uint32_t written = writeToFile(m_zeros.get(), n);
@@ -156,6 +167,8 @@ TrackInfo AudioTrackWriter::stop()
     }
     if (m_file) {
         drain();
+        // The producer has ended: what the ring could not take still ends the track, as silence.
+        m_pendingSilenceFrames += std::exchange(m_droppedFrames, 0);
         // One last try at the span a failed write left, so a transient failure costs no length.
         if (m_pendingSilenceFrames > 0)
             flushBatch(0);
@@ -171,6 +184,7 @@ TrackInfo AudioTrackWriter::stop()
     info.startSampleTime = m_startSampleTime;
     info.endSampleTime = m_endSampleTime;
     info.didOverflow = m_didOverflow;
+    info.framesLostToOverflow = m_framesLostToOverflow;
     info.didFailWrite = m_framesLostToWriteFailures > 0;
     info.framesLostToWriteFailures = m_framesLostToWriteFailures;
     return info;

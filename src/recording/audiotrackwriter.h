@@ -18,7 +18,9 @@ namespace quendel {
 
 /// Writes one live track to a CAF file without ever blocking the thread that delivers the audio:
 /// `append` copies into a preallocated chunk ring, and a drain thread moves waiting chunks to the
-/// file every 50 ms in batches of up to 32768 frames.
+/// file every 50 ms in batches of up to 32768 frames. Audio lost on the way (the ring was full
+/// while the drain stalled, or the file would not take a write) is kept as silence of the same
+/// length, so the track keeps its timeline against the other track.
 class AudioTrackWriter {
 public:
     static constexpr int ringChunks = 128;
@@ -37,8 +39,9 @@ public:
     void start();
 
     /// Producer side, for the audio thread: queues `frames` interleaved frames captured from
-    /// `hostTime` on. Never blocks, allocates or fails; frames that find no room are dropped and
-    /// counted as an overflow. Ignored before `start` and after `stop`.
+    /// `hostTime` on. Never blocks, allocates or fails; frames that find no room are dropped,
+    /// counted as an overflow and come back as silence once there is room. Ignored before
+    /// `start` and after `stop`.
     void append(const void *data, std::uint32_t frames, std::optional<std::uint64_t> hostTime);
     /// Like `append` for a span the source could not deliver, kept as silence.
     void appendSilence(std::uint32_t frames, std::optional<std::uint64_t> hostTime);
@@ -71,6 +74,9 @@ private:
 
     // Producer-owned; read by `stop` once the producer has ended.
     std::uint64_t m_totalFrames = 0;
+    /// Dropped for want of room, not yet queued as silence.
+    std::uint64_t m_droppedFrames = 0;
+    std::uint64_t m_framesLostToOverflow = 0;
     std::optional<std::uint64_t> m_startHostTime;
     std::optional<std::uint64_t> m_endHostTime;
     std::optional<double> m_startSampleTime;

@@ -6,6 +6,7 @@
 #include "recording/recordingerror.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -57,6 +58,24 @@ QCoro::Task<std::optional<QString>> CombinedAudioRecorder::stop()
     co_return co_await m_captureQueue.submit([this] { return stopCapture(true); });
 }
 
+std::optional<UnmixedSegment> CombinedAudioRecorder::takeUnmixedSegment()
+{
+    const std::lock_guard lock(m_unmixedLock);
+    return std::exchange(m_unmixed, std::nullopt);
+}
+
+void CombinedAudioRecorder::setInterruptionHandler(InterruptionHandler handler)
+{
+    m_interruption->handler = std::move(handler);
+}
+
+void CombinedAudioRecorder::Interruption::report()
+{
+    // Both captures lose the same server: one report.
+    if (!reported.exchange(true) && handler)
+        handler(RecordingError(RecordingError::systemAudioUnavailable));
+}
+
 QString CombinedAudioRecorder::startCapture()
 {
     if (m_isRecording) {
@@ -73,6 +92,11 @@ QString CombinedAudioRecorder::startCapture()
     m_levels->reset();
 
     const std::weak_ptr<CombinedInputLevel> levels = m_levels;
+    const std::weak_ptr<Interruption> interruption = m_interruption;
+    const auto reportInterruption = [interruption] {
+        if (const auto strong = interruption.lock())
+            strong->report();
+    };
     try {
         auto system = std::make_unique<SystemAudioCapture>(
             m_session->systemTrackPath,
@@ -80,7 +104,8 @@ QString CombinedAudioRecorder::startCapture()
                 if (const auto strong = levels.lock())
                     strong->report(std::nullopt, level);
             },
-            m_options.systemSource);
+            m_options.systemSource, m_options.serverLossLimit);
+        system->setInterruptionHandler(reportInterruption);
         system->start();
         m_systemCapture = std::move(system);
 
@@ -90,9 +115,12 @@ QString CombinedAudioRecorder::startCapture()
                 if (const auto strong = levels.lock())
                     strong->report(level, std::nullopt);
             },
-            m_options.microphoneSource);
-        microphone->start();
-        m_micCapture = std::move(microphone);
+            m_options.microphoneSource, m_options.serverLossLimit);
+        microphone->setInterruptionHandler(reportInterruption);
+        const bool hasMicrophone = microphone->start();
+        m_microphoneInUse = hasMicrophone;
+        if (hasMicrophone)
+            m_micCapture = std::move(microphone);
     } catch (const std::exception &error) {
         stopCapture(false);
         log(QStringLiteral("Failed to start capture: ") + errorText(error) + QLatin1Char('.'), AppLogLevel::Error,
@@ -141,16 +169,25 @@ std::optional<QString> CombinedAudioRecorder::finishSession(const RecordingSessi
     }
     // A track that cannot be read back is no reason to lose the other one: the mixer then mixes
     // the good track alone.
+    const QString noMicrophone = m_microphoneInUse ? QStringLiteral("missing") : QStringLiteral("none in use");
     log(QStringLiteral("Track stats - system: ") + (system ? trackStats(*system) : QStringLiteral("missing"))
-            + QStringLiteral("; mic: ") + (microphone ? trackStats(*microphone) : QStringLiteral("missing"))
+            + QStringLiteral("; mic: ") + (microphone ? trackStats(*microphone) : noMicrophone)
             + QLatin1Char('.'),
         AppLogLevel::Info, category);
     if ((system && system->didOverflow) || (microphone && microphone->didOverflow))
         log(QStringLiteral("Audio ring buffer overflow detected while recording."), AppLogLevel::Warning, category);
+    // Audio lost on the way reached the track as silence: say how much.
     for (const auto *track : {&system, &microphone}) {
-        if (*track && (*track)->didFailWrite)
-            log(QStringLiteral("Writing the track file ") + QFileInfo((*track)->filePath).fileName()
-                    + QStringLiteral(" failed while recording; ") + QString::number((*track)->framesLostToWriteFailures)
+        if (!*track)
+            continue;
+        const QString name = QFileInfo((*track)->filePath).fileName();
+        if ((*track)->didOverflow)
+            log(QStringLiteral("Writing the track file ") + name + QStringLiteral(" fell behind while recording; ")
+                    + QString::number((*track)->framesLostToOverflow) + QStringLiteral(" frames were replaced by silence."),
+                AppLogLevel::Warning, category);
+        if ((*track)->didFailWrite)
+            log(QStringLiteral("Writing the track file ") + name + QStringLiteral(" failed while recording; ")
+                    + QString::number((*track)->framesLostToWriteFailures)
                     + QStringLiteral(" frames were replaced by silence."),
                 AppLogLevel::Warning, category);
     }
@@ -161,6 +198,13 @@ std::optional<QString> CombinedAudioRecorder::finishSession(const RecordingSessi
     } catch (const std::exception &error) {
         removeItemIfExists(output);
         log(QStringLiteral("Offline mix failed: ") + errorText(error) + QLatin1Char('.'), AppLogLevel::Error, category);
+        // The tracks stay, for the owner to mix later. Not into the destination's name: nothing
+        // holds that name now, so the next segment may take it. The track's name is taken as long
+        // as the track is kept.
+        const QFileInfo track(system ? system->filePath : microphone->filePath);
+        const std::lock_guard lock(m_unmixedLock);
+        m_unmixed = UnmixedSegment{system, microphone,
+                                   track.dir().filePath(track.completeBaseName() + QStringLiteral(".wav"))};
         return std::nullopt;
     }
     log(QStringLiteral("Offline mix complete: ") + QFileInfo(output).fileName() + QLatin1Char('.'), AppLogLevel::Info,

@@ -1,6 +1,7 @@
 #include "recording/microphonecapture.h"
 
 #include "core/applog.h"
+#include "recording/recordingdestination.h"
 #include "recording/recordingerror.h"
 
 #include <QTimer>
@@ -11,10 +12,12 @@
 
 namespace quendel {
 
-MicrophoneCapture::MicrophoneCapture(QString filePath, LevelHandler levelHandler, QByteArray sourceName)
+MicrophoneCapture::MicrophoneCapture(QString filePath, LevelHandler levelHandler, QByteArray sourceName,
+                                     std::chrono::milliseconds serverLossLimit)
     : PulseTrackCapture(std::move(filePath),
                         streamOptions("Microphone", "source-output-by-application-id:io.tarnelo.Quendel.microphone",
-                                      trackFormat(), PulseCaptureStream::Source::DefaultInput, sourceName))
+                                      trackFormat(), PulseCaptureStream::Source::DefaultInput, sourceName,
+                                      serverLossLimit))
     , m_levelHandler(std::move(levelHandler))
 {
 }
@@ -30,15 +33,19 @@ TrackAudioFormat MicrophoneCapture::trackFormat()
     return TrackAudioFormat{48000.0, 1, TrackAudioFormat::Sample::Int16};
 }
 
-void MicrophoneCapture::start()
+bool MicrophoneCapture::start()
 {
     if (isRunning())
-        return;
+        return true;
     m_sumOfSquares.store(0.0);
     m_sampleCount.store(0);
     try {
         startTrack();
-    } catch (const PulseCaptureStream::StartError &) {
+    } catch (const PulseCaptureStream::StartError &error) {
+        if (error.failure() == PulseCaptureStream::Failure::SourceIsMonitor) {
+            removeItemIfExists(m_filePath);
+            return false;
+        }
         // There is no permission prompt for the microphone here: a stream the server will not
         // give us is what a refusal looks like.
         throw RecordingError(RecordingError::microphoneDenied);
@@ -55,6 +62,7 @@ void MicrophoneCapture::start()
         QObject::connect(m_meterTimer.get(), &QTimer::timeout, [this] { meterTick(); });
         m_meterTimer->start();
     }
+    return true;
 }
 
 std::optional<TrackInfo> MicrophoneCapture::stop()

@@ -19,14 +19,17 @@ class MicrophoneCapture : public PulseTrackCapture {
 public:
     using LevelHandler = std::function<void(float)>;
 
-    /// `sourceName` records a named source instead of the default input.
-    MicrophoneCapture(QString filePath, LevelHandler levelHandler, QByteArray sourceName = {});
+    /// `sourceName` records a named source instead of the default input. The capture gives up
+    /// when the sound server stays away for `serverLossLimit`.
+    MicrophoneCapture(QString filePath, LevelHandler levelHandler, QByteArray sourceName = {},
+                      std::chrono::milliseconds serverLossLimit = PulseCaptureStream::defaultServerLossLimit);
     ~MicrophoneCapture() override;
 
     /// Starts recording; the meter runs on the calling thread, which needs an event loop.
-    /// Throws `RecordingError::microphoneDenied` when no input stream can be opened, or the
-    /// writer's `RecordingError`.
-    void start();
+    /// Returns false, recording nothing and leaving no file, when the default input is no
+    /// microphone but the monitor of an output. Throws `RecordingError::microphoneDenied` when no
+    /// input stream can be opened, or the writer's `RecordingError`.
+    bool start();
     /// Stops recording and describes the finished track read back from its file; none when the
     /// capture never started or the file cannot be read. Call on the thread that started it.
     std::optional<TrackInfo> stop();

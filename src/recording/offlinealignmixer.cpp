@@ -2,6 +2,7 @@
 
 #include "core/applog.h"
 #include "recording/offlinealignmixerror.h"
+#include "recording/peaklimiter.h"
 #include "recording/trackresampler.h"
 
 #include <sndfile.h>
@@ -17,6 +18,8 @@ namespace {
 
 constexpr std::size_t blockFrames = 2048;
 constexpr float channelGain = 0.70710677f;
+// How far the limiter looks ahead: the length of its gain ramps.
+constexpr double limiterSeconds = 0.02;
 
 double nominalRate(const std::optional<TrackInfo> &track)
 {
@@ -41,7 +44,7 @@ struct MixInput {
 
     bool isDone() const { return !reader && pad == 0; }
 
-    void addTo(float *stereo, std::size_t frames)
+    void addTo(float *mono, std::size_t frames)
     {
         const auto silent = std::size_t(std::min<std::int64_t>(pad, std::int64_t(frames)));
         pad -= std::int64_t(silent);
@@ -52,23 +55,18 @@ struct MixInput {
             reader.reset();
             return;
         }
-        float *out = stereo + silent * 2;
-        for (std::size_t i = 0; i < read; ++i) {
-            const float sample = buffer[i] * channelGain;
-            out[2 * i] += sample;
-            out[2 * i + 1] += sample;
-        }
+        float *out = mono + silent;
+        for (std::size_t i = 0; i < read; ++i)
+            out[i] += buffer[i] * channelGain;
     }
 };
 
 std::unique_ptr<TrackResampler> openTrack(const std::optional<TrackInfo> &track, double targetRate,
                                           const QString &name, std::optional<OfflineAlignMixError> &failure)
 {
-    if (!track) {
-        log(QStringLiteral("The %1 track is missing; mixing the other track alone.").arg(name), AppLogLevel::Error,
-            QStringLiteral("recording"));
-        return nullptr;
-    }
+    if (!track)
+        return nullptr; // the recorder has said why
+
     try {
         return std::make_unique<TrackResampler>(*track, targetRate, blockFrames);
     } catch (const OfflineAlignMixError &error) {
@@ -151,18 +149,34 @@ void OfflineAlignMixer::mix(const std::optional<TrackInfo> &system, const std::o
                  QString::number(pads.microphone)),
         AppLogLevel::Info, QStringLiteral("recording"));
 
-    std::vector<float> block(blockFrames * 2);
+    // Two loud tracks can add up past full scale: a limiter keeps the mix within it, without the
+    // distortion of clipping.
+    const auto lookAhead = std::size_t(std::lround(outputRate * limiterSeconds));
+    PeakLimiter limiter(lookAhead);
+    std::vector<float> mono(blockFrames);
+    std::vector<float> limited(std::max(blockFrames, lookAhead));
+    std::vector<float> stereo(limited.size() * 2);
+    const auto write = [&](std::size_t frames) {
+        for (std::size_t i = 0; i < frames; ++i)
+            stereo[2 * i] = stereo[2 * i + 1] = limited[i];
+        if (frames > 0 && sf_writef_float(output, stereo.data(), sf_count_t(frames)) != sf_count_t(frames))
+            throw OfflineAlignMixError(OfflineAlignMixError::outputCreateFailed, sf_error(output));
+    };
     for (std::int64_t position = 0; position < total;) {
         const auto n = std::size_t(std::min<std::int64_t>(total - position, std::int64_t(blockFrames)));
-        std::fill(block.begin(), block.begin() + std::ptrdiff_t(n * 2), 0.0f);
+        std::fill(mono.begin(), mono.begin() + std::ptrdiff_t(n), 0.0f);
         for (MixInput &input : inputs)
-            input.addTo(block.data(), n);
-        if (sf_writef_float(output, block.data(), sf_count_t(n)) != sf_count_t(n))
-            throw OfflineAlignMixError(OfflineAlignMixError::outputCreateFailed, sf_error(output));
+            input.addTo(mono.data(), n);
+        write(limiter.process(mono.data(), n, limited.data()));
         position += std::int64_t(n);
         if (inputs[0].isDone() && inputs[1].isDone())
             break;
     }
+    write(limiter.finish(limited.data()));
+    if (limiter.hasLimited())
+        log(QStringLiteral("The mix peaked at %1, past full scale; a limiter kept it within full scale.")
+                .arg(QString::number(double(limiter.inputPeak()), 'f', 3)),
+            AppLogLevel::Warning, QStringLiteral("recording"));
 }
 
 } // namespace quendel

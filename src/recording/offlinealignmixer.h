@@ -11,7 +11,8 @@ namespace quendel {
 /// Turns a segment's two finished tracks into one WAVE file: both are brought to the higher of
 /// their rates, the later one is delayed by the difference of their start times, and the loudest
 /// channel of each is summed (each times 1/√2) into both channels of a 32-bit float stereo file.
-/// The file is RF64 while it is past 4 GiB and plain WAVE otherwise.
+/// Where the sum would pass full scale a look-ahead limiter lowers it smoothly (and says so in the
+/// log). The file is RF64 while it is past 4 GiB and plain WAVE otherwise.
 class OfflineAlignMixer {
 public:
     /// Writes the mix to `outputPath` (replacing it). A track that is missing or cannot be read

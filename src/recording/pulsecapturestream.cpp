@@ -1,7 +1,11 @@
 #include "recording/pulsecapturestream.h"
 
+#include "core/applog.h"
+#include "recording/capturetimeline.h"
+
 #include <pulse/pulseaudio.h>
 
+#include <QString>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -12,10 +16,19 @@ namespace quendel {
 namespace {
 
 constexpr auto stopWaitLimit = std::chrono::milliseconds(400);
+constexpr auto firstRetryDelay = std::chrono::milliseconds(200);
+constexpr auto longestRetryDelay = std::chrono::milliseconds(1000);
 
 struct ServerInfoRequest {
     pa_threaded_mainloop *mainloop;
     QByteArray defaultSink;
+    QByteArray defaultSource;
+};
+
+struct SourceInfoRequest {
+    pa_threaded_mainloop *mainloop;
+    bool found = false;
+    bool isMonitor = false;
 };
 
 struct SinkInfoRequest {
@@ -28,7 +41,32 @@ void storeServerInfo(pa_context *, const pa_server_info *info, void *userdata)
     auto *request = static_cast<ServerInfoRequest *>(userdata);
     if (info && info->default_sink_name)
         request->defaultSink = info->default_sink_name;
+    if (info && info->default_source_name)
+        request->defaultSource = info->default_source_name;
     pa_threaded_mainloop_signal(request->mainloop, 0);
+}
+
+void storeSourceInfo(pa_context *, const pa_source_info *info, int eol, void *userdata)
+{
+    auto *request = static_cast<SourceInfoRequest *>(userdata);
+    if (eol == 0 && info) {
+        request->found = true;
+        request->isMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
+    }
+    pa_threaded_mainloop_signal(request->mainloop, 0);
+}
+
+timeval deadlineAfter(std::chrono::milliseconds delay)
+{
+    timeval tv{};
+    pa_gettimeofday(&tv);
+    pa_timeval_add(&tv, pa_usec_t(delay.count()) * PA_USEC_PER_MSEC);
+    return tv;
+}
+
+QString secondsText(std::uint64_t nanos)
+{
+    return QString::number(double(nanos) / 1e9, 'f', 2);
 }
 
 void storeSinkInfo(pa_context *, const pa_sink_info *info, int eol, void *userdata)
@@ -52,6 +90,8 @@ pa_sample_spec sampleSpec(const TrackAudioFormat &format)
 
 PulseCaptureStream::PulseCaptureStream(Options options)
     : m_options(std::move(options))
+    , m_timeline(std::make_unique<CaptureTimeline>(m_options.streamName, m_options.format.sampleRate,
+                                                   std::uint32_t(m_options.format.bytesPerFrame())))
 {
 }
 
@@ -66,20 +106,18 @@ void PulseCaptureStream::start(Receiver *receiver)
         return;
     m_receiver = receiver;
     m_stopAt = 0;
-    m_deliveredUntil = 0;
-    m_framesRead = 0;
-    m_startEstimateCount = 0;
+    m_timeline->reset();
+    m_running = false;
+    m_startTimedOut = false;
+    m_reconnecting = false;
+    m_lost = false;
     m_mainloop = pa_threaded_mainloop_new();
-    pa_proplist *properties = pa_proplist_new();
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Quendel");
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "io.tarnelo.Quendel");
-    m_context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_mainloop), "Quendel", properties);
-    pa_proplist_free(properties);
-    pa_context_set_state_callback(m_context, &PulseCaptureStream::onContextState, this);
 
     const auto fail = [this](Failure failure, const char *what) {
         QByteArray detail = what;
-        if (m_context)
+        if (m_startTimedOut)
+            detail += ": the sound server does not answer";
+        else if (m_context)
             detail += QByteArray(": ") + pa_strerror(pa_context_errno(m_context));
         teardownLocked();
         pa_threaded_mainloop_unlock(m_mainloop);
@@ -92,34 +130,88 @@ void PulseCaptureStream::start(Receiver *receiver)
     pa_threaded_mainloop_lock(m_mainloop);
     if (pa_threaded_mainloop_start(m_mainloop) < 0)
         fail(Failure::ServerUnavailable, "no sound server thread");
+    // A server that hangs (stopped, not dead) would keep every wait below going for half a
+    // minute: give up at the deadline instead.
+    pa_mainloop_api *api = pa_threaded_mainloop_get_api(m_mainloop);
+    const timeval deadline = deadlineAfter(m_options.startTimeout);
+    m_deadlineEvent = api->time_new(
+        api, &deadline,
+        [](pa_mainloop_api *, pa_time_event *, const timeval *, void *userdata) {
+            auto *self = static_cast<PulseCaptureStream *>(userdata);
+            self->m_startTimedOut = true;
+            pa_threaded_mainloop_signal(self->m_mainloop, 0);
+        },
+        this);
+
+    createContext();
     if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         fail(Failure::ServerUnavailable, "no sound server");
     for (;;) {
         const pa_context_state_t state = pa_context_get_state(m_context);
         if (state == PA_CONTEXT_READY)
             break;
-        if (!PA_CONTEXT_IS_GOOD(state))
+        if (!PA_CONTEXT_IS_GOOD(state) || m_startTimedOut)
             fail(Failure::ServerUnavailable, "no sound server");
         pa_threaded_mainloop_wait(m_mainloop);
     }
 
-    const char *device = nullptr;
     switch (m_options.source) {
-    case Source::DefaultInput:
+    case Source::DefaultInput: {
+        bool isMonitor = false;
+        m_sourceName = defaultInput(&isMonitor);
+        if (m_startTimedOut)
+            fail(Failure::ServerUnavailable, "no sound server");
+        if (m_sourceName.isEmpty())
+            fail(Failure::SourceUnavailable, "no default input");
+        if (isMonitor)
+            fail(Failure::SourceIsMonitor, "the default input is the monitor of an output");
         break;
+    }
     case Source::Named:
         m_sourceName = m_options.sourceName;
-        device = m_sourceName.constData();
         break;
     case Source::DefaultOutputMonitor:
         m_sourceName = defaultOutputMonitor(&m_defaultSink);
+        if (m_startTimedOut)
+            fail(Failure::ServerUnavailable, "no sound server");
         if (m_sourceName.isEmpty())
             fail(Failure::SourceUnavailable, "no default output");
-        device = m_sourceName.constData();
         m_following = true;
         break;
     }
 
+    if (!connectStream(m_sourceName.constData()))
+        fail(Failure::StreamRefused, "stream refused");
+    for (;;) {
+        const pa_stream_state_t state = pa_stream_get_state(m_stream);
+        if (state == PA_STREAM_READY)
+            break;
+        if (m_startTimedOut)
+            fail(Failure::ServerUnavailable, "no sound server");
+        if (!PA_STREAM_IS_GOOD(state))
+            fail(Failure::StreamRefused, "stream refused");
+        pa_threaded_mainloop_wait(m_mainloop);
+    }
+    api->time_free(m_deadlineEvent);
+    m_deadlineEvent = nullptr;
+    if (m_following)
+        followDefaultOutput();
+    m_running = true;
+    pa_threaded_mainloop_unlock(m_mainloop);
+}
+
+void PulseCaptureStream::createContext()
+{
+    pa_proplist *properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Quendel");
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "io.tarnelo.Quendel");
+    m_context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_mainloop), "Quendel", properties);
+    pa_proplist_free(properties);
+    pa_context_set_state_callback(m_context, &PulseCaptureStream::onContextState, this);
+}
+
+bool PulseCaptureStream::connectStream(const char *device)
+{
     const pa_sample_spec spec = sampleSpec(m_options.format);
     pa_proplist *streamProperties = pa_proplist_new();
     pa_proplist_sets(streamProperties, PA_PROP_MEDIA_ROLE, "production");
@@ -128,9 +220,10 @@ void PulseCaptureStream::start(Receiver *receiver)
                                            streamProperties);
     pa_proplist_free(streamProperties);
     if (!m_stream)
-        fail(Failure::StreamRefused, "stream not created");
+        return false;
     pa_stream_set_state_callback(m_stream, &PulseCaptureStream::onStreamState, this);
     pa_stream_set_read_callback(m_stream, &PulseCaptureStream::onRead, this);
+    pa_stream_set_moved_callback(m_stream, &PulseCaptureStream::onMoved, this);
 
     pa_buffer_attr attributes{};
     attributes.maxlength = std::uint32_t(-1);
@@ -138,30 +231,19 @@ void PulseCaptureStream::start(Receiver *receiver)
     attributes.tlength = attributes.prebuf = attributes.minreq = std::uint32_t(-1);
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
                                          | PA_STREAM_AUTO_TIMING_UPDATE);
-    if (pa_stream_connect_record(m_stream, device, &attributes, flags) < 0)
-        fail(Failure::StreamRefused, "stream refused");
-    for (;;) {
-        const pa_stream_state_t state = pa_stream_get_state(m_stream);
-        if (state == PA_STREAM_READY)
-            break;
-        if (!PA_STREAM_IS_GOOD(state))
-            fail(Failure::StreamRefused, "stream refused");
-        pa_threaded_mainloop_wait(m_mainloop);
-    }
-    if (m_sourceName.isEmpty())
-        m_sourceName = pa_stream_get_device_name(m_stream);
+    return pa_stream_connect_record(m_stream, device, &attributes, flags) >= 0;
+}
 
-    if (m_following) {
-        pa_context_set_subscribe_callback(
-            m_context,
-            [](pa_context *context, pa_subscription_event_type_t type, std::uint32_t index, void *self) {
-                onServerEvent(context, int(type), index, self);
-            },
-            this);
-        if (pa_operation *operation = pa_context_subscribe(m_context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr))
-            pa_operation_unref(operation);
-    }
-    pa_threaded_mainloop_unlock(m_mainloop);
+void PulseCaptureStream::followDefaultOutput()
+{
+    pa_context_set_subscribe_callback(
+        m_context,
+        [](pa_context *context, pa_subscription_event_type_t type, std::uint32_t index, void *self) {
+            onServerEvent(context, int(type), index, self);
+        },
+        this);
+    if (pa_operation *operation = pa_context_subscribe(m_context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr))
+        pa_operation_unref(operation);
 }
 
 void PulseCaptureStream::stop()
@@ -169,18 +251,27 @@ void PulseCaptureStream::stop()
     if (!m_mainloop)
         return;
     pa_threaded_mainloop_lock(m_mainloop);
-    if (m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
+    m_running = false;
+    m_stopAt = hostTimeNanos();
+    // Stopped while the server is away, the track ends where its audio ended: the silence after it
+    // holds nothing, and the other track went quiet at the same moment.
+    if (!m_reconnecting && m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
         // Audio reaches us one buffer late: wait for what was captured up to now, and cut there.
-        m_stopAt = hostTimeNanos();
         const auto deadline = std::chrono::steady_clock::now() + stopWaitLimit;
-        while (m_deliveredUntil < m_stopAt && pa_stream_get_state(m_stream) == PA_STREAM_READY
+        while (m_timeline->deliveredUntil() < m_stopAt && pa_stream_get_state(m_stream) == PA_STREAM_READY
                && std::chrono::steady_clock::now() < deadline) {
             pa_threaded_mainloop_unlock(m_mainloop);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             pa_threaded_mainloop_lock(m_mainloop);
         }
     }
+    m_timeline->release(m_receiver);
     teardownLocked();
+    pa_mainloop_api *api = pa_threaded_mainloop_get_api(m_mainloop);
+    if (m_retryEvent) {
+        api->time_free(m_retryEvent);
+        m_retryEvent = nullptr;
+    }
     pa_threaded_mainloop_unlock(m_mainloop);
     pa_threaded_mainloop_stop(m_mainloop);
     pa_threaded_mainloop_free(m_mainloop);
@@ -188,27 +279,14 @@ void PulseCaptureStream::stop()
     m_receiver = nullptr;
 }
 
-void PulseCaptureStream::noteStartEstimate(std::uint64_t firstFrameTime)
-{
-    if (m_startEstimateCount >= m_startEstimates.size())
-        return;
-    const auto before = std::uint64_t(double(m_framesRead) * 1e9 / m_options.format.sampleRate);
-    m_startEstimates[m_startEstimateCount++] = firstFrameTime - std::min(firstFrameTime, before);
-}
-
 std::optional<std::uint64_t> PulseCaptureStream::startTimeEstimate() const
 {
     if (m_mainloop)
         pa_threaded_mainloop_lock(m_mainloop);
-    std::array<std::uint64_t, 64> estimates = m_startEstimates;
-    const std::size_t count = m_startEstimateCount;
+    const std::optional<std::uint64_t> estimate = m_timeline->startTimeEstimate();
     if (m_mainloop)
         pa_threaded_mainloop_unlock(m_mainloop);
-    if (count == 0)
-        return std::nullopt;
-    const auto middle = estimates.begin() + std::ptrdiff_t(count / 2);
-    std::nth_element(estimates.begin(), middle, estimates.begin() + std::ptrdiff_t(count));
-    return *middle;
+    return estimate;
 }
 
 QByteArray PulseCaptureStream::currentSourceName() const
@@ -223,9 +301,14 @@ QByteArray PulseCaptureStream::currentSourceName() const
 
 void PulseCaptureStream::teardownLocked()
 {
+    if (m_deadlineEvent) {
+        pa_threaded_mainloop_get_api(m_mainloop)->time_free(m_deadlineEvent);
+        m_deadlineEvent = nullptr;
+    }
     if (m_stream) {
         pa_stream_set_read_callback(m_stream, nullptr, nullptr);
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_moved_callback(m_stream, nullptr, nullptr);
         pa_stream_disconnect(m_stream);
         pa_stream_unref(m_stream);
         m_stream = nullptr;
@@ -244,14 +327,16 @@ void PulseCaptureStream::waitForOperation(pa_operation *operation)
 {
     if (!operation)
         return;
-    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING && !m_startTimedOut)
         pa_threaded_mainloop_wait(m_mainloop);
+    if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+        pa_operation_cancel(operation);
     pa_operation_unref(operation);
 }
 
 QByteArray PulseCaptureStream::defaultOutputMonitor(QByteArray *sinkName)
 {
-    ServerInfoRequest server{m_mainloop, {}};
+    ServerInfoRequest server{m_mainloop, {}, {}};
     waitForOperation(pa_context_get_server_info(m_context, &storeServerInfo, &server));
     *sinkName = server.defaultSink;
     if (server.defaultSink.isEmpty())
@@ -261,14 +346,128 @@ QByteArray PulseCaptureStream::defaultOutputMonitor(QByteArray *sinkName)
     return sink.monitor;
 }
 
-void PulseCaptureStream::onContextState(pa_context *, void *self)
+QByteArray PulseCaptureStream::defaultInput(bool *isMonitor)
 {
-    pa_threaded_mainloop_signal(static_cast<PulseCaptureStream *>(self)->m_mainloop, 0);
+    ServerInfoRequest server{m_mainloop, {}, {}};
+    waitForOperation(pa_context_get_server_info(m_context, &storeServerInfo, &server));
+    if (server.defaultSource.isEmpty())
+        return {};
+    SourceInfoRequest source{m_mainloop};
+    waitForOperation(
+        pa_context_get_source_info_by_name(m_context, server.defaultSource.constData(), &storeSourceInfo, &source));
+    if (!source.found)
+        return {};
+    *isMonitor = source.isMonitor;
+    return server.defaultSource;
 }
 
-void PulseCaptureStream::onStreamState(pa_stream *, void *self)
+void PulseCaptureStream::onContextState(pa_context *context, void *userdata)
 {
-    pa_threaded_mainloop_signal(static_cast<PulseCaptureStream *>(self)->m_mainloop, 0);
+    auto *self = static_cast<PulseCaptureStream *>(userdata);
+    pa_threaded_mainloop_signal(self->m_mainloop, 0);
+    if (!self->m_running || context != self->m_context)
+        return;
+    const pa_context_state_t state = pa_context_get_state(context);
+    if (!PA_CONTEXT_IS_GOOD(state)) {
+        self->connectionLost();
+    } else if (state == PA_CONTEXT_READY && self->m_reconnecting && !self->m_stream) {
+        // The same choice of device as at the start; the default output's monitor is looked up
+        // anew by the server.
+        const bool connected = self->connectStream(self->m_options.source == Source::DefaultOutputMonitor
+                                                       ? "@DEFAULT_MONITOR@"
+                                                       : self->m_sourceName.constData());
+        if (connected && self->m_following)
+            self->followDefaultOutput();
+    }
+}
+
+void PulseCaptureStream::onStreamState(pa_stream *stream, void *userdata)
+{
+    auto *self = static_cast<PulseCaptureStream *>(userdata);
+    pa_threaded_mainloop_signal(self->m_mainloop, 0);
+    if (!self->m_running || stream != self->m_stream)
+        return;
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (!PA_STREAM_IS_GOOD(state))
+        self->connectionLost();
+    else if (state == PA_STREAM_READY && self->m_reconnecting)
+        self->reconnected();
+}
+
+void PulseCaptureStream::connectionLost()
+{
+    if (m_lost || m_reconnecting)
+        return; // the retries are under way
+    m_reconnecting = true;
+    m_outageStart = hostTimeNanos();
+    m_retryDelay = firstRetryDelay;
+    logAsync(QStringLiteral("Lost the sound server while recording %1; reconnecting.")
+                 .arg(QString::fromUtf8(m_options.streamName)),
+             AppLogLevel::Warning, QStringLiteral("recording"));
+    // Not here: the failed context may not be released inside its own callback.
+    scheduleRetry(std::chrono::milliseconds(0));
+}
+
+void PulseCaptureStream::scheduleRetry(std::chrono::milliseconds delay)
+{
+    pa_mainloop_api *api = pa_threaded_mainloop_get_api(m_mainloop);
+    const timeval when = deadlineAfter(delay);
+    if (m_retryEvent) {
+        api->time_restart(m_retryEvent, &when);
+        return;
+    }
+    m_retryEvent = api->time_new(
+        api, &when,
+        [](pa_mainloop_api *, pa_time_event *, const timeval *, void *userdata) {
+            static_cast<PulseCaptureStream *>(userdata)->retryConnection();
+        },
+        this);
+}
+
+void PulseCaptureStream::retryConnection()
+{
+    if (!m_running || !m_reconnecting)
+        return;
+    // Whatever the last try got to (it has not reached a ready stream) goes.
+    const bool following = m_following;
+    teardownLocked();
+    m_following = following;
+    if (hostTimeNanos() - m_outageStart
+        > std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(m_options.serverLossLimit).count())) {
+        m_reconnecting = false;
+        m_lost = true;
+        logAsync(QStringLiteral("The sound server stayed away for more than %1 s; %2 ends with what was captured.")
+                     .arg(secondsText(std::uint64_t(
+                              std::chrono::duration_cast<std::chrono::nanoseconds>(m_options.serverLossLimit).count())),
+                          QString::fromUtf8(m_options.streamName)),
+                 AppLogLevel::Error, QStringLiteral("recording"));
+        if (m_receiver)
+            m_receiver->streamLost();
+        return;
+    }
+    createContext();
+    pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
+    // The next try, unless this one gets through first. A try that hangs is given up then too.
+    scheduleRetry(m_retryDelay);
+    m_retryDelay = std::min(m_retryDelay * 2, std::chrono::milliseconds(longestRetryDelay));
+}
+
+void PulseCaptureStream::reconnected()
+{
+    m_reconnecting = false;
+    m_timeline->beginHold(CaptureTimeline::Discontinuity::Reconnected);
+    if (const char *device = pa_stream_get_device_name(m_stream))
+        m_sourceName = device;
+    logAsync(QStringLiteral("Reconnected %1 to the sound server after %2 s.")
+                 .arg(QString::fromUtf8(m_options.streamName), secondsText(hostTimeNanos() - m_outageStart)),
+             AppLogLevel::Info, QStringLiteral("recording"));
+}
+
+void PulseCaptureStream::onMoved(pa_stream *stream, void *userdata)
+{
+    auto *self = static_cast<PulseCaptureStream *>(userdata);
+    if (self->m_running && stream == self->m_stream)
+        self->m_timeline->beginHold(CaptureTimeline::Discontinuity::Moved);
 }
 
 void PulseCaptureStream::onRead(pa_stream *stream, size_t, void *userdata)
@@ -295,15 +494,8 @@ void PulseCaptureStream::onRead(pa_stream *stream, size_t, void *userdata)
                 : 0;
             frames = std::uint32_t(std::min<std::uint64_t>(frames, wanted));
         }
-        self->noteStartEstimate(firstFrameTime);
-        if (frames > 0 && self->m_receiver) {
-            if (data)
-                self->m_receiver->receive(data, frames, firstFrameTime);
-            else
-                self->m_receiver->receiveSilence(frames, firstFrameTime);
-        }
-        self->m_deliveredUntil = firstFrameTime + std::uint64_t(double(bytes / bytesPerFrame) * 1e9 / rate);
-        self->m_framesRead += bytes / bytesPerFrame;
+        if (frames > 0)
+            self->m_timeline->deliver(self->m_receiver, data, frames, firstFrameTime, now);
         pa_stream_drop(stream);
     }
 }

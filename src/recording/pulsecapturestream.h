@@ -5,14 +5,21 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <chrono>
 #include <cstdint>
-#include <optional>
 #include <exception>
+#include <memory>
+#include <optional>
 
 struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
 struct pa_operation;
+struct pa_time_event;
+
+namespace quendel {
+class CaptureTimeline;
+}
 
 namespace quendel {
 
@@ -20,9 +27,19 @@ namespace quendel {
 /// loop's thread, stamped with the CLOCK_MONOTONIC time of its first frame (the time of the read
 /// minus the stream's latency). A stream on the default output's monitor follows a change of
 /// default output by moving itself to the new monitor.
+///
+/// When the sound server goes away (it crashed or restarts), the stream reconnects with growing
+/// pauses between tries, on the same choice of device, and hands the time it missed to the
+/// receiver as silence, so the track keeps its timeline. When the server stays away past
+/// `serverLossLimit`, the receiver hears `streamLost` and nothing more arrives.
 class PulseCaptureStream {
 public:
+    /// `DefaultInput` is a microphone only: a default input that is the monitor of an output
+    /// (what PulseAudio picks when there is no microphone) is refused with `SourceIsMonitor`.
     enum class Source { DefaultInput, DefaultOutputMonitor, Named };
+
+    static constexpr std::chrono::milliseconds defaultServerLossLimit{10000};
+    static constexpr std::chrono::milliseconds defaultStartTimeout{5000};
 
     struct Options {
         QByteArray streamName;
@@ -32,6 +49,9 @@ public:
         Source source = Source::DefaultInput;
         QByteArray sourceName; // for `Source::Named`
         std::uint32_t fragmentFrames = 480;
+        std::chrono::milliseconds serverLossLimit = defaultServerLossLimit;
+        /// How long `start` waits for a server that does not answer (a hung one).
+        std::chrono::milliseconds startTimeout = defaultStartTimeout;
     };
 
     /// Gets the audio, on the stream's thread; must neither block nor allocate.
@@ -39,11 +59,13 @@ public:
     public:
         virtual ~Receiver() = default;
         virtual void receive(const void *frames, std::uint32_t frameCount, std::uint64_t firstFrameTime) = 0;
-        /// A span the server could not deliver.
+        /// A span the server could not deliver (or was away for).
         virtual void receiveSilence(std::uint32_t frameCount, std::uint64_t firstFrameTime) = 0;
+        /// The server stayed away past the limit; nothing more arrives.
+        virtual void streamLost() {}
     };
 
-    enum class Failure { ServerUnavailable, SourceUnavailable, StreamRefused };
+    enum class Failure { ServerUnavailable, SourceUnavailable, StreamRefused, SourceIsMonitor };
 
     class StartError : public std::exception {
     public:
@@ -77,7 +99,8 @@ public:
 
     /// When the stream's first frame was captured: the median of what the first buffers say.
     /// The sound server's first timing reports are a few milliseconds off, so a single buffer's
-    /// time would misalign two tracks. None before any audio arrived.
+    /// time would misalign two tracks. None before any audio arrived. After a reconnection or a
+    /// move the audio is put back on its timeline the same way (see `CaptureTimeline`).
     std::optional<std::uint64_t> startTimeEstimate() const;
 
 private:
@@ -85,11 +108,24 @@ private:
     static void onStreamState(pa_stream *stream, void *self);
     static void onRead(pa_stream *stream, size_t bytes, void *self);
     static void onServerEvent(pa_context *context, int type, std::uint32_t index, void *self);
+    static void onMoved(pa_stream *stream, void *self);
 
+    void createContext();
+    /// Creates the record stream on `device` (none: the server's choice) and connects it; false
+    /// when the server refuses.
+    bool connectStream(const char *device);
+    void followDefaultOutput();
     QByteArray defaultOutputMonitor(QByteArray *sinkName);
+    /// The default input's name, and whether it is the monitor of an output.
+    QByteArray defaultInput(bool *isMonitor);
     void waitForOperation(pa_operation *operation);
     void teardownLocked();
-    void noteStartEstimate(std::uint64_t firstFrameTime);
+
+    // Reconnection, on the loop's thread.
+    void connectionLost();
+    void retryConnection();
+    void reconnected();
+    void scheduleRetry(std::chrono::milliseconds delay);
 
     Options m_options;
     Receiver *m_receiver = nullptr;
@@ -99,11 +135,17 @@ private:
     QByteArray m_sourceName;
     QByteArray m_defaultSink;
     bool m_following = false;
+    bool m_running = false;
+    bool m_startTimedOut = false;
+    pa_time_event *m_deadlineEvent = nullptr;
+    // Reconnection state.
+    bool m_reconnecting = false;
+    bool m_lost = false;
+    std::uint64_t m_outageStart = 0;
+    std::chrono::milliseconds m_retryDelay{0};
+    pa_time_event *m_retryEvent = nullptr;
     std::uint64_t m_stopAt = 0;
-    std::uint64_t m_deliveredUntil = 0;
-    std::uint64_t m_framesRead = 0;
-    std::array<std::uint64_t, 64> m_startEstimates{};
-    std::size_t m_startEstimateCount = 0;
+    std::unique_ptr<CaptureTimeline> m_timeline;
 };
 
 } // namespace quendel

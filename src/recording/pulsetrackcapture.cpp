@@ -11,7 +11,8 @@ PulseTrackCapture::PulseTrackCapture(QString filePath, PulseCaptureStream::Optio
 PulseCaptureStream::Options PulseTrackCapture::streamOptions(const char *streamName, const char *restoreId,
                                                              const TrackAudioFormat &format,
                                                              PulseCaptureStream::Source defaultSource,
-                                                             const QByteArray &sourceName)
+                                                             const QByteArray &sourceName,
+                                                             std::chrono::milliseconds serverLossLimit)
 {
     PulseCaptureStream::Options options;
     options.streamName = streamName;
@@ -19,6 +20,7 @@ PulseCaptureStream::Options PulseTrackCapture::streamOptions(const char *streamN
     options.format = format;
     options.source = sourceName.isEmpty() ? defaultSource : PulseCaptureStream::Source::Named;
     options.sourceName = sourceName;
+    options.serverLossLimit = serverLossLimit;
     return options;
 }
 
@@ -65,6 +67,12 @@ void PulseTrackCapture::receiveSilence(std::uint32_t frameCount, std::uint64_t f
 {
     m_writer->appendSilence(frameCount, firstFrameTime);
     didReceiveSilence(frameCount);
+}
+
+void PulseTrackCapture::streamLost()
+{
+    if (m_interruptionHandler)
+        m_interruptionHandler();
 }
 
 } // namespace quendel

@@ -3,6 +3,7 @@
 #include "recording/audiotrackwriter.h"
 #include "recording/pulsecapturestream.h"
 
+#include <functional>
 #include <memory>
 
 namespace quendel {
@@ -17,6 +18,9 @@ public:
     bool isRunning() const { return m_stream != nullptr; }
     /// The source recorded now.
     QByteArray currentSourceName() const;
+    /// Called on the stream's thread when the sound server stayed away for good; set before
+    /// `start`. The track keeps what came before.
+    void setInterruptionHandler(std::function<void()> handler) { m_interruptionHandler = std::move(handler); }
 
 protected:
     PulseTrackCapture(QString filePath, PulseCaptureStream::Options options);
@@ -26,7 +30,8 @@ protected:
     static PulseCaptureStream::Options streamOptions(const char *streamName, const char *restoreId,
                                                      const TrackAudioFormat &format,
                                                      PulseCaptureStream::Source defaultSource,
-                                                     const QByteArray &sourceName);
+                                                     const QByteArray &sourceName,
+                                                     std::chrono::milliseconds serverLossLimit);
 
     /// Creates the track file, then connects the stream. Throws the writer's `RecordingError`, or
     /// `PulseCaptureStream::StartError` after closing the (empty) file, which stays for the caller.
@@ -44,7 +49,9 @@ protected:
 private:
     void receive(const void *frames, std::uint32_t frameCount, std::uint64_t firstFrameTime) final;
     void receiveSilence(std::uint32_t frameCount, std::uint64_t firstFrameTime) final;
+    void streamLost() final;
 
+    std::function<void()> m_interruptionHandler;
     std::unique_ptr<AudioTrackWriter> m_writer;
     std::unique_ptr<PulseCaptureStream> m_stream;
 };

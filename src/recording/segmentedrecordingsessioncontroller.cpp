@@ -1,27 +1,83 @@
 #include "recording/segmentedrecordingsessioncontroller.h"
 
+#include "core/applog.h"
 #include "core/error.h"
 #include "recording/combinedaudiorecorder.h"
+#include "recording/offlinealignmixer.h"
 #include "recording/segmentedrecordingerror.h"
 #include "recording/segmentmerge.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace quendel {
 
 namespace {
 
-// The merge of two or more segments, as one block on the file queue.
-QString finalizeRecording(const QStringList &segments, const SegmentedRecordingSessionController::DestinationFactory &makeDestination)
+const QString category = QStringLiteral("recording");
+
+QString fileNames(const QStringList &paths)
 {
+    QStringList names;
+    for (const QString &path : paths)
+        names.append(QFileInfo(path).fileName());
+    return names.join(QStringLiteral(", "));
+}
+
+// Mixes the segments whose mix failed while recording; one that fails again is left out of the
+// recording (its tracks stay on disk until the recording is discarded).
+void mixUnmixedSegments(const QList<UnmixedSegment> &unmixed)
+{
+    for (const UnmixedSegment &segment : unmixed) {
+        try {
+            OfflineAlignMixer::mix(segment.system, segment.microphone, segment.outputPath);
+            log(QStringLiteral("Mixed the kept tracks of segment ") + QFileInfo(segment.outputPath).fileName()
+                    + QLatin1Char('.'),
+                AppLogLevel::Info, category);
+        } catch (const std::exception &error) {
+            removeItemIfExists(segment.outputPath);
+            log(QStringLiteral("Mixing the kept tracks of segment ") + QFileInfo(segment.outputPath).fileName()
+                    + QStringLiteral(" failed again: ") + errorText(error) + QLatin1Char('.'),
+                AppLogLevel::Error, category);
+        }
+    }
+}
+
+// The finalization, as one block on the file queue: mixes what still needs it, then merges two or
+// more segments into a new dated file; a single segment is the recording itself.
+QString finalizeRecording(const QStringList &segments, const QList<UnmixedSegment> &unmixed,
+                          const SegmentedRecordingSessionController::DestinationFactory &makeDestination)
+{
+    mixUnmixedSegments(unmixed);
+    if (segments.size() == 1) {
+        try {
+            readSegmentFormat(segments.first());
+        } catch (const SegmentedRecordingError &) {
+            log(QStringLiteral("The only segment, ") + QFileInfo(segments.first()).fileName()
+                    + QStringLiteral(", cannot be read."),
+                AppLogLevel::Error, category);
+            throw SegmentedRecordingError(SegmentedRecordingError::noAudioSegments);
+        }
+        return segments.first();
+    }
     const RecordingDestination destination = makeDestination();
+    MergeLosses losses;
     try {
-        mergeSegments(segments, destination.finalPath);
+        losses = mergeSegments(segments, destination.finalPath);
     } catch (...) {
         removeItemIfExists(destination.finalPath);
         throw;
     }
+    if (!losses.lost.isEmpty())
+        log(QStringLiteral("Left out of the recording, as they cannot be read: ") + fileNames(losses.lost)
+                + QLatin1Char('.'),
+            AppLogLevel::Error, category);
+    if (!losses.cutShort.isEmpty())
+        log(QStringLiteral("Cut short in the recording, as reading them failed part-way: ") + fileNames(losses.cutShort)
+                + QLatin1Char('.'),
+            AppLogLevel::Error, category);
     for (const QString &segment : segments)
         removeItemIfExists(segment);
     return destination.finalPath;
@@ -52,7 +108,7 @@ QCoro::Task<void> SegmentedRecordingSessionController::start()
         throw SegmentedRecordingError(SegmentedRecordingError::alreadyFinalized);
     const quint64 generation = m_generation;
     const QPointer<SegmentedRecordingSessionController> self(this);
-    const std::shared_ptr<AudioSegmentRecording> recorder = m_makeRecorder(m_levelUpdateHandler);
+    const std::shared_ptr<AudioSegmentRecording> recorder = makeRecorder();
     m_activeRecorder = recorder;
 
     std::exception_ptr failure;
@@ -61,19 +117,25 @@ QCoro::Task<void> SegmentedRecordingSessionController::start()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure && self && m_generation == generation)
+    if (!failure && self && m_generation == generation) {
+        setMicrophoneInUse(recorder->microphoneInUse());
         co_return;
+    }
     if (!failure)
         failure = std::make_exception_ptr(CancellationError());
     if (self && m_activeRecorder == recorder)
         m_activeRecorder.reset();
-    // Whichever of this stop and a discard's gets the segment's file deletes it.
+    // Whichever of this stop and a discard's gets the segment's files deletes them.
     const std::optional<QString> segment = co_await recorder->stop();
-    if (segment && self) {
-        const QFuture<void> removal = removeFiles(QStringList{*segment});
+    QStringList files = segment ? QStringList{*segment} : QStringList{};
+    if (const std::optional<UnmixedSegment> unmixed = recorder->takeUnmixedSegment())
+        files += unmixed->trackPaths();
+    if (self) {
+        const QFuture<void> removal = removeFiles(files);
         co_await removal;
-    } else if (segment) {
-        removeItemIfExists(*segment);
+    } else {
+        for (const QString &file : files)
+            removeItemIfExists(file);
     }
     std::rethrow_exception(failure);
 }
@@ -87,17 +149,23 @@ QCoro::Task<void> SegmentedRecordingSessionController::pause()
     const std::shared_ptr<AudioSegmentRecording> recorder = m_activeRecorder;
     const std::optional<QString> segment = co_await recorder->stop();
     if (self && m_generation == generation) {
-        m_activeRecorder.reset();
-        if (!segment)
+        if (m_activeRecorder == recorder)
+            m_activeRecorder.reset();
+        if (segment)
+            m_pausedSegmentPaths.append(*segment);
+        else if (!keepUnmixedSegment(*recorder))
             throw SegmentedRecordingError(SegmentedRecordingError::segmentFinalizationFailed);
-        m_pausedSegmentPaths.append(*segment);
         co_return;
     }
-    if (segment && self) {
-        const QFuture<void> removal = removeFiles(QStringList{*segment});
+    QStringList files = segment ? QStringList{*segment} : QStringList{};
+    if (const std::optional<UnmixedSegment> unmixed = recorder->takeUnmixedSegment())
+        files += unmixed->trackPaths();
+    if (self) {
+        const QFuture<void> removal = removeFiles(files);
         co_await removal;
-    } else if (segment) {
-        removeItemIfExists(*segment);
+    } else {
+        for (const QString &file : files)
+            removeItemIfExists(file);
     }
     throw CancellationError();
 }
@@ -124,15 +192,16 @@ QCoro::Task<QString> SegmentedRecordingSessionController::finalize()
     }
     if (m_pausedSegmentPaths.isEmpty())
         throw SegmentedRecordingError(SegmentedRecordingError::noAudioSegments);
-    if (m_pausedSegmentPaths.size() == 1) {
+    if (m_pausedSegmentPaths.size() == 1 && m_unmixedSegments.isEmpty()) {
         m_finalizedPath = m_pausedSegmentPaths.first();
         co_return *m_finalizedPath;
     }
 
     const QStringList segments = m_pausedSegmentPaths;
+    const QList<UnmixedSegment> unmixed = m_unmixedSegments.values();
     const DestinationFactory makeDestination = m_makeDestination;
-    const QFuture<QString> merge = m_fileQueue.submit([segments, makeDestination] {
-        return finalizeRecording(segments, makeDestination);
+    const QFuture<QString> merge = m_fileQueue.submit([segments, unmixed, makeDestination] {
+        return finalizeRecording(segments, unmixed, makeDestination);
     });
     m_finalization = merge;
     QString path;
@@ -146,6 +215,7 @@ QCoro::Task<QString> SegmentedRecordingSessionController::finalize()
     if (!current())
         throw CancellationError(); // the discard deletes the merged file
     m_pausedSegmentPaths = QStringList{path};
+    m_unmixedSegments.clear();
     m_finalizedPath = path;
     m_finalization.reset();
     co_return path;
@@ -159,12 +229,17 @@ QCoro::Task<void> SegmentedRecordingSessionController::discard()
     QStringList files = std::exchange(m_pausedSegmentPaths, {});
     if (m_finalizedPath)
         files.append(*std::exchange(m_finalizedPath, std::nullopt));
+    files += std::exchange(m_keptTrackPaths, {});
+    m_unmixedSegments.clear();
+    m_interruption.reset();
     const std::optional<QFuture<QString>> finalization = std::exchange(m_finalization, std::nullopt);
 
     if (recorder) {
         const std::optional<QString> segment = co_await recorder->stop();
         if (segment)
             files.append(*segment);
+        if (const std::optional<UnmixedSegment> unmixed = recorder->takeUnmixedSegment())
+            files += unmixed->trackPaths();
     }
     if (finalization) {
         try {
@@ -180,6 +255,72 @@ QCoro::Task<void> SegmentedRecordingSessionController::discard()
         for (const QString &file : files)
             removeItemIfExists(file);
     }
+}
+
+std::shared_ptr<AudioSegmentRecording> SegmentedRecordingSessionController::makeRecorder()
+{
+    const std::shared_ptr<AudioSegmentRecording> recorder = m_makeRecorder(m_levelUpdateHandler);
+    // The report comes from a capture thread: hop to this object's thread, where the controller
+    // may be gone by then.
+    const QPointer<SegmentedRecordingSessionController> self(this);
+    const std::weak_ptr<AudioSegmentRecording> weakRecorder = recorder;
+    recorder->setInterruptionHandler([self, weakRecorder](const RecordingError &error) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, weakRecorder, error] {
+                const std::shared_ptr<AudioSegmentRecording> recorder = weakRecorder.lock();
+                if (self && recorder)
+                    self->endInterruptedSegment(recorder, error);
+            },
+            Qt::QueuedConnection);
+    });
+    return recorder;
+}
+
+QCoro::Task<void> SegmentedRecordingSessionController::endInterruptedSegment(
+    std::shared_ptr<AudioSegmentRecording> recorder, RecordingError error)
+{
+    if (m_activeRecorder != recorder)
+        co_return; // already paused or discarded
+    log(QStringLiteral("Recording stopped by itself: ") + error.defaultText()
+            + QStringLiteral(" The segment keeps what was captured."),
+        AppLogLevel::Error, category);
+    const QPointer<SegmentedRecordingSessionController> self(this);
+    try {
+        co_await pause();
+    } catch (const std::exception &) {
+        // Nothing was kept: the interruption is still what the user needs to hear about.
+    }
+    if (!self)
+        co_return;
+    m_interruption = error;
+    Q_EMIT recordingInterrupted();
+}
+
+bool SegmentedRecordingSessionController::keepUnmixedSegment(AudioSegmentRecording &recorder)
+{
+    std::optional<UnmixedSegment> unmixed = recorder.takeUnmixedSegment();
+    if (!unmixed || unmixed->trackPaths().isEmpty())
+        return false;
+    log(QStringLiteral("Segment ") + QFileInfo(unmixed->outputPath).fileName()
+            + QStringLiteral(" could not be mixed now; its tracks are kept and mixed when the recording is sent."),
+        AppLogLevel::Warning, category);
+    m_keptTrackPaths += unmixed->trackPaths();
+    m_pausedSegmentPaths.append(unmixed->outputPath);
+    m_unmixedSegments.insert(unmixed->outputPath, std::move(*unmixed));
+    return true;
+}
+
+void SegmentedRecordingSessionController::setMicrophoneInUse(bool inUse)
+{
+    if (m_microphoneInUse == inUse)
+        return;
+    m_microphoneInUse = inUse;
+    log(inUse ? QStringLiteral("A microphone is in use again.")
+              : QStringLiteral("No microphone: the default input is the monitor of an output, which would record "
+                               "the system audio a second time. Recording the system audio alone."),
+        inUse ? AppLogLevel::Info : AppLogLevel::Warning, category);
+    Q_EMIT microphoneInUseChanged();
 }
 
 QFuture<void> SegmentedRecordingSessionController::removeFiles(const QStringList &paths)

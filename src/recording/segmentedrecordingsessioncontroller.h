@@ -3,9 +3,11 @@
 #include "core/serialworker.h"
 #include "recording/audiosegmentrecording.h"
 #include "recording/recordingdestination.h"
+#include "recording/recordingerror.h"
 #include "recording/recordingsessioncontrolling.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -19,8 +21,14 @@ namespace quendel {
 /// into one file. Lives on the main thread; merges and deletions run on a serial file queue.
 /// Every discard starts a new generation, and an operation that finds the generation changed
 /// after a wait cleans up what it got and throws the cancellation error.
+///
+/// Nothing recorded is given up lightly: a segment whose mix failed keeps its tracks and is mixed
+/// at finalize; a segment that cannot be read then is left out (and logged) so the others can
+/// still be sent; a segment whose sound server went away ends with what it captured.
 class SegmentedRecordingSessionController : public QObject, public RecordingSessionControlling {
     Q_OBJECT
+    /// Whether the current (or last) segment records a microphone.
+    Q_PROPERTY(bool microphoneInUse READ microphoneInUse NOTIFY microphoneInUseChanged)
 public:
     using DestinationFactory = std::function<RecordingDestination()>;
     using RecorderFactory = std::function<std::shared_ptr<AudioSegmentRecording>(LevelHandler)>;
@@ -46,12 +54,29 @@ public:
     QCoro::Task<QString> finalize() override;
     QCoro::Task<void> discard() override;
 
-    /// The finished segment files, in recording order.
+    /// The finished segment files, in recording order (a segment still to be mixed by the path
+    /// its mix will have).
     QStringList pausedSegmentPaths() const { return m_pausedSegmentPaths; }
+
+    bool microphoneInUse() const { return m_microphoneInUse; }
+    /// Why recording stopped by itself, after `recordingInterrupted`; none otherwise.
+    std::optional<RecordingError> interruption() const { return m_interruption; }
+
+Q_SIGNALS:
+    void microphoneInUseChanged();
+    /// Recording could not go on (see `interruption`); the segment has ended as if paused and
+    /// keeps what was captured.
+    void recordingInterrupted();
 
 private:
     /// Deletes the files on the file queue.
     QFuture<void> removeFiles(const QStringList &paths);
+    std::shared_ptr<AudioSegmentRecording> makeRecorder();
+    QCoro::Task<void> endInterruptedSegment(std::shared_ptr<AudioSegmentRecording> recorder, RecordingError error);
+    /// After `recorder` stopped without a file: keeps its tracks as a segment to mix later, when
+    /// it left any. Returns whether it did.
+    bool keepUnmixedSegment(AudioSegmentRecording &recorder);
+    void setMicrophoneInUse(bool inUse);
 
     LevelHandler m_levelUpdateHandler;
     std::shared_ptr<AudioSegmentRecording> m_activeRecorder;
@@ -59,6 +84,12 @@ private:
     std::optional<QString> m_finalizedPath;
     quint64 m_generation = 0;
     std::optional<QFuture<QString>> m_finalization;
+    /// Segments whose mix failed, by the path of their mix.
+    QHash<QString, UnmixedSegment> m_unmixedSegments;
+    /// Track files of those segments: they stay until the recording is discarded.
+    QStringList m_keptTrackPaths;
+    bool m_microphoneInUse = true;
+    std::optional<RecordingError> m_interruption;
     DestinationFactory m_makeDestination;
     RecorderFactory m_makeRecorder;
     SerialWorker m_fileQueue{QStringLiteral("com.quendel.recording.segments")};

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quendel {
@@ -30,12 +31,13 @@ using Converter = std::unique_ptr<SRC_STATE, ConverterDeleter>;
     throw SegmentedRecordingError(kind);
 }
 
+// None when the file cannot be opened or holds no usable audio format.
 File openSegment(const QString &path, SF_INFO &info)
 {
     info = SF_INFO{};
     File file(sf_open(path.toLocal8Bit().constData(), SFM_READ, &info));
-    if (!file || info.channels < 1)
-        fail(SegmentedRecordingError::concatFailed);
+    if (!file || info.channels < 1 || info.samplerate < 1)
+        return nullptr;
     return file;
 }
 
@@ -62,10 +64,15 @@ void writeFrames(SNDFILE *output, const float *frames, sf_count_t count)
         fail(SegmentedRecordingError::concatFailed);
 }
 
-void appendSegment(SNDFILE *output, const SegmentFormat &target, const QString &path)
+enum class SegmentRead { Whole, CutShort, Unreadable };
+
+// Appends one segment to the output; throws only when the output cannot be written.
+SegmentRead appendSegment(SNDFILE *output, const SegmentFormat &target, const QString &path)
 {
     SF_INFO info;
     const File segment = openSegment(path, info);
+    if (!segment)
+        return SegmentRead::Unreadable;
     const int outChannels = target.channels;
     const bool sameRate = std::fabs(double(info.samplerate) - target.sampleRate) < 0.5;
     const double ratio = target.sampleRate / double(info.samplerate);
@@ -81,10 +88,14 @@ void appendSegment(SNDFILE *output, const SegmentFormat &target, const QString &
     const auto convertedFrames = long(std::ceil(double(blockFrames) * ratio)) + 256;
     std::vector<float> converted(converter ? std::size_t(convertedFrames) * std::size_t(outChannels) : 0);
 
+    SegmentRead outcome = SegmentRead::Whole;
     for (;;) {
-        const sf_count_t n = sf_readf_float(segment.get(), read.data(), blockFrames);
-        if (n < 0 || sf_error(segment.get()) != SF_ERR_NO_ERROR)
-            fail(SegmentedRecordingError::concatFailed);
+        sf_count_t n = sf_readf_float(segment.get(), read.data(), blockFrames);
+        if (n < 0 || sf_error(segment.get()) != SF_ERR_NO_ERROR) {
+            // What was read so far stays; the segment ends here.
+            outcome = SegmentRead::CutShort;
+            n = 0;
+        }
         const float *frames = read.data();
         if (info.channels != outChannels) {
             mapChannels(read.data(), info.channels, mapped.data(), outChannels, n);
@@ -92,7 +103,7 @@ void appendSegment(SNDFILE *output, const SegmentFormat &target, const QString &
         }
         if (!converter) {
             if (n == 0)
-                return;
+                return outcome;
             writeFrames(output, frames, n);
             continue;
         }
@@ -116,7 +127,7 @@ void appendSegment(SNDFILE *output, const SegmentFormat &target, const QString &
                 break;
         }
         if (end)
-            return;
+            return outcome;
     }
 }
 
@@ -125,17 +136,26 @@ void appendSegment(SNDFILE *output, const SegmentFormat &target, const QString &
 SegmentFormat readSegmentFormat(const QString &path)
 {
     SF_INFO info;
-    openSegment(path, info);
+    if (!openSegment(path, info))
+        fail(SegmentedRecordingError::concatFailed);
     return SegmentFormat{double(info.samplerate), info.channels};
 }
 
-void mergeSegments(const QStringList &segmentPaths, const QString &outputPath)
+MergeLosses mergeSegments(const QStringList &segmentPaths, const QString &outputPath)
 {
     if (segmentPaths.isEmpty())
         fail(SegmentedRecordingError::noAudioSegments);
-    const SegmentFormat target = readSegmentFormat(segmentPaths.first());
-    if (!(target.sampleRate > 0) || target.channels < 1)
+    std::optional<SegmentFormat> first;
+    for (const QString &segment : segmentPaths) {
+        try {
+            first = readSegmentFormat(segment);
+            break;
+        } catch (const SegmentedRecordingError &) {
+        }
+    }
+    if (!first)
         fail(SegmentedRecordingError::concatFailed);
+    const SegmentFormat target = *first;
 
     SF_INFO outputInfo{};
     outputInfo.samplerate = int(target.sampleRate);
@@ -147,8 +167,20 @@ void mergeSegments(const QStringList &segmentPaths, const QString &outputPath)
     // Plain WAVE unless the recording grows past 4 GiB.
     sf_command(output.get(), SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
 
-    for (const QString &segment : segmentPaths)
-        appendSegment(output.get(), target, segment);
+    MergeLosses losses;
+    for (const QString &segment : segmentPaths) {
+        switch (appendSegment(output.get(), target, segment)) {
+        case SegmentRead::Whole:
+            break;
+        case SegmentRead::CutShort:
+            losses.cutShort.append(segment);
+            break;
+        case SegmentRead::Unreadable:
+            losses.lost.append(segment);
+            break;
+        }
+    }
+    return losses;
 }
 
 } // namespace quendel

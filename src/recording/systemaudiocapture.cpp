@@ -9,10 +9,12 @@
 
 namespace quendel {
 
-SystemAudioCapture::SystemAudioCapture(QString filePath, LevelHandler levelHandler, QByteArray sourceName)
+SystemAudioCapture::SystemAudioCapture(QString filePath, LevelHandler levelHandler, QByteArray sourceName,
+                                       std::chrono::milliseconds serverLossLimit)
     : PulseTrackCapture(std::move(filePath),
                         streamOptions("System Audio", "source-output-by-application-id:io.tarnelo.Quendel.system-audio",
-                                      trackFormat(), PulseCaptureStream::Source::DefaultOutputMonitor, sourceName))
+                                      trackFormat(), PulseCaptureStream::Source::DefaultOutputMonitor, sourceName,
+                                      serverLossLimit))
     , m_levelHandler(std::move(levelHandler))
 {
 }

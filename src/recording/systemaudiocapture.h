@@ -26,8 +26,10 @@ class SystemAudioCapture : public SystemAudioCapturing, public PulseTrackCapture
 public:
     using LevelHandler = std::function<void(float)>;
 
-    /// `sourceName` records a named source instead of the default output's monitor.
-    SystemAudioCapture(QString filePath, LevelHandler levelHandler, QByteArray sourceName = {});
+    /// `sourceName` records a named source instead of the default output's monitor. The capture
+    /// gives up when the sound server stays away for `serverLossLimit`.
+    SystemAudioCapture(QString filePath, LevelHandler levelHandler, QByteArray sourceName = {},
+                       std::chrono::milliseconds serverLossLimit = PulseCaptureStream::defaultServerLossLimit);
     ~SystemAudioCapture() override;
 
     /// Throws `RecordingError`: `systemAudioUnavailable` without a sound server or output,

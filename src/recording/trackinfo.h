@@ -28,8 +28,10 @@ struct TrackInfo {
     std::optional<std::uint64_t> endHostTime;
     std::optional<double> startSampleTime;
     std::optional<double> endSampleTime;
-    /// Frames were dropped because the ring was full.
+    /// Frames were dropped because the ring was full; they were replaced by silence, so the
+    /// timeline of the track is kept.
     bool didOverflow = false;
+    std::uint64_t framesLostToOverflow = 0;
     /// Writing the file failed at least once; the lost frames were replaced by silence where the
     /// file could still be written, so the timeline of the track is kept.
     bool didFailWrite = false;

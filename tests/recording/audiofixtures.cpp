@@ -3,8 +3,13 @@
 #include "core/applog.h"
 #include "testsupport.h"
 
+#include "recording/pulsecapturestream.h"
+
 #include <QProcess>
 #include <sndfile.h>
+
+#include <atomic>
+#include <thread>
 
 #include <cmath>
 #include <numbers>
@@ -104,6 +109,38 @@ double toneFrequency(const AudioData &audio)
     return double(crossings - 1) / ((last - first) / audio.sampleRate);
 }
 
+AudioData excerpt(const AudioData &audio, std::size_t first, std::size_t last)
+{
+    AudioData part = audio;
+    last = std::min(last, audio.frames());
+    first = std::min(first, last);
+    part.samples.assign(audio.samples.begin() + std::ptrdiff_t(first * std::size_t(audio.channels)),
+                        audio.samples.begin() + std::ptrdiff_t(last * std::size_t(audio.channels)));
+    return part;
+}
+
+std::optional<std::size_t> firstFrameAbove(const AudioData &audio, float threshold, std::size_t from)
+{
+    for (std::size_t frame = from; frame < audio.frames(); ++frame)
+        for (int c = 0; c < audio.channels; ++c)
+            if (std::fabs(audio.sample(frame, c)) > threshold)
+                return frame;
+    return std::nullopt;
+}
+
+void writeToneBurst(const QString &path, const TrackAudioFormat &format, double silenceSeconds, double toneSeconds,
+                    double frequency, double amplitude)
+{
+    const double rate = format.sampleRate;
+    const auto silence = std::size_t(std::llround(silenceSeconds * rate));
+    const auto tone = std::size_t(std::llround(toneSeconds * rate));
+    writeAudioFile(path, format, 2 * silence + tone, [=](std::size_t frame, int) {
+        if (frame < silence || frame >= silence + tone)
+            return 0.0f;
+        return float(amplitude * std::sin(2 * std::numbers::pi * frequency * double(frame - silence) / rate));
+    });
+}
+
 bool playInto(const QString &sink, const QString &path)
 {
     QProcess player;
@@ -111,6 +148,38 @@ bool playInto(const QString &sink, const QString &path)
     // The event loop keeps running meanwhile, for timers of the code under test.
     const bool ended = waitUntil([&] { return player.state() == QProcess::NotRunning; }, std::chrono::seconds(30));
     return ended && player.exitStatus() == QProcess::NormalExit && player.exitCode() == 0;
+}
+
+namespace {
+
+class FrameCounter : public PulseCaptureStream::Receiver {
+public:
+    void receive(const void *, std::uint32_t frameCount, std::uint64_t) override { frames += frameCount; }
+    void receiveSilence(std::uint32_t frameCount, std::uint64_t) override { frames += frameCount; }
+    std::atomic<std::uint64_t> frames{0};
+};
+
+} // namespace
+
+bool monitorDeliversPromptly(const char *source)
+{
+    PulseCaptureStream::Options options;
+    options.streamName = "Test probe";
+    options.restoreId = "test-probe";
+    options.format = TrackAudioFormat{48000.0, 1, TrackAudioFormat::Sample::Float32};
+    options.source = PulseCaptureStream::Source::Named;
+    options.sourceName = source;
+    PulseCaptureStream stream(options);
+    FrameCounter counter;
+    try {
+        stream.start(&counter);
+    } catch (const std::exception &) {
+        return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::uint64_t frames = counter.frames;
+    stream.stop();
+    return frames > 48000 * 250 / 1000;
 }
 
 bool runCommand(const QString &program, const QStringList &arguments)

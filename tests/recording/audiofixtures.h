@@ -47,9 +47,24 @@ float peak(const AudioData &audio, std::size_t first = 0, std::size_t last = SIZ
 /// Frequency of the tone in channel 0, from its zero crossings.
 double toneFrequency(const AudioData &audio);
 
+/// Frames [first, last) of `audio`.
+AudioData excerpt(const AudioData &audio, std::size_t first, std::size_t last);
+
+/// The first frame at or after `from` whose magnitude (any channel) exceeds `threshold`.
+std::optional<std::size_t> firstFrameAbove(const AudioData &audio, float threshold, std::size_t from = 0);
+
 /// Plays a file into a sound server sink with `paplay`; waits, running the event loop, until it
 /// has been played.
 bool playInto(const QString &sink, const QString &path);
+
+/// A file of `seconds` of silence, then a sine of `frequency` Hz and `amplitude` on every channel
+/// for `toneSeconds`, then `seconds` of silence again.
+void writeToneBurst(const QString &path, const TrackAudioFormat &format, double silenceSeconds, double toneSeconds,
+                    double frequency, double amplitude);
+
+/// Whether a capture of `source` on the current sound server gets its audio promptly: a null
+/// sink runs with seconds of latency until a stream keeps it busy.
+bool monitorDeliversPromptly(const char *source);
 
 /// Runs a program to its end; true when it succeeded.
 bool runCommand(const QString &program, const QStringList &arguments);

@@ -122,7 +122,8 @@ TEST(AudioChunkRingTest, CapacityIsAtLeastTwoAndAFullRingTakesNothing)
     EXPECT_EQ(ring.front()->frameCount, 3u);
 }
 
-TEST_F(AudioTrackWriterTest, FullRingSetsOverflowAndKeepsWhatWaits)
+// What finds no room comes back as silence of the same length, so later audio keeps its place.
+TEST_F(AudioTrackWriterTest, FullRingSetsOverflowAndKeepsTheTimeline)
 {
     AudioTrackWriter writer(path, monoInt16, never);
     writer.start();
@@ -136,13 +137,41 @@ TEST_F(AudioTrackWriterTest, FullRingSetsOverflowAndKeepsWhatWaits)
 
     const TrackInfo info = writer.stop();
     EXPECT_TRUE(info.didOverflow);
-    EXPECT_EQ(info.totalFrames, waiting + 2 * 4096);
+    EXPECT_EQ(info.framesLostToOverflow, 4096u + 100);
+    EXPECT_EQ(info.totalFrames, waiting + 3 * 4096 + 100);
     EXPECT_EQ(info.startHostTime, 1000u);
-    EXPECT_EQ(info.endHostTime, 2000u);
+    EXPECT_EQ(info.endHostTime, 3000u);
     EXPECT_FALSE(info.didFailWrite);
     const auto written = readShorts(path);
-    ASSERT_EQ(written.size(), waiting + 2 * 4096);
-    EXPECT_TRUE(std::equal(written.begin(), written.end(), samples.begin()));
+    ASSERT_EQ(written.size(), info.totalFrames);
+    EXPECT_TRUE(std::equal(written.begin(), written.begin() + std::ptrdiff_t(waiting + 2 * 4096), samples.begin()));
+    EXPECT_TRUE(std::all_of(written.begin() + std::ptrdiff_t(waiting + 2 * 4096), written.end(),
+                            [](std::int16_t s) { return s == 0; }));
+}
+
+// Once the drain has made room, the dropped span goes in as silence before the next audio.
+TEST_F(AudioTrackWriterTest, DroppedSpanGoesInBeforeLaterAudio)
+{
+    // The first drain comes a second after the start, long after these appends.
+    AudioTrackWriter writer(path, monoInt16, 1s);
+    writer.start();
+    const auto full = counterPattern(0, 128 * 4096);
+    const auto dropped = counterPattern(1, 5000);
+    writer.append(full.data(), std::uint32_t(full.size()), 1);
+    writer.append(dropped.data(), 5000, 2);
+    std::this_thread::sleep_for(1500ms); // the drain empties the ring
+    const auto later = counterPattern(7, 1000);
+    writer.append(later.data(), 1000, 3);
+    const TrackInfo info = writer.stop();
+
+    EXPECT_TRUE(info.didOverflow);
+    EXPECT_EQ(info.framesLostToOverflow, 5000u);
+    const auto written = readShorts(path);
+    ASSERT_EQ(written.size(), full.size() + 5000 + 1000);
+    EXPECT_TRUE(std::equal(full.begin(), full.end(), written.begin()));
+    EXPECT_TRUE(std::all_of(written.begin() + std::ptrdiff_t(full.size()), written.end() - 1000,
+                            [](std::int16_t s) { return s == 0; }));
+    EXPECT_TRUE(std::equal(later.begin(), later.end(), written.end() - 1000));
 }
 
 TEST_F(AudioTrackWriterTest, AppendAllocatesNothing)

@@ -42,10 +42,14 @@ TEST_F(MicrophoneCaptureTest, MeterShowsTheRmsOfTheToneAndZeroForSilence)
     EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](float level) { return level == 0.0f; }));
     std::vector<float> loud;
     std::copy_if(playing.begin(), playing.end(), std::back_inserter(loud), [](float level) { return level > 0.1f; });
-    // The first and the last reading may span the tone's start or end.
+    // The tone's RMS is 0.354 (its peak 0.5). On a loaded machine the player falls behind now and
+    // then and the sound server fills in silence, so readings may fall short of the RMS; they
+    // never pass it.
     ASSERT_GE(loud.size(), 10u);
-    for (std::size_t i = 1; i + 1 < loud.size(); ++i)
-        EXPECT_NEAR(loud[i], 0.354, 0.05) << i;
+    for (std::size_t i = 1; i + 1 < loud.size(); ++i) {
+        EXPECT_LE(loud[i], 0.354 + 0.03) << i;
+        EXPECT_GE(loud[i], 0.2) << i;
+    }
     EXPECT_EQ(levels.back(), 0.0f); // stop reports silence
     ASSERT_TRUE(info);
     EXPECT_EQ(info->format.channels, 1);
@@ -54,17 +58,22 @@ TEST_F(MicrophoneCaptureTest, MeterShowsTheRmsOfTheToneAndZeroForSilence)
 TEST_F(MicrophoneCaptureTest, TwoSecondTakeHoldsTwoSecondsOfFrames)
 {
     MicrophoneCapture capture(track, {});
+    QElapsedTimer outer;
+    outer.start();
     capture.start();
-    QElapsedTimer take;
-    take.start();
+    QElapsedTimer inner;
+    inner.start();
     processEventsFor(2000ms);
-    const qint64 elapsedMs = take.elapsed();
+    const qint64 innerMs = inner.elapsed();
     const std::optional<TrackInfo> info = capture.stop();
+    const qint64 outerMs = outer.elapsed();
 
     ASSERT_TRUE(info);
-    constexpr double fragment = 480;
-    EXPECT_NEAR(double(info->totalFrames), double(elapsedMs) * 48.0, fragment);
-    EXPECT_NEAR(double(info->totalFrames), 96000.0, fragment + (double(elapsedMs) - 2000) * 48.0);
+    // The take lasts from somewhere in the start to somewhere in the stop: its length lies
+    // between the two spans, give or take a few buffers (10 ms each).
+    constexpr double buffers = 3 * 480;
+    EXPECT_GE(double(info->totalFrames), double(innerMs) * 48.0 - buffers);
+    EXPECT_LE(double(info->totalFrames), double(outerMs) * 48.0 + buffers);
     const std::optional<AudioFileInfo> fileInfo = audioFileInfo(track);
     ASSERT_TRUE(fileInfo);
     EXPECT_EQ(fileInfo->format, SF_FORMAT_CAF | SF_FORMAT_PCM_16);

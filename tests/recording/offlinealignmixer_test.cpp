@@ -119,11 +119,11 @@ TEST_F(OfflineAlignMixerTest, LongConversionHasNoSeams)
     EXPECT_LT(worst, 2e-3) << "at frame " << worstFrame;
 }
 
-TEST_F(OfflineAlignMixerTest, EachTrackContributesItsLoudestChannelUnclamped)
+TEST_F(OfflineAlignMixerTest, EachTrackContributesItsLoudestChannel)
 {
-    const float left[] = {0.2f, 0.5f, 1.0f, 0.0f};
-    const float right[] = {-0.6f, -0.5f, 1.0f, 0.0f};
-    const float mic[] = {0.1f, 0.0f, 1.0f, -0.25f};
+    const float left[] = {0.2f, 0.5f, 0.5f, 0.0f};
+    const float right[] = {-0.6f, -0.5f, 0.5f, 0.0f};
+    const float mic[] = {0.1f, 0.0f, 0.5f, -0.25f};
     const TrackInfo system = writeAudioFile(file("system.caf"), stereo48k, 4,
                                             [&](std::size_t i, int c) { return c == 0 ? left[i] : right[i]; });
     const TrackInfo microphone = writeAudioFile(file("mic.caf"), TrackAudioFormat{48000.0, 1, TrackAudioFormat::Sample::Float32},
@@ -133,11 +133,35 @@ TEST_F(OfflineAlignMixerTest, EachTrackContributesItsLoudestChannelUnclamped)
 
     const AudioData mix = readAudioFile(output);
     ASSERT_EQ(mix.frames(), 4u);
-    const float expected[] = {(-0.6f + 0.1f) * gain, 0.5f * gain, 2.0f * gain, -0.25f * gain};
+    const float expected[] = {(-0.6f + 0.1f) * gain, 0.5f * gain, 1.0f * gain, -0.25f * gain};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(mix.sample(i, 0), expected[i], 1e-6) << i;
         EXPECT_EQ(mix.sample(i, 1), mix.sample(i, 0)) << i;
     }
+}
+
+// Two full-scale tracks in phase add up to 1.414: the mix is limited to full scale, announced in
+// the log, and stays the same tone.
+TEST_F(OfflineAlignMixerTest, SumPastFullScaleIsLimitedNotClipped)
+{
+    const TrackInfo system = writeTone(file("system.caf"), stereo48k, 1.0, 440, 1.0);
+    const TrackInfo microphone = writeTone(file("mic.caf"), TrackAudioFormat{48000.0, 1, TrackAudioFormat::Sample::Float32},
+                                           1.0, 440, 1.0);
+    const LogCapture logged(LogCapture::OtherThreads::Include);
+
+    OfflineAlignMixer::mix(system, microphone, output);
+
+    const AudioData mix = readAudioFile(output);
+    ASSERT_EQ(mix.frames(), 48000u);
+    EXPECT_LE(peak(mix), 1.0f);
+    const float level = peak(mix, 4800, 43200);
+    EXPECT_GT(level, 0.99f);
+    // A steady tone gets a steady gain: the limited sine is still the same sine.
+    for (std::size_t i = 4800; i < 43200; ++i) {
+        const double ideal = std::sin(2 * M_PI * 440.0 * double(i) / 48000.0);
+        ASSERT_NEAR(mix.sample(i), ideal * double(level), 2e-3) << i;
+    }
+    EXPECT_EQ(logged.linesContaining(QStringLiteral("past full scale")).size(), 1) << logged.text().toStdString();
 }
 
 TEST_F(OfflineAlignMixerTest, TwoEmptyTracksGiveAnEmptyWave)

@@ -1,26 +1,82 @@
 #include "audiofixtures.h"
+#include "logcapture.h"
+#include "recording/combinedaudiorecorder.h"
+#include "recording/offlinealignmixerror.h"
 #include "recording/recordingdestination.h"
 #include "recording/segmentedrecordingsessioncontroller.h"
 #include "testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace quendel;
 using namespace quendel::test;
 using namespace std::chrono_literals;
 
+namespace {
+
+const TrackAudioFormat stereoFloat{48000.0, 2, TrackAudioFormat::Sample::Float32};
+
+// Records one segment per frequency, each holding a short tone of it.
+class ToneSegments {
+public:
+    explicit ToneSegments(SegmentedRecordingSessionController &controller)
+        : m_controller(controller)
+    {
+    }
+
+    bool record(double frequency)
+    {
+        const QString tone = m_folder.filePath(QStringLiteral("tone-%1.wav").arg(frequency));
+        writeToneBurst(tone, stereoFloat, 0.1, 0.4, frequency, 0.5);
+        await(m_controller.start());
+        const bool played = playInto(QStringLiteral("speakers"), tone);
+        processEventsFor(200ms);
+        await(m_controller.pause());
+        return played;
+    }
+
+private:
+    SegmentedRecordingSessionController &m_controller;
+    QTemporaryDir m_folder;
+};
+
+// The frequencies of the tones in a recording, in order, and where each starts.
+std::vector<double> toneFrequencies(const AudioData &audio)
+{
+    std::vector<double> frequencies;
+    std::size_t from = 0;
+    while (const std::optional<std::size_t> onset = firstFrameAbove(audio, 0.1f, from)) {
+        // Nearest of the test tones (multiples of 220 Hz), so a capture glitch does not matter.
+        frequencies.push_back(std::round(toneFrequency(excerpt(audio, *onset + 960, *onset + 15000)) / 220.0) * 220.0);
+        // Past this tone (0.4 s) before looking for the next.
+        from = *onset + std::size_t(0.5 * 48000);
+    }
+    return frequencies;
+}
+
+} // namespace
+
 TEST(SegmentedRecordingSessionCaptureTest, TwoTakesFinalizeIntoOneWaveOfBothLengths)
 {
     QDir(recordingsFolderPath()).removeRecursively();
     SegmentedRecordingSessionController controller;
-    await(controller.start());
-    processEventsFor(400ms);
-    await(controller.pause());
-    await(controller.start());
-    processEventsFor(600ms);
-    await(controller.pause());
+    // Each take lasts from somewhere in its start to somewhere in its pause.
+    qint64 inner = 0, outer = 0;
+    for (const auto take : {400ms, 600ms}) {
+        QElapsedTimer outerTimer;
+        outerTimer.start();
+        await(controller.start());
+        QElapsedTimer innerTimer;
+        innerTimer.start();
+        processEventsFor(take);
+        inner += innerTimer.elapsed();
+        await(controller.pause());
+        outer += outerTimer.elapsed();
+    }
     const QStringList segments = controller.pausedSegmentPaths();
     ASSERT_EQ(segments.size(), 2);
     std::int64_t takes = 0;
@@ -35,8 +91,66 @@ TEST(SegmentedRecordingSessionCaptureTest, TwoTakesFinalizeIntoOneWaveOfBothLeng
     const std::optional<AudioFileInfo> info = audioFileInfo(path);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->frames, takes);
-    EXPECT_NEAR(double(info->frames), 48000.0, 4800.0);
+    EXPECT_GE(double(info->frames), double(inner) * 48.0 - 2 * 3 * 480); // a few buffers per take
+    EXPECT_LE(double(info->frames), double(outer) * 48.0 + 2 * 3 * 480);
     EXPECT_EQ(info->channels, 2);
     EXPECT_EQ(info->sampleRate, 48000);
     EXPECT_EQ(QDir(recordingsFolderPath()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+}
+
+// One lost segment among three: the other two still make a recording, and the loss is logged.
+TEST(SegmentedRecordingSessionCaptureTest, LostSegmentIsLeftOutAndTheRestIsSent)
+{
+    QDir(recordingsFolderPath()).removeRecursively();
+    SegmentedRecordingSessionController controller;
+    ToneSegments segments(controller);
+    ASSERT_TRUE(segments.record(440));
+    ASSERT_TRUE(segments.record(660));
+    ASSERT_TRUE(segments.record(880));
+    const QStringList paths = controller.pausedSegmentPaths();
+    ASSERT_EQ(paths.size(), 3);
+    const std::int64_t kept = audioFileInfo(paths[0])->frames + audioFileInfo(paths[2])->frames;
+    ASSERT_TRUE(QFile::remove(paths[1]));
+    const LogCapture logged;
+
+    const QString path = await(controller.finalize());
+
+    const AudioData recording = readAudioFile(path);
+    EXPECT_EQ(std::int64_t(recording.frames()), kept);
+    EXPECT_EQ(toneFrequencies(recording), (std::vector<double>{440, 880}));
+    const QStringList lost = logged.linesContaining(QStringLiteral("Left out of the recording"));
+    ASSERT_EQ(lost.size(), 1) << logged.text().toStdString();
+    EXPECT_TRUE(lost.first().contains(QFileInfo(paths[1]).fileName()));
+    await(controller.discard());
+    EXPECT_TRUE(QDir(recordingsFolderPath()).entryList(QDir::Files).isEmpty());
+}
+
+// A segment whose mix failed (a full disk, say) keeps its tracks; they are mixed when the
+// recording is sent and removed only with the recording.
+TEST(SegmentedRecordingSessionCaptureTest, SegmentWhoseMixFailedIsMixedAtFinalize)
+{
+    QDir(recordingsFolderPath()).removeRecursively();
+    int made = 0;
+    SegmentedRecordingSessionController controller([&made](RecordingSessionControlling::LevelHandler handler) {
+        CombinedAudioRecorder::Options options;
+        if (++made == 2) {
+            options.mixer = [](const std::optional<TrackInfo> &, const std::optional<TrackInfo> &, const QString &) {
+                throw OfflineAlignMixError(OfflineAlignMixError::outputCreateFailed, 28);
+            };
+        }
+        return std::make_shared<CombinedAudioRecorder>(std::move(handler), options);
+    });
+    ToneSegments segments(controller);
+    ASSERT_TRUE(segments.record(440));
+    ASSERT_TRUE(segments.record(660)); // the pause succeeds: the tracks are kept
+    ASSERT_TRUE(segments.record(880));
+    const QStringList tracks = QDir(recordingsFolderPath()).entryList({QStringLiteral("*.caf")}, QDir::Files);
+    EXPECT_EQ(tracks.size(), 2);
+
+    const QString path = await(controller.finalize());
+
+    EXPECT_EQ(toneFrequencies(readAudioFile(path)), (std::vector<double>{440, 660, 880}));
+    EXPECT_EQ(QDir(recordingsFolderPath()).entryList({QStringLiteral("*.caf")}, QDir::Files), tracks);
+    await(controller.discard());
+    EXPECT_TRUE(QDir(recordingsFolderPath()).entryList(QDir::Files).isEmpty());
 }

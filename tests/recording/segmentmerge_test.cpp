@@ -2,6 +2,7 @@
 #include "recording/segmentedrecordingerror.h"
 #include "recording/segmentmerge.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -78,8 +79,28 @@ TEST_F(SegmentMergeTest, Failures)
     writeTone(file("a.wav"), stereo48k, 0.1, 440, 0.5);
     EXPECT_EQ(mergeError({}, output), SegmentedRecordingError::noAudioSegments);
     EXPECT_EQ(mergeError({file("missing.wav")}, output), SegmentedRecordingError::concatFailed);
-    EXPECT_EQ(mergeError({file("a.wav"), file("missing.wav")}, output), SegmentedRecordingError::concatFailed);
+    EXPECT_EQ(mergeError({file("missing.wav"), file("also-missing.wav")}, output), SegmentedRecordingError::concatFailed);
     EXPECT_EQ(mergeError({file("a.wav")}, file("no/folder/merged.wav")), SegmentedRecordingError::concatFailed);
+}
+
+// One lost segment must not cost the others: it is left out and reported.
+TEST_F(SegmentMergeTest, UnreadableSegmentsAreLeftOutAndReported)
+{
+    writeAudioFile(file("a.wav"), stereo48k, 3000, [](std::size_t, int) { return 0.25f; });
+    QFile garbage(file("garbage.wav"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("RIFF....not audio");
+    garbage.close();
+    writeAudioFile(file("c.wav"), stereo48k, 2000, [](std::size_t, int) { return -0.5f; });
+
+    const MergeLosses losses = mergeSegments({file("missing.wav"), file("a.wav"), file("garbage.wav"), file("c.wav")}, output);
+
+    EXPECT_EQ(losses.lost, (QStringList{file("missing.wav"), file("garbage.wav")}));
+    EXPECT_TRUE(losses.cutShort.isEmpty());
+    const AudioData merged = readAudioFile(output);
+    ASSERT_EQ(merged.frames(), 5000u);
+    EXPECT_FLOAT_EQ(merged.sample(2999, 0), 0.25f);
+    EXPECT_FLOAT_EQ(merged.sample(3000, 1), -0.5f);
 }
 
 TEST(SegmentedRecordingErrorTest, KeysAndTexts)

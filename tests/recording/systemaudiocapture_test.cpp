@@ -1,4 +1,5 @@
 #include "audiofixtures.h"
+#include "privatesoundserver.h"
 #include "recording/recordingerror.h"
 #include "recording/systemaudiocapture.h"
 #include "testsupport.h"
@@ -57,27 +58,34 @@ TEST_F(SystemAudioCaptureTest, RecordsWhatIsPlayedAsFloatStereoAt48k)
 
     const AudioData audio = readAudioFile(track);
     EXPECT_NEAR(peak(audio), 0.5, 0.01);
+    // The take lasts from somewhere in the start to somewhere in the stop, give or take a few
+    // buffers (10 ms each).
     const double seconds = double(audio.frames()) / 48000.0;
-    const double wallClock = double(innerMs + outerMs) / 2000.0;
-    EXPECT_NEAR(seconds, wallClock, 0.02 * wallClock) << innerMs << " … " << outerMs << " ms";
+    EXPECT_GE(seconds, double(innerMs) / 1000.0 - 0.03) << innerMs << " … " << outerMs << " ms";
+    EXPECT_LE(seconds, double(outerMs) / 1000.0 + 0.03) << innerMs << " … " << outerMs << " ms";
     EXPECT_TRUE(info->startHostTime && info->endHostTime && *info->endHostTime > *info->startHostTime);
     EXPECT_FALSE(info->didOverflow);
     EXPECT_NEAR(loudestLevel.load(), 0.5, 0.02);
 }
 
+// On a server of its own: switching the shared server's default output would move streams other
+// tests rely on.
 TEST_F(SystemAudioCaptureTest, FollowsAChangeOfDefaultOutput)
 {
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.addSink(QStringLiteral("othersink"), 2));
+    const ScopedSoundServer scoped(server.address());
     const QString tone = folder.filePath(QStringLiteral("tone.wav"));
     writeTone(tone, monoFloat, 0.5, 440, 0.5);
     SystemAudioCapture capture(track, {});
     capture.start();
     EXPECT_EQ(capture.currentSourceName(), QByteArray("speakers.monitor"));
-    ASSERT_TRUE(runCommand(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QStringLiteral("micsink")}));
-    const bool moved = waitUntil([&] { return capture.currentSourceName() == "micsink.monitor"; }, 5s);
-    const bool played = moved && playInto(QStringLiteral("micsink"), tone);
+    ASSERT_TRUE(server.control({QStringLiteral("set-default-sink"), QStringLiteral("othersink")}));
+    const bool moved = waitUntil([&] { return capture.currentSourceName() == "othersink.monitor"; }, 5s);
+    const bool played = moved && server.play(QStringLiteral("othersink"), tone);
     processEventsFor(200ms);
     const std::optional<TrackInfo> info = capture.stop();
-    runCommand(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QStringLiteral("speakers")});
 
     ASSERT_TRUE(moved);
     ASSERT_TRUE(played);

@@ -1,0 +1,167 @@
+#include "recording/capturetimeline.h"
+
+#include "core/applog.h"
+
+#include <QString>
+#include <algorithm>
+#include <cstring>
+
+namespace quendel {
+
+namespace {
+
+// Silence and held audio are handed on in pieces of at most this many frames.
+constexpr std::uint64_t piece = 1u << 20;
+// A correction below this (in frames) is noise, not a shift.
+constexpr std::int64_t noticeableFrames = 24;
+
+QString millisecondsText(double frames, double rate)
+{
+    return QString::number(frames / rate * 1000.0, 'f', 0);
+}
+
+} // namespace
+
+CaptureTimeline::CaptureTimeline(QByteArray streamName, double sampleRate, std::uint32_t bytesPerFrame,
+                                 std::chrono::milliseconds holdSpan)
+    : m_streamName(std::move(streamName))
+    , m_rate(sampleRate)
+    , m_bytesPerFrame(bytesPerFrame)
+    , m_holdSpan(holdSpan)
+    // Room for the hold and a margin: the reads that land while it ends.
+    , m_holdCapacity(std::size_t(sampleRate * (double(holdSpan.count()) / 1000.0 + 0.5)))
+    , m_held(new std::byte[m_holdCapacity * bytesPerFrame])
+{
+}
+
+void CaptureTimeline::reset()
+{
+    m_frames = 0;
+    m_deliveredUntil = 0;
+    m_startCount = 0;
+    m_recentCount = 0;
+    m_holding = false;
+    m_heldFrames = 0;
+    m_holdCount = 0;
+}
+
+std::uint64_t CaptureTimeline::nanosFor(std::uint64_t frames) const
+{
+    return std::uint64_t(double(frames) * 1e9 / m_rate);
+}
+
+std::int64_t CaptureTimeline::median(Estimates estimates, std::size_t count)
+{
+    count = std::min(count, window);
+    const auto middle = estimates.begin() + std::ptrdiff_t(count / 2);
+    std::nth_element(estimates.begin(), middle, estimates.begin() + std::ptrdiff_t(count));
+    return *middle;
+}
+
+std::optional<std::uint64_t> CaptureTimeline::startTimeEstimate() const
+{
+    if (m_startCount == 0)
+        return std::nullopt;
+    return std::uint64_t(std::max<std::int64_t>(0, median(m_startEstimates, m_startCount)));
+}
+
+void CaptureTimeline::beginHold(Discontinuity kind)
+{
+    if (m_holding)
+        return;
+    m_holding = true;
+    m_discontinuity = kind;
+    m_holdUntil = 0;
+    m_heldFrames = 0;
+    m_holdCount = 0;
+}
+
+void CaptureTimeline::deliver(PulseCaptureStream::Receiver *receiver, const void *data, std::uint32_t frames,
+                              std::uint64_t firstFrameTime, std::uint64_t now)
+{
+    if (m_holding && m_heldFrames + frames > m_holdCapacity)
+        release(receiver);
+    if (!m_holding) {
+        pass(receiver, data, frames, firstFrameTime);
+        return;
+    }
+    // The reports settle some time after audio flows again, however long that took.
+    if (m_heldFrames == 0)
+        m_holdUntil = now + std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(m_holdSpan).count());
+    std::byte *target = m_held.get() + m_heldFrames * m_bytesPerFrame;
+    if (data)
+        std::memcpy(target, data, std::size_t(frames) * m_bytesPerFrame);
+    else
+        std::memset(target, 0, std::size_t(frames) * m_bytesPerFrame);
+    m_holdEstimates[m_holdCount++ % window] = std::int64_t(firstFrameTime) - std::int64_t(nanosFor(m_heldFrames));
+    m_heldFrames += frames;
+    if (now >= m_holdUntil)
+        release(receiver);
+}
+
+void CaptureTimeline::release(PulseCaptureStream::Receiver *receiver)
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
+    if (m_heldFrames == 0)
+        return;
+    // The latest estimates are the settled ones.
+    const std::int64_t heldStart = median(m_holdEstimates, m_holdCount);
+    std::int64_t shift = 0; // frames: silence before the held audio, or (negative) frames to drop
+    if (m_recentCount > 0) {
+        const std::int64_t trackStart = median(m_recent, m_recentCount);
+        const auto wanted = std::int64_t(double(heldStart - trackStart) * m_rate / 1e9);
+        shift = wanted - std::int64_t(m_frames);
+    }
+    const std::uint64_t dropped = shift < 0 ? std::min<std::uint64_t>(std::uint64_t(-shift), m_heldFrames) : 0;
+    const std::uint64_t silence = shift > 0 ? std::uint64_t(shift) : 0;
+    const QString name = QString::fromUtf8(m_streamName);
+    if (m_discontinuity == Discontinuity::Reconnected && silence > 0) {
+        logAsync(QStringLiteral("Gap in %1 while the sound server was away: %2 s from %3 s on, kept as silence.")
+                     .arg(name, QString::number(double(silence) / m_rate, 'f', 2),
+                          QString::number(double(m_frames) / m_rate, 'f', 2)),
+                 AppLogLevel::Warning, QStringLiteral("recording"));
+    } else if (std::abs(shift) >= noticeableFrames) {
+        logAsync(QStringLiteral("%1 re-anchored to the host clock after %2 by %3 ms.")
+                     .arg(name,
+                          m_discontinuity == Discontinuity::Moved ? QStringLiteral("a move to another device")
+                                                                  : QStringLiteral("reconnecting"),
+                          millisecondsText(double(shift), m_rate)),
+                 AppLogLevel::Info, QStringLiteral("recording"));
+    }
+    const auto heldAt = std::uint64_t(std::max<std::int64_t>(0, heldStart));
+    std::uint64_t at = heldAt - std::min(nanosFor(silence), heldAt);
+    for (std::uint64_t left = silence; left > 0;) {
+        const std::uint64_t n = std::min(left, piece);
+        pass(receiver, nullptr, std::uint32_t(n), at);
+        at += nanosFor(n);
+        left -= n;
+    }
+    for (std::uint64_t from = dropped; from < m_heldFrames;) {
+        const std::uint64_t n = std::min(m_heldFrames - from, piece);
+        pass(receiver, m_held.get() + from * m_bytesPerFrame, std::uint32_t(n), heldAt + nanosFor(from));
+        from += n;
+    }
+    m_heldFrames = 0;
+    m_holdCount = 0;
+}
+
+void CaptureTimeline::pass(PulseCaptureStream::Receiver *receiver, const void *data, std::uint32_t frames,
+                           std::uint64_t firstFrameTime)
+{
+    const std::int64_t estimate = std::int64_t(firstFrameTime) - std::int64_t(nanosFor(m_frames));
+    if (m_startCount < window)
+        m_startEstimates[m_startCount++] = estimate;
+    m_recent[m_recentCount++ % window] = estimate;
+    if (receiver && frames > 0) {
+        if (data)
+            receiver->receive(data, frames, firstFrameTime);
+        else
+            receiver->receiveSilence(frames, firstFrameTime);
+    }
+    m_frames += frames;
+    m_deliveredUntil = firstFrameTime + nanosFor(frames);
+}
+
+} // namespace quendel

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "recording/pulsecapturestream.h"
+
+#include <QByteArray>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace quendel {
+
+/// Keeps the frames of one capture where the host clock says they belong. Every buffer's first
+/// frame time (read time minus reported latency) against the frames before it gives one estimate
+/// of when the track began; their median is the track's start. After a discontinuity (the stream
+/// reconnected, or moved to another device) the server's latency reports are off for a while (by
+/// a third of a second after a reconnection): the timeline holds the audio that arrives until the
+/// reports have settled, then puts it where the settled estimates say, with silence for a gap
+/// before it or dropping what would overlap. Runs on the stream's thread; holds no lock.
+class CaptureTimeline {
+public:
+    enum class Discontinuity { Reconnected, Moved };
+
+    CaptureTimeline(QByteArray streamName, double sampleRate, std::uint32_t bytesPerFrame,
+                    std::chrono::milliseconds holdSpan = std::chrono::milliseconds(3000));
+
+    void reset();
+
+    /// Audio from here on is held, for `holdSpan` from when it flows again.
+    void beginHold(Discontinuity kind);
+    bool isHolding() const { return m_holding; }
+    /// Places what is held now, on what is known (at a stop).
+    void release(PulseCaptureStream::Receiver *receiver);
+
+    /// Hands a buffer on, or holds it. `data` null stands for frames the server could not deliver.
+    void deliver(PulseCaptureStream::Receiver *receiver, const void *data, std::uint32_t frames,
+                 std::uint64_t firstFrameTime, std::uint64_t now);
+
+    /// Frames of the track so far, silence included.
+    std::uint64_t frames() const { return m_frames; }
+    /// Host time up to which audio has been handed on.
+    std::uint64_t deliveredUntil() const { return m_deliveredUntil; }
+    /// When the track's first frame was captured: the median of what the first buffers say.
+    std::optional<std::uint64_t> startTimeEstimate() const;
+
+private:
+    static constexpr std::size_t window = 64;
+    using Estimates = std::array<std::int64_t, window>;
+    static std::int64_t median(Estimates estimates, std::size_t count);
+
+    void pass(PulseCaptureStream::Receiver *receiver, const void *data, std::uint32_t frames,
+              std::uint64_t firstFrameTime);
+    std::uint64_t nanosFor(std::uint64_t frames) const;
+
+    const QByteArray m_streamName;
+    const double m_rate;
+    const std::uint32_t m_bytesPerFrame;
+    const std::chrono::milliseconds m_holdSpan;
+    const std::size_t m_holdCapacity;
+    std::unique_ptr<std::byte[]> m_held;
+
+    std::uint64_t m_frames = 0;
+    std::uint64_t m_deliveredUntil = 0;
+    Estimates m_startEstimates{};
+    std::size_t m_startCount = 0;
+    // The latest estimates of the track's start, a ring: the reference a hold is measured against.
+    Estimates m_recent{};
+    std::size_t m_recentCount = 0;
+
+    bool m_holding = false;
+    Discontinuity m_discontinuity = Discontinuity::Reconnected;
+    std::uint64_t m_holdUntil = 0;
+    std::uint64_t m_heldFrames = 0;
+    // Estimates of when the first held frame was captured, a ring.
+    Estimates m_holdEstimates{};
+    std::size_t m_holdCount = 0;
+};
+
+} // namespace quendel

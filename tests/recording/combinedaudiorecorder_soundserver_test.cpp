@@ -1,0 +1,198 @@
+// The recorder against a sound server of the test's own that crashes, restarts, hangs or has no
+// microphone: what happens to the recording, shown by the mixed file's content.
+
+#include "audiofixtures.h"
+#include "logcapture.h"
+#include "privatesoundserver.h"
+#include "recording/combinedaudiorecorder.h"
+#include "recording/recordingdestination.h"
+#include "recording/recordingerror.h"
+#include "recording/segmentedrecordingsessioncontroller.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace quendel;
+using namespace quendel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const TrackAudioFormat stereoFloat{48000.0, 2, TrackAudioFormat::Sample::Float32};
+constexpr float gain = 0.70710677f;
+
+class SoundServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir(recordingsFolderPath()).removeRecursively();
+        ASSERT_TRUE(server.start());
+    }
+
+    QString tone(const char *name, double seconds, double frequency, double amplitude = 0.5)
+    {
+        const QString path = folder.filePath(QString::fromUtf8(name));
+        writeTone(path, stereoFloat, seconds, frequency, amplitude);
+        return path;
+    }
+
+    // The mix frame of a host time, taking the recording to start at `origin`.
+    static std::size_t frameAt(std::uint64_t time, std::uint64_t origin)
+    {
+        return time > origin ? std::size_t(double(time - origin) / 1e9 * 48000.0) : 0;
+    }
+
+    QTemporaryDir folder;
+    PrivateSoundServer server;
+    ScopedSoundServer scoped{server.address()};
+};
+
+} // namespace
+
+TEST_F(SoundServerTest, RestartMidSegmentKeepsTheTimelineAndTheAudioAfterIt)
+{
+    const QString before = tone("before.wav", 1.0, 440);
+    const QString after = tone("after.wav", 1.0, 880);
+    std::atomic<bool> interrupted{false};
+    CombinedAudioRecorder recorder;
+    recorder.setInterruptionHandler([&](const RecordingError &) { interrupted = true; });
+    const LogCapture logged(LogCapture::OtherThreads::Include);
+
+    const std::uint64_t beforeStart = hostTimeNanos();
+    await(recorder.start());
+    const std::uint64_t started = hostTimeNanos();
+    ASSERT_TRUE(server.play(QStringLiteral("speakers"), before));
+    processEventsFor(300ms);
+    const std::uint64_t killed = hostTimeNanos();
+    server.kill();
+    processEventsFor(2000ms);
+    const std::uint64_t restarting = hostTimeNanos();
+    ASSERT_TRUE(server.restart());
+    processEventsFor(1500ms); // the captures' next tries find it
+    const std::uint64_t playing = hostTimeNanos();
+    ASSERT_TRUE(server.play(QStringLiteral("speakers"), after));
+    processEventsFor(300ms);
+    const std::uint64_t stopping = hostTimeNanos();
+    const std::optional<QString> path = await(recorder.stop());
+    const std::uint64_t stopped = hostTimeNanos();
+
+    ASSERT_TRUE(path);
+    const AudioData mix = readAudioFile(*path);
+    const double seconds = double(mix.frames()) / 48000.0;
+    EXPECT_GE(seconds, double(stopping - started) / 1e9 - 0.1);
+    EXPECT_LE(seconds, double(stopped - beforeStart) / 1e9 + 0.1);
+
+    // The tone before the crash, then silence while the server was away. (The tones are told apart
+    // by frequency with a wide margin: on a loaded machine the player falls behind now and then,
+    // and the holes it leaves lower the count of zero crossings.)
+    const std::optional<std::size_t> first = firstFrameAbove(mix, 0.1f);
+    ASSERT_TRUE(first);
+    EXPECT_NEAR(toneFrequency(excerpt(mix, *first + 2400, *first + 40000)), 440.0, 440.0 * 0.15);
+    EXPECT_LT(peak(mix, frameAt(killed, started) + 9600, frameAt(restarting, started)), 1e-4f);
+
+    // The tone after the restart sits where the host clock says: had the gap been dropped, it
+    // would come two seconds and more too early.
+    const std::optional<std::size_t> second = firstFrameAbove(mix, 0.1f, frameAt(restarting, started));
+    ASSERT_TRUE(second);
+    EXPECT_GE(double(*second), double(frameAt(playing, started)) - 0.1 * 48000);
+    EXPECT_LE(double(*second), double(frameAt(playing, started)) + 1.0 * 48000);
+    const AudioData resumed = excerpt(mix, *second + 2400, *second + 40000);
+    EXPECT_NEAR(toneFrequency(resumed), 880.0, 880.0 * 0.15);
+    EXPECT_NEAR(peak(resumed), 0.5 * gain, 0.02);
+
+    EXPECT_FALSE(interrupted);
+    const QStringList gaps = logged.linesContaining(QStringLiteral("Gap in System Audio while the sound server was away"));
+    EXPECT_EQ(gaps.size(), 1) << logged.text().toStdString();
+}
+
+TEST_F(SoundServerTest, ServerThatStaysAwayEndsTheSegmentWithWhatWasCaptured)
+{
+    const QString before = tone("before.wav", 1.0, 440);
+    SegmentedRecordingSessionController controller([](RecordingSessionControlling::LevelHandler handler) {
+        CombinedAudioRecorder::Options options;
+        options.serverLossLimit = 2s;
+        return std::make_shared<CombinedAudioRecorder>(std::move(handler), options);
+    });
+    bool interrupted = false;
+    QObject::connect(&controller, &SegmentedRecordingSessionController::recordingInterrupted,
+                     [&] { interrupted = true; });
+
+    await(controller.start());
+    const std::uint64_t started = hostTimeNanos();
+    ASSERT_TRUE(server.play(QStringLiteral("speakers"), before));
+    processEventsFor(200ms);
+    const std::uint64_t killed = hostTimeNanos();
+    server.kill();
+    QElapsedTimer away;
+    away.start();
+    ASSERT_TRUE(waitUntil([&] { return interrupted; }, 15s));
+
+    EXPECT_GE(away.elapsed(), 1900);
+    EXPECT_LT(away.elapsed(), 8000);
+    ASSERT_TRUE(controller.interruption());
+    EXPECT_EQ(controller.interruption()->kind(), RecordingError::systemAudioUnavailable);
+    ASSERT_EQ(controller.pausedSegmentPaths().size(), 1);
+    const QString path = await(controller.finalize());
+    const AudioData mix = readAudioFile(path);
+    EXPECT_NEAR(double(mix.frames()) / 48000.0, double(killed - started) / 1e9, 0.3);
+    const std::optional<std::size_t> first = firstFrameAbove(mix, 0.1f);
+    ASSERT_TRUE(first);
+    EXPECT_NEAR(peak(excerpt(mix, *first, *first + 40000)), 0.5 * gain, 0.02);
+    await(controller.discard());
+}
+
+TEST_F(SoundServerTest, HungServerFailsTheStartWithinSeconds)
+{
+    server.suspend();
+    CombinedAudioRecorder recorder;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        await(recorder.start());
+        ADD_FAILURE() << "no error";
+    } catch (const RecordingError &error) {
+        EXPECT_EQ(error.kind(), RecordingError::systemAudioUnavailable);
+    }
+    EXPECT_LT(timer.elapsed(), 9000);
+    server.resume();
+    EXPECT_TRUE(QDir(recordingsFolderPath()).entryList(QDir::Files).isEmpty());
+}
+
+// Without a microphone PulseAudio offers the output's monitor as the input: recording it would
+// put the system audio into the mix twice, past full scale.
+TEST(NoMicrophoneSoundServerTest, MonitorAsTheDefaultInputIsNoMicrophone)
+{
+    QDir(recordingsFolderPath()).removeRecursively();
+    PrivateSoundServer server(PrivateSoundServer::Input::OutputMonitorOnly);
+    ASSERT_TRUE(server.start());
+    const ScopedSoundServer scoped(server.address());
+    QTemporaryDir folder;
+    const QString loud = folder.filePath(QStringLiteral("loud.wav"));
+    writeTone(loud, stereoFloat, 1.0, 440, 0.9);
+    SegmentedRecordingSessionController controller;
+    int changes = 0;
+    QObject::connect(&controller, &SegmentedRecordingSessionController::microphoneInUseChanged, [&] { ++changes; });
+    const LogCapture logged(LogCapture::OtherThreads::Include);
+
+    await(controller.start());
+    EXPECT_FALSE(controller.microphoneInUse());
+    ASSERT_TRUE(server.play(QStringLiteral("speakers"), loud));
+    processEventsFor(200ms);
+    await(controller.pause());
+    await(controller.start()); // still none: no second word of it
+    processEventsFor(300ms);
+    const QString path = await(controller.finalize());
+
+    EXPECT_FALSE(controller.microphoneInUse());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(logged.linesContaining(QStringLiteral("No microphone")).size(), 1) << logged.text().toStdString();
+    const AudioData mix = readAudioFile(path);
+    EXPECT_NEAR(peak(mix), 0.9 * gain, 0.02); // one copy of the tone
+    EXPECT_LE(peak(mix), 1.0f);
+    await(controller.discard());
+}

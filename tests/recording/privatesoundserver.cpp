@@ -1,0 +1,206 @@
+#include "privatesoundserver.h"
+
+#include "audiofixtures.h"
+#include "testsupport.h"
+
+#include <QFile>
+
+#include <csignal>
+#include <cstdio>
+
+namespace quendel::test {
+
+PrivateSoundServer::PrivateSoundServer(Input input)
+    : m_input(input)
+{
+}
+
+PrivateSoundServer::~PrivateSoundServer()
+{
+    resume();
+    stopProcesses();
+}
+
+QByteArray PrivateSoundServer::address() const
+{
+    return addressOf(QStringLiteral("native"));
+}
+
+QByteArray PrivateSoundServer::addressOf(const QString &socket) const
+{
+    return QByteArrayLiteral("unix:") + m_folder.filePath(socket).toUtf8();
+}
+
+QProcessEnvironment PrivateSoundServer::clientEnvironment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PULSE_SERVER"), QString::fromUtf8(address()));
+    return environment;
+}
+
+bool PrivateSoundServer::start()
+{
+    return startOn(QStringLiteral("native"));
+}
+
+bool PrivateSoundServer::restart()
+{
+    const QString next = QStringLiteral("native-next");
+    return startOn(next) && ::rename(QFile::encodeName(m_folder.filePath(next)).constData(),
+                                     QFile::encodeName(m_folder.filePath(QStringLiteral("native"))).constData())
+        == 0;
+}
+
+bool PrivateSoundServer::startOn(const QString &socket)
+{
+    stopProcesses();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Runtime files of its own, apart from the shared server's.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.path());
+    environment.insert(QStringLiteral("HOME"), m_folder.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.path());
+    environment.remove(QStringLiteral("PULSE_SERVER"));
+    // Off the session bus, where the shared server holds the sound server's name.
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    QStringList arguments{QStringLiteral("-n"),
+                          QStringLiteral("--daemonize=no"),
+                          QStringLiteral("--exit-idle-time=-1"),
+                          QStringLiteral("--disallow-exit"),
+                          QStringLiteral("--disable-shm=yes"),
+                          QStringLiteral("--use-pid-file=no"),
+                          QStringLiteral("--log-target=stderr"),
+                          QStringLiteral("-L"),
+                          QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + m_folder.filePath(socket),
+                          QStringLiteral("-L"),
+                          QStringLiteral("module-null-sink sink_name=speakers rate=48000 channels=2"),
+                          QStringLiteral("-L"),
+                          QStringLiteral("module-null-sink sink_name=micsink rate=48000 channels=1")};
+    if (m_input == Input::Microphone)
+        arguments << QStringLiteral("-L") << QStringLiteral("module-remap-source source_name=microphone master=micsink.monitor");
+    m_server = std::make_unique<QProcess>();
+    m_server->setProcessEnvironment(environment);
+    m_server->setStandardOutputFile(QProcess::nullDevice());
+    m_server->setStandardErrorFile(m_folder.filePath(QStringLiteral("pulseaudio.log")), QIODevice::Append);
+    m_server->start(QStringLiteral("pulseaudio"), arguments);
+    const ScopedSoundServer scoped(addressOf(socket));
+    if (!m_server->waitForStarted(5000)
+        || !waitUntil([] { return runCommand(QStringLiteral("pactl"), {QStringLiteral("info")}); },
+                      std::chrono::seconds(20))) {
+        qWarning("the private sound server did not start:\n%s",
+                 readFile(m_folder.filePath(QStringLiteral("pulseaudio.log"))).constData());
+        return false;
+    }
+    runCommand(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QStringLiteral("speakers")});
+    // Without a microphone PulseAudio falls back to a monitor as the default input.
+    runCommand(QStringLiteral("pactl"),
+               {QStringLiteral("set-default-source"),
+                m_input == Input::Microphone ? QStringLiteral("microphone") : QStringLiteral("speakers.monitor")});
+    startKeepAlive(QStringLiteral("speakers"), 2);
+    startKeepAlive(QStringLiteral("micsink"), 1);
+    const bool settled = waitUntil(
+        [] { return monitorDeliversPromptly("speakers.monitor") && monitorDeliversPromptly("micsink.monitor"); },
+        std::chrono::seconds(20));
+    if (!settled)
+        qWarning("the private sound server did not settle");
+    return settled;
+}
+
+bool PrivateSoundServer::addSink(const QString &name, int channels)
+{
+    if (!control({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + name,
+                  QStringLiteral("rate=48000"), QStringLiteral("channels=") + QString::number(channels)}))
+        return false;
+    const ScopedSoundServer scoped(address());
+    startKeepAlive(name, channels);
+    return true;
+}
+
+void PrivateSoundServer::startKeepAlive(const QString &sink, int channels)
+{
+    // The current environment: it names the server being started.
+    auto player = std::make_unique<QProcess>();
+    player->setStandardInputFile(QStringLiteral("/dev/zero"));
+    player->setStandardOutputFile(QProcess::nullDevice());
+    player->setStandardErrorFile(QProcess::nullDevice());
+    player->start(QStringLiteral("pacat"),
+                  {QStringLiteral("--playback"), QStringLiteral("-d"), sink, QStringLiteral("--rate=48000"),
+                   QStringLiteral("--channels=") + QString::number(channels), QStringLiteral("--latency-msec=20")});
+    m_keepAlive.push_back(std::move(player));
+}
+
+void PrivateSoundServer::kill()
+{
+    if (m_server) {
+        m_server->kill();
+        m_server->waitForFinished(5000);
+    }
+}
+
+void PrivateSoundServer::suspend()
+{
+    if (m_server && m_server->state() == QProcess::Running)
+        ::kill(pid_t(m_server->processId()), SIGSTOP);
+}
+
+void PrivateSoundServer::resume()
+{
+    if (m_server && m_server->state() == QProcess::Running)
+        ::kill(pid_t(m_server->processId()), SIGCONT);
+}
+
+void PrivateSoundServer::stopProcesses()
+{
+    for (auto &player : m_keepAlive) {
+        player->terminate();
+        if (!player->waitForFinished(3000))
+            player->kill();
+    }
+    m_keepAlive.clear();
+    if (m_server) {
+        m_server->terminate();
+        if (!m_server->waitForFinished(5000)) {
+            m_server->kill();
+            m_server->waitForFinished(5000);
+        }
+        m_server.reset();
+    }
+}
+
+bool PrivateSoundServer::control(const QStringList &arguments) const
+{
+    QProcess pactl;
+    pactl.setProcessEnvironment(clientEnvironment());
+    pactl.start(QStringLiteral("pactl"), arguments);
+    return pactl.waitForFinished(10000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
+}
+
+std::unique_ptr<QProcess> PrivateSoundServer::startPlaying(const QString &sink, const QString &path) const
+{
+    auto player = std::make_unique<QProcess>();
+    player->setProcessEnvironment(clientEnvironment());
+    player->start(QStringLiteral("paplay"), {QStringLiteral("-d"), sink, QStringLiteral("--latency-msec=20"), path});
+    return player;
+}
+
+bool PrivateSoundServer::play(const QString &sink, const QString &path) const
+{
+    const std::unique_ptr<QProcess> player = startPlaying(sink, path);
+    const bool ended = waitUntil([&] { return player->state() == QProcess::NotRunning; }, std::chrono::seconds(30));
+    return ended && player->exitStatus() == QProcess::NormalExit && player->exitCode() == 0;
+}
+
+ScopedSoundServer::ScopedSoundServer(const QByteArray &address)
+    : m_saved(qgetenv("PULSE_SERVER"))
+{
+    qputenv("PULSE_SERVER", address);
+}
+
+ScopedSoundServer::~ScopedSoundServer()
+{
+    if (m_saved.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", m_saved);
+}
+
+} // namespace quendel::test

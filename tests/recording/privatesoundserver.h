@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+namespace quendel::test {
+
+/// A PulseAudio server of one test's own, for what the shared test server must not go through:
+/// being killed, restarted, stopped, or having its defaults changed. It has the null sinks
+/// "speakers" (stereo, the default output) and "micsink" (mono), each kept busy by a low-latency
+/// stream, and, unless made without one, the source "microphone" (a remap of micsink's monitor)
+/// as the default input. Everything it started is stopped by its id when it goes.
+class PrivateSoundServer {
+public:
+    enum class Input { Microphone, OutputMonitorOnly };
+
+    explicit PrivateSoundServer(Input input = Input::Microphone);
+    ~PrivateSoundServer();
+    PrivateSoundServer(const PrivateSoundServer &) = delete;
+    PrivateSoundServer &operator=(const PrivateSoundServer &) = delete;
+
+    /// Starts the server and waits until it answers and its sinks run with low latency; false
+    /// when it did not come up.
+    bool start();
+    /// Starts a new server in place of one that was killed. It comes up apart and takes over the
+    /// address only once it has settled, so clients that reconnect find it as a real sound
+    /// server would be (a fresh null sink reports its latency wrongly for a while).
+    bool restart();
+    /// Ends the server at once (SIGKILL), as a crash would.
+    void kill();
+    /// Freezes (SIGSTOP) and thaws (SIGCONT) the server.
+    void suspend();
+    void resume();
+
+    /// What `PULSE_SERVER` must say to reach this server.
+    QByteArray address() const;
+    /// The environment for a sound program talking to this server.
+    QProcessEnvironment clientEnvironment() const;
+    /// Adds a null sink at 48 kHz with `channels` channels, kept busy like the others.
+    bool addSink(const QString &name, int channels);
+    /// Runs `pactl` against this server; true when it succeeded.
+    bool control(const QStringList &arguments) const;
+    /// Starts playing a file into one of its sinks; the caller waits for the process.
+    std::unique_ptr<QProcess> startPlaying(const QString &sink, const QString &path) const;
+    /// Plays a file into one of its sinks to the end, running the event loop meanwhile.
+    bool play(const QString &sink, const QString &path) const;
+
+private:
+    bool startOn(const QString &socket);
+    QByteArray addressOf(const QString &socket) const;
+    void startKeepAlive(const QString &sink, int channels);
+    void stopProcesses();
+
+    Input m_input;
+    QTemporaryDir m_folder;
+    std::unique_ptr<QProcess> m_server;
+    std::vector<std::unique_ptr<QProcess>> m_keepAlive;
+};
+
+/// Points the sound clients of this process at another server while it lives.
+class ScopedSoundServer {
+public:
+    explicit ScopedSoundServer(const QByteArray &address);
+    ~ScopedSoundServer();
+    ScopedSoundServer(const ScopedSoundServer &) = delete;
+    ScopedSoundServer &operator=(const ScopedSoundServer &) = delete;
+
+private:
+    QByteArray m_saved;
+};
+
+} // namespace quendel::test
