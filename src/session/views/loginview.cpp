@@ -3,12 +3,12 @@
 #include "core/localizedtext.h"
 #include "session/authmanager.h"
 #include "session/views/splashicon.h"
+#include "ui/design/activityindicator.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
@@ -115,11 +115,8 @@ LoginView::LoginView(AuthManager &authManager, QWidget *parent)
     auto *waitingLayout = new QHBoxLayout(m_waitingRow);
     waitingLayout->setContentsMargins(12, 9, 12, 9);
     waitingLayout->setSpacing(10);
-    auto *spinner = new QProgressBar(m_waitingRow);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(16, 16);
-    waitingLayout->addWidget(spinner);
+    m_activityIndicator = new ActivityIndicator(16, m_waitingRow);
+    waitingLayout->addWidget(m_activityIndicator);
     auto *waitingText = new QLabel(
         localizedText(QStringLiteral("auth.waiting_for_browser"), QStringLiteral("Waiting for browser sign-in")),
         m_waitingRow);

@@ -8,6 +8,7 @@ class QShortcut;
 
 namespace quendel {
 
+class ActivityIndicator;
 class AuthManager;
 
 /// The signed-out screen: a centred card with the product mark and name, the sign-in button, a
@@ -20,6 +21,7 @@ public:
 
     QPushButton *signInButton() const { return m_signInButton; }
     QWidget *waitingRow() const { return m_waitingRow; }
+    ActivityIndicator *activityIndicator() const { return m_activityIndicator; }
     QWidget *errorBanner() const { return m_errorBanner; }
     QLabel *errorLabel() const { return m_errorLabel; }
 
@@ -35,6 +37,7 @@ private:
     QWidget *m_card = nullptr;
     QPushButton *m_signInButton = nullptr;
     QWidget *m_waitingRow = nullptr;
+    ActivityIndicator *m_activityIndicator = nullptr;
     QWidget *m_errorBanner = nullptr;
     QLabel *m_errorLabel = nullptr;
     QShortcut *m_cancelShortcut = nullptr;

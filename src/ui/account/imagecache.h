@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/error.h"
+#include "core/serialworker.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPromise>
+#include <QUrl>
+#include <QCoro/QCoroTask>
+#include <memory>
+#include <optional>
+
+namespace quendel {
+
+/// Why the image cache could not give an image.
+class ImageCacheError : public Error {
+public:
+    enum class Kind {
+        /// The body could not be decoded as an image.
+        InvalidImageData,
+        /// The server answered with a status outside 200 to 299.
+        BadServerResponse,
+        /// The address is not an http or https address; nothing is fetched or read for it.
+        UnsupportedAddress,
+    };
+
+    explicit ImageCacheError(Kind kind, int status = 0);
+
+    Kind kind() const { return m_kind; }
+    int status() const { return m_status; }
+    QString localizationKey() const override;
+    QString defaultText() const override;
+
+private:
+    Kind m_kind;
+    int m_status;
+};
+
+/// Small remote pictures (profile pictures) in two tiers: decoded images in memory and the
+/// downloaded bytes in a folder of the user's cache ("QuendelImageCache", one file per address,
+/// named by the SHA-256 of the address). Every image is decoded once, off the main thread, upright
+/// (EXIF orientation applied) and at most 256 pixels on its longer side. At most one download of
+/// an address runs at a time; every caller of that address shares its outcome. A failed load leaves
+/// nothing behind. Main thread; file work and decoding run on one serial worker. Only http and https
+/// addresses are loaded. The cache logs nothing: failures go back to the caller.
+class ImageCache : public QObject {
+    Q_OBJECT
+public:
+    /// `folder` empty: "QuendelImageCache" in the user's cache folder (the temporary folder when
+    /// there is none). The folder is created on the first write.
+    explicit ImageCache(const QString &folder = QString(), QObject *parent = nullptr);
+    ~ImageCache() override;
+
+    /// The process-wide cache, created on first use with the default folder.
+    static ImageCache &shared();
+
+    /// The memory tier only; never suspends, touches neither disk nor network.
+    std::optional<QImage> cachedImage(const QUrl &url) const;
+
+    /// The image of `url`: from memory, else from its file, else downloaded (and then kept in both
+    /// tiers). The load goes on when the caller stops waiting. Throws `ImageCacheError`,
+    /// `TransportError` for a failed transfer.
+    QCoro::Task<QImage> loadImage(QUrl url);
+
+    /// The file that holds the bytes of `url`.
+    QString diskFilePath(const QUrl &url) const;
+    QString folder() const { return m_folder; }
+
+    /// `bytes` decoded upright and scaled to at most `maxPixelSize` on the longer side (never
+    /// enlarged); a null image when they are no image.
+    static QImage downsample(const QByteArray &bytes, int maxPixelSize = 256);
+
+    /// Downloads started so far (for tests and diagnostics).
+    int downloadCount() const { return m_downloads; }
+
+private:
+    struct Flight {
+        QPromise<QImage> promise;
+        QFuture<QImage> future;
+    };
+
+    QCoro::Task<void> runFlight(std::shared_ptr<Flight> flight, QUrl url);
+    QCoro::Task<QImage> loadUncachedImage(QUrl url);
+
+    QString m_folder;
+    QNetworkAccessManager m_network;
+    SerialWorker m_diskWorker;
+    QHash<QUrl, QImage> m_memory;
+    QHash<QUrl, std::shared_ptr<Flight>> m_pending;
+    int m_downloads = 0;
+};
+
+} // namespace quendel

@@ -1,0 +1,87 @@
+#include "ui/design/workspaceactionbutton.h"
+
+#include "ui/design/theme.h"
+
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quendel {
+
+namespace {
+
+constexpr qreal horizontalPadding = 16;
+constexpr int minimumButtonWidth = 80;
+constexpr int minimumButtonHeight = 34;
+constexpr qreal cornerRadius = 10;
+
+} // namespace
+
+WorkspaceActionButton::WorkspaceActionButton(const QString &text, bool primary, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_primary(primary)
+{
+    setText(text);
+    setFont(Theme::uiFont(13, QFont::Medium));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(&Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+void WorkspaceActionButton::setPrimary(bool primary)
+{
+    m_primary = primary;
+    update();
+}
+
+qreal WorkspaceActionButton::drawOpacity() const
+{
+    if (!isEnabled())
+        return 0.4;
+    return isDown() ? 0.75 : 1.0;
+}
+
+QSize WorkspaceActionButton::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    const int width = qCeil(metrics.horizontalAdvance(text()) + 2 * horizontalPadding);
+    const int height = qCeil(metrics.height());
+    return {qMax(minimumButtonWidth, width), qMax(minimumButtonHeight, height)};
+}
+
+void WorkspaceActionButton::paintEvent(QPaintEvent *)
+{
+    auto &theme = Theme::shared();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(drawOpacity());
+
+    const QRectF area = rect();
+    QPainterPath shape;
+    shape.addRoundedRect(area, cornerRadius, cornerRadius);
+    painter.fillPath(shape, theme.color(m_primary ? palette::workspaceAccentColor : palette::surfaceFillColor));
+
+    painter.setFont(font());
+    painter.setPen(theme.color(m_primary ? palette::primaryButtonLabelColor : palette::workspacePrimaryTextColor));
+    const QRectF textArea = area.adjusted(horizontalPadding, 0, -horizontalPadding, 0);
+    painter.drawText(textArea, Qt::AlignCenter,
+                     QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, textArea.width()));
+
+    if (hasFocus() && m_keyboardFocus) {
+        painter.setOpacity(1.0);
+        painter.setPen(QPen(theme.systemPrimary(0.55), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), cornerRadius - 1, cornerRadius - 1);
+    }
+}
+
+void WorkspaceActionButton::focusInEvent(QFocusEvent *event)
+{
+    // The ring marks keyboard focus only; a click focuses without it.
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+} // namespace quendel

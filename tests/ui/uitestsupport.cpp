@@ -1,0 +1,67 @@
+#include "uitestsupport.h"
+
+#include <QApplication>
+#include <QPainter>
+
+namespace quendel::test {
+
+void ThemeTest::SetUp()
+{
+    Theme::shared().applyToApplication();
+    reset();
+}
+
+void ThemeTest::TearDown()
+{
+    reset();
+}
+
+void ThemeTest::reset()
+{
+    auto &provider = appearance();
+    provider.setColorScheme(ColorScheme::Light);
+    provider.setReduceMotion(false);
+    provider.setIncreasedContrast(false);
+    provider.setReduceTransparency(false);
+}
+
+QImage render(QWidget &widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+QColor composite(const QColor &under, const QColor &over, qreal opacity)
+{
+    const qreal a = opacity * over.alphaF();
+    const auto mix = [a](int u, int o) { return qRound(u * (1 - a) + o * a); };
+    return QColor(mix(under.red(), over.red()), mix(under.green(), over.green()), mix(under.blue(), over.blue()));
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance && qAbs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+std::string describe(const QColor &color)
+{
+    return "(" + std::to_string(color.red()) + ", " + std::to_string(color.green()) + ", " +
+           std::to_string(color.blue()) + ", " + std::to_string(color.alpha()) + ")";
+}
+
+int inkPixels(const QImage &image, const QColor &background)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!near(image.pixelColor(x, y), background, 24))
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace quendel::test
