@@ -24,6 +24,8 @@ public:
     virtual QCoro::Task<QString> finalize() = 0;
     /// Ends the session without a result and deletes every file it made; never throws.
     virtual QCoro::Task<void> discard() = 0;
+    /// Whether a segment's recorder is still held: a pause that failed may already have let go of it.
+    virtual bool hasActiveRecorder() const = 0;
 };
 
 } // namespace quendel

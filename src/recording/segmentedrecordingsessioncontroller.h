@@ -53,6 +53,7 @@ public:
     /// `RecordingError::storageUnavailable` or the cancellation error.
     QCoro::Task<QString> finalize() override;
     QCoro::Task<void> discard() override;
+    bool hasActiveRecorder() const override { return m_activeRecorder != nullptr; }
 
     /// The finished segment files, in recording order (a segment still to be mixed by the path
     /// its mix will have).

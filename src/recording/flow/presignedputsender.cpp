@@ -1,0 +1,109 @@
+#include "recording/flow/presignedputsender.h"
+
+#include "api/replystatus.h"
+#include "core/error.h"
+#include "recording/flow/multipartuploaderror.h"
+#include "recording/flow/uploadfileerror.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QCoro/QCoroNetworkReply>
+
+namespace quendel {
+
+namespace {
+
+QNetworkRequest presignedRequest(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(PresignedPutSender::transferTimeoutMs);
+    return request;
+}
+
+void requireAcceptedAddress(const QUrl &url)
+{
+    if (!PresignedPutSender::isAcceptedAddress(url))
+        throw MultipartUploadError(MultipartUploadError::insecureUploadURL);
+}
+
+} // namespace
+
+PresignedPutSender::PresignedPutSender(QObject *parent)
+    : QObject(parent)
+{
+}
+
+bool PresignedPutSender::isAcceptedAddress(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(url.host());
+    return !address.isNull() && address.isLoopback();
+}
+
+QCoro::Task<PresignedPutResponse> PresignedPutSender::putFile(QUrl url, QByteArray method, QString path,
+                                                              BytesSentHandler onBytesSent, CancellationToken token)
+{
+    requireAcceptedAddress(url);
+    token.throwIfCancelled();
+    auto *file = new QFile(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        const QString reason = file->errorString();
+        delete file;
+        throw UploadFileError(path, reason);
+    }
+    QNetworkReply *reply = m_network.sendCustomRequest(presignedRequest(url), method, file);
+    file->setParent(reply);
+    co_return co_await finish(reply, std::move(onBytesSent), std::move(token));
+}
+
+QCoro::Task<PresignedPutResponse> PresignedPutSender::putBytes(QUrl url, QByteArray bytes, BytesSentHandler onBytesSent,
+                                                               CancellationToken token)
+{
+    requireAcceptedAddress(url);
+    token.throwIfCancelled();
+    QNetworkReply *reply = m_network.sendCustomRequest(presignedRequest(url), QByteArrayLiteral("PUT"), bytes);
+    co_return co_await finish(reply, std::move(onBytesSent), std::move(token));
+}
+
+QCoro::Task<PresignedPutResponse> PresignedPutSender::finish(QNetworkReply *sent, BytesSentHandler onBytesSent,
+                                                             CancellationToken token)
+{
+    ScopedReply owner{sent};
+    if (onBytesSent) {
+        connect(sent, &QNetworkReply::uploadProgress, sent, [onBytesSent](qint64 bytesSent, qint64 bytesTotal) {
+            // The network layer closes a transfer with a (0, 0) report, which is no progress.
+            if (bytesTotal > 0)
+                onBytesSent(bytesSent);
+        });
+    }
+    QPointer<QNetworkReply> watched = owner.reply;
+    // The token may be cancelled on any thread; the abort runs on the reply's.
+    CancellationToken::Registration abortOnCancel = token.onCancel([watched] {
+        QMetaObject::invokeMethod(
+            watched, [watched] { if (watched) watched->abort(); }, Qt::QueuedConnection);
+    });
+    co_await owner.reply.data();
+    abortOnCancel.reset();
+    if (!owner.reply)
+        throw CancellationError();
+    const std::optional<int> status = finishedReplyStatus(*owner.reply, token);
+    if (!status)
+        throw MultipartUploadError(MultipartUploadError::invalidResponse);
+    PresignedPutResponse response{*status, std::nullopt};
+    if (owner.reply->hasRawHeader("ETag"))
+        response.etag = QString::fromUtf8(owner.reply->rawHeader("ETag"));
+    co_return response;
+}
+
+} // namespace quendel

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/error.h"
+
+namespace quendel {
+
+/// Why the recording flow cannot go on by itself.
+class RecordingFlowError : public Error {
+public:
+    enum Kind { uploadUnavailable, missingSession };
+
+    explicit RecordingFlowError(Kind kind)
+        : m_kind(kind)
+    {
+    }
+
+    Kind kind() const { return m_kind; }
+    bool operator==(const RecordingFlowError &other) const = default;
+
+    QString localizationKey() const override;
+    QString defaultText() const override;
+
+private:
+    Kind m_kind;
+};
+
+} // namespace quendel
