@@ -64,7 +64,9 @@ class AudioConversionServiceTest : public ::testing::Test {
 protected:
     void startBus(const QStringList &helperArguments = testSwitch)
     {
-        bus = std::make_unique<test::PrivateSessionBus>(helperArguments);
+        bus = std::make_unique<test::PrivateSessionBus>(QList<test::PrivateSessionBus::ActivatableService>{
+            {Protocol::serviceName, QStringLiteral(QUENDEL_HELPER_EXECUTABLE) + QLatin1Char(' ')
+                                        + helperArguments.join(QLatin1Char(' '))}});
         client = std::make_unique<AudioConversionServiceClient>(bus->connect(QStringLiteral("caller-a")));
     }
     void TearDown() override
@@ -134,7 +136,7 @@ TEST_F(AudioConversionServiceTest, FirstCallStartsTheHelperWhoseLogKeepsItsEarli
                     .match(log.mid(before.size()))
                     .hasMatch())
         << log.mid(before.size()).toStdString();
-    EXPECT_GT(bus->helperProcessId(), 0);
+    EXPECT_GT(bus->serviceProcessId(Protocol::serviceName), 0);
 }
 
 TEST_F(AudioConversionServiceTest, RealFfmpegConvertsA16BitWaveWithProgress)

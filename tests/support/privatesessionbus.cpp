@@ -1,6 +1,5 @@
 #include "privatesessionbus.h"
 
-#include "recording/conversion/conversionprotocol.h"
 #include "testsupport.h"
 
 #include <QDBusConnectionInterface>
@@ -28,13 +27,15 @@ bool processExists(qint64 pid)
 
 } // namespace
 
-PrivateSessionBus::PrivateSessionBus(const QStringList &helperArguments)
+PrivateSessionBus::PrivateSessionBus(const QList<ActivatableService> &services)
+    : m_services(services)
 {
-    const QString services = m_folder.filePath(QStringLiteral("services"));
-    QDir().mkpath(services);
-    writeText(services + QStringLiteral("/io.tarnelo.Quendel.Helper.service"),
-              QStringLiteral("[D-BUS Service]\nName=io.tarnelo.Quendel.Helper\nExec=%1 %2\n")
-                  .arg(QStringLiteral(QUENDEL_HELPER_EXECUTABLE), helperArguments.join(QLatin1Char(' '))));
+    const QString serviceFolder = m_folder.filePath(QStringLiteral("services"));
+    QDir().mkpath(serviceFolder);
+    for (const ActivatableService &service : services) {
+        writeText(serviceFolder + QLatin1Char('/') + service.name + QStringLiteral(".service"),
+                  QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n").arg(service.name, service.command));
+    }
     const QString config = m_folder.filePath(QStringLiteral("bus.conf"));
     writeText(config, QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                                      " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
@@ -48,7 +49,7 @@ PrivateSessionBus::PrivateSessionBus(const QStringList &helperArguments)
                                      "    <allow own=\"*\"/>\n"
                                      "  </policy>\n"
                                      "</busconfig>\n")
-                          .arg(m_folder.path(), services));
+                          .arg(m_folder.path(), serviceFolder));
     m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                                                    QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
     EXPECT_TRUE(waitUntil([this] { return m_daemon.canReadLine(); }));
@@ -57,15 +58,19 @@ PrivateSessionBus::PrivateSessionBus(const QStringList &helperArguments)
 
 PrivateSessionBus::~PrivateSessionBus()
 {
-    const qint64 helper = helperProcessId();
+    QList<QPair<QString, qint64>> started;
+    for (const ActivatableService &service : std::as_const(m_services))
+        started.append({service.name, serviceProcessId(service.name)});
     for (const QString &name : std::as_const(m_connections))
         QDBusConnection::disconnectFromBus(name);
     m_daemon.terminate();
     m_daemon.waitForFinished(5000);
-    EXPECT_TRUE(waitUntil([helper] { return !processExists(helper); }, std::chrono::seconds(5)))
-        << "the helper outlived its bus";
-    if (processExists(helper))
-        ::kill(pid_t(helper), SIGKILL);
+    for (const auto &[name, pid] : std::as_const(started)) {
+        EXPECT_TRUE(waitUntil([pid] { return !processExists(pid); }, std::chrono::seconds(5)))
+            << name.toStdString() << " outlived its bus";
+        if (processExists(pid))
+            ::kill(pid_t(pid), SIGKILL);
+    }
 }
 
 QDBusConnection PrivateSessionBus::connect(const QString &name)
@@ -74,16 +79,16 @@ QDBusConnection PrivateSessionBus::connect(const QString &name)
     return QDBusConnection::connectToBus(m_address, name);
 }
 
-qint64 PrivateSessionBus::helperProcessId()
+qint64 PrivateSessionBus::serviceProcessId(const QString &name)
 {
-    if (m_helperPid == 0) {
+    if (m_servicePids.value(name) == 0) {
         QDBusConnection probe = QDBusConnection::connectToBus(m_address, QStringLiteral("bus-probe"));
-        const QDBusReply<uint> pid = probe.interface()->servicePid(ConversionProtocol::serviceName);
+        const QDBusReply<uint> pid = probe.interface()->servicePid(name);
         if (pid.isValid())
-            m_helperPid = pid.value();
+            m_servicePids.insert(name, pid.value());
         QDBusConnection::disconnectFromBus(QStringLiteral("bus-probe"));
     }
-    return m_helperPid;
+    return m_servicePids.value(name);
 }
 
 } // namespace quendel::test
