@@ -1,0 +1,66 @@
+#include "platform/updates/updateerror.h"
+
+namespace quendel {
+
+UpdateError::UpdateError(Kind kind, QString detail)
+    : m_kind(kind)
+    , m_detail(std::move(detail))
+{
+}
+
+QString UpdateError::localizationKey() const
+{
+    switch (m_kind) {
+    case Kind::NotConfigured:
+        return QStringLiteral("updater.error.not_configured");
+    case Kind::FeedUnreadable:
+        return QStringLiteral("updater.error.feed_unreadable");
+    case Kind::BadServerResponse:
+        return QStringLiteral("updater.error.bad_server_response");
+    case Kind::InsecureAddress:
+        return QStringLiteral("updater.error.insecure_address");
+    case Kind::SizeMismatch:
+        return QStringLiteral("updater.error.size_mismatch");
+    case Kind::SignatureInvalid:
+        return QStringLiteral("updater.error.signature_invalid");
+    case Kind::StagingFailed:
+        return QStringLiteral("updater.error.staging_failed");
+    case Kind::InstallFailed:
+        return QStringLiteral("updater.error.install_failed");
+    }
+    return QStringLiteral("updater.error.unknown");
+}
+
+QString UpdateError::defaultText() const
+{
+    QString text;
+    switch (m_kind) {
+    case Kind::NotConfigured:
+        text = QStringLiteral("Software updates are not available in this build.");
+        break;
+    case Kind::FeedUnreadable:
+        text = QStringLiteral("The update feed could not be read.");
+        break;
+    case Kind::BadServerResponse:
+        text = QStringLiteral("The update server sent an unusable answer.");
+        break;
+    case Kind::InsecureAddress:
+        text = QStringLiteral("The update is not offered over a secure connection.");
+        break;
+    case Kind::SizeMismatch:
+        text = QStringLiteral("The downloaded update does not have the announced size.");
+        break;
+    case Kind::SignatureInvalid:
+        text = QStringLiteral("The downloaded update is not signed by the Quendel team and was deleted.");
+        break;
+    case Kind::StagingFailed:
+        text = QStringLiteral("The downloaded update could not be kept for installation.");
+        break;
+    case Kind::InstallFailed:
+        text = QStringLiteral("The update could not be installed.");
+        break;
+    }
+    return m_detail.isEmpty() ? text : text + QStringLiteral(" (") + m_detail + QStringLiteral(")");
+}
+
+} // namespace quendel

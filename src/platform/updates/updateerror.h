@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/error.h"
+
+#include <QString>
+
+namespace quendel {
+
+/// A failure of the software update layer: the feed, the download, its signature, staging or
+/// installation.
+class UpdateError : public Error {
+public:
+    enum class Kind {
+        /// The updater cannot work at all (no signing key or feed address was built in).
+        NotConfigured,
+        /// The feed is not well-formed XML.
+        FeedUnreadable,
+        /// The feed or the package answered with a status outside 200 to 299, or not over HTTP.
+        BadServerResponse,
+        /// The package address is not https (http is allowed only on loopback in tests).
+        InsecureAddress,
+        /// The package is larger than announced or than any package may be, or shorter than announced.
+        SizeMismatch,
+        /// The package does not carry a valid signature of the built-in key.
+        SignatureInvalid,
+        /// The package could not be written to the staging folder or moved into place.
+        StagingFailed,
+        /// The install location could not be replaced.
+        InstallFailed,
+    };
+
+    UpdateError(Kind kind, QString detail = {});
+
+    Kind kind() const { return m_kind; }
+    /// What went wrong in technical terms (a path, a parser message); may be empty.
+    QString detail() const { return m_detail; }
+
+    QString localizationKey() const override;
+    QString defaultText() const override;
+
+private:
+    Kind m_kind;
+    QString m_detail;
+};
+
+} // namespace quendel

@@ -1,0 +1,131 @@
+#include "platform/updates/updatetransfer.h"
+
+#include "core/error.h"
+#include "platform/updates/updateerror.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QCoro/QCoroIODevice>
+#include <QCoro/QCoroNetworkReply>
+#include <memory>
+
+namespace quendel {
+
+namespace {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const
+    {
+        if (reply)
+            reply->deleteLater();
+    }
+};
+using OwnedReply = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+// The abort is queued, so the waiting coroutine never resumes inside the canceller's call.
+CancellationToken::Registration abortOnCancel(const CancellationToken &token, QNetworkReply *reply)
+{
+    QPointer<QNetworkReply> guarded = reply;
+    return token.onCancel([guarded] {
+        QMetaObject::invokeMethod(
+            guarded, [guarded] { if (guarded) guarded->abort(); }, Qt::QueuedConnection);
+    });
+}
+
+// Throws for a failed transfer or a status outside 200 to 299.
+void checkFinished(const QNetworkReply &reply, const CancellationToken &token)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid()) {
+        const int code = status.toInt();
+        if (code < 200 || code > 299)
+            throw UpdateError(UpdateError::Kind::BadServerResponse, QStringLiteral("HTTP ") + QString::number(code));
+    }
+    if (reply.error() != QNetworkReply::NoError) {
+        const bool aborted = reply.error() == QNetworkReply::OperationCanceledError && token.isCancelled();
+        throw TransportError(reply.error(), reply.errorString(), aborted);
+    }
+    if (!status.isValid())
+        throw UpdateError(UpdateError::Kind::BadServerResponse);
+}
+
+} // namespace
+
+bool isAllowedUpdateAddress(const QUrl &url, bool allowLoopbackHttp)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QStringLiteral("https"))
+        return true;
+    return allowLoopbackHttp && url.scheme() == QStringLiteral("http") && QHostAddress(url.host()).isLoopback();
+}
+
+UpdateTransfer::UpdateTransfer(QObject *parent)
+    : QObject(parent)
+{
+    m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+QCoro::Task<QByteArray> UpdateTransfer::fetch(QNetworkRequest request, CancellationToken token)
+{
+    token.throwIfCancelled();
+    OwnedReply owner(m_network.get(request));
+    QPointer<QNetworkReply> reply = owner.get();
+    auto registration = abortOnCancel(token, reply);
+    co_await reply.data();
+    registration.reset();
+    if (!reply)
+        throw CancellationError();
+    checkFinished(*reply, token);
+    co_return reply->readAll();
+}
+
+QCoro::Task<void> UpdateTransfer::download(QUrl url, QString destinationPath, std::optional<qint64> expectedLength,
+                                           bool allowLoopbackHttp, CancellationToken token)
+{
+    token.throwIfCancelled();
+    if (!isAllowedUpdateAddress(url, allowLoopbackHttp))
+        throw UpdateError(UpdateError::Kind::InsecureAddress, url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
+    const qint64 limit = std::min(expectedLength.value_or(maximumPackageSize), maximumPackageSize);
+
+    QFile file(destinationPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw UpdateError(UpdateError::Kind::StagingFailed, destinationPath);
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    OwnedReply owner(m_network.get(request));
+    QPointer<QNetworkReply> reply = owner.get();
+    auto registration = abortOnCancel(token, reply);
+    qint64 received = 0;
+    while (reply && !reply->isFinished()) {
+        co_await qCoro(reply.data()).waitForReadyRead(-1);
+        if (!reply)
+            break;
+        const QByteArray chunk = reply->readAll();
+        received += chunk.size();
+        if (received > limit) {
+            reply->abort();
+            throw UpdateError(UpdateError::Kind::SizeMismatch);
+        }
+        if (file.write(chunk) != chunk.size())
+            throw UpdateError(UpdateError::Kind::StagingFailed, destinationPath);
+    }
+    registration.reset();
+    if (!reply)
+        throw CancellationError();
+    checkFinished(*reply, token);
+    const QByteArray rest = reply->readAll();
+    received += rest.size();
+    if (received > limit)
+        throw UpdateError(UpdateError::Kind::SizeMismatch);
+    if (file.write(rest) != rest.size() || !file.flush())
+        throw UpdateError(UpdateError::Kind::StagingFailed, destinationPath);
+    // The manager may report a body cut off mid-way as success: the length decides.
+    if (expectedLength && received != *expectedLength)
+        throw UpdateError(UpdateError::Kind::SizeMismatch);
+}
+
+} // namespace quendel

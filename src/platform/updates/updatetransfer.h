@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/cancellationtoken.h"
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QUrl>
+#include <QCoro/QCoroTask>
+#include <optional>
+
+namespace quendel {
+
+/// Whether code may be fetched from `url`: https always; http only on a loopback host and only
+/// when `allowLoopbackHttp` is set (tests).
+bool isAllowedUpdateAddress(const QUrl &url, bool allowLoopbackHttp);
+
+/// The network side of updates: fetching the feed and downloading a package to a file. Owns its
+/// network manager; redirects never lead from https to http.
+class UpdateTransfer : public QObject {
+    Q_OBJECT
+public:
+    explicit UpdateTransfer(QObject *parent = nullptr);
+
+    /// The body of a GET. Throws `TransportError` when the transfer fails (a cancellation when
+    /// `token` was cancelled), `UpdateError` (BadServerResponse) for a status outside 200 to 299.
+    QCoro::Task<QByteArray> fetch(QNetworkRequest request, CancellationToken token);
+
+    /// Downloads `url` into a new file at `destinationPath`. The body may not exceed
+    /// `expectedLength` when given (nor `maximumPackageSize`) and must match it in the end.
+    /// Throws like `fetch`, and `UpdateError` (InsecureAddress, SizeMismatch, StagingFailed).
+    QCoro::Task<void> download(QUrl url, QString destinationPath, std::optional<qint64> expectedLength,
+                               bool allowLoopbackHttp, CancellationToken token);
+
+    static constexpr qint64 maximumPackageSize = qint64(2) * 1024 * 1024 * 1024;
+
+private:
+    QNetworkAccessManager m_network;
+};
+
+} // namespace quendel
