@@ -1,6 +1,7 @@
 // quendel-standin: the stand-in of the hosted service as a program, for `scripts/run` and for
 // trying the application by hand. Serves on 127.0.0.1 until stopped.
 
+#include "standin/demolibrary.h"
 #include "standin/demoroutes.h"
 #include "standin/standinserver.h"
 
@@ -34,8 +35,10 @@ int main(int argc, char **argv)
     }
 
     StandinServer server;
-    if (parser.isSet(demo))
+    if (parser.isSet(demo)) {
         quendel::standin::installDemoRoutes(server);
+        quendel::standin::installDemoLibrary(server);
+    }
     // Only method and path: the query of the sign-in pages carries state and PKCE values.
     QObject::connect(&server, &StandinServer::requestReceived, &app, [](const RecordedRequest &request) {
         std::fprintf(stderr, "%s %s\n", request.method.constData(), request.rawPath.constData());

@@ -1,0 +1,263 @@
+#include "standin/demolibrary.h"
+
+#include "standin/demoroutes.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <array>
+
+namespace quendel::standin {
+
+namespace {
+
+using json = nlohmann::json;
+
+std::string idText(const json &row)
+{
+    const json &id = row.value("id", json());
+    return id.is_string() ? id.get<std::string>() : id.dump();
+}
+
+bool inCollection(const json &row, const std::string &uuid)
+{
+    for (const json &collection : row.value("collections", json::array()))
+        if (collection.value("uuid", "") == uuid)
+            return true;
+    return false;
+}
+
+json page(const json &rows, size_t first, size_t count, bool reversed = false)
+{
+    json slice = json::array();
+    for (size_t i = first; i < first + count && i < rows.size(); ++i)
+        slice.push_back(rows[i]);
+    if (reversed)
+        std::reverse(slice.begin(), slice.end());
+    return slice;
+}
+
+json listBody(json transcripts, size_t count, bool hasMore)
+{
+    return {{"code", 200}, {"transcripts", std::move(transcripts)}, {"count", count}, {"has_more", hasMore}};
+}
+
+QString lower(const json &text)
+{
+    return QString::fromStdString(text.is_string() ? text.get<std::string>() : std::string()).toLower();
+}
+
+} // namespace
+
+DemoLibrary::DemoLibrary(json transcripts, json collections, int pageSize, QByteArray audio, Now now)
+    : m_transcripts(std::move(transcripts))
+    , m_collections(std::move(collections))
+    , m_pageSize(pageSize)
+    , m_audio(std::move(audio))
+    , m_now(std::move(now))
+{
+}
+
+void DemoLibrary::addTranscript(const json &transcript)
+{
+    QMutexLocker lock(&m_mutex);
+    m_transcripts.insert(m_transcripts.begin(), transcript);
+}
+
+json DemoLibrary::visibleTranscripts() const
+{
+    const double now = double(m_now().toMSecsSinceEpoch()) / 1000.0;
+    QMutexLocker lock(&m_mutex);
+    json visible = json::array();
+    for (json row : m_transcripts) {
+        if (row.contains("available_after")) {
+            if (row["available_after"].get<double>() > now)
+                continue;
+            row.erase("available_after");
+        }
+        visible.push_back(std::move(row));
+    }
+    return visible;
+}
+
+Reply DemoLibrary::listReply(const RecordedRequest &request) const
+{
+    json rows = json::array();
+    const std::string collection = request.queryValue(QStringLiteral("collection_uuid")).toStdString();
+    for (const json &row : visibleTranscripts())
+        if (collection.empty() || inCollection(row, collection))
+            rows.push_back(row);
+    const size_t size = size_t(m_pageSize);
+    const QString cursor = request.queryValue(QStringLiteral("cursor_id"));
+    if (cursor.isEmpty())
+        return Reply::json(200, listBody(page(rows, 0, size), rows.size(), rows.size() > size));
+
+    size_t at = 0;
+    while (at < rows.size() && idText(rows[at]) != cursor.toStdString())
+        ++at;
+    if (at == rows.size())
+        return Reply::json(200, listBody(json::array(), rows.size(), false));
+    if (request.queryValue(QStringLiteral("cursor_direction")) == QStringLiteral("ASC")) {
+        // The rows newer than the cursor, oldest first: those just above it come first.
+        const size_t first = at > size ? at - size : 0;
+        return Reply::json(200, listBody(page(rows, first, at - first, true), rows.size(), first > 0));
+    }
+    return Reply::json(200, listBody(page(rows, at + 1, size), rows.size(), at + 1 + size < rows.size()));
+}
+
+Reply DemoLibrary::collectionsReply() const
+{
+    const json rows = visibleTranscripts();
+    json collections = m_collections;
+    for (json &collection : collections) {
+        size_t count = 0;
+        for (const json &row : rows)
+            count += inCollection(row, collection.value("uuid", "")) ? 1 : 0;
+        collection["transcripts_count"] = count;
+    }
+    return Reply::json(200, {{"code", 200},
+                             {"collections", collections},
+                             {"count", collections.size()},
+                             {"total_transcripts_count", rows.size()}});
+}
+
+Reply DemoLibrary::searchReply(const RecordedRequest &request) const
+{
+    const QString query = request.queryValue(QStringLiteral("q")).trimmed().toLower();
+    const size_t pageNumber = size_t(std::max(1, request.queryValue(QStringLiteral("page")).toInt()));
+    const int perPageValue = request.queryValue(QStringLiteral("per_page")).toInt();
+    const size_t perPage = size_t(perPageValue > 0 ? perPageValue : 20);
+    json hits = json::array();
+    for (const json &row : visibleTranscripts())
+        if (!query.isEmpty() && lower(row.value("headline", json())).contains(query))
+            hits.push_back({{"document", row}});
+    return Reply::json(200, {{"hits", page(hits, (pageNumber - 1) * perPage, perPage)}, {"found", hits.size()}});
+}
+
+Reply DemoLibrary::detailReply(const RecordedRequest &request) const
+{
+    // The transcript is the last path segment, also when a test routes one exact path here.
+    const std::string id = request.pathSegments().value(request.pathSegments().size() - 1).toStdString();
+    for (json row : visibleTranscripts()) {
+        if (row.value("uuid", "") != id)
+            continue;
+        const std::string title = row.value("headline", "");
+        row["utterances"] = json::array({
+            {{"speaker", "Speaker A"}, {"text", "Thanks for joining. Let's go through " + title + "."}, {"start", 0},
+             {"end", 4200}},
+            {{"speaker", "Speaker B"}, {"text", "Happy to. The notes from last time are in the shared folder."},
+             {"start", 4200}, {"end", 9100}},
+            {{"speaker", "Speaker A"}, {"text", "Great, then we agree on the next steps and wrap up."},
+             {"start", 9100}, {"end", 13500}},
+        });
+        row["text"] = "Thanks for joining. Happy to. Great, then we agree on the next steps and wrap up.";
+        row["summary"] = "A short demo meeting about " + title + ".";
+        row["duration"] = 14;
+        row["chat"] = json::array();
+        return Reply::json(200, {{"code", 200}, {"transcript", row}});
+    }
+    return Reply::json(404, {{"message", "Transcript not found."}});
+}
+
+Reply DemoLibrary::audioReply(const RecordedRequest &request) const
+{
+    const QString file = request.pathSegments().value(request.pathSegments().size() - 1);
+    if (!file.endsWith(QStringLiteral(".ogg")) || m_audio.isEmpty())
+        return Reply::json(404, {{"message", "Audio not found."}});
+    const std::string fileID = file.chopped(4).toStdString();
+    for (const json &row : visibleTranscripts())
+        if (row.value("file_id", json()) == fileID) {
+            // HEAD answers without a length: Qt's client waits for a body that never comes otherwise.
+            return Reply::text(200, request.method == "HEAD" ? QByteArray() : m_audio, "audio/ogg");
+        }
+    return Reply::json(404, {{"message", "Audio not found."}});
+}
+
+std::shared_ptr<DemoLibrary> DemoLibrary::demo(const QDateTime &start, Now now)
+{
+    static const std::array<const char *, 10> topics = {
+        "Weekly product sync", "Customer call: onboarding feedback", "Design review", "Hiring debrief",
+        "Roadmap planning", "Support escalation", "Sales demo", "Research interview", "Sprint retrospective",
+        "Budget review"};
+    const json collections = json::array({
+        {{"uuid", "demo-collection-customers"}, {"name", "Customers"}, {"icon", "fa-users"}, {"color", "blue"},
+         {"sort_order", 1}},
+        {{"uuid", "demo-collection-team"}, {"name", "Team"}, {"icon", "fa-star"}, {"color", "green"},
+         {"sort_order", 2}, {"is_shared_with_workspace", true}, {"workspace_uuid", "demo-team-workspace"},
+         {"workspace_type", "organization"}, {"workspace_name", "Demo Team"}},
+        {{"uuid", "demo-collection-research"}, {"name", " Research "}, {"icon", "fa-flask"}, {"color", "purple"},
+         {"sort_order", 3}},
+    });
+    const qint64 origin = start.toSecsSinceEpoch();
+    const auto row = [&](int id, qint64 createdAt) {
+        json transcript = {{"id", id},
+                           {"uuid", "demo-transcript-" + std::to_string(id)},
+                           {"file_id", "demo-audio-" + std::to_string(id)},
+                           {"source", id % 6 == 0 ? "upload" : "desktop"},
+                           {"headline", id == 13 ? std::string() : std::string(topics[size_t(id) % topics.size()]) +
+                                                                      " " + std::to_string(id / 10 + 1)},
+                           {"created_at", createdAt},
+                           {"starred", id % 3 == 0}};
+        json own = json::array();
+        if (id % 7 != 0)
+            own.push_back(collections[size_t(id) % collections.size()]);
+        transcript["collections"] = own;
+        if (id % 4 == 0) {
+            transcript["workspace_uuid"] = "demo-team-workspace";
+            transcript["workspace_type"] = "organization";
+            transcript["workspace_name"] = "Demo Team";
+            transcript["owner_display_name"] = "Robin Lee";
+            transcript["sharing_source"] = "workspace";
+            transcript["role"] = "member";
+        }
+        return transcript;
+    };
+    json transcripts = json::array();
+    json later = row(61, origin + 60);
+    later["headline"] = "New recording: product launch debrief";
+    later["available_after"] = origin + 60;
+    transcripts.push_back(later);
+    for (int id = 60; id >= 1; --id)
+        transcripts.push_back(row(id, origin - qint64(61 - id) * 3600));
+    return std::make_shared<DemoLibrary>(std::move(transcripts), collections, 20, makeDemoAudio(), std::move(now));
+}
+
+QByteArray makeDemoAudio(int seconds)
+{
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return {};
+    const QString output = folder.filePath(QStringLiteral("demo.ogg"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("sine=frequency=440:duration=") + QString::number(seconds), QStringLiteral("-c:a"),
+                  QStringLiteral("libopus"), QStringLiteral("-b:a"), QStringLiteral("24k"), QStringLiteral("-y"),
+                  output});
+    if (!ffmpeg.waitForFinished(60'000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
+        return {};
+    QFile file(output);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void installLibraryRoutes(StandinServer &server, std::shared_ptr<DemoLibrary> library, const HandlerWrap &wrap)
+{
+    const auto serve = [&](const QByteArray &method, const QByteArray &pattern, StandinServer::Handler handler) {
+        server.on(method, pattern, wrap ? wrap(std::move(handler)) : std::move(handler));
+    };
+    serve("GET", "/v1/transcript/list/", [library](const RecordedRequest &r) { return library->listReply(r); });
+    serve("GET", "/v1/collections", [library](const RecordedRequest &) { return library->collectionsReply(); });
+    serve("GET", "/v1/search", [library](const RecordedRequest &r) { return library->searchReply(r); });
+    serve("GET", "/v1/transcript/{id}", [library](const RecordedRequest &r) { return library->detailReply(r); });
+    serve("HEAD", "/audio/{file}", [library](const RecordedRequest &r) { return library->audioReply(r); });
+    serve("GET", "/audio/{file}", [library](const RecordedRequest &r) { return library->audioReply(r); });
+}
+
+void installDemoLibrary(StandinServer &server)
+{
+    installLibraryRoutes(server, DemoLibrary::demo(),
+                         [&server](StandinServer::Handler handler) { return requireSignIn(server.oauth(), handler); });
+}
+
+} // namespace quendel::standin

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "standin/standinserver.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace quendel::standin {
+
+/// A transcript library served by logic: the list newest first in cursor pages (rows after the
+/// cursor, or with "cursor_direction=ASC" the rows newer than it, oldest first), the collections,
+/// a search over titles, details with utterances, and the audio of its file ids. Rows whose
+/// "available_after" lies in the future stay hidden until then. Thread-safe.
+class DemoLibrary {
+public:
+    using Now = std::function<QDateTime()>;
+
+    /// `transcripts` newest first, each a transcript object as the service sends it (with "id",
+    /// "uuid", "headline", "file_id", "collections" …), optionally with "available_after" (seconds
+    /// since 1970); `audio` is served for every row's file id.
+    DemoLibrary(nlohmann::json transcripts, nlohmann::json collections, int pageSize, QByteArray audio,
+                Now now = [] { return QDateTime::currentDateTimeUtc(); });
+
+    /// The demo workspace: 60 transcripts in three collections (some starred, some shared from a
+    /// team workspace), pages of 20, a short Ogg/Opus recording made with ffmpeg, and one more
+    /// transcript a minute after `start` (by `now`).
+    static std::shared_ptr<DemoLibrary> demo(const QDateTime &start = QDateTime::currentDateTimeUtc(),
+                                             Now now = [] { return QDateTime::currentDateTimeUtc(); });
+
+    /// Adds `transcript` as the newest row.
+    void addTranscript(const nlohmann::json &transcript);
+
+    Reply listReply(const RecordedRequest &request) const;
+    Reply collectionsReply() const;
+    Reply searchReply(const RecordedRequest &request) const;
+    Reply detailReply(const RecordedRequest &request) const;
+    /// HEAD and GET of "/audio/<file id>.ogg".
+    Reply audioReply(const RecordedRequest &request) const;
+
+private:
+    /// The rows visible now, newest first.
+    nlohmann::json visibleTranscripts() const;
+
+    mutable QMutex m_mutex;
+    nlohmann::json m_transcripts;
+    nlohmann::json m_collections;
+    int m_pageSize;
+    QByteArray m_audio;
+    Now m_now;
+};
+
+/// A short Ogg/Opus recording made with ffmpeg (a tone of `seconds`); empty when ffmpeg fails.
+QByteArray makeDemoAudio(int seconds = 3);
+
+/// Guards a handler (for instance with `requireSignIn`).
+using HandlerWrap = std::function<StandinServer::Handler(StandinServer::Handler)>;
+
+/// Serves every route of `library` on `server`, each handler passed through `wrap` when given.
+void installLibraryRoutes(StandinServer &server, std::shared_ptr<DemoLibrary> library, const HandlerWrap &wrap = {});
+
+/// Serves the demo library on `server`, each route answering only a signed-in client.
+void installDemoLibrary(StandinServer &server);
+
+} // namespace quendel::standin
