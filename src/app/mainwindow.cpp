@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/applicationmenus.h"
 #include "app/signedinpage.h"
 #include "core/localizedtext.h"
 #include "session/views/authrootview.h"
@@ -20,6 +21,7 @@ MainWindow::MainWindow(AuthManager &authManager, APIClient &apiClient, Workspace
         },
         [] {}, this);
     setCentralWidget(m_rootView);
+    m_menus = new ApplicationMenus(*this);
     setMinimumSize(AuthRootView::minimumWindowSize);
     resize(defaultSize);
 }

@@ -5,6 +5,7 @@
 namespace quendel {
 
 class APIClient;
+class ApplicationMenus;
 class AuthManager;
 class AuthRootView;
 class WorkspaceStore;
@@ -20,9 +21,11 @@ public:
                QWidget *parent = nullptr);
 
     AuthRootView *rootView() const { return m_rootView; }
+    ApplicationMenus *menus() const { return m_menus; }
 
 private:
     AuthRootView *m_rootView = nullptr;
+    ApplicationMenus *m_menus = nullptr;
 };
 
 } // namespace quendel

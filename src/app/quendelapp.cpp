@@ -1,14 +1,21 @@
 #include "app/quendelapp.h"
 
 #include "api/apiclient.h"
+#include "app/deeplinks.h"
 #include "app/mainwindow.h"
 #include "core/applog.h"
+#include "core/buildsettings.h"
+#include "platform/crashreporting/crashreporter.h"
+#include "settings/quendelsettingsview.h"
+#include "settings/settingswindowcontroller.h"
+#include "updates/updatermanager.h"
 #include "core/servicehosts.h"
 #include "session/authconfiguration.h"
 #include "session/authmanager.h"
 #include "session/workspacestore.h"
 
 #include <QDesktopServices>
+#include <QStandardPaths>
 
 namespace quendel {
 
@@ -29,16 +36,30 @@ QuendelApp::QuendelApp(QObject *parent)
     prepareLogFile();
     log(QStringLiteral("Logging enabled. Log file: ") + logFilePath(), AppLogLevel::Info, QStringLiteral("app"));
 
+    // Its first use starts the updater.
+    UpdaterManager::shared();
+    SettingsWindowController::shared().setMakeContent([]() { return new QuendelSettingsView; });
+
     // The remembered workspace selection stays in the settings, so the same account finds its
     // workspace again at the next sign-in.
     connect(m_authManager.get(), &AuthManager::isAuthenticatedChanged, this, [this](bool isAuthenticated) {
         if (!isAuthenticated)
             m_workspaceStore->reset();
     });
+
+    // Last, so that a crash while the services are built is not mistaken for one in use.
+    CrashReporterOptions crashOptions;
+    crashOptions.reportingURL = hosts.crashReportURL;
+    crashOptions.releaseName = CrashReporter::releaseName(QStringLiteral(QUENDEL_VERSION), QStringLiteral(QUENDEL_BUILD_NUMBER));
+    crashOptions.reportFolder =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/CrashReports");
+    m_crashReporter = std::make_unique<CrashReporter>();
+    m_crashReporter->start(crashOptions);
 }
 
 QuendelApp::~QuendelApp()
 {
+    m_crashReporter.reset();
     m_mainWindow.reset();
     flushLogFile();
 }
@@ -50,6 +71,26 @@ void QuendelApp::showMainWindow()
     m_mainWindow->show();
     m_mainWindow->raise();
     m_mainWindow->activateWindow();
+}
+
+void QuendelApp::handleActivation(const QStringList &addresses)
+{
+    bringMainWindowToFront();
+    for (const QString &address : addresses)
+        handleExportDeepLink(address);
+}
+
+void QuendelApp::handleExportDeepLink(const QString &address)
+{
+    if (isExportCompletionLink(address))
+        bringMainWindowToFront();
+}
+
+void QuendelApp::bringMainWindowToFront()
+{
+    if (m_mainWindow && m_mainWindow->isMinimized())
+        m_mainWindow->showNormal();
+    showMainWindow();
 }
 
 } // namespace quendel

@@ -29,6 +29,7 @@ ServiceHosts ServiceHosts::fromEnvironment()
     hosts.oauthClientId = setting("QUENDEL_OAUTH_CLIENT_ID", QUENDEL_BUILD_OAUTH_CLIENT_ID);
     hosts.platformName = setting("QUENDEL_PLATFORM_NAME", QUENDEL_BUILD_PLATFORM_NAME);
     hosts.supportEmail = setting("QUENDEL_SUPPORT_EMAIL", QUENDEL_BUILD_SUPPORT_EMAIL);
+    hosts.crashReportURL = hostSetting("QUENDEL_CRASH_REPORT_URL", QUENDEL_BUILD_CRASH_REPORT_URL);
     return hosts;
 }
 

@@ -5,6 +5,13 @@
 #include "app/mainwindow.h"
 #include "app/quendelapp.h"
 #include "core/applog.h"
+#include "platform/singleinstance/singleinstance.h"
+#include "settings/quendelsettingsview.h"
+#include "settings/settingssidebar.h"
+#include "settings/settingswindow.h"
+#include "settings/settingswindowcontroller.h"
+#include "updates/updatermanager.h"
+#include "app/applicationmenus.h"
 #include "session/authmanager.h"
 #include "session/views/authrootview.h"
 #include "session/views/loginview.h"
@@ -14,11 +21,16 @@
 
 #include "testsupport.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace quendel;
@@ -44,14 +56,20 @@ private:
     QNetworkAccessManager m_network;
 };
 
-TEST(QuendelApp, SignsInThroughTheBrowserAndShowsTheWorkspace)
+// Serves the demo answers and points the application's hosts at `server`.
+void pointApplicationAt(standin::StandinServer &server)
 {
-    standin::StandinServer server;
-    ASSERT_TRUE(server.listen());
     standin::installDemoRoutes(server);
     const QByteArray address = server.baseUrl().toString().toUtf8();
     for (const char *variable : {"QUENDEL_API_HOST", "QUENDEL_WEB_HOST", "QUENDEL_APP_HOST", "QUENDEL_AUDIO_HOST"})
         qputenv(variable, address);
+}
+
+TEST(QuendelApp, SignsInThroughTheBrowserAndShowsTheWorkspace)
+{
+    standin::StandinServer server;
+    ASSERT_TRUE(server.listen());
+    pointApplicationAt(server);
 
     BrowserHandler browser;
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
@@ -90,6 +108,68 @@ TEST(QuendelApp, SignsInThroughTheBrowserAndShowsTheWorkspace)
     EXPECT_TRUE(logged.contains("[INFO] [app] Logging enabled. Log file: " + logFilePath().toUtf8()));
     for (const QString &secret : server.oauth().secrets())
         EXPECT_FALSE(logged.contains(secret.toUtf8())) << "secret in the log";
+}
+
+TEST(QuendelApp, ASecondLaunchRaisesTheRunningWindowAndEnds)
+{
+    standin::StandinServer server;
+    ASSERT_TRUE(server.listen());
+    pointApplicationAt(server);
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+
+    QuendelApp app;
+    SingleInstance instance(SingleInstance::socketPathForUser());
+    ASSERT_TRUE(instance.listen());
+    QObject::connect(&instance, &SingleInstance::activationRequested, &app, &QuendelApp::handleActivation);
+    app.showMainWindow();
+    MainWindow *window = app.mainWindow();
+
+    // Deep links of another host or scheme leave the window where it is.
+    window->showMinimized();
+    for (const char *other : {"quendel-export://other", "quendel-export:complete", "https://complete"}) {
+        app.handleExportDeepLink(QString::fromLatin1(other));
+        EXPECT_TRUE(window->isMinimized()) << other;
+    }
+
+    QProcess second;
+    second.start(QStringLiteral(QUENDEL_APP_PROGRAM), {QStringLiteral("quendel-export://complete")});
+    // The second launch waits for this instance to read it, so the event loop keeps running meanwhile.
+    ASSERT_TRUE(test::waitUntil([&] { return second.state() == QProcess::NotRunning; }, std::chrono::seconds(30)));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return !window->isMinimized() && window->isVisible(); }));
+    qunsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(QuendelApp, CtrlCommaOpensTheSettingsOnTheRememberedPane)
+{
+    standin::StandinServer server;
+    ASSERT_TRUE(server.listen());
+    pointApplicationAt(server);
+    QSettings().setValue(QuendelSettingsView::selectedPaneKey, QStringLiteral("region"));
+
+    QuendelApp app;
+    app.showMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.mainWindow()));
+    QTest::keySequence(app.mainWindow(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    SettingsWindow *settings = SettingsWindowController::shared().window();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->isVisible());
+    auto *view = qobject_cast<QuendelSettingsView *>(settings->content());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->sidebar()->selectedTab(), SettingsTab::Region);
+    EXPECT_EQ(settings->size(), QSize(840, 660));
+    settings->close();
+    QSettings().remove(QuendelSettingsView::selectedPaneKey);
+
+    // Updates wait while a recording holds them back.
+    QAction *check = app.mainWindow()->menus()->checkForUpdatesAction();
+    EXPECT_TRUE(check->isEnabled());
+    UpdaterManager::shared().setBlockedByRecording(true);
+    EXPECT_FALSE(check->isEnabled());
+    UpdaterManager::shared().setBlockedByRecording(false);
+    EXPECT_TRUE(check->isEnabled());
 }
 
 } // namespace

@@ -1,0 +1,56 @@
+#include "settings/quendelsettingsview.h"
+
+#include "settings/settingsdetailheader.h"
+#include "settings/settingssidebar.h"
+#include "ui/design/workspaceseparator.h"
+#include "ui/design/workspacesidebarbackground.h"
+
+#include <QHBoxLayout>
+#include <QSettings>
+#include <QVBoxLayout>
+
+namespace quendel {
+
+QuendelSettingsView::QuendelSettingsView(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedSize(contentSize);
+    const SettingsTab selected =
+        settingstab::fromRawValue(QSettings().value(selectedPaneKey).toString()).value_or(SettingsTab::Account);
+
+    auto *background = new WorkspaceSidebarBackground(this);
+    background->setFixedWidth(sidebarWidth);
+    auto *backgroundLayout = new QVBoxLayout(background);
+    backgroundLayout->setContentsMargins(0, 0, 0, 0);
+    m_sidebar = new SettingsSidebar(selected, background);
+    backgroundLayout->addWidget(m_sidebar);
+
+    m_detail = new QWidget(this);
+    auto *detailLayout = new QVBoxLayout(m_detail);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->addStretch(1);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(background);
+    auto *divider = new WorkspaceSeparator(this);
+    divider->setFixedWidth(1);
+    layout->addWidget(divider);
+    layout->addWidget(m_detail, 1);
+
+    connect(m_sidebar, &SettingsSidebar::selectedTabChanged, this, [this](SettingsTab tab) {
+        QSettings().setValue(selectedPaneKey, settingstab::rawValue(tab));
+        showTab(tab);
+    });
+    showTab(selected);
+}
+
+void QuendelSettingsView::showTab(SettingsTab tab)
+{
+    delete m_header;
+    m_header = new SettingsDetailHeader(tab, std::nullopt, std::nullopt, m_detail);
+    static_cast<QVBoxLayout *>(m_detail->layout())->insertWidget(0, m_header);
+}
+
+} // namespace quendel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "settings/settingstab.h"
+
+#include <QWidget>
+
+class QStackedWidget;
+
+namespace quendel {
+
+class SettingsDetailHeader;
+class SettingsSidebar;
+
+/// The settings root view: the pane sidebar on its background, then the selected pane under its
+/// header. The selected pane is kept in the settings under "settings.selectedPane", where other
+/// windows may set it before showing the settings.
+class QuendelSettingsView : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString selectedPaneKey = QStringLiteral("settings.selectedPane");
+    static constexpr QSize contentSize{840, 620};
+    static constexpr int sidebarWidth = 208;
+
+    explicit QuendelSettingsView(QWidget *parent = nullptr);
+
+    SettingsSidebar *sidebar() const { return m_sidebar; }
+    SettingsDetailHeader *detailHeader() const { return m_header; }
+
+private:
+    void showTab(SettingsTab tab);
+
+    SettingsSidebar *m_sidebar = nullptr;
+    SettingsDetailHeader *m_header = nullptr;
+    QWidget *m_detail = nullptr;
+};
+
+} // namespace quendel

@@ -1,0 +1,77 @@
+#include "settings/settingscompactlistrow.h"
+
+#include "settings/settingsfonts.h"
+#include "ui/design/symbols.h"
+#include "ui/design/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace quendel {
+
+namespace {
+
+// One line, cut with an ellipsis where the label is too narrow.
+class ElidedLabel : public QLabel {
+public:
+    ElidedLabel(QString text, Qt::TextElideMode mode, QWidget *parent)
+        : QLabel(parent), m_full(std::move(text)), m_mode(mode)
+    {
+        setMinimumWidth(1);
+        setToolTip(m_full);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_full, m_mode, width()));
+    }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(m_full), QLabel::sizeHint().height()}; }
+
+private:
+    QString m_full;
+    Qt::TextElideMode m_mode;
+};
+
+} // namespace
+
+SettingsCompactListRow::SettingsCompactListRow(const QString &title, const std::optional<QString> &subtitle,
+                                               const std::optional<QString> &systemImage, QWidget *accessory,
+                                               QWidget *parent)
+    : QWidget(parent)
+{
+    const QColor secondary = Theme::shared().color(palette::workspaceSecondaryTextColor);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(14);
+    setMinimumHeight(44);
+    if (systemImage) {
+        m_symbol = new QLabel(this);
+        m_symbol->setFixedWidth(22);
+        m_symbol->setAlignment(Qt::AlignCenter);
+        m_symbol->setPixmap(symbols::icon(*systemImage, secondary).pixmap(QSize(16, 16), devicePixelRatioF()));
+        layout->addWidget(m_symbol);
+    }
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto *titleLabel = new ElidedLabel(title, Qt::ElideRight, this);
+    titleLabel->setFont(settingsfonts::system13Medium());
+    texts->addWidget(titleLabel);
+    if (subtitle && !subtitle->isEmpty()) {
+        m_subtitle = new ElidedLabel(*subtitle, Qt::ElideMiddle, this);
+        m_subtitle->setFont(settingsfonts::system12());
+        QPalette colors = m_subtitle->palette();
+        colors.setColor(QPalette::WindowText, secondary);
+        m_subtitle->setPalette(colors);
+        texts->addWidget(m_subtitle);
+    }
+    layout->addLayout(texts, 1);
+    if (accessory) {
+        accessory->setParent(this);
+        layout->addWidget(accessory, 0, Qt::AlignVCenter);
+    }
+}
+
+} // namespace quendel

@@ -1,0 +1,138 @@
+#include "settings/settingswindow.h"
+#include "settings/settingswindowclosebutton.h"
+#include "settings/settingswindowcolors.h"
+#include "settings/settingswindowcontroller.h"
+#include "settings/settingswindowframe.h"
+#include "ui/design/theme.h"
+
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSettings>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quendel;
+
+namespace {
+
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QSettings().remove(SettingsWindow::geometryKey);
+        controller.setMakeContent([this]() {
+            ++contentBuilds;
+            // A see-through page with one field in its middle, as settings panes are.
+            auto *page = new QWidget;
+            page->setFixedSize(840, 620);
+            auto *field = new QLineEdit(page);
+            field->setGeometry(300, 280, 240, 30);
+            return page;
+        });
+    }
+    void TearDown() override
+    {
+        Theme::shared().appearance().setColorScheme(std::nullopt);
+        QSettings().remove(SettingsWindow::geometryKey);
+    }
+
+    QLineEdit *content() const { return controller.window()->content()->findChild<QLineEdit *>(); }
+
+    SettingsWindowController controller;
+    int contentBuilds = 0;
+};
+
+TEST(SettingsWindowControllerTest, WithoutContentNothingIsCreated)
+{
+    SettingsWindowController controller;
+    controller.show();
+    EXPECT_EQ(controller.window(), nullptr);
+}
+
+TEST_F(SettingsWindowTest, FirstShowIsCentredAndSizedByTheContent)
+{
+    controller.show();
+    SettingsWindow *window = controller.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->size(), QSize(840, 620 + SettingsWindowFrame::headerHeight));
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(window->testAttribute(Qt::WA_TranslucentBackground));
+    const QRect available = window->screen()->availableGeometry();
+    EXPECT_LE((window->frameGeometry().center() - available.center()).manhattanLength(), 2);
+}
+
+TEST_F(SettingsWindowTest, ShowingAVisibleWindowKeepsItsContentAndClosingRebuildsIt)
+{
+    controller.show();
+    content()->setText(QStringLiteral("edited"));
+    controller.show();
+    EXPECT_EQ(contentBuilds, 1);
+    EXPECT_EQ(content()->text(), QStringLiteral("edited"));
+
+    SettingsWindow *window = controller.window();
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        SCOPED_TRACE(keys.toString().toStdString());
+        controller.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keySequence(window, keys);
+        EXPECT_TRUE(test::waitUntil([&] { return !window->isVisible(); }));
+        EXPECT_EQ(controller.window(), window) << "closing keeps the window object";
+    }
+    controller.show();
+    EXPECT_EQ(contentBuilds, 3);
+    EXPECT_TRUE(content()->text().isEmpty());
+}
+
+TEST_F(SettingsWindowTest, RemembersWhereItWasLeft)
+{
+    controller.show();
+    controller.window()->move(131, 97);
+    const QPoint left = controller.window()->pos();
+    controller.window()->close();
+
+    SettingsWindowController later;
+    later.setMakeContent([]() {
+        auto *content = new QWidget;
+        content->setFixedSize(840, 620);
+        return content;
+    });
+    later.show();
+    EXPECT_EQ(later.window()->pos(), left);
+}
+
+TEST_F(SettingsWindowTest, PaintsThePanelAndHeaderInTheSchemesColours)
+{
+    for (const ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::Dark ? "dark" : "light");
+        Theme::shared().appearance().setColorScheme(scheme);
+        controller.show();
+        SettingsWindowFrame *frame = controller.window()->frame();
+        QImage image(frame->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        frame->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        // Inside the header, left of the close button; inside the panel, below the content's corner.
+        EXPECT_EQ(image.pixelColor(300, 20).rgb(), settingswindowcolors::headerBarBackground.value(scheme));
+        EXPECT_EQ(image.pixelColor(2, image.height() / 2).rgb(), settingswindowcolors::panelBackground.value(scheme));
+        // Outside the rounded corner nothing is drawn.
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+        controller.window()->close();
+    }
+}
+
+TEST_F(SettingsWindowTest, CloseButtonCarriesItsNameAndClosesTheWindow)
+{
+    controller.show();
+    auto *close = controller.window()->findChild<SettingsWindowCloseButton *>(QStringLiteral("settings-window-close"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->toolTip(), QStringLiteral("Close"));
+    EXPECT_EQ(close->accessibleName(), QStringLiteral("Close"));
+    EXPECT_EQ(close->size(), QSize(30, 28));
+    close->click();
+    EXPECT_TRUE(test::waitUntil([&] { return !controller.window()->isVisible(); }));
+}
+
+} // namespace
