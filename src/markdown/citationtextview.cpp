@@ -162,7 +162,7 @@ void AskCitationTextView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Theme &theme = Theme::shared();
-    painter.setPen(theme.color(palette::primaryButtonLabelColor));
+    painter.setPen(palette().color(QPalette::WindowText));
     QList<QTextLayout::FormatRange> extra;
     if (const auto [start, end] = selection(); end > start) {
         QTextCharFormat selected;

@@ -52,6 +52,7 @@ QScrollArea *horizontalScroller(QWidget *content, QWidget *parent)
     auto *area = new QScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidget(content);
+    content->setAutoFillBackground(false); // the card or table shows through
     area->setWidgetResizable(false);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
