@@ -1,6 +1,8 @@
 #include "core/clock.h"
 #include "markdown/asktextpresenter.h"
+#include "markdown/askstreamingtext.h"
 #include "markdown/asktextrevealbuffer.h"
+#include "markdown/transcriptmarkdownview.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -127,4 +129,25 @@ TEST(AskTextPresenter, RealTimerRevealsToTheEndAndStopHalts)
     const qsizetype shown = presenter.visible().size();
     QTest::qWait(100);
     EXPECT_EQ(presenter.visible().size(), shown);
+}
+
+TEST(AskStreamingText, ShowsWhatArrivedAndReadsTheWholeAnswer)
+{
+    ManualClock clock;
+    AskStreamingText view(QList<int>{1});
+    view.presenter().setClock(&clock);
+    view.setReduceMotion(false);
+    view.setAnswer(QStringLiteral("**Answer** so far [1]"), true, false);
+    view.resize(400, 300);
+    view.show();
+    EXPECT_EQ(view.presenter().visible(), QStringLiteral("**Answer** so far [1]"));
+    view.setAnswer(QStringLiteral("**Answer** so far [1] and then a much longer continuation"), true, false);
+    EXPECT_EQ(view.presenter().visible(), QStringLiteral("**Answer** so far [1]"));
+    EXPECT_TRUE(view.presenter().isRevealing());
+    // Assistive technology hears the whole answer, without Markdown syntax.
+    EXPECT_EQ(view.accessibleName(), QStringLiteral("Answer so far [1] and then a much longer continuation"));
+    auto *content = qobject_cast<TranscriptMarkdownView *>(view.content());
+    ASSERT_NE(content, nullptr);
+    view.hide();
+    EXPECT_FALSE(view.presenter().isRevealing());
 }
