@@ -28,18 +28,24 @@ void AskTextRevealBuffer::setTarget(const QString &text, bool keepPrefix)
 {
     const QStringList next = characters(text);
     QStringList normalized;
+    QList<qsizetype> ends;
     normalized.reserve(next.size());
-    for (const QString &character : next)
+    ends.reserve(next.size());
+    for (const QString &character : next) {
         normalized.append(character.normalized(QString::NormalizationForm_C));
+        ends.append((ends.isEmpty() ? 0 : ends.last()) + character.size());
+    }
     if (!keepPrefix) {
-        m_characters = next;
+        m_text = text;
+        m_ends = ends;
         m_normalized = normalized;
         m_visibleCount = next.size();
         m_credit = 0;
         return;
     }
     if (normalized == m_normalized) {
-        m_characters = next;
+        m_text = text;
+        m_ends = ends;
         return;
     }
     qint64 common = 0;
@@ -48,7 +54,8 @@ void AskTextRevealBuffer::setTarget(const QString &text, bool keepPrefix)
     if (m_visibleCount >= m_normalized.size() || common < m_visibleCount)
         m_credit = 0;
     m_visibleCount = std::min(common, m_visibleCount);
-    m_characters = next;
+    m_text = text;
+    m_ends = ends;
     m_normalized = normalized;
     if (m_visibleCount == 0 && !next.isEmpty())
         m_visibleCount = 1;
@@ -69,6 +76,9 @@ void AskTextRevealBuffer::advance(double elapsedSeconds)
     m_credit = earned - double(shown);
 }
 
-QString AskTextRevealBuffer::visibleText() const { return m_characters.first(m_visibleCount).join(QString()); }
+QString AskTextRevealBuffer::visibleText() const
+{
+    return m_visibleCount == 0 ? QString() : m_text.left(m_ends.at(m_visibleCount - 1));
+}
 
 } // namespace quendel

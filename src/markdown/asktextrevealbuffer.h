@@ -18,7 +18,7 @@ public:
     void advance(double elapsedSeconds);
 
     qint64 visibleCount() const { return m_visibleCount; }
-    qint64 count() const { return m_characters.size(); }
+    qint64 count() const { return m_ends.size(); }
     double credit() const { return m_credit; }
     bool isComplete() const { return m_visibleCount >= count(); }
     /// The shown characters, as written.
@@ -28,7 +28,8 @@ public:
     static QStringList characters(const QString &text);
 
 private:
-    QStringList m_characters;
+    QString m_text;
+    QList<qsizetype> m_ends; // where each character ends in m_text
     QStringList m_normalized; // NFC forms: canonically equivalent characters compare equal
     qint64 m_visibleCount = 0;
     double m_credit = 0;
