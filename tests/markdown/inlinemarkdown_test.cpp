@@ -117,7 +117,7 @@ TEST(InlineMarkdown, FullMarkdownReadsBlocksAsPlainText)
 
 TEST(InlineMarkdown, RandomTextNeverThrowsOrHangs)
 {
-    const QStringList pieces = {QStringLiteral("*"), QStringLiteral("_"), QStringLiteral("~"), QStringLiteral("`"),
+    const QStringList fragments = {QStringLiteral("*"), QStringLiteral("_"), QStringLiteral("~"), QStringLiteral("`"),
                                 QStringLiteral("["), QStringLiteral("]"), QStringLiteral("("), QStringLiteral(")"),
                                 QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("\\"), QStringLiteral(" "),
                                 QStringLiteral("\n"), QStringLiteral("a"), QStringLiteral("https:"), QStringLiteral("\""),
@@ -127,7 +127,7 @@ TEST(InlineMarkdown, RandomTextNeverThrowsOrHangs)
         QString text;
         const int length = int(random.bounded(10 * 1024));
         while (text.size() < length)
-            text += pieces.at(random.bounded(pieces.size()));
+            text += fragments.at(random.bounded(fragments.size()));
         const AttributedText result = markdown::inlineAttributedText(text, true);
         // Markers may be consumed, but text is never invented.
         EXPECT_LE(result.length(), text.size());

@@ -146,8 +146,8 @@ TEST(MarkdownBlockParser, AlignmentsFromDelimiterCells)
 
 TEST(MarkdownBlockParser, RandomTextNeverThrowsOrHangs)
 {
-    // Pieces of every construct, shuffled, so the look-aheads meet half-finished blocks.
-    const QStringList pieces = {QStringLiteral("|"), QStringLiteral("`"), QStringLiteral("```"), QStringLiteral("~~~"),
+    // Fragments of every construct, shuffled, so the look-aheads meet half-finished blocks.
+    const QStringList fragments = {QStringLiteral("|"), QStringLiteral("`"), QStringLiteral("```"), QStringLiteral("~~~"),
                                 QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("# "), QStringLiteral("> "),
                                 QStringLiteral("- "), QStringLiteral("1. "), QStringLiteral("---"), QStringLiteral(":-:"),
                                 QStringLiteral("\\"), QStringLiteral("\t"), QStringLiteral("  "), QStringLiteral("word"),
@@ -157,7 +157,7 @@ TEST(MarkdownBlockParser, RandomTextNeverThrowsOrHangs)
         QString text;
         const int length = int(random.bounded(10 * 1024));
         while (text.size() < length)
-            text += pieces.at(random.bounded(pieces.size()));
+            text += fragments.at(random.bounded(fragments.size()));
         EXPECT_NO_THROW(markdown::parseBlocks(text));
     }
 }
