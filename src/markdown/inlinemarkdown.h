@@ -1,0 +1,19 @@
+#pragma once
+
+#include "markdown/attributedtext.h"
+
+namespace quendel::markdown {
+
+/// Inline Markdown (emphasis, strong, code spans, strikethrough, links, autolinks, escapes) as
+/// runs, with white space and line breaks kept as written. Unmatched markers stay literal text.
+/// A link survives only when `allowsLinks` is on and its scheme is http, https or mailto.
+AttributedText inlineAttributedText(const QString &text, bool allowsLinks);
+
+/// Block and inline Markdown read as a whole document, as plain text: what an answer says to
+/// assistive technology. Links are not filtered (there are none in plain text).
+AttributedText fullMarkdownAttributedText(const QString &text);
+
+/// Whether a link with this address may stay a link in rendered text.
+bool isAllowedLinkScheme(const QString &link);
+
+} // namespace quendel::markdown

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace quendel {
+
+/// A pipe table of a Markdown text: header cells, body rows (of any length) and the column
+/// alignments (empty when every column is leading, else one per header cell).
+struct TranscriptMarkdownTable {
+    enum class ColumnAlignment { Leading, Center, Trailing };
+
+    QStringList headers;
+    QList<QStringList> rows;
+    QList<ColumnAlignment> alignments;
+
+    bool operator==(const TranscriptMarkdownTable &) const = default;
+};
+
+/// One block of a Markdown text. Which fields count depends on `kind`: `text` for paragraphs,
+/// headings, list items, quotes and code; `level` for headings; `marker` and `depth` for list items;
+/// `language` for code; `table` for tables.
+struct MarkdownBlock {
+    enum class Kind { Text, Heading, ListItem, Quote, Code, Table, Divider };
+
+    Kind kind = Kind::Text;
+    QString text;
+    int level = 0;
+    QString marker;
+    int depth = 0;
+    QString language;
+    TranscriptMarkdownTable table;
+
+    static MarkdownBlock paragraph(const QString &text);
+    static MarkdownBlock heading(int level, const QString &text);
+    static MarkdownBlock listItem(const QString &marker, int depth, const QString &text);
+    static MarkdownBlock quote(const QString &text);
+    static MarkdownBlock code(const QString &language, const QString &text);
+    static MarkdownBlock tableBlock(const TranscriptMarkdownTable &table);
+    static MarkdownBlock divider();
+
+    bool operator==(const MarkdownBlock &) const = default;
+};
+
+/// The forgiving line-based block parser of the Markdown views: never fails, never nests (a
+/// quote's content is parsed again by whoever draws it), and keeps no state between calls.
+namespace markdown {
+
+QList<MarkdownBlock> parseBlocks(const QString &text);
+/// The cells of one table line; empty when the line has no unescaped pipe outside code spans.
+QStringList splitTableRow(const QString &line);
+QList<TranscriptMarkdownTable::ColumnAlignment> tableAlignments(const QStringList &delimiterCells);
+
+} // namespace markdown
+} // namespace quendel

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "markdown/renderedtext.h"
+
+#include <QTextLayout>
+#include <memory>
+#include <optional>
+
+namespace quendel {
+
+/// Measures and places one rendered text: a display layout at the view's width, a separate
+/// measuring layout for height questions at other widths, and hit tests for links and pills.
+class RichTextLayout {
+public:
+    /// Width a text is measured at when no width is known.
+    static constexpr qreal defaultWidth = 720;
+
+    RichTextLayout();
+
+    void setContent(const RenderedText &content, const QFont &body, Qt::Alignment alignment, qreal lineSpacing);
+    const RenderedText &content() const { return m_content; }
+
+    /// Lays the text out for drawing at `width` (at least 1) and returns its height.
+    qreal layout(qreal width);
+    qreal height() const { return m_height; }
+    /// The height at `width` (720 when absent, at least 1) without touching the display layout.
+    qreal measureHeight(std::optional<qreal> width) const;
+
+    /// The character position under `point`, or -1 outside every glyph.
+    int characterAt(QPointF point) const;
+    /// The cursor position nearest to `point`, for selecting.
+    int cursorAt(QPointF point) const;
+    QString linkAt(QPointF point) const;
+    int pillAt(QPointF point) const;
+    /// The capsule of pill `index`: as wide as its characters, 14 px high, centred on its line.
+    QRectF pillRect(int index) const;
+
+    void draw(QPainter &painter, const QList<QTextLayout::FormatRange> &extraFormats) const;
+
+private:
+    static qreal layOut(QTextLayout &layout, qreal width, qreal lineSpacing);
+    void configure(QTextLayout &layout) const;
+
+    RenderedText m_content;
+    QFont m_body;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+    qreal m_lineSpacing = 0;
+    std::unique_ptr<QTextLayout> m_display;
+    std::unique_ptr<QTextLayout> m_measuring;
+    qreal m_height = 0;
+};
+
+} // namespace quendel
