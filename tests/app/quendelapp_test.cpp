@@ -19,6 +19,7 @@
 #include "standin/standinoauth.h"
 #include "standin/standinserver.h"
 
+#include "browserhandler.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -37,24 +38,6 @@ using namespace quendel;
 
 namespace {
 
-/// Stands in for the desktop's browser: loads the address and follows the authorize page's
-/// redirect to the application's loopback listener.
-class BrowserHandler : public QObject {
-    Q_OBJECT
-public:
-    int opened = 0;
-
-public Q_SLOTS:
-    void open(const QUrl &address)
-    {
-        ++opened;
-        QNetworkReply *reply = m_network.get(QNetworkRequest(address));
-        connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    }
-
-private:
-    QNetworkAccessManager m_network;
-};
 
 // Serves the demo answers and points the application's hosts at `server`.
 void pointApplicationAt(standin::StandinServer &server)
@@ -71,7 +54,7 @@ TEST(QuendelApp, SignsInThroughTheBrowserAndShowsTheWorkspace)
     ASSERT_TRUE(server.listen());
     pointApplicationAt(server);
 
-    BrowserHandler browser;
+    test::BrowserHandler browser;
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
 
     QuendelApp app;
@@ -181,4 +164,3 @@ TEST(QuendelApp, CtrlCommaOpensTheSettingsOnTheRememberedPane)
 
 } // namespace
 
-#include "quendelapp_test.moc"

@@ -1,0 +1,81 @@
+// Screenshots of the application's windows as a user sees them: run under Xvfb against the
+// stand-in service, kept in the folder named by QUENDEL_SCREENSHOT_DIR (the build folder's
+// "screenshots").
+
+#include "app/mainwindow.h"
+#include "app/quendelapp.h"
+#include "browserhandler.h"
+#include "session/authmanager.h"
+#include "session/views/authrootview.h"
+#include "session/views/loginview.h"
+#include "settings/settingswindowcontroller.h"
+#include "standin/demoroutes.h"
+#include "standin/standinserver.h"
+#include "testsupport.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quendel;
+
+namespace {
+
+QString screenshotPath(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QUENDEL_SCREENSHOT_DIR", QDir::tempPath() + QStringLiteral("/quendel-screenshots"));
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + name;
+}
+
+// The window as the X server shows it, decorations left to the window manager.
+void saveScreenshot(QWidget &window, const QString &name)
+{
+    QTest::qWait(200);
+    const QPixmap shot = window.screen()->grabWindow(window.winId());
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_TRUE(shot.save(screenshotPath(name)));
+}
+
+TEST(AppScreenshots, SignInMainWindowAndSettings)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under Xvfb";
+    standin::StandinServer server;
+    ASSERT_TRUE(server.listen());
+    standin::installDemoRoutes(server);
+    const QByteArray address = server.baseUrl().toString().toUtf8();
+    for (const char *variable : {"QUENDEL_API_HOST", "QUENDEL_WEB_HOST", "QUENDEL_APP_HOST", "QUENDEL_AUDIO_HOST"})
+        qputenv(variable, address);
+    test::BrowserHandler browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
+
+    QuendelApp app;
+    app.showMainWindow();
+    MainWindow *window = app.mainWindow();
+    window->resize(1440, 900);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    AuthRootView *root = window->rootView();
+    ASSERT_TRUE(test::waitUntil([&] { return !root->isRestoring(); }));
+    saveScreenshot(*window, QStringLiteral("app-sign-in.png"));
+
+    root->findChild<LoginView *>()->signInButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return app.authManager().isAuthenticated(); }));
+    test::processEventsFor(std::chrono::milliseconds(500));
+    saveScreenshot(*window, QStringLiteral("app-signed-in.png"));
+
+    SettingsWindowController::shared().show();
+    SettingsWindow *settings = SettingsWindowController::shared().window();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    saveScreenshot(*settings, QStringLiteral("app-settings.png"));
+    settings->close();
+
+    app.authManager().signOut();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+}
+
+} // namespace
