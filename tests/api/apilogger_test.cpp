@@ -4,7 +4,7 @@
 #include "api/faketokenprovider.h"
 #include "api/json/json.h"
 #include "api/logredaction.h"
-#include "api/taskfailure.h"
+#include "support/taskfailure.h"
 #include "logcapture.h"
 #include "standin/standinserver.h"
 
