@@ -1,5 +1,6 @@
 #include "account/accountviewmodel.h"
 
+#include "account/viewhelpers.h"
 #include "api/apiclient.h"
 #include "api/endpoints/accountendpoints.h"
 #include "core/applog.h"
@@ -15,17 +16,6 @@ namespace quendel {
 namespace {
 
 const QString category = QStringLiteral("account");
-
-QString describe(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return errorText(error);
-    } catch (...) {
-        return QStringLiteral("Unknown error.");
-    }
-}
 
 /// Waits for a request whose result no longer matters; its failure, cancellation included, is dropped.
 template <typename T>
@@ -93,7 +83,7 @@ QCoro::Task<void> AccountViewModel::load()
         co_return;
 
     if (failure) {
-        const QString description = describe(failure);
+        const QString description = failureDescription(failure);
         setErrorMessage(localizedText(QStringLiteral("account.error.load_failed"),
                                       QStringLiteral("Unable to load account details.")));
         log(QLatin1String("Failed to load account details: ") + description, AppLogLevel::Error, category);
@@ -120,7 +110,7 @@ QCoro::Task<void> AccountViewModel::load()
     if (usageFailure) {
         setUsage(std::nullopt);
         setUsageErrorMessage(localizedText(QStringLiteral("account.usage.unavailable"), QStringLiteral("Usage unavailable")));
-        log(QLatin1String("Failed to load usage: ") + describe(usageFailure), AppLogLevel::Warning, category);
+        log(QLatin1String("Failed to load usage: ") + failureDescription(usageFailure), AppLogLevel::Warning, category);
     } else {
         setUsage(std::move(usage));
     }

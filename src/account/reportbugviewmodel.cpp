@@ -2,6 +2,7 @@
 
 #include "account/devicefacts.h"
 #include "account/reportfile.h"
+#include "account/viewhelpers.h"
 #include "api/endpoints/accountendpoints.h"
 #include "core/applog.h"
 #include "core/buildsettings.h"
@@ -24,17 +25,6 @@ namespace quendel {
 namespace {
 
 const QString category = QStringLiteral("report");
-
-QString describe(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return errorText(error);
-    } catch (...) {
-        return QStringLiteral("Unknown error.");
-    }
-}
 
 QString noLogs()
 {
@@ -144,7 +134,7 @@ QCoro::Task<std::optional<UserProfile>> ReportBugViewModel::fetchProfileForRepor
     try {
         co_return co_await fetchUser(m_client);
     } catch (...) {
-        log(QLatin1String("Failed to fetch user profile for report: ") + describe(std::current_exception()),
+        log(QLatin1String("Failed to fetch user profile for report: ") + failureDescription(std::current_exception()),
             AppLogLevel::Warning, category);
     }
     co_return std::nullopt;
@@ -183,7 +173,7 @@ QCoro::Task<bool> ReportBugViewModel::sendReport()
     if (!self)
         co_return false;
     if (uploadFailure) {
-        fail(describe(uploadFailure));
+        fail(failureDescription(uploadFailure));
         co_return false;
     }
     setStatusMessage(localizedText(QStringLiteral("report.sent"), QStringLiteral("Report sent.")));
