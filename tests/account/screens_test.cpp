@@ -5,10 +5,14 @@
 #include "account/accountpopover.h"
 #include "account/accountviewmodel.h"
 #include "account/reportbugview.h"
+#include "account/workspaceswitcherview.h"
+#include "session/workspacestore.h"
 #include "reportfixture.h"
 #include "ui/design/theme.h"
 
 #include <QGuiApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quendel;
@@ -60,6 +64,14 @@ TEST_F(AccountScreensTest, PopoverAndReportWindowInLightAndDark)
     APIClient client(manager(), server.serviceHosts());
     AccountViewModel account(client);
     await(account.load());
+    QTemporaryDir folder;
+    QSettings settings(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    WorkspaceStore store(client, settings);
+    server.on("GET", "/v1/workspaces",
+              Reply::json(200, {{"workspaces", nlohmann::json::array({{{"uuid", "p-1"}, {"type", "personal"}, {"name", "Ada Byron"}},
+                                                                     {{"uuid", "o-9"}, {"type", "organization"}, {"name", "Team 9"}},
+                                                                     {{"uuid", "o-10"}, {"type", "organization"}, {"name", "Team 10"}}})}}));
+    await(store.refresh(true));
 
     for (const auto scheme : {ColorScheme::Light, ColorScheme::Dark}) {
         Theme::shared().appearance().setColorScheme(scheme);
@@ -69,6 +81,14 @@ TEST_F(AccountScreensTest, PopoverAndReportWindowInLightAndDark)
         popover.show();
         save(popover, QStringLiteral("account-popover-") + suffix + QStringLiteral(".png"));
         popover.hide();
+
+        WorkspaceSwitcherView switcher(store, settings, {}, false);
+        switcher.resize(240, 36);
+        switcher.show();
+        switcher.togglePopover();
+        ASSERT_TRUE(switcher.isPopoverPresented());
+        save(*switcher.popover(), QStringLiteral("workspace-switcher-") + suffix + QStringLiteral(".png"));
+        switcher.popover()->hide();
 
         ReportBugView window(manager(), server.serviceHosts());
         window.show();
