@@ -1,6 +1,7 @@
 #include "account/workspaceswitcherview.h"
 
 #include "account/workspaceswitcherorder.h"
+#include "account/workspaceswitcherrow.h"
 #include "core/localizedtext.h"
 #include "session/workspacestore.h"
 #include "ui/design/symbols.h"
@@ -131,21 +132,8 @@ void WorkspaceSwitcherView::buildPopover()
     const std::optional<QuendelWorkspace> selected = m_store->selectedWorkspace();
     for (const QuendelWorkspace &workspace : sorted) {
         const bool isSelected = selected && selected->uuid == workspace.uuid;
-        auto *row = new QPushButton(workspace.displayName(), list);
-        row->setObjectName(workspace.uuid);
-        row->setFlat(true);
-        row->setMinimumHeight(36);
-        row->setFont(Theme::uiFont(13, isSelected ? QFont::DemiBold : QFont::Normal));
-        const bool organization = workspace.type == WorkspaceKind::Organization;
-        row->setIcon(symbols::icon(organization ? QStringLiteral("building.2") : QStringLiteral("person.crop.circle"),
-                                   organization ? palette().color(QPalette::Highlight)
-                                                : palette().color(QPalette::PlaceholderText)));
-        row->setAccessibleName(workspace.displayName());
-        row->setAccessibleDescription(
-            isSelected ? localizedText(QStringLiteral("common.selected"), QStringLiteral("Selected")) : QString());
-        row->setCheckable(true);
-        row->setChecked(isSelected);
-        connect(row, &QPushButton::clicked, this, [this, workspace] { selectFromSwitcher(workspace); });
+        auto *row = new WorkspaceSwitcherRow(workspace, isSelected, list);
+        connect(row, &QAbstractButton::clicked, this, [this, workspace] { selectFromSwitcher(workspace); });
         rows->addWidget(row);
     }
     rows->addStretch(1);

@@ -1,3 +1,4 @@
+#include "account/workspaceswitcherrow.h"
 #include "account/workspaceswitcherview.h"
 #include "api/apiclient.h"
 #include "session/support/sessionfixture.h"
@@ -49,14 +50,7 @@ protected:
         await(store->refresh(true));
     }
 
-    QList<QPushButton *> rows() const
-    {
-        QList<QPushButton *> found;
-        for (QPushButton *button : switcher->popover()->findChildren<QPushButton *>())
-            if (button->objectName() != QStringLiteral("manage-workspaces"))
-                found.append(button);
-        return found;
-    }
+    QList<WorkspaceSwitcherRow *> rows() const { return switcher->popover()->findChildren<WorkspaceSwitcherRow *>(); }
 
     QTemporaryDir directory;
     std::unique_ptr<APIClient> client;
@@ -88,7 +82,7 @@ TEST_F(WorkspaceSwitcherViewTest, ListsInOrderTicksTheSelectedAndSelectsOnClick)
     ASSERT_TRUE(switcher->isPopoverPresented());
     EXPECT_EQ(switcher->popover()->height(), 3 * 38 + 102);
     QStringList names;
-    for (QPushButton *row : rows())
+    for (WorkspaceSwitcherRow *row : rows())
         names.append(row->text() + (row->isChecked() ? QStringLiteral(" ✓") : QString()));
     EXPECT_EQ(names, (QStringList{QStringLiteral("Zeta ✓"), QStringLiteral("Team 9"), QStringLiteral("Team 10")}));
 
