@@ -97,6 +97,9 @@ QCoro::Task<PresignedPutResponse> PresignedPutSender::finish(QNetworkReply *sent
     abortOnCancel.reset();
     if (!owner.reply)
         throw CancellationError();
+    // A transfer aborted for the token is a cancellation, not a failure.
+    if (owner.reply->error() == QNetworkReply::OperationCanceledError && token.isCancelled())
+        throw CancellationError();
     const std::optional<int> status = finishedReplyStatus(*owner.reply);
     if (!status)
         throw MultipartUploadError(MultipartUploadError::invalidResponse);

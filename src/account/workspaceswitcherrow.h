@@ -1,0 +1,25 @@
+#pragma once
+
+#include "session/quendelworkspace.h"
+
+#include <QAbstractButton>
+
+namespace quendel {
+
+/// One workspace in the switcher's popover: a kind tile, the name (semibold when selected) and a
+/// tick for the selected one. Checked = selected.
+class WorkspaceSwitcherRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    WorkspaceSwitcherRow(const QuendelWorkspace &workspace, bool isSelected, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_organization;
+};
+
+} // namespace quendel
