@@ -97,7 +97,10 @@ QCoro::Task<PresignedPutResponse> PresignedPutSender::finish(QNetworkReply *sent
     abortOnCancel.reset();
     if (!owner.reply)
         throw CancellationError();
-    const std::optional<int> status = finishedReplyStatus(*owner.reply, token);
+    // A transfer aborted for the token ends as a cancellation, not as a transport failure.
+    if (token.isCancelled())
+        throw CancellationError();
+    const std::optional<int> status = finishedReplyStatus(*owner.reply);
     if (!status)
         throw MultipartUploadError(MultipartUploadError::invalidResponse);
     PresignedPutResponse response{*status, std::nullopt};
