@@ -2,6 +2,7 @@
 
 #include "recording/flow/recordinghudpresenting.h"
 #include "recording/hud/recordinghudpresentation.h"
+#include "platform/screensharingmonitor.h"
 
 #include <QList>
 #include <QObject>
@@ -15,7 +16,6 @@ namespace quendel {
 
 class RecordingHUDPanel;
 class RecordingHUDView;
-class ScreenSharingMonitor;
 
 /// Creates, places, sizes, shows and hides the recording HUD's panel for the recording view
 /// model, keeps its size in step with the model, and takes it off the screen while the screen is
