@@ -12,16 +12,9 @@
 
 namespace quendel::test {
 
-/// A signed-out recording view model over fake sessions on a manual clock, driven into the HUD's
-/// states through its own operations.
-class HUDTest : public ThemeTest {
-protected:
-    void TearDown() override
-    {
-        processEventsFor(std::chrono::milliseconds(30));
-        ThemeTest::TearDown();
-    }
-
+/// Signed-out recording view models over fake sessions on a manual clock, driven into the HUD's
+/// states through their own operations.
+struct HUDModels {
     std::unique_ptr<RecordingViewModel> makeViewModel(RecordingHUDPresenting *hudController = nullptr)
     {
         RecordingViewModelEnvironment environment;
@@ -57,6 +50,15 @@ protected:
     FakeWorkspaceContext context;
     std::shared_ptr<FakeMicrophoneAccess> microphone = std::make_shared<FakeMicrophoneAccess>();
     std::vector<std::shared_ptr<FakeRecordingSession>> sessions;
+};
+
+class HUDTest : public ThemeTest, public HUDModels {
+protected:
+    void TearDown() override
+    {
+        processEventsFor(std::chrono::milliseconds(30));
+        ThemeTest::TearDown();
+    }
 };
 
 } // namespace quendel::test
