@@ -60,6 +60,7 @@ RecordingActivityBar::RecordingActivityBar(RecordingViewModel &model, Transcript
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     m_popup = new QFrame(this, Qt::Popup);
+    m_popup->setObjectName(QStringLiteral("activityPopup"));
     m_popup->setFrameShape(QFrame::StyledPanel);
     auto *popupFrame = new QVBoxLayout(m_popup);
     popupFrame->setContentsMargins(0, 0, 0, 0);
@@ -117,7 +118,6 @@ void RecordingActivityBar::setExpanded(bool expanded)
     if (summary().entryCount == 0)
         return;
     rebuildPopup();
-    m_popup->adjustSize();
     // Above the bar, left-aligned with it.
     const QPoint anchor = mapToGlobal(QPoint(0, 0));
     m_popup->move(anchor.x(), anchor.y() - m_popup->height() - 6);
@@ -170,10 +170,8 @@ void RecordingActivityBar::refresh()
     m_badge->setVisible(now.entryCount >= 2);
     setAccessibleName(now.title);
     setToolTip(now.title);
-    if (isExpanded()) {
+    if (isExpanded())
         rebuildPopup();
-        m_popup->adjustSize();
-    }
     updateGeometry();
     adjustSize();
     update();
@@ -246,8 +244,10 @@ void RecordingActivityBar::rebuildPopup()
         }
         column->addWidget(itemRow);
     }
-    // As tall as its content, at most 360.
-    m_popup->setMaximumHeight(360);
+    // As tall as its content, at most 360; beyond that it scrolls.
+    m_popupContent->adjustSize();
+    const int frame = 2 * m_popup->frameWidth();
+    m_popup->resize(360, std::min(360, m_popupContent->sizeHint().height() + frame));
 }
 
 QSize RecordingActivityBar::sizeHint() const

@@ -3,12 +3,16 @@
 // QUENDEL_SCREENSHOT_DIR (the build folder's "screenshots").
 
 #include "hudtestsupport.h"
+#include "recording/flow/transcriptionactivity.h"
+#include "recording/hud/recordingactivitybar.h"
 #include "recording/hud/recordinghudpanel.h"
 #include "recording/hud/recordinghudview.h"
 #include "recording/hud/recordinghudwindowcontroller.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
@@ -150,6 +154,29 @@ TEST_F(RecordingHUDWindowTest, ScreenshotsOfEachState)
     await(model->requestClose());
     shoot(QStringLiteral("confirmation"));
     controller.dismiss();
+}
+
+TEST_F(RecordingHUDWindowTest, ActivityBarScreenshot)
+{
+    const auto model = makeViewModel();
+    fail(*model);
+    QWidget window;
+    window.setPalette(Theme::shared().qtPalette(ColorScheme::Light));
+    window.setAutoFillBackground(true);
+    auto *row = new QHBoxLayout(&window);
+    auto *bar = new RecordingActivityBar(*model, model->transcriptionActivity(), &window);
+    row->addWidget(bar);
+    window.setGeometry(200, 500, 420, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    processEventsFor(150ms);
+    ASSERT_TRUE(window.grab().save(screenshotFolder() + QStringLiteral("/activity-bar-failed.png")));
+    bar->setExpanded(true);
+    QFrame *popup = window.findChild<QFrame *>(QStringLiteral("activityPopup"));
+    ASSERT_TRUE(popup && popup->isVisible());
+    processEventsFor(150ms);
+    ASSERT_TRUE(popup->grab().save(screenshotFolder() + QStringLiteral("/activity-bar-popup.png")));
+    bar->setExpanded(false);
 }
 
 } // namespace
