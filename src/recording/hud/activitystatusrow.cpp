@@ -1,0 +1,85 @@
+#include "recording/hud/activitystatusrow.h"
+
+#include "recording/hud/activitystatussymbol.h"
+#include "ui/design/palette.h"
+#include "ui/design/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <cmath>
+#include <limits>
+
+namespace quendel {
+namespace {
+
+QLabel *secondaryLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(Theme::uiFont(13));
+    QPalette palette = label->palette();
+    QColor ink = palette.color(QPalette::WindowText);
+    ink.setAlphaF(0.6f);
+    palette.setColor(QPalette::WindowText, ink);
+    label->setPalette(palette);
+    return label;
+}
+
+/// "42%" for 0.427; a value beyond the integer range reads as its clamp.
+QString percentText(double progress)
+{
+    const double percent = std::trunc(progress * 100);
+    if (std::isnan(percent))
+        return QStringLiteral("0%");
+    const double limited = std::clamp(percent, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max()));
+    return QStringLiteral("%1%").arg(int(limited));
+}
+
+} // namespace
+
+ActivityStatusRow::ActivityStatusRow(const QString &title, const QString &subtitle, const std::optional<QString> &detail,
+                                     bool hasError, bool isReady, std::optional<double> progress, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    m_symbol = new ActivityStatusSymbol(this);
+    m_symbol->setStatus(hasError, isReady, progress);
+    row->addWidget(m_symbol, 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(5);
+    auto *titleLabel = new QLabel(title, this);
+    titleLabel->setFont(Theme::uiFont(14, QFont::DemiBold));
+    titleLabel->setWordWrap(true);
+    column->addWidget(titleLabel);
+    m_subtitle = secondaryLabel(subtitle, this);
+    m_subtitle->setToolTip(subtitle);
+    column->addWidget(m_subtitle);
+    if (detail) {
+        m_detail = secondaryLabel(*detail, this);
+        m_detail->setWordWrap(true);
+        column->addWidget(m_detail);
+    }
+    if (progress) {
+        m_progress = new QProgressBar(this);
+        m_progress->setRange(0, 1000);
+        m_progress->setValue(int(std::lround(std::clamp(std::isnan(*progress) ? 0.0 : *progress, 0.0, 1.0) * 1000)));
+        m_progress->setTextVisible(false);
+        m_progress->setMaximumHeight(6);
+        QPalette palette = m_progress->palette();
+        palette.setColor(QPalette::Highlight, Theme::shared().color(palette::workspaceAccentColor));
+        m_progress->setPalette(palette);
+        m_progress->setAccessibleName(title);
+        m_progress->setAccessibleDescription(percentText(*progress));
+        column->addWidget(m_progress);
+    }
+    row->addLayout(column, 1);
+    setAccessibleName(title + QLatin1Char('\n') + subtitle + (detail ? QLatin1Char('\n') + *detail : QString()));
+}
+
+QString ActivityStatusRow::subtitle() const { return m_subtitle->text(); }
+
+QString ActivityStatusRow::detail() const { return m_detail ? m_detail->text() : QString(); }
+
+} // namespace quendel

@@ -1,0 +1,182 @@
+// The real HUD panel on an X server with a window manager (openbox, started and stopped here):
+// how it stacks and takes focus, and a screenshot of it in each state, kept in the folder named by
+// QUENDEL_SCREENSHOT_DIR (the build folder's "screenshots").
+
+#include "hudtestsupport.h"
+#include "recording/flow/transcriptionactivity.h"
+#include "recording/hud/recordingactivitybar.h"
+#include "recording/hud/recordinghudpanel.h"
+#include "recording/hud/recordinghudview.h"
+#include "recording/hud/recordinghudwindowcontroller.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quendel;
+using namespace quendel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+/// A plain bright window standing in for the application's main window.
+class MainWindow : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(0, 200, 0)); }
+};
+
+class RecordingHUDWindowTest : public HUDTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        windowManager = new QProcess;
+        windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        windowManager->waitForStarted();
+        // Ready once it has announced itself on the root window.
+        waitUntil([] {
+            QProcess probe;
+            probe.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            probe.waitForFinished(2000);
+            return probe.readAllStandardOutput().contains("window id");
+        }, std::chrono::seconds(15));
+        processEventsFor(200ms);
+    }
+    static void TearDownTestSuite()
+    {
+        windowManager->terminate();
+        if (!windowManager->waitForFinished(3000))
+            windowManager->kill();
+        delete windowManager;
+    }
+    void SetUp() override
+    {
+        HUDTest::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under Xvfb";
+        ASSERT_EQ(windowManager->state(), QProcess::Running) << "openbox missing (scripts/setup installs it)";
+        appearance().setReduceMotion(true);
+    }
+
+    static QColor screenPixel(QPoint global)
+    {
+        return QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage().pixelColor(0, 0);
+    }
+
+    static QString screenshotFolder()
+    {
+        const QString folder = qEnvironmentVariable("QUENDEL_SCREENSHOT_DIR", QDir::tempPath() + QStringLiteral("/quendel-screenshots"));
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    QTemporaryDir folder;
+    QSettings settings{folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
+    static inline QProcess *windowManager = nullptr;
+};
+
+TEST_F(RecordingHUDWindowTest, PanelIsFramelessStaysAboveAndLeavesFocusWithTheMainWindow)
+{
+    MainWindow main;
+    main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+
+    RecordingHUDWindowController controller(settings);
+    const auto model = makeViewModel(&controller);
+    controller.present(*model);
+    RecordingHUDPanel *panel = controller.panel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    processEventsFor(300ms);
+    EXPECT_EQ(QApplication::activeWindow(), &main) << "the HUD took focus";
+    EXPECT_TRUE(panel->windowFlags().testFlag(Qt::FramelessWindowHint));
+    // No frame: the window manager put the panel's own top-left where it was asked to be.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(panel->frameGeometry(), panel->geometry());
+    EXPECT_EQ(panel->geometry().top(), available.top() + 48);
+
+    // Clicking the main window raises it, but the HUD stays above it.
+    const QPoint inside = panel->geometry().topLeft() + QPoint(120, 60);
+    QTest::mouseClick(&main, Qt::LeftButton, {}, main.mapFromGlobal(inside));
+    main.raise();
+    main.activateWindow();
+    processEventsFor(400ms);
+    const QColor seen = screenPixel(inside);
+    EXPECT_LT(seen.green(), 120) << "main window drawn over the HUD: " << describe(seen);
+    EXPECT_EQ(QApplication::activeWindow(), &main);
+    controller.dismiss();
+}
+
+TEST_F(RecordingHUDWindowTest, ScreenshotsOfEachState)
+{
+    RecordingHUDWindowController controller(settings);
+    const auto model = makeViewModel(&controller);
+    controller.present(*model);
+    const auto shoot = [&](const QString &name) {
+        processEventsFor(150ms);
+        QWidget *panel = controller.panel();
+        ASSERT_TRUE(panel && panel->isVisible()) << name.toStdString();
+        const QPixmap shot = panel->grab();
+        ASSERT_TRUE(shot.save(screenshotFolder() + QStringLiteral("/recording-hud-%1.png").arg(name))) << name.toStdString();
+        // The panel's own dark surface shows in the middle of its first row.
+        const QColor surface = shot.toImage().pixelColor(shot.width() / 2, 4);
+        EXPECT_LT(surface.lightness(), 80) << name.toStdString() << describe(surface);
+    };
+
+    shoot(QStringLiteral("idle"));
+    record(*model);
+    model->storeInputLevel(0.3f);
+    processEventsFor(400ms);
+    shoot(QStringLiteral("recording"));
+    controller.view()->minimize();
+    shoot(QStringLiteral("minimized"));
+    controller.view()->expand();
+    await(model->pause());
+    shoot(QStringLiteral("paused"));
+    bool shotUploading = false;
+    QObject::connect(model.get(), &RecordingViewModel::hudStateChanged, &controller, [&] {
+        if (model->hudState() == RecordingHUDState::Uploading && !shotUploading) {
+            shotUploading = true;
+            shoot(QStringLiteral("uploading"));
+        }
+    });
+    await(model->send());
+    EXPECT_TRUE(shotUploading);
+    ASSERT_EQ(model->hudState(), RecordingHUDState::Failed);
+    shoot(QStringLiteral("failed"));
+    await(model->requestClose());
+    shoot(QStringLiteral("confirmation"));
+    controller.dismiss();
+}
+
+TEST_F(RecordingHUDWindowTest, ActivityBarScreenshot)
+{
+    const auto model = makeViewModel();
+    fail(*model);
+    QWidget window;
+    window.setPalette(Theme::shared().qtPalette(ColorScheme::Light));
+    window.setAutoFillBackground(true);
+    auto *row = new QHBoxLayout(&window);
+    auto *bar = new RecordingActivityBar(*model, model->transcriptionActivity(), &window);
+    row->addWidget(bar);
+    window.setGeometry(200, 500, 420, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    processEventsFor(150ms);
+    ASSERT_TRUE(window.grab().save(screenshotFolder() + QStringLiteral("/activity-bar-failed.png")));
+    bar->setExpanded(true);
+    QFrame *popup = window.findChild<QFrame *>(QStringLiteral("activityPopup"));
+    ASSERT_TRUE(popup && popup->isVisible());
+    processEventsFor(150ms);
+    ASSERT_TRUE(popup->grab().save(screenshotFolder() + QStringLiteral("/activity-bar-popup.png")));
+    bar->setExpanded(false);
+}
+
+} // namespace
