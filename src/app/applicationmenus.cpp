@@ -13,7 +13,8 @@
 
 namespace quendel {
 
-ApplicationMenus::ApplicationMenus(QMainWindow &window, AuthManager &authManager, RecordingViewModel &recordingModel)
+ApplicationMenus::ApplicationMenus(QMainWindow &window, AuthManager &authManager, RecordingViewModel &recordingModel,
+                                   std::function<void()> openReportBug)
     : QObject(&window)
 {
     QMenu *file = window.menuBar()->addMenu(localizedText(QStringLiteral("menu.file"), QStringLiteral("&File")));
@@ -42,6 +43,11 @@ ApplicationMenus::ApplicationMenus(QMainWindow &window, AuthManager &authManager
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);
 
     QMenu *help = window.menuBar()->addMenu(localizedText(QStringLiteral("menu.help"), QStringLiteral("&Help")));
+    m_reportBug = help->addAction(localizedText(QStringLiteral("report.title"), QStringLiteral("Report a bug")));
+    connect(m_reportBug, &QAction::triggered, this, [openReportBug = std::move(openReportBug)]() {
+        if (openReportBug)
+            openReportBug();
+    });
     m_checkForUpdates = help->addAction(
         localizedText(QStringLiteral("updater.check_for_updates_menu"), QStringLiteral("Check for Updates…")));
     UpdaterManager &updater = UpdaterManager::shared();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 class QAction;
 class QMainWindow;
@@ -15,7 +16,8 @@ class RecordingViewModel;
 class ApplicationMenus : public QObject {
     Q_OBJECT
 public:
-    ApplicationMenus(QMainWindow &window, AuthManager &authManager, RecordingViewModel &recordingModel);
+    ApplicationMenus(QMainWindow &window, AuthManager &authManager, RecordingViewModel &recordingModel,
+                     std::function<void()> openReportBug);
 
     /// "Start recording" / "Stop recording", Ctrl+Shift+R: the recording's primary action, enabled
     /// while someone is signed in and the recording is not busy.
@@ -25,11 +27,14 @@ public:
     QAction *settingsAction() const { return m_settings; }
     /// "Check for Updates…": disabled while a recording or its HUD holds updates back.
     QAction *checkForUpdatesAction() const { return m_checkForUpdates; }
+    /// "Report a bug": opens the bug-report window.
+    QAction *reportBugAction() const { return m_reportBug; }
 
 private:
     QAction *m_settings = nullptr;
     QAction *m_recording = nullptr;
     QAction *m_checkForUpdates = nullptr;
+    QAction *m_reportBug = nullptr;
 };
 
 } // namespace quendel

@@ -9,7 +9,7 @@
 namespace quendel {
 
 MainWindow::MainWindow(AuthManager &authManager, APIClient &apiClient, WorkspaceStore &workspaceStore,
-                       RecordingViewModel &recordingModel, QWidget *parent)
+                       RecordingViewModel &recordingModel, std::function<void()> openReportBug, QWidget *parent)
     : QMainWindow(parent)
 {
     setWindowTitle(localizedText(QStringLiteral("app.name"), QStringLiteral("Quendel")));
@@ -20,7 +20,7 @@ MainWindow::MainWindow(AuthManager &authManager, APIClient &apiClient, Workspace
         },
         [&recordingModel] { recordingModel.transcriptionActivity().reset(); }, this);
     setCentralWidget(m_rootView);
-    m_menus = new ApplicationMenus(*this, authManager, recordingModel);
+    m_menus = new ApplicationMenus(*this, authManager, recordingModel, std::move(openReportBug));
     setMinimumSize(AuthRootView::minimumWindowSize);
     resize(defaultSize);
 }

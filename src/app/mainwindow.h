@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 
 namespace quendel {
 
@@ -19,7 +20,7 @@ public:
     static constexpr QSize defaultSize{1440, 900};
 
     MainWindow(AuthManager &authManager, APIClient &apiClient, WorkspaceStore &workspaceStore,
-               RecordingViewModel &recordingModel, QWidget *parent = nullptr);
+               RecordingViewModel &recordingModel, std::function<void()> openReportBug, QWidget *parent = nullptr);
 
     AuthRootView *rootView() const { return m_rootView; }
     ApplicationMenus *menus() const { return m_menus; }

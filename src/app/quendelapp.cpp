@@ -1,5 +1,6 @@
 #include "app/quendelapp.h"
 
+#include "account/reportbugview.h"
 #include "api/apiclient.h"
 #include "app/deeplinks.h"
 #include "app/mainwindow.h"
@@ -36,7 +37,8 @@ QuendelApp::QuendelApp(QObject *parent)
     // Lines written while the services are built are dropped; logging starts once they stand.
     setLoggingEnabled(false);
 
-    const ServiceHosts hosts = ServiceHosts::fromEnvironment();
+    m_hosts = ServiceHosts::fromEnvironment();
+    const ServiceHosts &hosts = m_hosts;
     m_authManager = std::make_unique<AuthManager>(AuthConfiguration::fromServiceHosts(hosts));
     m_authManager->setBrowserOpener([](const QUrl &address) { return QDesktopServices::openUrl(address); });
     m_apiClient = std::make_unique<APIClient>(*m_authManager, hosts);
@@ -144,7 +146,8 @@ void QuendelApp::installHUDHooks()
 void QuendelApp::showMainWindow()
 {
     if (!m_mainWindow) {
-        m_mainWindow = std::make_unique<MainWindow>(*m_authManager, *m_apiClient, *m_workspaceStore, *m_recordingModel);
+        m_mainWindow = std::make_unique<MainWindow>(*m_authManager, *m_apiClient, *m_workspaceStore, *m_recordingModel,
+                                                    [this]() { openReportBugWindow(); });
         installHUDHooks();
     }
     m_mainWindow->show();
@@ -170,6 +173,18 @@ void QuendelApp::bringMainWindowToFront()
     if (m_mainWindow && m_mainWindow->isMinimized())
         m_mainWindow->showNormal();
     showMainWindow();
+}
+
+void QuendelApp::openReportBugWindow()
+{
+    // Kept when closed: a send goes on after the window closes.
+    if (!m_reportBugWindow) {
+        m_reportBugWindow = new ReportBugView(*m_authManager, m_hosts, m_mainWindow.get());
+        m_reportBugWindow->setWindowFlag(Qt::Window);
+    }
+    m_reportBugWindow->show();
+    m_reportBugWindow->raise();
+    m_reportBugWindow->activateWindow();
 }
 
 void QuendelApp::openRecordingSettings()

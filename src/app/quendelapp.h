@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/servicehosts.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QSettings>
 #include <QStringList>
 #include <memory>
@@ -16,6 +19,7 @@ class MainWindow;
 class MeetingRecordingEntryAdapter;
 class PushNotificationManager;
 class RecordingActivityAdapter;
+class ReportBugView;
 class RecordingViewModel;
 class UnavailablePushTransport;
 class WorkspaceStore;
@@ -46,6 +50,8 @@ public:
     void bringMainWindowToFront();
     /// The HUD's settings action: the settings window on the recording preferences.
     void openRecordingSettings();
+    /// Shows the "Report a bug" window, opening one when none is open.
+    void openReportBugWindow();
 
 private Q_SLOTS:
     void handleSleepChange(bool goingToSleep);
@@ -68,6 +74,8 @@ private:
     std::unique_ptr<MeetingRecordingEntryAdapter> m_meetingEntry;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<CrashReporter> m_crashReporter;
+    QPointer<ReportBugView> m_reportBugWindow;
+    ServiceHosts m_hosts;
 };
 
 } // namespace quendel

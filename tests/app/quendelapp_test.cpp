@@ -153,6 +153,16 @@ TEST(QuendelApp, CtrlCommaOpensTheSettingsOnTheRememberedPane)
     settings->close();
     QSettings().remove(QuendelSettingsView::selectedPaneKey);
 
+    // "Report a bug" opens its window, one at a time.
+    QAction *report = app.mainWindow()->menus()->reportBugAction();
+    report->trigger();
+    report->trigger();
+    const auto reportWindows = app.mainWindow()->findChildren<QWidget *>(QStringLiteral("report-bug"));
+    ASSERT_EQ(reportWindows.size(), 1);
+    EXPECT_TRUE(reportWindows.first()->isVisible());
+    EXPECT_TRUE(reportWindows.first()->isWindow());
+    reportWindows.first()->close();
+
     // Updates wait while a recording holds them back.
     QAction *check = app.mainWindow()->menus()->checkForUpdatesAction();
     EXPECT_TRUE(check->isEnabled());
