@@ -30,7 +30,7 @@ QString measuredRateText(const std::optional<TrackInfo> &track)
 {
     if (!track || !track->startHostTime || !track->endHostTime || *track->startHostTime >= *track->endHostTime
         || track->totalFrames == 0)
-        return QStringLiteral("nil");
+        return QStringLiteral("none");
     const double seconds = double(*track->endHostTime - *track->startHostTime) / 1e9;
     return QString::number(std::llround(double(track->totalFrames) / seconds));
 }

@@ -21,11 +21,11 @@ QString OfflineAlignMixError::englishFormat() const
 {
     switch (m_kind) {
     case fileOpenFailed:
-        return QStringLiteral("Unable to open audio file. OSStatus=%d.");
+        return QStringLiteral("Unable to open audio file. code=%d.");
     case fileFormatFailed:
-        return QStringLiteral("Unable to read audio format. OSStatus=%d.");
+        return QStringLiteral("Unable to read audio format. code=%d.");
     case outputCreateFailed:
-        return QStringLiteral("Unable to create mixed audio file. OSStatus=%d.");
+        return QStringLiteral("Unable to create mixed audio file. code=%d.");
     }
     return {};
 }

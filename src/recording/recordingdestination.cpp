@@ -33,7 +33,7 @@ QString recordingStorageRoot()
     if (!dataFolders.isEmpty())
         return QDir(dataFolders.first()).filePath(QStringLiteral("Quendel"));
     const QString root = QDir(QDir::tempPath()).filePath(QStringLiteral("Quendel"));
-    log(QStringLiteral("Application Support unavailable; using temporary storage root at ") + root
+    log(QStringLiteral("Application data folder unavailable; using temporary storage root at ") + root
             + QLatin1Char('.'),
         AppLogLevel::Error, category);
     return root;

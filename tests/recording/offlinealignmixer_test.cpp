@@ -246,7 +246,7 @@ TEST_F(OfflineAlignMixerTest, NoReadableTrackOrNoOutputFails)
     } catch (const OfflineAlignMixError &error) {
         EXPECT_EQ(error.kind(), OfflineAlignMixError::fileOpenFailed);
         EXPECT_EQ(error.localizationKey(), QStringLiteral("audio.error.file_open_failed"));
-        EXPECT_EQ(error.text(), QStringLiteral("Unable to open audio file. OSStatus=%1.").arg(error.status()));
+        EXPECT_EQ(error.text(), QStringLiteral("Unable to open audio file. code=%1.").arg(error.status()));
     }
 
     const TrackInfo good = writeTone(file("system.caf"), stereo48k, 0.1, 440, 0.5);
@@ -255,6 +255,6 @@ TEST_F(OfflineAlignMixerTest, NoReadableTrackOrNoOutputFails)
         FAIL() << "no error";
     } catch (const OfflineAlignMixError &error) {
         EXPECT_EQ(error.kind(), OfflineAlignMixError::outputCreateFailed);
-        EXPECT_TRUE(error.text().startsWith(QStringLiteral("Unable to create mixed audio file. OSStatus=")));
+        EXPECT_TRUE(error.text().startsWith(QStringLiteral("Unable to create mixed audio file. code=")));
     }
 }

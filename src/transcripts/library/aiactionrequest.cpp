@@ -71,7 +71,7 @@ QCoro::Task<void> TranscriptListViewModel::runAIActionRequest(QString transcript
             const QString jobID = response->jobId.value_or(QString());
             const QString text = response->text.value_or(QString()).trimmed();
             log(QStringLiteral("AI action ") + name + QStringLiteral(" response code=") + codeText(response->code)
-                    + QStringLiteral(" jobId=") + response->jobId.value_or(QStringLiteral("<nil>"))
+                    + QStringLiteral(" jobId=") + response->jobId.value_or(QStringLiteral("<none>"))
                     + QStringLiteral(" textLength=") + QString::number(response->text.value_or(QString()).size())
                     + QStringLiteral("."),
                 AppLogLevel::Info, actionCategory);

@@ -111,7 +111,7 @@ QCoro::Task<void> TranscriptListViewModel::runSummaryRequest(QString transcriptI
     } else {
         const QString jobID = response->jobId.value_or(QString());
         log(QStringLiteral("Summary response code=") + codeText(response->code) + QStringLiteral(" jobId=")
-                + response->jobId.value_or(QStringLiteral("<nil>")) + QStringLiteral(" textLength=")
+                + response->jobId.value_or(QStringLiteral("<none>")) + QStringLiteral(" textLength=")
                 + QString::number(response->text.value_or(QString()).size())
                 + QStringLiteral(" transcriptSummaryLength=")
                 + QString::number(response->transcript ? response->transcript->summary.value_or(QString()).size() : 0)

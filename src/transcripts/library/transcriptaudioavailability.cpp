@@ -98,7 +98,7 @@ QCoro::Task<void> TranscriptListViewModel::runAudioAvailabilityCheck(QString tra
         log(QStringLiteral("Failed to check transcript audio URL for ") + transcriptID + QStringLiteral(". file_id=") +
                 fileID + QStringLiteral(" url=") +
                 (m_selectedTranscriptAudioURL ? m_selectedTranscriptAudioURL->toString(QUrl::FullyEncoded)
-                                              : QStringLiteral("<nil>")) +
+                                              : QStringLiteral("<none>")) +
                 QStringLiteral(" error=") + errorText(failure),
             AppLogLevel::Warning, category);
     }

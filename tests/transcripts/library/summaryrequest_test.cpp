@@ -117,7 +117,7 @@ TEST_F(SummaryRequestTest, FirstAnswersThatAreNoResult)
         {"blank text", {{"code", 200}, {"text", "  "}}, QStringLiteral("Unable to load summary."),
          QStringLiteral("Summary response invalid. code=200.")},
         {"no code", {{"text", "S"}}, QStringLiteral("Unable to load summary."),
-         QStringLiteral("Summary response code=-1 jobId=<nil>")},
+         QStringLiteral("Summary response code=-1 jobId=<none>")},
         {"job without id", {{"code", 201}, {"job_id", ""}}, QStringLiteral("Unable to load summary."),
          QStringLiteral("Summary response invalid. code=201.")},
         {"transcript with an empty summary", {{"code", 500}, {"transcript", {{"id", 1}, {"uuid", "t-1"}, {"headline", "New"}, {"summary", " "}}}},
