@@ -3,6 +3,7 @@
 #include "ui/design/activityindicator.h"
 #include "ui/design/iconfont.h"
 #include "ui/design/symbols.h"
+#include "ui/design/workspacetoolbarsymbol.h"
 #include "logcapture.h"
 #include "testsupport.h"
 #include "uitestsupport.h"
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 namespace quendel {
 namespace {
@@ -154,6 +156,19 @@ TEST_F(IconTest, ActivityIndicatorSpinsWhileShownUnlessMotionIsReduced)
     EXPECT_TRUE(indicator.isSpinning());
     indicator.hide();
     EXPECT_FALSE(indicator.isSpinning());
+}
+
+TEST_F(IconTest, AToolbarSymbolShowsOnlyItsSymbolInAFixedFrameAndNamesTheButton)
+{
+    QToolButton button;
+    WorkspaceToolbarSymbol{QStringLiteral("More transcript actions"), QStringLiteral("ellipsis.circle")}.applyTo(button);
+    EXPECT_EQ(button.size(), QSize(32, 32));
+    EXPECT_EQ(button.minimumSize(), button.maximumSize());
+    EXPECT_EQ(button.toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(button.accessibleName(), QStringLiteral("More transcript actions"));
+    EXPECT_FALSE(button.icon().isNull());
+    const QImage image = button.icon().pixmap(18, 18).toImage();
+    EXPECT_GT(test::inkPixels(image, Qt::transparent), 10);
 }
 
 } // namespace
