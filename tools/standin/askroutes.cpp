@@ -86,7 +86,7 @@ QString fullAnswer()
 }
 
 /// The Ask service's state: conversations newest first, their runs, and when each run started.
-class AskDemo {
+class AskDemo : public std::enable_shared_from_this<AskDemo> {
 public:
     AskDemo();
 
@@ -394,15 +394,17 @@ Reply AskDemo::events(const RecordedRequest &request)
     for (const AnswerStep &step : answerSteps) {
         if (step.atMs <= elapsed)
             continue;
-        QTimer::singleShot(int(step.atMs - elapsed), [this, stream, step, runID, snapshot] {
-            if (stream->isClosed())
+        // The timer may outlive the routes (a stopped server): it holds the service weakly.
+        QTimer::singleShot(int(step.atMs - elapsed), [weak = weak_from_this(), stream, step, runID, snapshot] {
+            const std::shared_ptr<AskDemo> self = weak.lock();
+            if (!self || stream->isClosed())
                 return;
             const QString event = QString::fromUtf8(step.event);
             json data = json::object();
             {
-                QMutexLocker lock(&m_mutex);
-                advance();
-                const json current = runOf(runID);
+                QMutexLocker lock(&self->m_mutex);
+                self->advance();
+                const json current = self->runOf(runID);
                 if (current["state"] != "running" && event != QLatin1String("done")) {
                     // Cancelled meanwhile: the run's end, once.
                     stream->writeEvent(QByteArray::fromStdString(json{{"state", current["state"]}}.dump()), "done");
