@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QSet>
+#include <algorithm>
 #include <chrono>
 
 namespace quendel::ask {

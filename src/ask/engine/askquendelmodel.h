@@ -20,8 +20,6 @@
 #include <optional>
 #include <utility>
 
-class QNetworkReply;
-
 namespace quendel::ask {
 
 /// The state behind the Ask screen: the open conversation with its streamed answer, the history,
@@ -176,8 +174,6 @@ private:
     /// One connection: token, request, status check, then the lines as they arrive.
     QCoro::Task<ConnectionEnd> readEventStream(QString runID, QUuid generation, CancellationToken token,
                                                bool forceRefresh);
-    /// Reads a refused stream's body (at most 64 KiB) and throws its error.
-    QCoro::Task<void> failRefusedStream(QNetworkReply *reply);
     /// Applies one event other than "error".
     void applyStreamEvent(const QString &name, const AskStreamPayload &payload);
     void applyDone(const AskStreamPayload &payload);

@@ -9,6 +9,7 @@
 #include "api/replystatus.h"
 #include "core/localizedtext.h"
 
+#include <QCoreApplication>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
