@@ -2,7 +2,7 @@
 
 #include "core/localizedtext.h"
 #include "transcripts/librarypanel/renamedialogbuttonstyle.h"
-#include "transcripts/librarypanel/sheetsize.h"
+#include "transcripts/librarypanel/sheetlayout.h"
 #include "ui/design/activityindicator.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
@@ -56,13 +56,8 @@ RenameDialog::RenameDialog(QWidget *parent, const QString &title, const QString 
     , m_content(content)
 {
     setObjectName(QStringLiteral("renameDialog"));
-    setWindowTitle(title);
-    setWindowModality(Qt::WindowModal);
     setAutoFillBackground(true);
-
-    auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(24, 24, 24, 24);
-    stack->setSpacing(20);
+    auto *stack = makeSheetStack(*this, title, 20);
 
     auto *heading = new QHBoxLayout;
     heading->setSpacing(20);
@@ -100,12 +95,7 @@ RenameDialog::RenameDialog(QWidget *parent, const QString &title, const QString 
     content->setParent(this);
     stack->addWidget(content);
 
-    m_error = new QLabel;
-    m_error->setObjectName(QStringLiteral("renameDialogError"));
-    m_error->setFont(Theme::uiFont(13));
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #FF3B30;"));
-    m_error->hide();
+    m_error = makeSheetErrorLabel(QStringLiteral("renameDialogError"));
     stack->addWidget(m_error);
 
     auto *buttons = new QHBoxLayout;

@@ -2,7 +2,7 @@
 
 #include "core/localizedtext.h"
 #include "session/quendelworkspace.h"
-#include "transcripts/librarypanel/sheetsize.h"
+#include "transcripts/librarypanel/sheetlayout.h"
 #include "ui/design/activityindicator.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
@@ -196,31 +196,11 @@ TranscriptDetailsSheet::TranscriptDetailsSheet(QWidget *parent, TranscriptSummar
     , m_summary(std::move(summary))
 {
     setObjectName(QStringLiteral("transcriptDetailsSheet"));
-    setWindowModality(Qt::WindowModal);
-    setWindowTitle(localizedText(QStringLiteral("transcript.details.title"), QStringLiteral("Transcript Details")));
-    auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(24, 24, 24, 24);
-    stack->setSpacing(18);
-
-    const QColor secondary = Theme::shared().color(palette::workspaceSecondaryTextColor);
-    auto *heading = new QHBoxLayout;
-    heading->setSpacing(12);
-    auto *icon = new QLabel;
-    icon->setPixmap(symbols::icon(QStringLiteral("info.circle"), palette::workspaceSecondaryTextColor).pixmap(20, 20));
-    icon->setContentsMargins(0, 2, 0, 0);
-    heading->addWidget(icon, 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(5);
-    auto *title = new QLabel(windowTitle());
-    title->setFont(Theme::uiFont(20, QFont::DemiBold));
+    auto *stack = makeSheetStack(
+        *this, localizedText(QStringLiteral("transcript.details.title"), QStringLiteral("Transcript Details")), 18);
     m_subtitle = new QLabel;
-    m_subtitle->setFont(Theme::uiFont(13));
     m_subtitle->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(secondary.name()));
-    texts->addWidget(title);
-    texts->addWidget(m_subtitle);
-    heading->addLayout(texts, 1);
-    stack->addLayout(heading);
+    stack->addLayout(makeSheetHeading(QStringLiteral("info.circle"), windowTitle(), m_subtitle));
 
     m_loadingRow = new QWidget;
     auto *loading = new QHBoxLayout(m_loadingRow);
@@ -232,11 +212,7 @@ TranscriptDetailsSheet::TranscriptDetailsSheet(QWidget *parent, TranscriptSummar
     loading->addWidget(m_loading, 1);
     stack->addWidget(m_loadingRow);
 
-    m_error = new QLabel;
-    m_error->setObjectName(QStringLiteral("detailsError"));
-    m_error->setFont(Theme::uiFont(13));
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #FF3B30;"));
+    m_error = makeSheetErrorLabel(QStringLiteral("detailsError"));
     stack->addWidget(m_error);
 
     m_block = new RowsBlock;

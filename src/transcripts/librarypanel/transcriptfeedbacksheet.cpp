@@ -1,7 +1,7 @@
 #include "transcripts/librarypanel/transcriptfeedbacksheet.h"
 
 #include "core/localizedtext.h"
-#include "transcripts/librarypanel/sheetsize.h"
+#include "transcripts/librarypanel/sheetlayout.h"
 #include "ui/design/activityindicator.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
@@ -21,34 +21,13 @@ TranscriptFeedbackSheet::TranscriptFeedbackSheet(QWidget *parent, const QString 
     , m_onSubmit(std::move(onSubmit))
 {
     setObjectName(QStringLiteral("transcriptFeedbackSheet"));
-    setWindowModality(Qt::WindowModal);
-    const QString heading = localizedText(QStringLiteral("feedback.sheet.title"), QStringLiteral("What could be better?"));
-    setWindowTitle(heading);
-    auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(24, 24, 24, 24);
-    stack->setSpacing(18);
-
-    auto *header = new QHBoxLayout;
-    header->setSpacing(12);
-    auto *icon = new QLabel;
-    icon->setPixmap(symbols::icon(QStringLiteral("hand.thumbsdown"), palette::workspaceSecondaryTextColor).pixmap(20, 20));
-    icon->setContentsMargins(0, 2, 0, 0);
-    header->addWidget(icon, 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(5);
-    auto *titleLabel = new QLabel(heading);
-    titleLabel->setFont(Theme::uiFont(20, QFont::DemiBold));
+    auto *stack = makeSheetStack(
+        *this, localizedText(QStringLiteral("feedback.sheet.title"), QStringLiteral("What could be better?")), 18);
     m_subtitle = new QLabel(localizedText(QStringLiteral("feedback.sheet.subtitle"),
                                           QStringLiteral("Share feedback about this %@."), {title}));
     m_subtitle->setObjectName(QStringLiteral("feedbackSubtitle"));
-    m_subtitle->setFont(Theme::uiFont(13));
     m_subtitle->setWordWrap(true);
-    m_subtitle->setStyleSheet(
-        QStringLiteral("color: %1;").arg(Theme::shared().color(palette::workspaceSecondaryTextColor).name()));
-    texts->addWidget(titleLabel);
-    texts->addWidget(m_subtitle);
-    header->addLayout(texts, 1);
-    stack->addLayout(header);
+    stack->addLayout(makeSheetHeading(QStringLiteral("hand.thumbsdown"), windowTitle(), m_subtitle));
 
     m_text = new QPlainTextEdit;
     m_text->setObjectName(QStringLiteral("feedbackText"));
@@ -66,13 +45,9 @@ TranscriptFeedbackSheet::TranscriptFeedbackSheet(QWidget *parent, const QString 
     m_text->installEventFilter(this);
     stack->addWidget(m_text);
 
-    m_error = new QLabel(localizedText(QStringLiteral("feedback.sheet.error"),
-                                       QStringLiteral("Unable to send feedback. Please try again.")));
-    m_error->setObjectName(QStringLiteral("feedbackError"));
-    m_error->setFont(Theme::uiFont(13));
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #FF3B30;"));
-    m_error->hide();
+    m_error = makeSheetErrorLabel(QStringLiteral("feedbackError"));
+    m_error->setText(
+        localizedText(QStringLiteral("feedback.sheet.error"), QStringLiteral("Unable to send feedback. Please try again.")));
     stack->addWidget(m_error);
 
     auto *buttons = new QHBoxLayout;
