@@ -10,6 +10,9 @@
 #include "ui/navigation/workspacelibrarypresentation.h"
 #include "ui/navigation/workspaceshellstate.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -287,6 +290,23 @@ TEST_F(LibraryPanelTest, WebAddressCarriesTheWorkspaceOnlyInATeam)
     unsafe.openURL = panel->openURL;
     unsafe.openInBrowser(model->transcripts().value(0));
     EXPECT_EQ(opened.size(), 1) << "only http and https addresses are opened";
+}
+
+TEST_F(LibraryPanelTest, CopyLinkPutsTheShareAddressOnTheClipboardAndSaysSo)
+{
+    serveAndLoad(json::array({[] {
+        json row = rowJson(Row{1});
+        row["uuid"] = "a?b";
+        row["workspaceUUID"] = "team-1";
+        return row;
+    }()}));
+    showView();
+    QGuiApplication::clipboard()->clear();
+    panel->copyLink(model->transcripts().value(0));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://app.example.com/a%3Fb?workspace_uuid=team-1"));
+    EXPECT_TRUE(view->toast()->isVisible());
+    EXPECT_EQ(view->toast()->text(), QStringLiteral("Link copied"));
+    ASSERT_TRUE(waitUntil([&] { return !view->toast()->isVisible(); }, 5s)) << "the notice goes after 2 s";
 }
 
 TEST_F(LibraryPanelTest, PagingRowLoadsOncePerAppearance)
