@@ -125,6 +125,7 @@ void LibraryPanelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const QRect rect = contentRect(option.rect, kind);
     const ColorScheme scheme = Theme::shared().scheme();
     const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
+    const qreal hover = hoverAmount ? hoverAmount(index.row()) : (hovered ? 1.0 : 0.0);
     painter->save();
     switch (kind) {
     case Kind::AskEntry:
@@ -135,7 +136,7 @@ void LibraryPanelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         entry.title = index.data().toString();
         entry.trailing = index.data(Role::TrailingRole).toString();
         entry.selected = index.data(Role::SelectedRole).toBool();
-        entry.hovered = hovered;
+        entry.hover = hover;
         entry.isAI = index.data(Role::AssistantRole).toBool();
         entry.showsSettingsButton = kind == Kind::CollectionRow && hovered && index.data(Role::EditableRole).toBool();
         entry.paint(*painter, rect, scheme);
@@ -172,7 +173,7 @@ void LibraryPanelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     case Kind::TranscriptRow:
         if (const TranscriptSummary *transcript = m_panel.model().transcriptAt(index.row()))
             TranscriptRowPainter::paint(*painter, rect, *transcript,
-                                        {index.data(Role::SelectedRole).toBool(), hovered, scheme},
+                                        {index.data(Role::SelectedRole).toBool(), hover, scheme},
                                         m_panel.clock().now(), m_panel.timeZone());
         break;
     case Kind::PagingRow:

@@ -3,6 +3,7 @@
 #include "transcripts/librarypanel/librarypanelmodel.h"
 
 #include <QStyledItemDelegate>
+#include <functional>
 
 namespace quendel {
 
@@ -24,6 +25,8 @@ public:
 
     /// The width items are laid out for (the list's viewport), for text that wraps.
     void setWidth(int width) { m_width = width; }
+    /// How far the hover look of `row` has faded in (0 to 1); without it, the pointer's row is hovered.
+    std::function<qreal(int row)> hoverAmount;
     /// The angle of the spinning indicators, in degrees.
     void setSpinnerAngle(int degrees) { m_spinnerAngle = degrees; }
 

@@ -43,12 +43,17 @@ LibraryPanelView::LibraryPanelView(LibraryPanel &panel, QWidget *parent)
     viewport()->setAutoFillBackground(false);
 
     m_delegate = new LibraryPanelDelegate(panel, this);
+    m_delegate->hoverAmount = [this](int row) { return hoverAmount(row); };
+    for (StateTransition *fade : {&m_hoverIn, &m_hoverOut})
+        connect(fade, &StateTransition::frame, viewport(), qOverload<>(&QWidget::update));
     setItemDelegate(m_delegate);
     setModel(&panel.model());
 
     // A reset keeps the scroll position (polling adds rows at the top, paging at the end).
     connect(&panel.model(), &QAbstractItemModel::modelAboutToBeReset, this,
             [this] { m_savedScroll = verticalScrollBar()->value(); });
+    // Rows move on a reset: the hover follows the pointer again from its next move.
+    connect(&panel.model(), &QAbstractItemModel::modelReset, this, [this] { m_hoveredRow = m_fadingRow = -1; });
     connect(&panel.model(), &QAbstractItemModel::modelReset, this, [this] {
         doItemsLayout();
         verticalScrollBar()->setValue(m_savedScroll);
@@ -126,6 +131,38 @@ void LibraryPanelView::checkPagingRowInView()
     if (inView && !m_pagingRowWasInView)
         m_panel.loadMore();
     m_pagingRowWasInView = inView;
+}
+
+void LibraryPanelView::setHoveredRow(int row)
+{
+    if (row == m_hoveredRow)
+        return;
+    m_fadingRow = m_hoveredRow;
+    m_hoveredRow = row;
+    m_hoverOut.start();
+    m_hoverIn.start();
+    viewport()->update();
+}
+
+qreal LibraryPanelView::hoverAmount(int row) const
+{
+    if (row == m_hoveredRow)
+        return m_hoverIn.progress();
+    if (row == m_fadingRow)
+        return 1.0 - m_hoverOut.progress();
+    return 0.0;
+}
+
+void LibraryPanelView::mouseMoveEvent(QMouseEvent *event)
+{
+    setHoveredRow(indexAt(event->position().toPoint()).row());
+    QListView::mouseMoveEvent(event);
+}
+
+void LibraryPanelView::leaveEvent(QEvent *event)
+{
+    setHoveredRow(-1);
+    QListView::leaveEvent(event);
 }
 
 void LibraryPanelView::mousePressEvent(QMouseEvent *event)

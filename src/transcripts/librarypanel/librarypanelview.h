@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/design/statetransition.h"
+
 #include <QListView>
 #include <QPointer>
 #include <QTimer>
@@ -39,12 +41,17 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     void activate(const QModelIndex &index, const QPoint &position);
     void checkPagingRowInView();
     void updateSpinner();
     void showToast(const QString &message);
+    /// The pointer's row fades its hover look in, the row it left fades out (0.15 s).
+    void setHoveredRow(int row);
+    qreal hoverAmount(int row) const;
 
     LibraryPanel &m_panel;
     LibraryPanelDelegate *m_delegate = nullptr;
@@ -54,6 +61,10 @@ private:
     QTimer m_spinner;
     QLabel *m_toast = nullptr;
     QTimer m_toastTimer;
+    int m_hoveredRow = -1;
+    int m_fadingRow = -1;
+    StateTransition m_hoverIn;
+    StateTransition m_hoverOut;
 };
 
 } // namespace quendel

@@ -29,11 +29,11 @@ void SidebarEntryPainter::paint(QPainter &painter, const QRect &rect, ColorSchem
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = Qt::transparent;
     if (isAI)
-        fill = palette::workspaceAssistantColor.resolve(scheme, selected || hovered ? 0.18 : 0.12);
+        fill = palette::workspaceAssistantColor.resolve(scheme, selected ? 0.18 : 0.12 + 0.06 * hover);
     else if (selected)
         fill = palette::selectedItemFillColor.resolve(scheme);
-    else if (hovered)
-        fill = palette::workspacePrimaryTextColor.resolve(scheme, 0.045);
+    else if (hover > 0)
+        fill = palette::workspacePrimaryTextColor.resolve(scheme, 0.045 * hover);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect), 8, 8);
     painter.fillPath(shape, fill);

@@ -19,7 +19,8 @@ struct SidebarEntryPainter {
     /// A count, or empty.
     QString trailing;
     bool selected = false;
-    bool hovered = false;
+    /// How far the hover look has faded in: 0 not hovered, 1 hovered.
+    qreal hover = 0;
     bool isAI = false;
     /// Collection rows: the settings ellipsis replaces the count under the pointer.
     bool showsSettingsButton = false;

@@ -43,8 +43,8 @@ QColor TranscriptRowPainter::backgroundColor(Look look)
 {
     if (look.selected)
         return palette::selectedItemFillColor.resolve(look.scheme);
-    if (look.hovered)
-        return palette::workspacePrimaryTextColor.resolve(look.scheme, 0.045);
+    if (look.hover > 0)
+        return palette::workspacePrimaryTextColor.resolve(look.scheme, 0.045 * look.hover);
     return Qt::transparent;
 }
 

@@ -19,7 +19,8 @@ class TranscriptRowPainter {
 public:
     struct Look {
         bool selected = false;
-        bool hovered = false;
+        /// How far the hover look has faded in: 0 not hovered, 1 hovered.
+        qreal hover = 0;
         ColorScheme scheme = ColorScheme::Light;
     };
 
