@@ -3,6 +3,7 @@
 #include "core/localizedtext.h"
 #include "session/quendelworkspace.h"
 #include "transcripts/librarypanel/sheetlayout.h"
+#include "transcripts/librarypanel/transcriptrowtext.h"
 #include "ui/design/activityindicator.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
@@ -79,7 +80,7 @@ QString formatCreated(double seconds)
 {
     const QDateTime date = QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0)).toLocalTime();
     const QLocale locale;
-    return locale.toString(date.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+    return locale.toString(date.date(), transcriptrowtext::abbreviatedDateFormat(locale)) + QLatin1Char(' ')
         + locale.toString(date.time(), QLocale::ShortFormat);
 }
 
