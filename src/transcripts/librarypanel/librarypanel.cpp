@@ -1,11 +1,13 @@
 #include "transcripts/librarypanel/librarypanel.h"
 
+#include "core/error.h"
 #include "core/localizedtext.h"
 #include "session/workspacestore.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/librarypanel/emaillinkcomposer.h"
 #include "transcripts/librarypanel/librarypanelmodel.h"
 #include "transcripts/librarypanel/librarypanelview.h"
+#include "transcripts/librarypanel/renametextsheet.h"
 #include "transcripts/librarypanel/transcriptcontextactions.h"
 #include "transcripts/librarypanel/webappaddress.h"
 #include "ui/navigation/workspacelibrarypresentation.h"
@@ -14,6 +16,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QSettings>
 #include <QCoro/QCoroTask>
 #include <cmath>
@@ -32,6 +35,15 @@ QCoro::Task<void> selectFilter(TranscriptListViewModel &list, std::optional<Tran
                                bool favouritesOnly)
 {
     co_await list.selectLibraryFilter(std::move(collection), favouritesOnly);
+}
+
+/// Renames through `panel` while it exists; everything it needs is held by the coroutine itself.
+QCoro::Task<void> renameThroughPanel(QPointer<LibraryPanel> panel, TranscriptSummary transcript, QString name)
+{
+    if (!panel)
+        throw CancellationError();
+    auto task = panel->saveRename(std::move(transcript), std::move(name));
+    co_await std::move(task);
 }
 
 bool permissionsDeny(const TranscriptSummary &transcript, bool TranscriptEffectivePermissions::*permission)
@@ -292,6 +304,28 @@ void LibraryPanel::requestDelete(const TranscriptSummary &transcript)
 void LibraryPanel::exportTranscript(const TranscriptSummary &transcript, TranscriptExportDestination destination)
 {
     Q_EMIT exportRequested(transcript, destination);
+}
+
+RenameTextSheet *LibraryPanel::makeRenameSheet(QWidget *window)
+{
+    if (!m_renamingTranscript)
+        return nullptr;
+    const TranscriptSummary transcript = *m_renamingTranscript;
+    QPointer<LibraryPanel> self(this);
+    auto *sheet = new RenameTextSheet(
+        window, localizedText(QStringLiteral("transcript.rename.title"), QStringLiteral("Rename transcript")),
+        localizedText(QStringLiteral("transcript.rename.name"), QStringLiteral("Transcript title")),
+        transcript.displayTitle(),
+        [self, transcript](QString name) { return renameThroughPanel(self, transcript, std::move(name)); });
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, this, [this] { setRenamingTranscript(std::nullopt); });
+    return sheet;
+}
+
+QCoro::Task<void> LibraryPanel::saveRename(TranscriptSummary transcript, QString name)
+{
+    auto task = m_list.renameTranscript(latestSummary(transcript), std::move(name));
+    co_await std::move(task);
 }
 
 void LibraryPanel::copyLink(const TranscriptSummary &transcript)

@@ -19,6 +19,7 @@ class QSettings;
 namespace quendel {
 
 class LibraryPanelModel;
+class RenameTextSheet;
 class TranscriptListViewModel;
 class WorkspaceShellState;
 
@@ -107,6 +108,12 @@ public:
     void archive(const TranscriptSummary &transcript);
     void requestDelete(const TranscriptSummary &transcript);
     void exportTranscript(const TranscriptSummary &transcript, TranscriptExportDestination destination);
+    /// The rename sheet for `renamingTranscript` ("Rename transcript"), window-modal over `window`;
+    /// closing it clears `renamingTranscript`. Null when nothing is being renamed.
+    RenameTextSheet *makeRenameSheet(QWidget *window);
+    /// The rename sheet's save: renames the freshest copy of `transcript` to `name`; throws what
+    /// the list model's rename throws.
+    QCoro::Task<void> saveRename(TranscriptSummary transcript, QString name);
     /// Puts the transcript's address on the clipboard and says so.
     void copyLink(const TranscriptSummary &transcript);
     /// Writes an e-mail with the transcript's address (the desktop's mail composer).

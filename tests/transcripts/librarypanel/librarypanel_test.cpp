@@ -7,6 +7,8 @@
 #include "transcripts/librarypanel/librarypaneldelegate.h"
 #include "transcripts/librarypanel/librarypanelmodel.h"
 #include "transcripts/librarypanel/librarypanelview.h"
+#include "transcripts/librarypanel/renamenamefield.h"
+#include "transcripts/librarypanel/renametextsheet.h"
 #include "ui/navigation/workspacelibrarypresentation.h"
 #include "ui/navigation/workspaceshellstate.h"
 
@@ -369,6 +371,39 @@ TEST_F(LibraryPanelTest, ClicksSelectAndDoubleClicksRenameWhenAllowed)
     view->setCurrentIndex(denied);
     QTest::keyClick(view.get(), Qt::Key_Return);
     EXPECT_EQ(state.sidebarSelection(), (SidebarSelection{SidebarSelection::Kind::Transcript, QStringLiteral("1")}));
+}
+
+TEST_F(LibraryPanelTest, RenameSheetRenamesTheRowOrShowsTheRefusal)
+{
+    serveAndLoad(json::array({rowJson(Row{1})}));
+    server.on("POST", "/v1/transcript/{id}/action", Reply::json(200, {{"removed", false}}));
+    EXPECT_EQ(panel->makeRenameSheet(nullptr), nullptr) << "nothing is being renamed";
+    panel->rename(model->transcripts().value(0));
+    QWidget window;
+    RenameTextSheet *sheet = panel->makeRenameSheet(&window);
+    ASSERT_NE(sheet, nullptr);
+    QPointer<RenameTextSheet> alive(sheet);
+    sheet->show();
+    sheet->nameField()->lineEdit()->setText(QStringLiteral("  Budget review "));
+    sheet->save();
+    ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "the sheet closes and goes";
+    EXPECT_EQ(model->transcripts().value(0).headline, QStringLiteral("Budget review"));
+    EXPECT_FALSE(panel->renamingTranscript().has_value());
+
+    server.on("POST", "/v1/transcript/{id}/action", Reply::json(403, {{"message", "Renaming is not allowed here."}}));
+    panel->rename(model->transcripts().value(0));
+    sheet = panel->makeRenameSheet(&window);
+    alive = sheet;
+    sheet->show();
+    sheet->nameField()->lineEdit()->setText(QStringLiteral("Another name"));
+    sheet->save();
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isSaving(); }));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(sheet->errorLabel()->text().isEmpty());
+    EXPECT_EQ(model->transcripts().value(0).headline, QStringLiteral("Budget review"));
+    sheet->cancel();
+    ASSERT_TRUE(waitUntil([&] { return alive.isNull(); }));
+    EXPECT_FALSE(panel->renamingTranscript().has_value());
 }
 
 TEST_F(LibraryPanelTest, ContextMenuStarsFilesAndArchives)
