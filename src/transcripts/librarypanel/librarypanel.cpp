@@ -8,6 +8,7 @@
 #include "transcripts/librarypanel/librarypanelmodel.h"
 #include "transcripts/librarypanel/librarypanelview.h"
 #include "transcripts/librarypanel/renametextsheet.h"
+#include "transcripts/librarypanel/transcriptdetailssheet.h"
 #include "transcripts/librarypanel/transcriptcontextactions.h"
 #include "transcripts/librarypanel/webappaddress.h"
 #include "ui/navigation/workspacelibrarypresentation.h"
@@ -319,6 +320,29 @@ RenameTextSheet *LibraryPanel::makeRenameSheet(QWidget *window)
         [self, transcript](QString name) { return renameThroughPanel(self, transcript, std::move(name)); });
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &QDialog::finished, this, [this] { setRenamingTranscript(std::nullopt); });
+    return sheet;
+}
+
+TranscriptDetailsSheet *LibraryPanel::makeDetailsSheet(QWidget *window)
+{
+    if (!m_detailsDraft)
+        return nullptr;
+    const TranscriptSummary summary = *m_detailsDraft;
+    auto *sheet = new TranscriptDetailsSheet(window, summary, std::nullopt, false, std::nullopt);
+    const auto follow = [this, sheet, summary] {
+        if (isSelectedTranscript(summary))
+            sheet->update(m_list.selectedTranscriptDetail(), m_list.isDetailLoading(), m_list.detailErrorMessage());
+        else
+            sheet->update(std::nullopt, false, std::nullopt);
+    };
+    follow();
+    for (auto changed : {&TranscriptListViewModel::selectedTranscriptDetailChanged,
+                         &TranscriptListViewModel::isDetailLoadingChanged,
+                         &TranscriptListViewModel::detailErrorMessageChanged,
+                         &TranscriptListViewModel::selectedTranscriptSummaryChanged})
+        connect(&m_list, changed, sheet, follow);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, this, [this] { setTranscriptDetailsDraft(std::nullopt); });
     return sheet;
 }
 

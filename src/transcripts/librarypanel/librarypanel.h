@@ -20,6 +20,7 @@ namespace quendel {
 
 class LibraryPanelModel;
 class RenameTextSheet;
+class TranscriptDetailsSheet;
 class TranscriptListViewModel;
 class WorkspaceShellState;
 
@@ -114,6 +115,10 @@ public:
     /// The rename sheet's save: renames the freshest copy of `transcript` to `name`; throws what
     /// the list model's rename throws.
     QCoro::Task<void> saveRename(TranscriptSummary transcript, QString name);
+    /// The details sheet for `transcriptDetailsDraft`, window-modal over `window`: the loaded detail
+    /// when the transcript is the selected one, following it as it loads; closing it clears the
+    /// draft. Null when no details are asked for.
+    TranscriptDetailsSheet *makeDetailsSheet(QWidget *window);
     /// Puts the transcript's address on the clipboard and says so.
     void copyLink(const TranscriptSummary &transcript);
     /// Writes an e-mail with the transcript's address (the desktop's mail composer).

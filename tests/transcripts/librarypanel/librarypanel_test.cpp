@@ -9,6 +9,7 @@
 #include "transcripts/librarypanel/librarypanelview.h"
 #include "transcripts/librarypanel/renamenamefield.h"
 #include "transcripts/librarypanel/renametextsheet.h"
+#include "transcripts/librarypanel/transcriptdetailssheet.h"
 #include "ui/navigation/workspacelibrarypresentation.h"
 #include "ui/navigation/workspaceshellstate.h"
 
@@ -404,6 +405,31 @@ TEST_F(LibraryPanelTest, RenameSheetRenamesTheRowOrShowsTheRefusal)
     sheet->cancel();
     ASSERT_TRUE(waitUntil([&] { return alive.isNull(); }));
     EXPECT_FALSE(panel->renamingTranscript().has_value());
+}
+
+TEST_F(LibraryPanelTest, DetailsSheetFollowsTheSelectedTranscriptAsItLoads)
+{
+    serveAndLoad(rows(2, 1));
+    EXPECT_EQ(panel->makeDetailsSheet(nullptr), nullptr) << "no details asked for";
+    auto gate = holdNext("GET", "/v1/transcript/{id}");
+    panel->showDetails(model->transcripts().value(1));
+    ASSERT_TRUE(panel->transcriptDetailsDraft().has_value());
+    EXPECT_EQ(model->selectedTranscriptId(), QStringLiteral("1"));
+    QWidget window;
+    QPointer<TranscriptDetailsSheet> sheet(panel->makeDetailsSheet(&window));
+    ASSERT_FALSE(sheet.isNull());
+    sheet->show();
+    ASSERT_TRUE(waitUntil([&] { return model->isDetailLoading(); }));
+    EXPECT_FALSE(sheet->loadingLabel()->parentWidget()->isHidden());
+    EXPECT_EQ(sheet->valueLabels().value(10)->text(), QStringLiteral("Unavailable")) << "speakers need the full record";
+
+    gate->release();
+    ASSERT_TRUE(waitUntil([&] { return !model->isDetailLoading(); }));
+    EXPECT_TRUE(sheet->loadingLabel()->parentWidget()->isHidden());
+    EXPECT_EQ(sheet->valueLabels().value(10)->text(), QStringLiteral("2"));
+    sheet->accept();
+    ASSERT_TRUE(waitUntil([&] { return sheet.isNull(); }));
+    EXPECT_FALSE(panel->transcriptDetailsDraft().has_value());
 }
 
 TEST_F(LibraryPanelTest, ContextMenuStarsFilesAndArchives)
