@@ -66,9 +66,8 @@ LibraryPanelView::LibraryPanelView(LibraryPanel &panel, QWidget *parent)
 
     m_spinner.setInterval(80);
     connect(&m_spinner, &QTimer::timeout, this, [this] {
-        static int angle = 0;
-        angle = (angle + spinnerStep) % 360;
-        m_delegate->setSpinnerAngle(angle);
+        m_spinnerAngle = (m_spinnerAngle + spinnerStep) % 360;
+        m_delegate->setSpinnerAngle(m_spinnerAngle);
         viewport()->update();
     });
     updateSpinner();

@@ -59,6 +59,7 @@ private:
     bool m_pagingRowWasInView = false;
     int m_savedScroll = 0;
     QTimer m_spinner;
+    int m_spinnerAngle = 0;
     QLabel *m_toast = nullptr;
     QTimer m_toastTimer;
     int m_hoveredRow = -1;
