@@ -43,21 +43,24 @@ void AskStreamingText::setReduceMotion(bool reduceMotion)
 
 void AskStreamingText::showVisible()
 {
-    QWidget *content = nullptr;
+    // One content widget for the answer's life: a new text lays out only what changed.
+    if (m_markdown) {
+        m_markdown->setText(m_presenter->visible());
+        return;
+    }
+    if (m_plain) {
+        m_plain->render(AttributedText(m_presenter->visible()), Qt::AlignLeft, 15, QFont::Normal, 6);
+        return;
+    }
     if (m_citations) {
-        content = new TranscriptMarkdownView(m_presenter->visible(), m_citations, true, 15, 6, this);
+        m_markdown = new TranscriptMarkdownView(m_presenter->visible(), m_citations, true, 15, 6, this);
+        m_content = m_markdown;
     } else {
-        auto *plain = new AskCitationTextView(this);
-        plain->render(AttributedText(m_presenter->visible()), Qt::AlignLeft, 15, QFont::Normal, 6);
-        content = plain;
+        m_plain = new AskCitationTextView(this);
+        m_plain->render(AttributedText(m_presenter->visible()), Qt::AlignLeft, 15, QFont::Normal, 6);
+        m_content = m_plain;
     }
-    if (m_content) {
-        m_layout->replaceWidget(m_content, content);
-        m_content->deleteLater();
-    } else {
-        m_layout->addWidget(content);
-    }
-    m_content = content;
+    m_layout->addWidget(m_content);
 }
 
 void AskStreamingText::showEvent(QShowEvent *event)

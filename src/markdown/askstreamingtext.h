@@ -10,6 +10,9 @@ class QVBoxLayout;
 
 namespace quendel {
 
+class AskCitationTextView;
+class TranscriptMarkdownView;
+
 /// The text of one assistant answer: shown whole when the view appears, then new text from the
 /// stream is revealed at a steady pace. Assistive technology always reads the whole answer.
 class AskStreamingText : public QWidget {
@@ -41,6 +44,8 @@ private:
     QPointer<AskTextPresenter> m_presenter;
     QVBoxLayout *m_layout;
     QWidget *m_content = nullptr;
+    TranscriptMarkdownView *m_markdown = nullptr;
+    AskCitationTextView *m_plain = nullptr;
 };
 
 } // namespace quendel

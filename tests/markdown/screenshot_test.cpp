@@ -1,7 +1,6 @@
 // A demo answer (headings, a list, a table, code, a quote and four citation pills, one hovered)
 // photographed in light and dark on a real X server, kept in QUENDEL_SCREENSHOT_DIR for review.
 
-#include "markdown/citationtextview.h"
 #include "markdown/transcriptmarkdownview.h"
 #include "testsupport.h"
 #include "ui/design/palette.h"
@@ -54,26 +53,18 @@ TEST_F(MarkdownScreenshotTest, DemoAnswerInLightAndDark)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         test::processEventsFor(std::chrono::milliseconds(100));
 
-        int pills = 0;
-        AskCitationTextView *hovered = nullptr;
-        for (AskCitationTextView *run : view->findChildren<AskCitationTextView *>()) {
-            pills += int(run->textLayout().content().pills.size());
-            if (!hovered && run->textLayout().content().pills.size() >= 2)
-                hovered = run;
-        }
-        EXPECT_EQ(pills, 4);
-        ASSERT_NE(hovered, nullptr);
-        hovered->setHoveredPill(1);
+        ASSERT_EQ(view->pillCount(), 4);
+        view->setHoveredPill(1);
         test::processEventsFor(std::chrono::milliseconds(50));
 
         const QImage shot = window.grab().toImage();
         const QString name = QStringLiteral("markdown-answer-%1.png").arg(scheme == ColorScheme::Dark ? QStringLiteral("dark") : QStringLiteral("light"));
         ASSERT_TRUE(shot.save(folder + u'/' + name));
         // The hovered pill is filled with the accent; its neighbour is not.
-        const QPointF origin = hovered->mapTo(&window, QPointF(0, 0));
+        const QPointF origin = view->mapTo(&window, QPointF(0, 0));
         const QColor accent = Theme::shared().color(palette::workspaceAccentColor);
         const auto fillOf = [&](int pill) {
-            const QRectF capsule = hovered->textLayout().pillRect(pill).translated(origin);
+            const QRectF capsule = view->pillRect(pill).translated(origin);
             return shot.pixelColor(int(capsule.left() + 3), int(capsule.center().y()));
         };
         EXPECT_TRUE(test::near(fillOf(1), accent, 8)) << test::describe(fillOf(1));

@@ -1,0 +1,69 @@
+#include "markdown/textrunpainter.h"
+
+#include "ui/design/palette.h"
+#include "ui/design/theme.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+
+namespace quendel {
+
+namespace {
+
+QColor mix(const QColor &from, const QColor &to, qreal amount)
+{
+    const auto channel = [&](qreal a, qreal b) { return a + (b - a) * amount; };
+    return QColor::fromRgbF(float(channel(from.redF(), to.redF())), float(channel(from.greenF(), to.greenF())),
+                            float(channel(from.blueF(), to.blueF())), float(channel(from.alphaF(), to.alphaF())));
+}
+
+// Digits of equal width, so pills with the same number of digits are equally wide.
+const QFont &pillNumberFont()
+{
+    static const QFont font = [] {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(9);
+        font.setWeight(QFont::Medium);
+        return font;
+    }();
+    return font;
+}
+
+} // namespace
+
+void paintTextRun(QPainter &painter, const RichTextLayout &layout, QPointF origin, const QPalette &palette,
+                  std::pair<int, int> selection, const std::function<qreal(int)> &highlight)
+{
+    painter.setPen(palette.color(QPalette::WindowText));
+    QList<QTextLayout::FormatRange> extra;
+    if (const auto [start, end] = selection; end > start) {
+        QTextCharFormat selected;
+        selected.setBackground(palette.color(QPalette::Highlight));
+        extra.append({start, end - start, selected});
+    }
+    layout.draw(painter, origin, extra);
+
+    const qsizetype pills = layout.content().pills.size();
+    if (pills == 0)
+        return;
+    const Theme &theme = Theme::shared();
+    const QColor secondary = theme.color(palette::workspaceSecondaryTextColor);
+    const QColor accent = theme.color(palette::workspaceAccentColor);
+    QColor resting = secondary;
+    resting.setAlphaF(0.18f);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(pillNumberFont());
+    for (int i = 0; i < pills; ++i) {
+        const QRectF capsule = layout.pillRect(i).translated(origin);
+        const qreal amount = highlight(i);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(mix(resting, accent, amount));
+        painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+        painter.setPen(mix(secondary, Qt::white, amount));
+        painter.drawText(capsule, Qt::AlignCenter, layout.content().pills.at(i).number);
+    }
+    painter.restore();
+}
+
+} // namespace quendel
