@@ -22,6 +22,15 @@ qsizetype MarkdownDocumentLayout::setText(const QString &text)
     return first;
 }
 
+void MarkdownDocumentLayout::rebuild()
+{
+    m_blocks.clear();
+    for (const MarkdownBlock &block : m_parser.blocks())
+        m_blocks.push_back(std::make_unique<MarkdownBlockLayout>(block, m_style));
+    unplaceFrom(0);
+    m_lastLaidOut = 0;
+}
+
 void MarkdownDocumentLayout::unplaceFrom(qsizetype index)
 {
     if (index >= m_tops.size())

@@ -15,6 +15,8 @@ public:
 
     /// Returns the index of the first block whose layout was made anew.
     qsizetype setText(const QString &text);
+    /// Makes every block's layout anew, as after a change of colour scheme (link colours).
+    void rebuild();
     const MarkdownStyle &style() const { return m_style; }
     const QList<MarkdownBlock> &blocks() const { return m_parser.blocks(); }
     const MarkdownBlockLayout &block(qsizetype index) const { return *m_blocks.at(index); }

@@ -39,7 +39,21 @@ void RichTextLayout::setContent(const RenderedText &content, const QFont &body, 
 
 QString RichTextLayout::textBetween(int start, int end) const
 {
-    QString text = m_content.text.mid(start, end - start);
+    QString text;
+    int position = start;
+    for (const CitationPill &pill : m_content.pills) {
+        // The whole pill text: a thin space before the capsule, a thin space and a break opportunity after.
+        const int pillStart = int(pill.start) - 1;
+        const int pillEnd = int(pill.start + pill.length) + 2;
+        if (pillEnd <= start || pillStart >= end)
+            continue;
+        if (pillStart > position)
+            text += QStringView(m_content.text).mid(position, pillStart - position);
+        text += u'[' + pill.number + u']';
+        position = pillEnd;
+    }
+    if (end > position)
+        text += QStringView(m_content.text).mid(position, end - position);
     text.replace(QChar::LineSeparator, u'\n');
     return text;
 }

@@ -21,7 +21,8 @@ public:
     void setContent(const RenderedText &content, const QFont &body, Qt::Alignment alignment, qreal lineSpacing,
                     bool wraps = true);
     const RenderedText &content() const { return m_content; }
-    /// The characters [start, end) as copied text: kept line breaks are "\n" again.
+    /// The characters [start, end) as copied text: kept line breaks are "\n" again and a pill,
+    /// wholly or partly inside, reads as its marker "[n]".
     QString textBetween(int start, int end) const;
 
     /// Lays the text out for drawing at `width` (at least 1) and returns its height.

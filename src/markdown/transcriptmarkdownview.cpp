@@ -5,6 +5,7 @@
 #include "markdown/textrunpainter.h"
 #include "ui/design/theme.h"
 
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -19,6 +20,25 @@
 namespace quendel {
 
 namespace {
+
+/// Assistive technology reads the view's whole text, pills as their markers.
+class TranscriptMarkdownViewAccessible : public QAccessibleWidget {
+public:
+    explicit TranscriptMarkdownViewAccessible(TranscriptMarkdownView *view) : QAccessibleWidget(view, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<const TranscriptMarkdownView *>(widget())->plainText();
+        return QAccessibleWidget::text(type);
+    }
+};
+
+QAccessibleInterface *accessibleFactory(const QString &, QObject *object)
+{
+    auto *view = qobject_cast<TranscriptMarkdownView *>(object);
+    return view ? new TranscriptMarkdownViewAccessible(view) : nullptr;
+}
 
 MarkdownStyle styleFor(const QWidget *widget, std::optional<QList<int>> citationNumbers, bool allowsLinks, qreal fontSize,
                        qreal lineSpacing)
@@ -39,6 +59,11 @@ TranscriptMarkdownView::TranscriptMarkdownView(const QString &text, std::optiona
               QDesktopServices::openUrl(QUrl(link, QUrl::TolerantMode));
       })
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible)
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -46,17 +71,22 @@ TranscriptMarkdownView::TranscriptMarkdownView(const QString &text, std::optiona
     setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::IBeamCursor);
     connect(&m_hover, &PillHoverAnimation::changed, this, qOverload<>(&QWidget::update));
-    connect(&Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&Theme::shared(), &Theme::changed, this, [this] {
+        m_document.rebuild(); // link colours follow the scheme
+        update();
+    });
     m_document.setText(text);
 }
 
 void TranscriptMarkdownView::setText(const QString &text)
 {
     m_document.setText(text);
-    // Runs of blocks laid out anew are gone: a selection reaching them no longer points at its characters.
-    if (selection().second.run >= m_document.content().runs.size())
+    // Runs of blocks laid out anew are gone: a selection or hover reaching them no longer points at their characters.
+    const qsizetype keptRuns = m_document.content().runs.size();
+    if (selection().second.run >= keptRuns)
         setSelection({}, {});
-    m_hover.reset();
+    if (m_hover.hovered() >= m_firstPills.value(keptRuns, 0))
+        m_hover.reset();
     updateGeometry();
     update();
 }
@@ -182,10 +212,26 @@ void TranscriptMarkdownView::setSelection(MarkdownTextPosition anchor, MarkdownT
     update();
 }
 
-QString TranscriptMarkdownView::selectedText() const
+QString TranscriptMarkdownView::plainText() const { return textBetween({}, endOfText()); }
+
+MarkdownTextPosition TranscriptMarkdownView::endOfText() const
 {
     ensureLaidOut();
+    const QList<PlacedRun> &runs = m_document.content().runs;
+    if (runs.isEmpty())
+        return {};
+    return {int(runs.size() - 1), int(runs.constLast().layout->content().text.size())};
+}
+
+QString TranscriptMarkdownView::selectedText() const
+{
     const auto [start, end] = selection();
+    return textBetween(start, end);
+}
+
+QString TranscriptMarkdownView::textBetween(MarkdownTextPosition start, MarkdownTextPosition end) const
+{
+    ensureLaidOut();
     const QList<PlacedRun> &runs = m_document.content().runs;
     QString text;
     for (int r = start.run; r <= end.run && r < runs.size(); ++r) {
@@ -263,7 +309,7 @@ MarkdownTextPosition TranscriptMarkdownView::positionAt(QPointF point) const
             if (runOrigin(int(r)).y() >= point.y())
                 return {int(r), 0};
         }
-        return {int(runs.size() - 1), int(runs.constLast().layout->content().text.size())};
+        return endOfText();
     }
     return {best, runs.at(best).layout->cursorAt(point - runOrigin(best))};
 }
@@ -397,10 +443,7 @@ void TranscriptMarkdownView::keyPressEvent(QKeyEvent *event)
     if (event->matches(QKeySequence::Copy) && selection().first != selection().second) {
         QGuiApplication::clipboard()->setText(selectedText());
     } else if (event->matches(QKeySequence::SelectAll)) {
-        ensureLaidOut();
-        const QList<PlacedRun> &runs = m_document.content().runs;
-        if (!runs.isEmpty())
-            setSelection({}, {int(runs.size() - 1), int(runs.constLast().layout->content().text.size())});
+        setSelection({}, endOfText());
     } else {
         QWidget::keyPressEvent(event);
     }

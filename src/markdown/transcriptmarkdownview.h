@@ -57,6 +57,8 @@ public:
     /// The selected text: runs of different blocks and table rows on lines of their own, cells
     /// of one row separated by tabs.
     QString selectedText() const;
+    /// The whole text as copied; what assistive technology reads unless an accessible name is set.
+    QString plainText() const;
 
     /// Pills are numbered in reading order across all runs.
     int pillCount() const;
@@ -93,6 +95,8 @@ private:
     int pillAt(QPointF point) const;
     QString linkAt(QPointF point) const;
     void updateCursor(QPointF point);
+    QString textBetween(MarkdownTextPosition start, MarkdownTextPosition end) const;
+    MarkdownTextPosition endOfText() const;
 
     mutable MarkdownDocumentLayout m_document;
     qreal m_availableWidth;

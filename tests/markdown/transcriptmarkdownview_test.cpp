@@ -1,5 +1,8 @@
 #include "markdown/transcriptmarkdownview.h"
+#include "ui/design/palette.h"
+#include "ui/uitestsupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -187,7 +190,12 @@ TEST(TranscriptMarkdownView, DragSelectsAcrossBlocksAndCopiesTheirTextInOrder)
     shown.key(QKeySequence::Copy);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("c1\tc2\nLast words"));
     shown.key(QKeySequence::SelectAll);
-    EXPECT_EQ(shown.view.selectedText(), QStringLiteral("Alpha beta\ngamma delta\nh1\th2\nc1\tc2\nLast words"));
+    const QString whole = QStringLiteral("Alpha beta\ngamma delta\nh1\th2\nc1\tc2\nLast words");
+    EXPECT_EQ(shown.view.selectedText(), whole);
+    // Assistive technology reads the same text.
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&shown.view);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), whole);
 
     // A press in the gap between blocks starts at the next block.
     const QPointF gap(5, shown.view.blockRect(1).top() - 7);
@@ -218,10 +226,36 @@ TEST(TranscriptMarkdownView, AGrowingTextLaysOutOnlyItsLastBlock)
     shown.view.setSelection({}, {});
     EXPECT_EQ(shown.view.grab().toImage(), fresh.view.grab().toImage());
 
+    // A hovered pill in a block kept stays hovered; one in the growing block is let go.
+    shown.view.setHoveredPill(0);
+    shown.view.setText(text + QStringLiteral("The last paragraph grows a little more [1] still"));
+    EXPECT_EQ(shown.view.hoveredPill(), 0);
+    shown.view.setHoveredPill(30);
+    shown.view.setText(text + QStringLiteral("The last paragraph grows a little more [1] still more"));
+    EXPECT_EQ(shown.view.hoveredPill(), -1);
+
     // A revision inside an earlier block lays out again from there.
     shown.view.setSelection({0, 0}, {0, 4});
     shown.view.setText(QStringLiteral("## Part 0\n\nRevised"));
     EXPECT_EQ(shown.view.document().blocks().size(), 2);
     EXPECT_EQ(shown.view.selectedText(), QStringLiteral("Part"));
     EXPECT_EQ(shown.view.document().lastLaidOutCount(), 1);
+}
+
+class TranscriptMarkdownViewTheme : public test::ThemeTest {};
+
+TEST_F(TranscriptMarkdownViewTheme, LinksTakeTheAccentOfTheCurrentScheme)
+{
+    ShownView shown(QStringLiteral("See [site](https://a.test)"), 400);
+    const auto linkColour = [&] {
+        const RichTextLayout &layout = shown.layout(0);
+        return layout.content().formats.constLast().format.foreground().color();
+    };
+    appearance().setColorScheme(ColorScheme::Light);
+    const QColor light = Theme::shared().color(palette::workspaceAccentColor);
+    EXPECT_EQ(linkColour(), light);
+    appearance().setColorScheme(ColorScheme::Dark);
+    const QColor dark = Theme::shared().color(palette::workspaceAccentColor);
+    ASSERT_NE(light, dark);
+    EXPECT_EQ(linkColour(), dark);
 }
