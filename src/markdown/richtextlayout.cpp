@@ -14,6 +14,8 @@ RichTextLayout::RichTextLayout() : m_display(std::make_unique<QTextLayout>()) {}
 
 void RichTextLayout::configure(QTextLayout &layout) const
 {
+    // Keep the shaped glyphs after layout: painting and hit tests would shape every line again.
+    layout.setCacheEnabled(true);
     layout.setText(m_content.text);
     layout.setFont(m_body);
     layout.setFormats(m_content.formats);

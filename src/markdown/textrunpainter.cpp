@@ -4,7 +4,9 @@
 #include "ui/design/theme.h"
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QPainter>
+#include <QStaticText>
 
 namespace quendel {
 
@@ -27,6 +29,20 @@ const QFont &pillNumberFont()
         return font;
     }();
     return font;
+}
+
+// Numbers laid out once: an answer repeats the same few.
+const QStaticText &pillNumberText(const QString &number)
+{
+    static QHash<QString, QStaticText> cache;
+    auto it = cache.find(number);
+    if (it == cache.end()) {
+        QStaticText text(number);
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(QTransform(), pillNumberFont());
+        it = cache.insert(number, text);
+    }
+    return *it;
 }
 
 } // namespace
@@ -61,7 +77,8 @@ void paintTextRun(QPainter &painter, const RichTextLayout &layout, QPointF origi
         painter.setBrush(mix(resting, accent, amount));
         painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
         painter.setPen(mix(secondary, Qt::white, amount));
-        painter.drawText(capsule, Qt::AlignCenter, layout.content().pills.at(i).number);
+        const QStaticText &number = pillNumberText(layout.content().pills.at(i).number);
+        painter.drawStaticText(capsule.center() - QPointF(number.size().width(), number.size().height()) / 2, number);
     }
     painter.restore();
 }
