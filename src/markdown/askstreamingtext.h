@@ -23,6 +23,8 @@ public:
     /// The answer's current text and flags; changes after the view is shown are paced.
     void setAnswer(const QString &text, bool isStreaming, bool stopped);
     void setReduceMotion(bool reduceMotion);
+    /// What assistive technology reads: the whole answer without Markdown syntax.
+    QString accessibleText() const;
 
     AskTextPresenter &presenter() { return *m_presenter; }
     /// The widget drawing the shown text: a Markdown view with citations, plain text without.
@@ -37,6 +39,7 @@ private:
 
     std::optional<QList<int>> m_citations;
     QString m_text;
+    mutable std::optional<QString> m_accessibleText;
     bool m_isStreaming = false;
     bool m_stopped = false;
     bool m_reduceMotion;
