@@ -51,11 +51,25 @@ void paintTextRun(QPainter &painter, const RichTextLayout &layout, QPointF origi
                   std::pair<int, int> selection, const std::function<qreal(int)> &highlight)
 {
     painter.setPen(palette.color(QPalette::WindowText));
+    const auto [start, end] = selection;
     QList<QTextLayout::FormatRange> extra;
-    if (const auto [start, end] = selection; end > start) {
+    if (end > start) {
         QTextCharFormat selected;
         selected.setBackground(palette.color(QPalette::Highlight));
         extra.append({start, end - start, selected});
+        // Selected glyphs take the highlighted text colour; pill glyphs stay transparent under their capsules.
+        selected.setForeground(palette.color(QPalette::HighlightedText));
+        int from = start;
+        for (const CitationPill &pill : layout.content().pills) {
+            const int pillStart = std::max(int(pill.start) - 1, from);
+            if (pillStart >= end)
+                break;
+            if (pillStart > from)
+                extra.append({from, pillStart - from, selected});
+            from = std::max(from, int(pill.start + pill.length) + 2);
+        }
+        if (end > from)
+            extra.append({from, end - from, selected});
     }
     layout.draw(painter, origin, extra);
 
@@ -67,16 +81,20 @@ void paintTextRun(QPainter &painter, const RichTextLayout &layout, QPointF origi
     const QColor accent = theme.color(palette::workspaceAccentColor);
     QColor resting = secondary;
     resting.setAlphaF(0.18f);
+    QColor selectedResting = palette.color(QPalette::HighlightedText);
+    selectedResting.setAlphaF(0.25f);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(pillNumberFont());
     for (int i = 0; i < pills; ++i) {
         const QRectF capsule = layout.pillRect(i).translated(origin);
         const qreal amount = highlight(i);
+        const qsizetype pillStart = layout.content().pills.at(i).start;
+        const bool selected = pillStart >= start && pillStart < end;
         painter.setPen(Qt::NoPen);
-        painter.setBrush(mix(resting, accent, amount));
+        painter.setBrush(mix(selected ? selectedResting : resting, accent, amount));
         painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-        painter.setPen(mix(secondary, Qt::white, amount));
+        painter.setPen(mix(selected ? palette.color(QPalette::HighlightedText) : secondary, Qt::white, amount));
         const QStaticText &number = pillNumberText(layout.content().pills.at(i).number);
         painter.drawStaticText(capsule.center() - QPointF(number.size().width(), number.size().height()) / 2, number);
     }

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -74,6 +75,53 @@ TEST_F(MarkdownScreenshotTest, DemoAnswerInLightAndDark)
         else
             EXPECT_NE(shot, light);
     }
+}
+
+TEST_F(MarkdownScreenshotTest, NarrowAnswerScrollsWideBlocksAndSelectsAcrossBlocks)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under Xvfb";
+    appearance().setColorScheme(ColorScheme::Light);
+    const QString folder = qEnvironmentVariable("QUENDEL_SCREENSHOT_DIR", QDir::tempPath() + QStringLiteral("/quendel-screenshots"));
+    QDir().mkpath(folder);
+    QWidget window;
+    window.setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(24, 24, 24, 24);
+    auto *view = new TranscriptMarkdownView(demoAnswer, QList<int>{1, 2, 3, 4}, true, 15, 4, &window);
+    layout->addWidget(view);
+    window.resize(340, 1000);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    test::processEventsFor(std::chrono::milliseconds(100));
+
+    // The table (block 6) and the code (block 7) are wider than the view.
+    ASSERT_EQ(view->blocks().at(6).kind, MarkdownBlock::Kind::Table);
+    ASSERT_NE(view->horizontalScrollBar(6), nullptr);
+    ASSERT_NE(view->horizontalScrollBar(7), nullptr);
+    view->horizontalScrollBar(6)->setValue(view->horizontalScrollBar(6)->maximum());
+    // From the first paragraph into the first list item.
+    const auto [firstRun, unused] = view->document().runsOfBlock(1);
+    const auto [itemRun, unused2] = view->document().runsOfBlock(3);
+    view->setSelection({int(firstRun), 4}, {int(itemRun), 11});
+    test::processEventsFor(std::chrono::milliseconds(50));
+
+    const QImage shot = window.grab().toImage();
+    ASSERT_TRUE(shot.save(folder + QStringLiteral("/markdown-answer-narrow.png")));
+    EXPECT_EQ(view->selectedText().section(u'\n', -1), QStringLiteral("Ship import"));
+    const QColor highlight = view->palette().color(QPalette::Highlight);
+    const QPointF origin = view->mapTo(&window, QPointF(0, 0));
+    const auto highlighted = [&](int block) {
+        const QRect box = view->blockRect(block).translated(origin).toRect();
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                if (test::near(shot.pixelColor(x, y), highlight, 4))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(highlighted(1));
+    EXPECT_TRUE(highlighted(2));
+    EXPECT_TRUE(highlighted(3));
+    EXPECT_FALSE(highlighted(4));
 }
 
 } // namespace
