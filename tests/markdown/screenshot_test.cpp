@@ -34,6 +34,23 @@ const QString demoAnswer = QStringLiteral(
     "---\n\n"
     "See [the notes](https://example.com/notes) for details.");
 
+// The demo answer in a window with 24 px margins, shown.
+struct AnswerWindow {
+    QWidget window;
+    TranscriptMarkdownView *view;
+
+    AnswerWindow(int width, int height)
+        : view(new TranscriptMarkdownView(demoAnswer, QList<int>{1, 2, 3, 4}, true, 15, 4, &window))
+    {
+        window.setAutoFillBackground(true);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->addWidget(view);
+        window.resize(width, height);
+        window.show();
+    }
+};
+
 TEST_F(MarkdownScreenshotTest, DemoAnswerInLightAndDark)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under Xvfb";
@@ -43,16 +60,11 @@ TEST_F(MarkdownScreenshotTest, DemoAnswerInLightAndDark)
     QImage light;
     for (const auto scheme : {ColorScheme::Light, ColorScheme::Dark}) {
         appearance().setColorScheme(scheme);
-        QWidget window;
-        window.setAutoFillBackground(true);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(24, 24, 24, 24);
-        auto *view = new TranscriptMarkdownView(demoAnswer, QList<int>{1, 2, 3, 4}, true, 15, 4, &window);
-        layout->addWidget(view);
-        window.resize(640, 900);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        AnswerWindow shown(640, 900);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
         test::processEventsFor(std::chrono::milliseconds(100));
+        QWidget &window = shown.window;
+        TranscriptMarkdownView *view = shown.view;
 
         ASSERT_EQ(view->pillCount(), 4);
         view->setHoveredPill(1);
@@ -83,16 +95,11 @@ TEST_F(MarkdownScreenshotTest, NarrowAnswerScrollsWideBlocksAndSelectsAcrossBloc
     appearance().setColorScheme(ColorScheme::Light);
     const QString folder = qEnvironmentVariable("QUENDEL_SCREENSHOT_DIR", QDir::tempPath() + QStringLiteral("/quendel-screenshots"));
     QDir().mkpath(folder);
-    QWidget window;
-    window.setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(24, 24, 24, 24);
-    auto *view = new TranscriptMarkdownView(demoAnswer, QList<int>{1, 2, 3, 4}, true, 15, 4, &window);
-    layout->addWidget(view);
-    window.resize(340, 1000);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    AnswerWindow shown(340, 1000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
     test::processEventsFor(std::chrono::milliseconds(100));
+    QWidget &window = shown.window;
+    TranscriptMarkdownView *view = shown.view;
 
     // The table (block 6) and the code (block 7) are wider than the view.
     ASSERT_EQ(view->blocks().at(6).kind, MarkdownBlock::Kind::Table);
