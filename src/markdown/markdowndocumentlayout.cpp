@@ -18,7 +18,7 @@ qsizetype MarkdownDocumentLayout::setText(const QString &text)
     for (qsizetype i = first; i < blocks.size(); ++i)
         m_blocks.push_back(std::make_unique<MarkdownBlockLayout>(blocks.at(i), m_style));
     unplaceFrom(first);
-    m_lastLaidOut = 0;
+    m_laidOutBlocks = 0;
     return first;
 }
 
@@ -28,7 +28,7 @@ void MarkdownDocumentLayout::rebuild()
     for (const MarkdownBlock &block : m_parser.blocks())
         m_blocks.push_back(std::make_unique<MarkdownBlockLayout>(block, m_style));
     unplaceFrom(0);
-    m_lastLaidOut = 0;
+    m_laidOutBlocks = 0;
 }
 
 void MarkdownDocumentLayout::unplaceFrom(qsizetype index)
@@ -48,7 +48,7 @@ qreal MarkdownDocumentLayout::layout(qreal width)
     width = markdownmetrics::availableWidthFor(width);
     if (width != m_width) {
         m_width = width;
-        m_lastLaidOut = 0;
+        m_laidOutBlocks = 0;
         unplaceFrom(0);
     }
     const qsizetype count = qsizetype(m_blocks.size());
@@ -58,7 +58,7 @@ qreal MarkdownDocumentLayout::layout(qreal width)
         if (i > 0)
             y += markdownmetrics::blockSpacing;
         if (block.laidOutWidth() != width)
-            ++m_lastLaidOut;
+            ++m_laidOutBlocks;
         const qreal height = block.layout(width);
         m_tops.append(y);
         m_firstRuns.append(m_content.runs.size());

@@ -29,8 +29,8 @@ public:
     qreal blockTop(qsizetype index) const { return m_tops.at(index); }
     /// Changes whenever runs or regions were placed anew.
     quint64 generation() const { return m_generation; }
-    /// How many blocks were laid out since the last new text or width.
-    qsizetype lastLaidOutCount() const { return m_lastLaidOut; }
+    /// How many blocks were laid out since the text or the width last changed.
+    qsizetype laidOutBlockCount() const { return m_laidOutBlocks; }
 
     /// Every run and scroll region in reading order, after `layout`.
     const PlacedContent &content() const { return m_content; }
@@ -55,7 +55,7 @@ private:
     // m_tops, m_firstRuns and m_firstRegions hold one entry per placed block.
     qreal m_width = -1;
     qreal m_height = 0;
-    qsizetype m_lastLaidOut = 0;
+    qsizetype m_laidOutBlocks = 0;
     quint64 m_generation = 1;
     PlacedContent m_content;
     QList<qsizetype> m_firstRuns;

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 
 namespace quendel {
@@ -338,9 +339,7 @@ void TranscriptMarkdownView::paintEvent(QPaintEvent *event)
     ensureLaidOut();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // Only what the device shows: rendering into a smaller image skips the rest.
-    const QRectF device = painter.transform().inverted().mapRect(QRectF(0, 0, painter.device()->width(), painter.device()->height()));
-    const QRectF area = QRectF(event->rect()).intersected(device);
+    const QRectF area = event->rect();
     const ScrollOffsets offsets = [this](int region) { return scrollOffset(region); };
     m_document.paint(painter, QPointF(0, 0), area, offsets);
 
@@ -405,9 +404,29 @@ void TranscriptMarkdownView::mouseReleaseEvent(QMouseEvent *event)
         m_openLink(link);
 }
 
+void TranscriptMarkdownView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseDoubleClickEvent(event);
+    // The word under the pointer.
+    const auto [run, local] = runAt(event->position());
+    const int character = run < 0 ? -1 : m_document.content().runs.at(run).layout->characterAt(local);
+    if (character >= 0) {
+        QTextBoundaryFinder words(QTextBoundaryFinder::Word, m_document.content().runs.at(run).layout->content().text);
+        words.setPosition(character);
+        const int start = words.isAtBoundary() ? character : int(words.toPreviousBoundary());
+        words.setPosition(character);
+        const int end = int(words.toNextBoundary());
+        if (start >= 0 && end > start)
+            setSelection({run, start}, {run, end});
+    }
+    m_dragging = true; // the release that follows selects, it does not click
+}
+
 void TranscriptMarkdownView::wheelEvent(QWheelEvent *event)
 {
     // Sideways wheel turns (or Shift with the wheel) over a scrolling block move it.
+    ensureLaidOut();
     const QPoint delta = event->angleDelta();
     const int sideways = delta.x() != 0 ? delta.x() : (event->modifiers() & Qt::ShiftModifier ? delta.y() : 0);
     const QList<ScrollRegion> &regions = m_document.content().regions;

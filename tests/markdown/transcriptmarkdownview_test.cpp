@@ -197,6 +197,14 @@ TEST(TranscriptMarkdownView, DragSelectsAcrossBlocksAndCopiesTheirTextInOrder)
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Name), whole);
 
+    // A double click selects the word under the pointer.
+    const QPointF onDelta = shown.view.runOrigin(1) + QPointF(shown.layout(1).naturalWidth() - 6, 6);
+    shown.mouse(QEvent::MouseButtonPress, onDelta, Qt::LeftButton);
+    shown.mouse(QEvent::MouseButtonRelease, onDelta, Qt::NoButton);
+    shown.mouse(QEvent::MouseButtonDblClick, onDelta, Qt::LeftButton);
+    shown.mouse(QEvent::MouseButtonRelease, onDelta, Qt::NoButton);
+    EXPECT_EQ(shown.view.selectedText(), QStringLiteral("delta"));
+
     // A press in the gap between blocks starts at the next block.
     const QPointF gap(5, shown.view.blockRect(1).top() - 7);
     shown.drag(gap, endOf(1));
@@ -210,12 +218,12 @@ TEST(TranscriptMarkdownView, AGrowingTextLaysOutOnlyItsLastBlock)
         text += QStringLiteral("## Part %1\n\nSome words [1] and a [link](https://a.test).\n\n").arg(i);
     ShownView shown(text + QStringLiteral("The last paragraph grows"), 600, 17, QList<int>{1});
     const RichTextLayout *firstRun = &shown.layout(0);
-    EXPECT_EQ(shown.view.document().lastLaidOutCount(), 61);
+    EXPECT_EQ(shown.view.document().laidOutBlockCount(), 61);
     shown.view.setSelection({0, 0}, {0, 4});
 
     shown.view.setText(text + QStringLiteral("The last paragraph grows a little more [1]"));
     EXPECT_EQ(shown.view.document().blocks().size(), 61);
-    EXPECT_EQ(shown.view.document().lastLaidOutCount(), 1);
+    EXPECT_EQ(shown.view.document().laidOutBlockCount(), 1);
     EXPECT_EQ(&shown.layout(0), firstRun);               // the blocks before keep their layout
     EXPECT_EQ(shown.view.selectedText(), QStringLiteral("Part")); // and a selection in them stays
     EXPECT_EQ(shown.view.pillCount(), 31);
@@ -239,7 +247,7 @@ TEST(TranscriptMarkdownView, AGrowingTextLaysOutOnlyItsLastBlock)
     shown.view.setText(QStringLiteral("## Part 0\n\nRevised"));
     EXPECT_EQ(shown.view.document().blocks().size(), 2);
     EXPECT_EQ(shown.view.selectedText(), QStringLiteral("Part"));
-    EXPECT_EQ(shown.view.document().lastLaidOutCount(), 1);
+    EXPECT_EQ(shown.view.document().laidOutBlockCount(), 1);
 }
 
 class TranscriptMarkdownViewTheme : public test::ThemeTest {};
