@@ -173,8 +173,11 @@ int TranscriptMarkdownView::heightForWidth(int width) const
 
 QSize TranscriptMarkdownView::sizeHint() const
 {
-    ensureLaidOut();
-    return QSizeF(m_availableWidth, m_document.height()).toSize();
+    // Layouts ask for the height at the width they give through heightForWidth; this only
+    // reports the last layout, whatever its width, rather than laying out at another.
+    if (m_document.width() < 0)
+        ensureLaidOut();
+    return QSizeF(m_document.width(), m_document.height()).toSize();
 }
 
 QRectF TranscriptMarkdownView::blockRect(int index) const
