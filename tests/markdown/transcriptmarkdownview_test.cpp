@@ -1,3 +1,4 @@
+#include "core/clock.h"
 #include "markdown/transcriptmarkdownview.h"
 #include "ui/design/palette.h"
 #include "ui/uitestsupport.h"
@@ -149,18 +150,6 @@ TEST(TranscriptMarkdownView, CitationNumbersTurnMarkersIntoPillsInEveryTextRun)
     EXPECT_TRUE(shown.view.blockRect(2).contains(shown.view.pillRect(2)));
 }
 
-TEST(TranscriptMarkdownView, HoveringAPillHighlightsItAndShowsAPointingHand)
-{
-    ShownView shown(QStringLiteral("First [1] and second [2]."), 500, 17, QList<int>{1, 2});
-    QApplication::processEvents();
-    shown.mouse(QEvent::MouseMove, shown.view.pillRect(1).center(), Qt::NoButton);
-    EXPECT_EQ(shown.view.hoveredPill(), 1);
-    EXPECT_EQ(shown.view.cursor().shape(), Qt::PointingHandCursor);
-    shown.mouse(QEvent::MouseMove, shown.view.runOrigin(0) + QPointF(3, 3), Qt::NoButton);
-    EXPECT_EQ(shown.view.hoveredPill(), -1);
-    EXPECT_EQ(shown.view.cursor().shape(), Qt::IBeamCursor);
-}
-
 TEST(TranscriptMarkdownView, LinksInNestedQuotesOpenThroughTheViewsHandler)
 {
     ShownView shown(QStringLiteral("> [site](https://a.test)"), 400);
@@ -266,4 +255,32 @@ TEST_F(TranscriptMarkdownViewTheme, LinksTakeTheAccentOfTheCurrentScheme)
     const QColor dark = Theme::shared().color(palette::workspaceAccentColor);
     ASSERT_NE(light, dark);
     EXPECT_EQ(linkColour(), dark);
+}
+
+TEST_F(TranscriptMarkdownViewTheme, HoveringAPillFadesItInAndShowsAPointingHand)
+{
+    appearance().setReduceMotion(false);
+    ManualClock clock;
+    ShownView shown(QStringLiteral("First [1] and second [2]."), 500, 17, QList<int>{1, 2});
+    shown.view.setClock(&clock);
+    QApplication::processEvents();
+    shown.mouse(QEvent::MouseMove, shown.view.pillRect(1).center(), Qt::NoButton);
+    EXPECT_EQ(shown.view.hoveredPill(), 1);
+    EXPECT_EQ(shown.view.cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(shown.view.isAnimating());
+    clock.advance(std::chrono::milliseconds(90));
+    EXPECT_NEAR(shown.view.pillHighlight(1), 0.5, 1e-6);
+    shown.mouse(QEvent::MouseMove, shown.view.runOrigin(0) + QPointF(3, 3), Qt::NoButton);
+    EXPECT_EQ(shown.view.hoveredPill(), -1);
+    EXPECT_EQ(shown.view.cursor().shape(), Qt::IBeamCursor);
+    EXPECT_TRUE(shown.view.isAnimating()); // pill 2 fading out
+    shown.view.hide();
+    EXPECT_FALSE(shown.view.isAnimating());
+
+    // Under reduce motion the hover switches at once.
+    appearance().setReduceMotion(true);
+    shown.view.show();
+    shown.view.setHoveredPill(0);
+    EXPECT_FALSE(shown.view.isAnimating());
+    EXPECT_EQ(shown.view.pillHighlight(0), 1);
 }
