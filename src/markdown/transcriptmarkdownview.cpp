@@ -3,9 +3,9 @@
 #include "markdown/inlinemarkdown.h"
 #include "markdown/markdownmetrics.h"
 #include "markdown/textrunpainter.h"
+#include "markdown/transcriptmarkdownviewaccessible.h"
 #include "ui/design/theme.h"
 
-#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -21,25 +21,6 @@
 namespace quendel {
 
 namespace {
-
-/// Assistive technology reads the view's whole text, pills as their markers.
-class TranscriptMarkdownViewAccessible : public QAccessibleWidget {
-public:
-    explicit TranscriptMarkdownViewAccessible(TranscriptMarkdownView *view) : QAccessibleWidget(view, QAccessible::StaticText) {}
-
-    QString text(QAccessible::Text type) const override
-    {
-        if (type == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return static_cast<const TranscriptMarkdownView *>(widget())->plainText();
-        return QAccessibleWidget::text(type);
-    }
-};
-
-QAccessibleInterface *accessibleFactory(const QString &, QObject *object)
-{
-    auto *view = qobject_cast<TranscriptMarkdownView *>(object);
-    return view ? new TranscriptMarkdownViewAccessible(view) : nullptr;
-}
 
 MarkdownStyle styleFor(const QWidget *widget, std::optional<QList<int>> citationNumbers, bool allowsLinks, qreal fontSize,
                        qreal lineSpacing)
@@ -60,11 +41,7 @@ TranscriptMarkdownView::TranscriptMarkdownView(const QString &text, std::optiona
               QDesktopServices::openUrl(QUrl(link, QUrl::TolerantMode));
       })
 {
-    static const bool accessible = [] {
-        QAccessible::installFactory(accessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(accessible)
+    installMarkdownViewAccessibility();
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -217,6 +194,16 @@ void TranscriptMarkdownView::setSelection(MarkdownTextPosition anchor, MarkdownT
 }
 
 QString TranscriptMarkdownView::plainText() const { return textBetween({}, endOfText()); }
+
+QString TranscriptMarkdownView::blockText(int index) const
+{
+    ensureLaidOut();
+    const auto [first, end] = m_document.runsOfBlock(index);
+    if (first == end)
+        return {};
+    const int last = int(end - 1);
+    return textBetween({int(first), 0}, {last, int(m_document.content().runs.at(last).layout->content().text.size())});
+}
 
 MarkdownTextPosition TranscriptMarkdownView::endOfText() const
 {

@@ -59,6 +59,8 @@ public:
     QString selectedText() const;
     /// The whole text as copied; what assistive technology reads unless an accessible name is set.
     QString plainText() const;
+    /// The text of block `index`, as copied.
+    QString blockText(int index) const;
 
     /// Pills are numbered in reading order across all runs.
     int pillCount() const;

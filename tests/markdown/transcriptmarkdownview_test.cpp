@@ -150,6 +150,35 @@ TEST(TranscriptMarkdownView, CitationNumbersTurnMarkersIntoPillsInEveryTextRun)
     EXPECT_TRUE(shown.view.blockRect(2).contains(shown.view.pillRect(2)));
 }
 
+TEST(TranscriptMarkdownView, AssistiveTechnologySeesEachBlockWithItsRole)
+{
+    ShownView shown(QStringLiteral("#### Four [1]\n\nbody\n\n- item\n\n---\n\n| a |\n|---|\n| 1 |"), 400, 17, QList<int>{1});
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&shown.view);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_EQ(accessible->childCount(), 5);
+    const QList<QAccessible::Role> roles = {QAccessible::Heading, QAccessible::StaticText, QAccessible::ListItem,
+                                            QAccessible::Separator, QAccessible::Table};
+    const QStringList names = {QStringLiteral("Four [1]"), QStringLiteral("body"), QStringLiteral("item"), QString(),
+                               QStringLiteral("a\n1")};
+    for (int i = 0; i < 5; ++i) {
+        QAccessibleInterface *block = accessible->child(i);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->role(), roles.at(i)) << i;
+        EXPECT_EQ(block->text(QAccessible::Name), names.at(i)) << i;
+        EXPECT_EQ(accessible->child(i), block); // the same object for the same block
+        EXPECT_EQ(accessible->indexOfChild(block), i);
+        EXPECT_EQ(block->parent(), accessible);
+    }
+    const QRect item = accessible->child(2)->rect();
+    EXPECT_EQ(accessible->childAt(item.center().x(), item.center().y()), accessible->child(2));
+
+    // Blocks that went away with a new text are no longer valid.
+    QAccessibleInterface *table = accessible->child(4);
+    shown.view.setText(QStringLiteral("#### Four [1]"));
+    EXPECT_EQ(accessible->childCount(), 1);
+    EXPECT_FALSE(table->isValid());
+}
+
 TEST(TranscriptMarkdownView, LinksInNestedQuotesOpenThroughTheViewsHandler)
 {
     ShownView shown(QStringLiteral("> [site](https://a.test)"), 400);
