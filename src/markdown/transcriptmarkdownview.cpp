@@ -371,7 +371,8 @@ void TranscriptMarkdownView::mousePressEvent(QMouseEvent *event)
     m_pressPoint = event->position();
     m_dragging = false;
     const MarkdownTextPosition position = positionAt(event->position());
-    setSelection(position, position);
+    // Shift extends the selection from its anchor.
+    setSelection(event->modifiers() & Qt::ShiftModifier ? m_anchor : position, position);
 }
 
 void TranscriptMarkdownView::mouseMoveEvent(QMouseEvent *event)

@@ -30,10 +30,10 @@ struct ShownView {
     int run(int block, int index = 0) const { return int(view.document().runsOfBlock(block).first) + index; }
     const RichTextLayout &layout(int run) const { return *content().runs.at(run).layout; }
     QFont fontOf(int run) const { return layout(run).content().formats.value(0).format.font(); }
-    void mouse(QEvent::Type type, QPointF point, Qt::MouseButtons buttons)
+    void mouse(QEvent::Type type, QPointF point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = {})
     {
         QMouseEvent event(type, point, view.mapToGlobal(point), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          buttons, Qt::NoModifier);
+                          buttons, modifiers);
         QApplication::sendEvent(&view, &event);
     }
     void drag(QPointF from, QPointF to)
@@ -214,6 +214,13 @@ TEST(TranscriptMarkdownView, DragSelectsAcrossBlocksAndCopiesTheirTextInOrder)
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&shown.view);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Name), whole);
+
+    // Shift and a click extend the selection from where it began.
+    shown.mouse(QEvent::MouseButtonPress, startOf(0), Qt::LeftButton);
+    shown.mouse(QEvent::MouseButtonRelease, startOf(0), Qt::NoButton);
+    shown.mouse(QEvent::MouseButtonPress, endOf(1), Qt::LeftButton, Qt::ShiftModifier);
+    shown.mouse(QEvent::MouseButtonRelease, endOf(1), Qt::NoButton, Qt::ShiftModifier);
+    EXPECT_EQ(shown.view.selectedText(), QStringLiteral("Alpha beta\ngamma delta"));
 
     // A double click selects the word under the pointer.
     const QPointF onDelta = shown.view.runOrigin(1) + QPointF(shown.layout(1).naturalWidth() - 6, 6);
