@@ -4,12 +4,15 @@
 #include "markdown/markdownmetrics.h"
 #include "markdown/textrunpainter.h"
 #include "markdown/transcriptmarkdownviewaccessible.h"
+#include "core/localizedtext.h"
 #include "ui/design/theme.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -446,6 +449,24 @@ void TranscriptMarkdownView::hideEvent(QHideEvent *event)
 {
     m_hover.reset();
     QWidget::hideEvent(event);
+}
+
+void TranscriptMarkdownView::addEditActions(QMenu &menu)
+{
+    QAction *copy = menu.addAction(localizedText(QStringLiteral("markdown.copy"), QStringLiteral("Copy")), this,
+                                   [this] { QGuiApplication::clipboard()->setText(selectedText()); });
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(selection().first != selection().second);
+    QAction *all = menu.addAction(localizedText(QStringLiteral("markdown.selectAll"), QStringLiteral("Select All")), this,
+                                  [this] { setSelection({}, endOfText()); });
+    all->setShortcut(QKeySequence::SelectAll);
+}
+
+void TranscriptMarkdownView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    addEditActions(menu);
+    menu.exec(event->globalPos());
 }
 
 void TranscriptMarkdownView::keyPressEvent(QKeyEvent *event)

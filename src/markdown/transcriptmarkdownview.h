@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QMenu;
 class QScrollBar;
 
 namespace quendel {
@@ -62,6 +63,9 @@ public:
     /// The text of block `index`, as copied.
     QString blockText(int index) const;
 
+    /// Copy (of the selection) and Select All, as the context menu offers them.
+    void addEditActions(QMenu &menu);
+
     /// Pills are numbered in reading order across all runs.
     int pillCount() const;
     QRectF pillRect(int index) const;
@@ -85,6 +89,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     /// Lays out at the available width when something changed, then fits the scroll bars.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -210,6 +211,20 @@ TEST(TranscriptMarkdownView, DragSelectsAcrossBlocksAndCopiesTheirTextInOrder)
     shown.key(QKeySequence::SelectAll);
     const QString whole = QStringLiteral("Alpha beta\ngamma delta\nh1\th2\nc1\tc2\nLast words");
     EXPECT_EQ(shown.view.selectedText(), whole);
+    // The context menu's actions do the same.
+    QMenu menu;
+    shown.view.setSelection({}, {});
+    shown.view.addEditActions(menu);
+    ASSERT_EQ(menu.actions().size(), 2);
+    EXPECT_FALSE(menu.actions().at(0)->isEnabled()); // nothing to copy
+    menu.actions().at(1)->trigger();
+    EXPECT_EQ(shown.view.selectedText(), whole);
+    QMenu again;
+    shown.view.addEditActions(again);
+    ASSERT_TRUE(again.actions().at(0)->isEnabled());
+    again.actions().at(0)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), whole);
+
     // Assistive technology reads the same text.
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&shown.view);
     ASSERT_NE(accessible, nullptr);
