@@ -196,6 +196,15 @@ void ReaderPane::setFeedbackDraftHandler(std::function<void(const TranscriptFeed
     m_actions->setFeedbackDraftHandler(std::move(handler));
 }
 
+ReaderPane::State ReaderPane::stateFor(bool isDetailLoading, bool hasDetail, bool hasError)
+{
+    if (isDetailLoading)
+        return State::Loading;
+    if (hasDetail)
+        return State::Content;
+    return hasError ? State::Failed : State::Empty;
+}
+
 int ReaderPane::horizontalPadding(int width)
 {
     return width < 900 ? 24 : 32;
@@ -212,13 +221,8 @@ void ReaderPane::resizeEvent(QResizeEvent *event)
 void ReaderPane::refresh()
 {
     const TranscriptListViewModel &library = m_state.library();
-    State next = State::Empty;
-    if (library.isDetailLoading())
-        next = State::Loading;
-    else if (library.selectedTranscriptDetail())
-        next = State::Content;
-    else if (library.detailErrorMessage())
-        next = State::Failed;
+    const State next = stateFor(library.isDetailLoading(), library.selectedTranscriptDetail().has_value(),
+                                library.detailErrorMessage().has_value());
     m_currentState = next;
     m_failedMessage->setText(library.detailErrorMessage().value_or(QString()));
     m_stack->setCurrentIndex(int(next));

@@ -37,6 +37,9 @@ public:
     /// `state` and `toasts` must outlive the pane.
     ReaderPane(TranscriptReaderState &state, TranscriptToastPresenter &toasts, QWidget *parent = nullptr);
 
+    /// Loading wins over a loaded detail, a detail over an error; nothing is the empty state.
+    static State stateFor(bool isDetailLoading, bool hasDetail, bool hasError);
+
     State currentState() const { return m_currentState; }
     /// The shown content view (utterances view, Markdown view, or the frozen copy).
     QWidget *contentView() const { return m_contentView; }
