@@ -184,7 +184,10 @@ void ReaderPane::setUtterancesViewFactory(UtterancesViewFactory factory)
 void ReaderPane::setChatThread(QWidget *thread)
 {
     while (QLayoutItem *item = m_chatSlot->takeAt(0)) {
-        delete item->widget();
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     if (thread)
@@ -280,6 +283,7 @@ void ReaderPane::rebuildContent()
     m_contentKey = key;
     if (m_contentView) {
         m_contentSlot->removeWidget(m_contentView);
+        m_contentView->hide();
         m_contentView->deleteLater();
     }
     m_contentView = build();

@@ -174,6 +174,9 @@ void TranslationMenu::rebuildRows()
         m_divider->setFrameShape(QFrame::HLine);
         m_divider->setFrameShadow(QFrame::Plain);
         m_divider->setContentsMargins(0, 4, 0, 4);
+        QPalette dividerColors = m_divider->palette();
+        dividerColors.setColor(QPalette::WindowText, Theme::shared().color(palette::workspaceSecondaryTextColor, 0.3));
+        m_divider->setPalette(dividerColors);
         m_list->addWidget(m_divider);
     }
     for (const TranslationLanguage &language : languages) {

@@ -189,7 +189,10 @@ TEST_F(ReaderPaneTest, LikeThanksOnlyWhenTheServiceTookItAndDislikeOpensADraft)
     actions.likeButton()->click();
     ASSERT_TRUE(waitUntil([&] { return toasts->toast().has_value(); }));
     EXPECT_EQ(toasts->toast()->message, QStringLiteral("Thanks for the feedback."));
-    EXPECT_EQ(server.lastRequest().jsonBody().value("rating", ""), "like");
+    const auto body = server.lastRequest().jsonBody();
+    EXPECT_EQ(body.value("rate", ""), "like");
+    EXPECT_EQ(body.value("type", ""), "utterances");
+    EXPECT_FALSE(body.contains("feedback"));
 
     for (const auto &[type, title] : {std::pair{"action_items", "action items"}, std::pair{"follow_up", "follow up"}}) {
         actions.setTarget(targetOf(type, QStringLiteral("text")));

@@ -74,6 +74,7 @@ TEST_F(ReaderPaneScreensTest, StatesAudioBarAndPopoversInLightAndDark)
         const QString suffix = scheme == ColorScheme::Dark ? QStringLiteral("dark") : QStringLiteral("light");
         model->clearSelectedTranscript();
         state->setSummaryVisible(false);
+        state->setUtterancesVisible(true);
 
         QWidget window;
         window.setAutoFillBackground(true);
@@ -99,6 +100,8 @@ TEST_F(ReaderPaneScreensTest, StatesAudioBarAndPopoversInLightAndDark)
         ASSERT_TRUE(waitUntil([&] { return state->hasLoadedDetail() && !model->isTranscriptAudioAvailabilityLoading(); }));
         save(window, QStringLiteral("readerpane-content-") + suffix + QStringLiteral(".png"));
 
+        // The window shows the summary in place of the utterances.
+        state->setUtterancesVisible(false);
         state->setSummaryVisible(true);
         header->translationMenu()->openPopover();
         ASSERT_TRUE(header->translationMenu()->popover()->isVisible());
