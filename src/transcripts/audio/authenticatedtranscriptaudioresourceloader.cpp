@@ -21,6 +21,21 @@ QString headerText(const AudioResponseHead &head, const QByteArray &name, const 
     return value ? QString::fromLatin1(*value) : QString::fromLatin1(absent);
 }
 
+/// The body length an answer announces: the size of its byte range, else its Content-Length; 0
+/// when it names none.
+qint64 expectedBodyLength(const AudioResponseHead &head)
+{
+    if (head.statusCode == 206) {
+        if (const auto range = parseContentRange(head.header("Content-Range").value_or(QByteArray())))
+            return range->last - range->first + 1;
+    }
+    if (const auto length = head.header("Content-Length")) {
+        if (const auto value = parseWholeNumber(*length); value && *value > 0)
+            return *value;
+    }
+    return 0;
+}
+
 } // namespace
 
 struct AuthenticatedTranscriptAudioResourceLoader::Task {
@@ -39,6 +54,8 @@ struct AuthenticatedTranscriptAudioResourceLoader::Task {
     AudioResponseHead head;
     /// The answer is not the bytes asked for.
     bool wrongBytes = false;
+    /// Body bytes read, before any were skipped or cut off.
+    qint64 bodyBytes = 0;
     bool cancelled = false;
 };
 
@@ -197,6 +214,7 @@ void AuthenticatedTranscriptAudioResourceLoader::handleBytes(Task &task)
         return;
     handleHead(task);
     QByteArray bytes = task.reply->readAll();
+    task.bodyBytes += bytes.size();
     if (!task.status || *task.status < 200 || *task.status > 299 || task.wrongBytes || !task.request)
         return;
     if (task.skip > 0) {
@@ -261,6 +279,14 @@ void AuthenticatedTranscriptAudioResourceLoader::completeDataTask(const std::sha
     }
     if (reply->error() != QNetworkReply::NoError) {
         request->finish(std::make_exception_ptr(TransportError(int(reply->error()), reply->errorString(), false)));
+        return;
+    }
+    // The transfer layer may take a body cut off mid-way for a whole one.
+    if (task->method == "GET" && task->bodyBytes < expectedBodyLength(task->head)) {
+        log(QLatin1String("Transcript audio stream ended early. url=") + m_sourceURL.toString(QUrl::FullyEncoded)
+                + QLatin1String(" receivedBytes=") + QString::number(task->bodyBytes),
+            AppLogLevel::Warning, audioCategory);
+        request->finish(std::make_exception_ptr(AudioStreamError::invalidResponse()));
         return;
     }
     request->finish(nullptr);

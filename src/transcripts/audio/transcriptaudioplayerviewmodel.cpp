@@ -283,6 +283,9 @@ void TranscriptAudioPlayerViewModel::startPlayback()
         return;
     if (m_duration > restartMinimumDuration && m_position >= m_duration - restartMargin) {
         m_pendingSeek.reset();
+        // A player that played to its end may still count as playing and then ignores play().
+        if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia)
+            m_player->stop();
         m_player->setPosition(0);
         setPosition(0);
     }

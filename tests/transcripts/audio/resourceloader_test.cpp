@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "standin/gate.h"
+#include "standin/replystream.h"
 #include "taskfailure.h"
 #include "transcripts/audio/audiostreamerror.h"
 
@@ -120,6 +121,27 @@ TEST_F(ResourceLoaderTest, APartialAnswerForAnotherRangeFails)
     const auto loader = makeLoader(audioURL("/audio/shifted.ogg"));
     AudioLoadingRequest request(DataRequest{1000, 1000, 500}, false);
     EXPECT_TRUE(run(*loader, request).isEmpty());
+    const auto error = errorAs<AudioStreamError>(request.error());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), -1);
+}
+
+TEST_F(ResourceLoaderTest, ABodyCutOffMidwayFails)
+{
+    auto stream = std::make_shared<standin::ReplyStream>();
+    server.on("GET", "/audio/cut.ogg",
+              Reply::streamed(stream, 206, "audio/ogg").withHeader("Content-Range", "bytes 0-99/8000"));
+    const auto loader = makeLoader(audioURL("/audio/cut.ogg"));
+    AudioLoadingRequest request(DataRequest{0, 0, 100}, false);
+    QByteArray received;
+    QObject::connect(&request, &AudioLoadingRequest::dataReceived, &request,
+                     [&received](const QByteArray &bytes) { received += bytes; });
+    loader->startDataTask(&request);
+    ASSERT_TRUE(stream->waitUntilAttached());
+    stream->write(audio.left(10));
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 10; }));
+    stream->end();
+    ASSERT_TRUE(waitUntil([&] { return request.isFinished(); }));
     const auto error = errorAs<AudioStreamError>(request.error());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), -1);

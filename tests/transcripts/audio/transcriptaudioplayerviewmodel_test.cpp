@@ -113,8 +113,11 @@ TEST_F(TranscriptAudioPlayerViewModelTest, ALocalFilePlaysToItsEndAndRestartsOnl
     model.togglePlayback();
     EXPECT_EQ(model.position(), 0.0);
     EXPECT_TRUE(model.isPlaying());
-    ASSERT_TRUE(waitUntil([&] { return model.position() > 0.2; }, playbackTimeout));
+    // The player itself went back to the start (not merely the shown position).
+    ASSERT_TRUE(waitUntil([&] { return model.player()->position() < 5'000; }, playbackTimeout));
+    processEventsFor(std::chrono::milliseconds(400));
     EXPECT_LT(model.position(), 30.0);
+    EXPECT_TRUE(model.isPlaying());
 }
 
 TEST_F(TranscriptAudioPlayerViewModelTest, ScrubbingWhilePlayingPausesMovesOnlyThePositionAndResumes)
