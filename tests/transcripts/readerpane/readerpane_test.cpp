@@ -6,6 +6,8 @@
 #include "standin/gate.h"
 #include "transcripts/readerpane/readercontentactions.h"
 #include "transcripts/readerpane/readerpane.h"
+#include "transcripts/readerpane/transcripttoastview.h"
+#include "ui/design/theme.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -235,6 +237,24 @@ TEST_F(ReaderPaneTest, ANewerToastReplacesTheShownOneAndEachLastsTwoSeconds)
     processEventsFor(20ms);
     EXPECT_FALSE(toasts->toast());
     EXPECT_EQ(shown, (QList<QString>{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("<none>")}));
+}
+
+TEST_F(ReaderPaneTest, TheToastViewShowsTheMessageWithAKindColouredCheckmark)
+{
+    QWidget overlay;
+    TranscriptToastView view(*toasts, &overlay);
+    overlay.show();
+    EXPECT_FALSE(view.isVisible());
+    toasts->show(QStringLiteral("Text copied."), TranscriptToast::Kind::Success);
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_EQ(view.message(), QStringLiteral("Text copied."));
+    const QColor success = view.symbolColor();
+    toasts->show(QStringLiteral("Saved"), TranscriptToast::Kind::Neutral);
+    EXPECT_NE(view.symbolColor(), success);
+    EXPECT_EQ(view.symbolColor(), Theme::shared().color(palette::workspaceSecondaryTextColor));
+    clock.advance(2s);
+    processEventsFor(20ms);
+    EXPECT_FALSE(view.isVisible());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "transcripts/readerpane/readerheadercontrols.h"
 #include "transcripts/readerpane/readerpane.h"
 #include "transcripts/readerpane/toolbarcontrol.h"
+#include "transcripts/readerpane/transcripttoastview.h"
 #include "transcripts/readerpane/translationmenu.h"
 #include "ui/design/theme.h"
 
@@ -113,6 +114,13 @@ TEST_F(ReaderPaneScreensTest, StatesAudioBarAndPopoversInLightAndDark)
         saveScreen(window, QStringLiteral("readerpane-more-actions-") + suffix + QStringLiteral(".png"));
         header->toggleActionMenu();
         save(*bar, QStringLiteral("readerpane-audiobar-") + suffix + QStringLiteral(".png"));
+
+        TranscriptToastView toast(*toasts, pane);
+        toasts->show(QStringLiteral("Text copied."), TranscriptToast::Kind::Success);
+        toast.move((pane->width() - toast.width()) / 2, pane->height() - toast.height() - 16);
+        toast.raise();
+        save(window, QStringLiteral("readerpane-toast-") + suffix + QStringLiteral(".png"));
+        clock.advance(std::chrono::seconds(2));
 
         model->selectTranscript(summary(Row{2}));
         ASSERT_TRUE(waitUntil([&] { return pane->currentState() == ReaderPane::State::Failed; }));
