@@ -123,6 +123,7 @@ bool AuthenticatedTranscriptAudioResourceLoader::startDataTask(AudioLoadingReque
     // A later request for the same loading request replaces the earlier one, as the player only
     // waits for the newest.
     if (const auto earlier = m_activeTasks.take(loadingRequest); earlier && earlier->reply) {
+        earlier->request = nullptr;
         earlier->cancelled = true;
         earlier->reply->abort();
     }
