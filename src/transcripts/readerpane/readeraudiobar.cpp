@@ -92,6 +92,10 @@ ReaderAudioBar::ReaderAudioBar(TranscriptAudioPlayerViewModel &player, QWidget *
     auto *positionGroup = new QVBoxLayout;
     positionGroup->setSpacing(4);
     positionGroup->setContentsMargins(0, 2, 0, 0);
+    // Whole milliseconds; a click on the track or a key moves by seconds, not by milliseconds.
+    m_position->setSingleStep(1000);
+    m_position->setPageStep(5000);
+    m_position->setAccessibleName(QStringLiteral("Position"));
     positionGroup->addWidget(m_position);
     auto *times = new QHBoxLayout;
     times->addWidget(m_elapsed);
