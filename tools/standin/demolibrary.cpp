@@ -1,4 +1,5 @@
 #include "standin/demolibrary.h"
+#include "standin/rangedaudio.h"
 
 #include "standin/demooperations.h"
 #include "standin/demooutputs.h"
@@ -218,7 +219,9 @@ Reply DemoLibrary::audioReply(const RecordedRequest &request) const
     for (const json &row : visibleTranscripts())
         if (row.value("file_id", json()) == fileID) {
             // HEAD answers without a length: Qt's client waits for a body that never comes otherwise.
-            return Reply::text(200, request.method == "HEAD" ? QByteArray() : m_audio, "audio/ogg");
+            if (request.method == "HEAD")
+                return Reply::text(200, QByteArray(), "audio/ogg").withHeader("Accept-Ranges", "bytes");
+            return rangedAudioReply(request, m_audio);
         }
     return Reply::json(404, {{"message", "Audio not found."}});
 }
