@@ -28,7 +28,8 @@ TranscriptRowDocumentView::TranscriptRowDocumentView(QWidget *parent)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A scroll bar that comes and goes would change the width and measure every row again.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(40);
@@ -191,6 +192,9 @@ QRectF TranscriptRowDocumentView::visibleRect() const
 
 void TranscriptRowDocumentView::layoutPass()
 {
+    // A hidden view has no real size yet; measuring at a provisional width would be wasted.
+    if (!isVisible())
+        return;
     updateScrollRange();
     layoutVisibleRows();
     handleNavigation();
