@@ -2,14 +2,16 @@
 
 #include "ui/design/theme.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
 namespace quendel {
 
 SpeakerEditorPopover::SpeakerEditorPopover(QWidget *content, QWidget *parent)
-    : QFrame(parent, Qt::Popup)
+    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint)
     , m_content(content)
 {
     setFrameShape(QFrame::StyledPanel);
@@ -33,6 +35,7 @@ void SpeakerEditorPopover::showBelow(QWidget *anchor)
     }
     move(at);
     show();
+    activateWindow();
     m_content->setFocus(Qt::PopupFocusReason);
 }
 
@@ -52,8 +55,32 @@ void SpeakerEditorPopover::closeEvent(QCloseEvent *event)
     QFrame::closeEvent(event);
 }
 
+void SpeakerEditorPopover::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    qApp->installEventFilter(this);
+}
+
+bool SpeakerEditorPopover::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        // Pop-up lists of the form (a combo box's) are windows of their own but belong inside.
+        bool inside = geometry().contains(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        for (auto *widget = static_cast<QWidget *>(watched); widget && !inside; widget = widget->parentWidget())
+            inside = widget == this;
+        if (!inside && !m_refusesToClose) {
+            close();
+        } else if (!inside) {
+            // While refusing, the outside click is swallowed so that it changes nothing behind.
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
 void SpeakerEditorPopover::hideEvent(QHideEvent *event)
 {
+    qApp->removeEventFilter(this);
     QFrame::hideEvent(event);
     Q_EMIT closed();
 }

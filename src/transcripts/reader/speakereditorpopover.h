@@ -4,8 +4,11 @@
 
 namespace quendel {
 
-/// A popup frame that hosts one widget below an anchor and closes on a click outside, except
+/// A floating frame that hosts one widget below an anchor and closes on a click outside, except
 /// while it refuses to (a save in progress). `dismiss()` closes it in any case.
+///
+/// It is a frameless tool window that watches the application's mouse presses itself: a Qt popup
+/// whose close is refused loses its mouse grab and would never close on a later outside click.
 class SpeakerEditorPopover : public QFrame {
     Q_OBJECT
 public:
@@ -26,6 +29,8 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:

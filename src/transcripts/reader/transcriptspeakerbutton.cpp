@@ -47,8 +47,9 @@ void TranscriptSpeakerButton::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(font);
     const qreal textHeight = std::ceil(metrics.height());
     const QRectF textRect(16, (h - textHeight) / 2, std::max(width() - 16.0, 1.0), textHeight);
+    // The selection behind a name stays light enough for the name's own colour to read on it.
     if (m_selectionHighlighted)
-        painter.fillRect(textRect, Theme::qtPalette(theme.scheme()).color(QPalette::Highlight));
+        painter.fillRect(textRect, theme.color(palette::workspaceAccentColor, 0.3));
     painter.setFont(font);
     painter.setPen(tint);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text(), Qt::ElideRight, textRect.width()));
