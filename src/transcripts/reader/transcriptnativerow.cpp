@@ -181,6 +181,9 @@ void TranscriptNativeRow::configure(const TranscriptUtterance &utterance, bool c
     m_speakerButton->setAccessibleDescription(localizedText(QStringLiteral("transcript.speaker.inspect_or_edit"),
                                                             QStringLiteral("Inspect statements or edit speaker")));
 
+    QPalette timestampPalette = m_timestampButton->palette();
+    timestampPalette.setColor(QPalette::ButtonText, Theme::shared().color(palette::workspaceSecondaryTextColor));
+    m_timestampButton->setPalette(timestampPalette);
     m_timestampButton->setText(timestamp.value_or(QString()));
     m_timestampButton->setVisible(timestamp.has_value());
     m_timestampButton->setEnabled(timestamp && presentation.canSeek);

@@ -51,6 +51,7 @@ void TranscriptRowDocumentView::updateContent(const QList<TranscriptUtterance> &
                                               const TranscriptReaderPresentation &presentation,
                                               const TranscriptReaderActions &actions)
 {
+    const bool hadSelection = m_selectionAnchor.has_value();
     if (presentation.isProcessing()) {
         endDragAutoscroll();
         clearSelection();
@@ -95,6 +96,9 @@ void TranscriptRowDocumentView::updateContent(const QList<TranscriptUtterance> &
     }
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
         configureRow(it.value(), it.key());
+    // Rows that stay live must also lose a cleared selection.
+    if (hadSelection && !m_selectionAnchor)
+        applySelection();
     layoutPass();
 }
 

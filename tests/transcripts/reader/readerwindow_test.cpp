@@ -323,6 +323,11 @@ TEST_F(ReaderWindowTest, Screenshots)
         const QImage processing = window.grab().toImage();
         ASSERT_TRUE(processing.save(screenshotFolder() + QStringLiteral("/reader-translating-%1.png").arg(suffix)));
         EXPECT_GT(test::inkPixels(processing, processing.pixelColor(2, 2)), 1000);
+        EXPECT_FALSE(document->selectionAnchor()) << "processing clears the selection";
+        for (TranscriptNativeRow *row : document->rows()) {
+            EXPECT_FALSE(row->speakerButton()->isSelectionHighlighted());
+            EXPECT_EQ(row->textView()->selectedRange().length, 0);
+        }
         document->setPresentation({});
     }
 }
