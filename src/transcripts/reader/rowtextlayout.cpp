@@ -2,6 +2,8 @@
 
 #include "ui/design/theme.h"
 
+#include <QHash>
+#include <QQueue>
 #include <QTextOption>
 #include <cmath>
 
@@ -19,9 +21,11 @@ QFont speakerNameFont()
     return font;
 }
 
-std::unique_ptr<QTextLayout> rowTextLayout(const QString &text, qreal width)
+namespace {
+
+std::shared_ptr<const QTextLayout> makeRowTextLayout(const QString &text, qreal width)
 {
-    auto layout = std::make_unique<QTextLayout>(text, rowTextFont());
+    auto layout = std::make_shared<QTextLayout>(text, rowTextFont());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setUseDesignMetrics(true);
@@ -37,6 +41,37 @@ std::unique_ptr<QTextLayout> rowTextLayout(const QString &text, qreal width)
     }
     layout->endLayout();
     return layout;
+}
+
+/// The most recent layouts, first in first out; about two screens of rows. Main thread only.
+class RecentLayouts {
+public:
+    std::shared_ptr<const QTextLayout> get(const QString &text, qreal width)
+    {
+        const Key key{text, width};
+        if (auto found = m_layouts.constFind(key); found != m_layouts.cend())
+            return *found;
+        auto layout = makeRowTextLayout(text, width);
+        if (m_order.size() >= capacity)
+            m_layouts.remove(m_order.dequeue());
+        m_layouts.insert(key, layout);
+        m_order.enqueue(key);
+        return layout;
+    }
+
+private:
+    static constexpr qsizetype capacity = 256;
+    using Key = std::pair<QString, qreal>;
+    QHash<Key, std::shared_ptr<const QTextLayout>> m_layouts;
+    QQueue<Key> m_order;
+};
+
+} // namespace
+
+std::shared_ptr<const QTextLayout> rowTextLayout(const QString &text, qreal width)
+{
+    static RecentLayouts recent;
+    return recent.get(text, std::max(width, 1.0));
 }
 
 qreal rowTextHeight(const QTextLayout &layout)

@@ -24,8 +24,9 @@ QFont rowTextFont();
 QFont speakerNameFont();
 
 /// `text` laid out as a row shows it, in lines of at most `width` (at least 1) logical pixels. The
-/// same layout measures a row and paints it, so measured and painted heights cannot drift.
-std::unique_ptr<QTextLayout> rowTextLayout(const QString &text, qreal width);
+/// same layout measures a row and paints it, so measured and painted heights cannot drift. Recent
+/// layouts are kept, so a row measured just before it is shown is not laid out twice.
+std::shared_ptr<const QTextLayout> rowTextLayout(const QString &text, qreal width);
 
 /// The height of a layout's lines including the leading between them (0 without lines).
 qreal rowTextHeight(const QTextLayout &layout);

@@ -74,6 +74,7 @@ TranscriptNativeRow::TranscriptNativeRow(QWidget *parent)
     m_timestampButton->setFocusPolicy(Qt::NoFocus);
     m_timestampButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(m_timestampButton, &QToolButton::clicked, this, &TranscriptNativeRow::seek);
+    applyTimestampColor();
 
     auto *bar = new QHBoxLayout(m_actionBar);
     bar->setContentsMargins(0, 0, 0, 0);
@@ -100,6 +101,8 @@ TranscriptNativeRow::TranscriptNativeRow(QWidget *parent)
     m_flashTimer.setInterval(flashMs);
     connect(&m_flashTimer, &QTimer::timeout, this, &TranscriptNativeRow::endFlash);
     connect(&Theme::shared(), &Theme::changed, this, [this] {
+        applyTimestampColor();
+        m_bookmarkShown.reset();
         updateBookmarkButton();
         refreshHighlights();
         update();
@@ -181,9 +184,6 @@ void TranscriptNativeRow::configure(const TranscriptUtterance &utterance, bool c
     m_speakerButton->setAccessibleDescription(localizedText(QStringLiteral("transcript.speaker.inspect_or_edit"),
                                                             QStringLiteral("Inspect statements or edit speaker")));
 
-    QPalette timestampPalette = m_timestampButton->palette();
-    timestampPalette.setColor(QPalette::ButtonText, Theme::shared().color(palette::workspaceSecondaryTextColor));
-    m_timestampButton->setPalette(timestampPalette);
     m_timestampButton->setText(timestamp.value_or(QString()));
     m_timestampButton->setVisible(timestamp.has_value());
     m_timestampButton->setEnabled(timestamp && presentation.canSeek);
@@ -200,9 +200,20 @@ void TranscriptNativeRow::configure(const TranscriptUtterance &utterance, bool c
     layoutSubviews();
 }
 
+void TranscriptNativeRow::applyTimestampColor()
+{
+    QPalette timestampPalette = m_timestampButton->palette();
+    timestampPalette.setColor(QPalette::ButtonText, Theme::shared().color(palette::workspaceSecondaryTextColor));
+    m_timestampButton->setPalette(timestampPalette);
+}
+
 void TranscriptNativeRow::updateBookmarkButton()
 {
     const bool bookmarked = m_presentation.bookmarkedIndices.contains(m_sourceIndex);
+    // Rows are reconfigured on every scroll step; the icon is rebuilt only when it changes.
+    if (m_bookmarkShown == bookmarked)
+        return;
+    m_bookmarkShown = bookmarked;
     m_bookmarkButton->setIcon(symbols::icon(bookmarked ? QStringLiteral("bookmark.fill") : QStringLiteral("bookmark"),
                                             bookmarked ? palette::workspaceAccentColor : palette::workspaceSecondaryTextColor));
     m_bookmarkButton->setToolTip(bookmarkTitle(bookmarked));

@@ -111,6 +111,7 @@ private:
     void setActionBarShown(bool shown, bool animated);
     void resetTransientState();
     void updateBookmarkButton();
+    void applyTimestampColor();
     QString passageText() const;
     void refreshHighlights();
     static QCoro::Task<void> saveThroughRow(QPointer<TranscriptNativeRow> row, SpeakerEdit edit);
@@ -142,6 +143,7 @@ private:
     bool m_actionFocused = true;
     bool m_isRenaming = false;
     bool m_actionBarShown = false;
+    std::optional<bool> m_bookmarkShown;
     QList<QTextLayout::FormatRange> m_queryHighlights;
     std::optional<QTextLayout::FormatRange> m_flashHighlight;
 };

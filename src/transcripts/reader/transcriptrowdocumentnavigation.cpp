@@ -33,6 +33,7 @@ void TranscriptRowDocumentView::handleNavigation()
     if (width <= 0 || viewport()->height() <= 0)
         return;
     m_handledNavigation = request->id;
+    correctOffsets([&](RowOffsets &offsets) { return offsets.measure(m_utterances, row, row + 1); });
     const QRectF band = rowBand(row);
     const qreal clipHeight = viewport()->height();
     scrollRectToVisible(QRectF(0, band.top(), width, std::min(band.height(), std::max(clipHeight - 32, 48.0))));

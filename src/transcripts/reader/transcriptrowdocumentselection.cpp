@@ -19,20 +19,7 @@ TranscriptRowDocumentView::selectionPosition(QPointF globalPosition)
     if (count == 0 || documentWidth() <= 0)
         return std::nullopt;
     const qreal y = viewport()->mapFromGlobal(globalPosition).y() + verticalScrollBar()->value();
-    const QList<qreal> &offsets = rowLayouts(documentWidth());
-    qsizetype row = 0;
-    if (count > 1) {
-        qsizetype lo = 0;
-        qsizetype hi = count - 1;
-        while (lo < hi) {
-            const qsizetype mid = (lo + hi) / 2;
-            if (y >= offsets[mid + 1])
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        row = lo;
-    }
+    const qsizetype row = offsetsAt(documentWidth()).rowAt(y);
     TranscriptNativeRow *view = m_rows.value(row);
     if (!view)
         return std::nullopt;

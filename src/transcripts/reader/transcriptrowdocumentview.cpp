@@ -36,6 +36,10 @@ TranscriptRowDocumentView::TranscriptRowDocumentView(QWidget *parent)
     m_selectionTimer.setInterval(autoscrollIntervalMs);
     m_selectionTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_selectionTimer, &QTimer::timeout, this, &TranscriptRowDocumentView::autoscrollTick);
+    // Rows off screen are measured in slices between events, so a long transcript paints at once.
+    m_measureTimer.setSingleShot(true);
+    m_measureTimer.setInterval(0);
+    connect(&m_measureTimer, &QTimer::timeout, this, &TranscriptRowDocumentView::measureSlice);
     m_focusTimer.setInterval(focusIntervalMs);
     connect(&m_focusTimer, &QTimer::timeout, this, [this] { updateProcessingFocus(true); });
 }
@@ -162,18 +166,63 @@ qreal TranscriptRowDocumentView::documentWidth() const
     return qreal(viewport()->width());
 }
 
-const QList<qreal> &TranscriptRowDocumentView::rowLayouts(qreal width)
+RowOffsets &TranscriptRowDocumentView::offsetsAt(qreal width)
 {
-    if (auto found = m_layouts.constFind(width); found != m_layouts.cend())
+    if (auto found = m_layouts.find(width); found != m_layouts.end())
         return *found;
-    QList<qreal> offsets;
-    offsets.reserve(m_utterances.size() + 1);
-    offsets.append(1.0);
-    for (const TranscriptUtterance &utterance : std::as_const(m_utterances))
-        offsets.append(offsets.last() + rowBandHeight(utterance.text.trimmed(), width));
     if (m_layouts.size() >= maxCachedWidths)
         m_layouts.clear();
-    return *m_layouts.insert(width, offsets);
+    return *m_layouts.insert(width, RowOffsets(m_utterances, width));
+}
+
+const QList<qreal> &TranscriptRowDocumentView::rowLayouts(qreal width)
+{
+    if (width == documentWidth() && isVisible())
+        correctOffsets([this](RowOffsets &offsets) {
+            const bool complete = offsets.isComplete();
+            offsets.measureAll(m_utterances);
+            return !complete;
+        });
+    RowOffsets &offsets = offsetsAt(width);
+    offsets.measureAll(m_utterances);
+    return offsets.offsets();
+}
+
+const QList<qreal> &TranscriptRowDocumentView::currentOffsets()
+{
+    return offsetsAt(documentWidth()).offsets();
+}
+
+bool TranscriptRowDocumentView::isFullyMeasured()
+{
+    return offsetsAt(documentWidth()).isComplete();
+}
+
+bool TranscriptRowDocumentView::correctOffsets(const std::function<bool(RowOffsets &)> &measure)
+{
+    RowOffsets &offsets = offsetsAt(documentWidth());
+    QScrollBar *bar = verticalScrollBar();
+    const qsizetype anchor = offsets.rowAt(bar->value());
+    const qreal intoAnchor = anchor >= 0 ? bar->value() - offsets.offsets()[anchor] : 0;
+    if (!measure(offsets))
+        return false;
+    const bool nested = m_updatingRows;
+    m_updatingRows = true;
+    updateScrollRange();
+    if (anchor >= 0)
+        bar->setValue(int(std::lround(offsets.offsets()[anchor] + intoAnchor)));
+    m_updatingRows = nested;
+    return true;
+}
+
+void TranscriptRowDocumentView::measureSlice()
+{
+    if (!isVisible() || documentWidth() <= 0 || isFullyMeasured())
+        return;
+    if (correctOffsets([this](RowOffsets &offsets) { return offsets.measureSlice(m_utterances, measureSliceRows); }))
+        layoutVisibleRows();
+    if (!isFullyMeasured())
+        m_measureTimer.start(0);
 }
 
 DynamicColor TranscriptRowDocumentView::colorOfRow(qsizetype row) const
@@ -184,9 +233,8 @@ DynamicColor TranscriptRowDocumentView::colorOfRow(qsizetype row) const
 
 QRectF TranscriptRowDocumentView::rowBand(qsizetype row)
 {
-    const qreal width = documentWidth();
-    const QList<qreal> &offsets = rowLayouts(width);
-    return QRectF(0, offsets[row], width, offsets[row + 1] - offsets[row]);
+    const QList<qreal> &offsets = currentOffsets();
+    return QRectF(0, offsets[row], documentWidth(), offsets[row + 1] - offsets[row]);
 }
 
 QRectF TranscriptRowDocumentView::visibleRect() const
@@ -202,6 +250,8 @@ void TranscriptRowDocumentView::layoutPass()
     updateScrollRange();
     layoutVisibleRows();
     handleNavigation();
+    if (!isFullyMeasured())
+        m_measureTimer.start(0);
 }
 
 void TranscriptRowDocumentView::updateScrollRange()
@@ -209,7 +259,7 @@ void TranscriptRowDocumentView::updateScrollRange()
     const qreal width = documentWidth();
     if (width <= 0)
         return;
-    const qreal height = rowLayouts(width).last();
+    const qreal height = currentOffsets().last();
     const int viewportHeight = viewport()->height();
     QScrollBar *bar = verticalScrollBar();
     bar->setPageStep(viewportHeight);
@@ -252,26 +302,35 @@ void TranscriptRowDocumentView::layoutVisibleRows()
     if (m_updatingRows || width <= 0)
         return;
     m_updatingRows = true;
-    const QList<qreal> &offsets = rowLayouts(width);
-    const qreal scroll = verticalScrollBar()->value();
-    const qreal top = scroll - liveMargin;
-    const qreal bottom = scroll + viewport()->height() + liveMargin;
-
     QList<qsizetype> wanted;
-    const qsizetype count = m_utterances.size();
-    if (count > 0) {
-        qsizetype lo = 0;
-        qsizetype hi = count;
-        while (lo < hi) {
-            const qsizetype mid = (lo + hi) / 2;
-            if (top > offsets[mid + 1])
-                lo = mid + 1;
-            else
-                hi = mid;
+    // The rows to show are measured before they are placed; measuring may move the rows below the
+    // top one, so the wanted range is found again (a few rounds settle it).
+    for (int round = 0; round < 4; ++round) {
+        const QList<qreal> &offsets = currentOffsets();
+        const qreal scroll = verticalScrollBar()->value();
+        const qreal top = scroll - liveMargin;
+        const qreal bottom = scroll + viewport()->height() + liveMargin;
+        wanted.clear();
+        const qsizetype count = m_utterances.size();
+        if (count > 0) {
+            qsizetype lo = 0;
+            qsizetype hi = count;
+            while (lo < hi) {
+                const qsizetype mid = (lo + hi) / 2;
+                if (top > offsets[mid + 1])
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            for (qsizetype row = lo; row < count && offsets[row] <= bottom; ++row)
+                wanted.append(row);
         }
-        for (qsizetype row = lo; row < count && offsets[row] <= bottom; ++row)
-            wanted.append(row);
+        if (wanted.isEmpty()
+            || !correctOffsets([&](RowOffsets &rows) { return rows.measure(m_utterances, wanted.first(), wanted.last() + 1); }))
+            break;
     }
+    const QList<qreal> &offsets = currentOffsets();
+    const qreal scroll = verticalScrollBar()->value();
     QWidget *focus = QApplication::focusWidget();
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
         const bool holdsFocus = focus && it.value()->isAncestorOf(focus);
@@ -343,6 +402,9 @@ void TranscriptRowDocumentView::resizeEvent(QResizeEvent *event)
 void TranscriptRowDocumentView::scrollContentsBy(int, int)
 {
     layoutVisibleRows();
+    // Background measuring waits while the user scrolls, so it never slows a frame down.
+    if (!m_updatingRows && m_measureTimer.isActive())
+        m_measureTimer.start(scrollPauseMs);
 }
 
 void TranscriptRowDocumentView::showEvent(QShowEvent *event)

@@ -2,6 +2,7 @@
 
 #include "api/models/speakeredit.h"
 #include "api/models/transcriptutterance.h"
+#include "transcripts/reader/rowoffsets.h"
 #include "transcripts/reader/speakersave.h"
 #include "transcripts/reader/transcriptreaderactions.h"
 #include "transcripts/reader/transcriptreaderpresentation.h"
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <compare>
+#include <functional>
 #include <optional>
 
 namespace quendel {
@@ -44,6 +46,10 @@ public:
     static constexpr int maxCachedWidths = 3;
     static constexpr int autoscrollIntervalMs = 50;
     static constexpr int focusIntervalMs = 1000;
+    /// Rows measured per background slice: a few milliseconds, so scrolling stays smooth meanwhile.
+    static constexpr qsizetype measureSliceRows = 64;
+    /// Quiet time after a scroll step before background measuring goes on.
+    static constexpr int scrollPauseMs = 150;
 
     explicit TranscriptRowDocumentView(QWidget *parent = nullptr);
     ~TranscriptRowDocumentView() override;
@@ -74,8 +80,13 @@ public:
     const TranscriptReaderPresentation &presentation() const { return m_presentation; }
     bool isCompact() const { return m_isCompact; }
     /// The row offsets for `width`: one more than the rows, starting at 1, each row ceil(text
-    /// height) + 36 high. Measured once per width and cached.
+    /// height) + 36 high, every row measured. Measured once per width and cached.
     const QList<qreal> &rowLayouts(qreal width);
+    /// The offsets the rows are placed by now: rows shown are measured, others may still be
+    /// estimated while background slices measure them.
+    const QList<qreal> &currentOffsets();
+    /// True once every row is measured at the current width.
+    bool isFullyMeasured();
     /// The widths whose offsets are cached.
     QList<qreal> cachedWidths() const { return m_layouts.keys(); }
     /// The live rows by row index.
@@ -128,6 +139,11 @@ protected:
 
 private:
     void layoutPass();
+    RowOffsets &offsetsAt(qreal width);
+    /// Runs `measure` on the current width's offsets; when offsets move, the row at the top of the
+    /// viewport keeps its place on screen.
+    bool correctOffsets(const std::function<bool(RowOffsets &)> &measure);
+    void measureSlice();
     void updateScrollRange();
     void configureRow(TranscriptNativeRow *row, qsizetype index);
     void dropRows();
@@ -150,7 +166,8 @@ private:
     std::optional<SpeakerEdit> m_pendingEdit;
     SpeakerSave m_onSave;
     QHash<QString, int> m_colors;
-    QMap<qreal, QList<qreal>> m_layouts;
+    QMap<qreal, RowOffsets> m_layouts;
+    QTimer m_measureTimer;
     QMap<qsizetype, TranscriptNativeRow *> m_rows;
     QList<TranscriptNativeRow *> m_pool;
     QList<TranscriptUtterance> m_allUtterances;

@@ -84,7 +84,7 @@ private:
     void invalidateLayout();
 
     QString m_text;
-    mutable std::unique_ptr<QTextLayout> m_layout;
+    mutable std::shared_ptr<const QTextLayout> m_layout;
     mutable qreal m_layoutWidth = -1;
     qsizetype m_anchor = 0;
     qsizetype m_cursor = 0;

@@ -154,6 +154,30 @@ TEST_F(DocumentViewTest, OnlyNearRowsAreLiveAndScrollingReusesThem)
     EXPECT_EQ(document->viewport()->findChildren<TranscriptNativeRow *>().size(), warm);
 }
 
+TEST_F(DocumentViewTest, RowsOnScreenStayPutWhileTheRestIsMeasuredInSlices)
+{
+    QList<TranscriptUtterance> list;
+    for (int i = 0; i < 3000; ++i)
+        list.append(utterance(QStringLiteral("S%1").arg(i % 4), QStringLiteral("Words ").repeated(1 + (i * 37) % 40)));
+    auto document = makeDocument(list);
+    EXPECT_FALSE(document->isFullyMeasured()) << "the first paint does not wait for every row";
+    document->verticalScrollBar()->setValue(document->verticalScrollBar()->maximum() / 2);
+    QMap<qsizetype, int> onScreen;
+    for (auto it = document->rows().cbegin(); it != document->rows().cend(); ++it)
+        onScreen.insert(it.key(), it.value()->y());
+    ASSERT_FALSE(onScreen.isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return document->isFullyMeasured(); }, std::chrono::seconds(30)));
+    for (auto it = onScreen.cbegin(); it != onScreen.cend(); ++it) {
+        ASSERT_TRUE(document->rows().contains(it.key()));
+        EXPECT_EQ(document->rows().value(it.key())->y(), it.value()) << it.key();
+    }
+    const qreal width = document->viewport()->width();
+    qreal exact = 1.0;
+    for (const TranscriptUtterance &u : list)
+        exact += rowBandHeight(u.text.trimmed(), width);
+    EXPECT_EQ(document->currentOffsets().last(), exact);
+}
+
 TEST_F(DocumentViewTest, ARowWithItsEditorOpenStaysLiveFarOutOfView)
 {
     auto document = makeDocument(test::numberedUtterances(1000));
