@@ -62,7 +62,8 @@ void TranscriptSelectableTextView::setSelectedRange(TextRange range)
 {
     const qsizetype start = std::clamp<qsizetype>(range.location, 0, m_text.size());
     const qsizetype end = std::clamp<qsizetype>(range.end(), start, m_text.size());
-    if (start == m_anchor && end == m_cursor)
+    // The same range keeps its direction, so a keyboard selection grows from the end it started at.
+    if (TextRange{start, end - start} == selectedRange())
         return;
     m_anchor = start;
     m_cursor = end;

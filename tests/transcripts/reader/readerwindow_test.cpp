@@ -173,6 +173,31 @@ TEST_F(ReaderWindowTest, ClicksSelectWordsParagraphsAndShiftExtends)
     EXPECT_TRUE(document->selectedText()->startsWith(QStringLiteral("Ben: ")));
 }
 
+TEST_F(ReaderWindowTest, KeyboardSelectionInARowBecomesTheDocumentSelection)
+{
+    load(meeting());
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    TranscriptSelectableTextView *view = text(0);
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(6, 8));
+    ASSERT_TRUE(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_End);
+    for (int key = 0; key < 6; ++key)
+        QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+    const qsizetype length = meeting()[0].text.size();
+    EXPECT_EQ(document->selectedText(), QStringLiteral("eview."));
+    EXPECT_EQ(document->selectionAnchor(), (TranscriptRowDocumentView::SelectionPosition{0, length - 6}));
+    EXPECT_EQ(document->selectionEnd(), (TranscriptRowDocumentView::SelectionPosition{0, length}));
+    EXPECT_FALSE(document->selectionIncludesSpeaker());
+    // The selection grew leftwards; one more step keeps growing from the same end.
+    QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(document->selectedText(), QStringLiteral("review."));
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(document->selectionAnchor(), (TranscriptRowDocumentView::SelectionPosition{0, length - 6}))
+        << "a collapse to a caret in the focused row is taken over too";
+    EXPECT_EQ(document->selectedText(), std::nullopt);
+}
+
 TEST_F(ReaderWindowTest, SpeakerPressWithinThreePixelsClicks)
 {
     load(meeting());
