@@ -267,6 +267,26 @@ TEST_F(DocumentViewTest, ATallRowShowsItsTopInASmallClip)
     EXPECT_EQ(scroll(*document), band.top() + 48 - 60) << "the top 48 px of the row end at the clip's bottom";
 }
 
+TEST_F(DocumentViewTest, ANavigatedRangeDeepInATallRowIsScrolledIntoViewAndHighlighted)
+{
+    const QString text = QStringLiteral("word ").repeated(300) + QStringLiteral("target") + QStringLiteral(" word").repeated(20);
+    QList<TranscriptUtterance> list = test::numberedUtterances(2);
+    list.append(utterance(QStringLiteral("Long"), text));
+    auto document = makeDocument(list, {400, 200});
+    const TextRange target{text.indexOf(QStringLiteral("target")), 6};
+    document->navigateTo({2, target});
+    TranscriptNativeRow *row = document->rows().value(2);
+    ASSERT_TRUE(row);
+    const QRectF inRow = row->textView()->rectForRange(target).translated(row->textView()->mapTo(document->viewport(), QPoint(0, 0)));
+    EXPECT_TRUE(QRectF(document->viewport()->rect()).contains(inRow)) << "the range is on screen";
+    const auto &highlights = row->textView()->highlights();
+    EXPECT_TRUE(std::any_of(highlights.cbegin(), highlights.cend(), [&](const QTextLayout::FormatRange &range) {
+        return range.start == target.location && range.length == target.length;
+    }));
+    row->endFlash();
+    EXPECT_TRUE(row->textView()->highlights().isEmpty()) << "the end of the flash removes the passage colour";
+}
+
 TEST_F(DocumentViewTest, ProcessingFocusWalksVisibleRows)
 {
     auto document = makeDocument(test::numberedUtterances(3), {500, 600});
