@@ -109,7 +109,14 @@ TranscriptNativeRow::TranscriptNativeRow(QWidget *parent)
     });
 }
 
-TranscriptNativeRow::~TranscriptNativeRow() = default;
+TranscriptNativeRow::~TranscriptNativeRow()
+{
+    // The popover is a child; it goes first so that its closing reaches no half-destroyed row.
+    if (SpeakerEditorPopover *popover = m_editorPopover) {
+        popover->disconnect(this);
+        delete popover;
+    }
+}
 
 std::optional<QString> TranscriptNativeRow::timestampText(qint64 s)
 {

@@ -104,6 +104,15 @@ TEST_F(DocumentViewTest, TextChangeDropsRowsAndClosesAnOpenEditor)
     EXPECT_EQ(document->rows().value(2)->textView()->text(), QStringLiteral("A different text"));
 }
 
+TEST_F(DocumentViewTest, ClosingTheReaderWithAnEditorOpenIsSafe)
+{
+    auto document = makeDocument(test::numberedUtterances(4));
+    document->rows().value(0)->showSpeakerEditor();
+    ASSERT_TRUE(document->rows().value(0)->editorPopover());
+    document.reset();
+    test::processEventsFor(std::chrono::milliseconds(20));
+}
+
 TEST_F(DocumentViewTest, SpeakersTakePaletteColoursInOrderOfFirstAppearance)
 {
     QList<TranscriptUtterance> list;
