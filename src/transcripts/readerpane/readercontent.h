@@ -2,6 +2,7 @@
 
 #include "api/models/transcriptdetail.h"
 #include "api/models/transcriptutterance.h"
+#include "transcripts/reader/transcriptreaderpresentation.h"
 
 #include <QList>
 #include <QString>
@@ -9,9 +10,6 @@
 #include <optional>
 
 namespace quendel {
-
-/// The work the reader waits for while it shows a frozen copy of the earlier content.
-enum class TranscriptProcessingKind { None, Translation, Action };
 
 /// What the content actions act on: the transcript, the kind of content on screen and its text.
 struct TranscriptContentTarget {
