@@ -1,5 +1,6 @@
 #include "standin/demolibrary.h"
 
+#include "standin/chatroutes.h"
 #include "standin/demoroutes.h"
 
 #include <QFile>
@@ -153,7 +154,7 @@ Reply DemoLibrary::detailReply(const RecordedRequest &request) const
         row["text"] = "Thanks for joining. Happy to. Great, then we agree on the next steps and wrap up.";
         row["summary"] = "A short demo meeting about " + title + ".";
         row["duration"] = 14;
-        row["chat"] = json::array();
+        row["chat"] = demoChatHistory(title);
         return Reply::json(200, {{"code", 200}, {"transcript", row}});
     }
     return Reply::json(404, {{"message", "Transcript not found."}});

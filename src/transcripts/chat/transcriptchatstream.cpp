@@ -117,9 +117,9 @@ void TranscriptChatStream::readAvailable()
         m_lastFlush = m_clock.now();
     }
     if (*m_status < 200 || *m_status > 299) {
+        // Only the first bytes are kept; the rest is read past, so the reply ends in its own time.
         m_buffer += m_reply->read(maxErrorBodyBytes - m_buffer.size());
-        if (m_buffer.size() >= maxErrorBodyBytes)
-            failWithStatus(*m_status);
+        m_reply->skip(m_reply->bytesAvailable());
         return;
     }
     m_buffer += m_reply->readAll();
