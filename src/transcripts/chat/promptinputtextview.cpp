@@ -21,7 +21,7 @@ PromptInputTextView::PromptInputTextView(Configuration configuration, QWidget *p
     document()->setDocumentMargin(0);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QPalette transparent = palette();
@@ -135,6 +135,8 @@ void PromptInputTextView::applyPendingHeight()
     if (height == m_calculatedHeight)
         return;
     m_calculatedHeight = height;
+    // The scroller appears only once the text outgrows the largest height.
+    setVerticalScrollBarPolicy(height >= m_maxHeight ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     updateGeometry();
     Q_EMIT calculatedHeightChanged(height);
 }

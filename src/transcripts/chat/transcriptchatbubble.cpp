@@ -59,9 +59,6 @@ TranscriptChatBubble::TranscriptChatBubble(const TranscriptChatMessage &message,
                                       : localizedText(QStringLiteral("app.name"), QStringLiteral("Quendel")),
                              this);
     m_roleLabel->setFont(Theme::uiFont(11, QFont::DemiBold));
-    QPalette secondary = m_roleLabel->palette();
-    secondary.setColor(QPalette::WindowText, Theme::shared().color(palette::workspaceSecondaryTextColor));
-    m_roleLabel->setPalette(secondary);
     m_layout->addWidget(m_roleLabel, 0, side);
 
     rebuildBody();
@@ -71,6 +68,22 @@ TranscriptChatBubble::TranscriptChatBubble(const TranscriptChatMessage &message,
     }
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setMaximumWidth(maxWidth);
+    connect(&Theme::shared(), &Theme::changed, this, &TranscriptChatBubble::applyColors);
+    applyColors();
+}
+
+void TranscriptChatBubble::applyColors()
+{
+    const Theme &theme = Theme::shared();
+    QPalette secondary = m_roleLabel->palette();
+    secondary.setColor(QPalette::WindowText, theme.color(palette::workspaceSecondaryTextColor));
+    m_roleLabel->setPalette(secondary);
+    if (auto *label = qobject_cast<QLabel *>(m_body)) {
+        QPalette primary = label->palette();
+        primary.setColor(QPalette::WindowText, theme.color(palette::workspacePrimaryTextColor));
+        label->setPalette(primary);
+    }
+    update();
 }
 
 QMargins TranscriptChatBubble::contentInsets() const
@@ -101,15 +114,13 @@ void TranscriptChatBubble::rebuildBody()
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         label->setFont(Theme::uiFont(bodyFontSize));
-        QPalette primary = label->palette();
-        primary.setColor(QPalette::WindowText, Theme::shared().color(palette::workspacePrimaryTextColor));
-        label->setPalette(primary);
         label->setAlignment(Qt::AlignRight | Qt::AlignTop);
         m_body = label;
     } else {
         m_body = new TranscriptMarkdownView(text, std::nullopt, true, bodyFontSize, bodyLineSpacing, this);
     }
     m_layout->addWidget(m_body);
+    applyColors();
     updateGeometry();
 }
 

@@ -50,6 +50,7 @@ protected:
 
 private:
     void rebuildBody();
+    void applyColors();
     void copyText();
 
     TranscriptChatMessage m_message;
