@@ -104,6 +104,7 @@ void TranscriptChatBubble::rebuildBody()
 {
     if (m_body) {
         m_layout->removeWidget(m_body);
+        m_body->hide();
         m_body->deleteLater();
     }
     const QString text = m_message.displayText();

@@ -131,10 +131,9 @@ private:
 
 } // namespace
 
-TranscriptChatComposer::TranscriptChatComposer(TranscriptChatViewModel &chat, Clock &clock, QWidget *parent)
+TranscriptChatComposer::TranscriptChatComposer(TranscriptChatViewModel &chat, QWidget *parent)
     : QWidget(parent)
     , m_chat(chat)
-    , m_clock(clock)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, barBottomPadding);

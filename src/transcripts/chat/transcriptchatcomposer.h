@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/clock.h"
-
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -29,8 +27,8 @@ public:
     static constexpr int barBottomPadding = 16;
     static constexpr qreal dimmedOpacity = 0.6;
 
-    explicit TranscriptChatComposer(TranscriptChatViewModel &chat, Clock &clock = Clock::system(),
-                                    QWidget *parent = nullptr);
+    /// The block is read against the chat model's clock.
+    explicit TranscriptChatComposer(TranscriptChatViewModel &chat, QWidget *parent = nullptr);
 
     /// The open transcript's detail has loaded.
     void setDetailLoaded(bool loaded);
@@ -74,7 +72,6 @@ private:
     void applyTheme();
 
     TranscriptChatViewModel &m_chat;
-    Clock &m_clock;
     bool m_detailLoaded = false;
     bool m_chatPermitted = true;
     std::optional<QString> m_transcriptUUID;

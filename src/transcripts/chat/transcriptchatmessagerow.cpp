@@ -36,8 +36,10 @@ void TranscriptChatMessageRow::setMessage(const TranscriptChatMessage &message)
 void TranscriptChatMessageRow::rebuild()
 {
     while (QLayoutItem *item = m_layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     m_bubble = nullptr;

@@ -61,6 +61,7 @@ void TranscriptChatThread::syncRows()
     }
     for (TranscriptChatMessageRow *gone : std::as_const(m_rows)) {
         m_layout->removeWidget(gone);
+        gone->hide();
         gone->deleteLater();
     }
     if (order != m_order) {

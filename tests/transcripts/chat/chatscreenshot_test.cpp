@@ -48,7 +48,7 @@ public:
         behavior = new TranscriptChatScrollBehavior(scrollArea);
         QObject::connect(&chat, &TranscriptChatViewModel::isStreamingChanged, behavior,
                          [this, &chat] { behavior->setStreaming(chat.isStreaming()); });
-        composer = new TranscriptChatComposer(chat, clock, this);
+        composer = new TranscriptChatComposer(chat, this);
         layout->addWidget(scrollArea, 1);
         layout->addWidget(composer);
         resize(760, 640);
@@ -179,7 +179,7 @@ TEST_F(ChatScreenshotTest, Composer)
         layout->setContentsMargins(24, 16, 24, 0);
         TranscriptChatComposer *composers[3];
         for (auto *&composer : composers) {
-            composer = new TranscriptChatComposer(*model, clock, &window);
+            composer = new TranscriptChatComposer(*model, &window);
             composer->setDetailLoaded(true);
             layout->addWidget(composer);
         }

@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         ChatFixture::SetUp();
-        composer = std::make_unique<TranscriptChatComposer>(*model, clock);
+        composer = std::make_unique<TranscriptChatComposer>(*model);
         composer->setDetailLoaded(true);
         composer->setChatPermitted(true);
         composer->setTranscriptUUID(QStringLiteral("t-1"));
