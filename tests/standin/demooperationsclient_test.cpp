@@ -137,7 +137,7 @@ TEST_F(DemoWorkshopTest, TheLongDemoTranscriptReadsAsThousandsOfTimedPhrasesAmon
     const TranscriptDetail transcript = detail(workshop);
     const QList<TranscriptUtterance> &utterances = transcript.utterances();
     ASSERT_EQ(utterances.size(), 3000);
-    EXPECT_EQ(transcript.headline, QStringLiteral("Quarterly planning workshop"));
+    EXPECT_EQ(transcript.headline, QStringLiteral("Budget review 6"));
     EXPECT_EQ(phrasesPerSpeaker(workshop).size(), 7);
 
     QStringList texts;
@@ -165,10 +165,10 @@ TEST_F(DemoWorkshopTest, TheLongDemoTranscriptReadsAsThousandsOfTimedPhrasesAmon
 
     // Lists and search hits carry no utterances, as the service sends them.
     QNetworkAccessManager network;
-    for (const QByteArray path : {"/v1/transcript/list/", "/v1/search?q=workshop"}) {
+    for (const QByteArray path : {"/v1/transcript/list/", "/v1/search?q=budget%20review%206"}) {
         const auto answer = fetch(network, "GET", encodedUrl(server.baseUrl(), path));
         ASSERT_EQ(answer.status, 200) << path.constData();
-        EXPECT_TRUE(answer.body.contains("Quarterly planning workshop")) << path.constData();
+        EXPECT_TRUE(answer.body.contains("demo-transcript-59")) << path.constData();
         EXPECT_FALSE(answer.body.contains("\"utterances\"")) << path.constData();
     }
 }

@@ -294,10 +294,8 @@ std::shared_ptr<DemoLibrary> DemoLibrary::demo(const QDateTime &start, Now now)
         json transcript = row(id, origin - qint64(61 - id) * 3600);
         // A long personal recording, so the reader shows thousands of rows and seven speakers; its
         // utterances live in the row as a renamed one's do.
-        if (id == workshopID) {
-            transcript["headline"] = "Quarterly planning workshop";
+        if (id == workshopID)
             transcript["utterances"] = demoWorkshopUtterances(workshopUtteranceCount);
-        }
         transcripts.push_back(std::move(transcript));
     }
     return std::make_shared<DemoLibrary>(std::move(transcripts), collections, 20, makeDemoAudio(), std::move(now));

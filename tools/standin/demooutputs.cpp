@@ -77,9 +77,9 @@ constexpr std::array workshopLines = {
 };
 
 constexpr std::array workshopTopics = {
-    "the onboarding checklist", "the pricing page",   "the export work",     "the mobile release",
-    "the hiring plan",          "the support backlog", "the café partnership", "the Q3 roadmap",
-    "the résumé screening",     "the data retention policy",
+    "the budget for next quarter", "the onboarding checklist", "the pricing page",     "the export work",
+    "the mobile release",          "the hiring plan",          "the support backlog",  "the café partnership",
+    "the résumé screening",        "the Q3 roadmap",
 };
 
 constexpr std::array workshopSpeakers = {"Alex Morgan", "Sam Patel",     "Robin Lee",  "Jordan Kim",
