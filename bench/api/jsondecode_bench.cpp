@@ -3,7 +3,7 @@
 // numbers), timed in turns.
 
 #include "api/json/json.h"
-#include "inturns.h"
+#include "../inturns.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,7 +4,7 @@
 
 #include "api/json/json.h"
 #include "api/models/transcriptdetailresponse.h"
-#include "inturns.h"
+#include "../inturns.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
