@@ -111,7 +111,7 @@ int firstDecode(const char *side)
     const QByteArray bytes = detailWithFiftyThousandUtterances();
     simdjson::dom::parser parser;
     qint64 checksum = 0;
-    const double milliseconds = bench::millisecondsOf(
+    const double milliseconds = bench::measure(
         [&]() -> qint64 {
             if (std::strcmp(side, "qt") == 0)
                 return qtJson(bytes);
@@ -119,7 +119,7 @@ int firstDecode(const char *side)
                 return bareParser(parser, bytes);
             return wireLayer(bytes);
         },
-        checksum);
+        checksum).wall;
     std::printf("%.3f\n", milliseconds);
     return 0;
 }
