@@ -54,8 +54,10 @@ protected:
 
 } // namespace
 
-// Off until the tone after a restart lands in the mix every time: on a loaded machine about one
-// run in four misses it, although both captures reconnect and fill the gap.
+// Off until the tone after a restart lands in the mix every time. The captures reconnect while the
+// restarted server is still being set up (through the address the rig sets for that), before its
+// keep-alive streams play; in about half the runs on a loaded machine the monitor then hands over
+// the tone seconds late or not before the stop, while its latency reports say a millisecond.
 TEST_F(SoundServerTest, DISABLED_RestartMidSegmentKeepsTheTimelineAndTheAudioAfterIt)
 {
     const QString before = tone("before.wav", 1.0, 440);
