@@ -146,8 +146,8 @@ int main(int argc, char **argv)
         "Transcript detail with 50,000 utterances, warm, the same records on every side",
         {
             {"wire layer and transcript decoder", [&] { return wireLayer(bytes); }},
-            {"QJsonDocument", [&] { return qtJson(bytes); }, 0.3},
-            {"bare simdjson DOM", [&] { return bareParser(parser, bytes); }, 2.0},
+            {"QJsonDocument", [&] { return qtJson(bytes); }, 0.3, 0.3},
+            {"bare simdjson DOM", [&] { return bareParser(parser, bytes); }, 2.0, 2.0},
         },
-        30);
+        30, bench::Cpu::compared);
 }
