@@ -78,10 +78,11 @@ std::size_t PeakLimiter::process(const float *input, std::size_t count, float *o
     if (count > 0 && passesUnchanged(input, count)) {
         // Gain 1 throughout: the samples come out as they went in, `m_length` − 1 later. The
         // window stays full, and the newest sample stands for the rest in the sliding minimum.
+        std::size_t slot = m_received % m_length;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t n = m_received + i;
-            m_delay[n % m_length] = input[i];
-            output[i] = m_delay[(n + 1) % m_length];
+            m_delay[slot] = input[i];
+            slot = slot + 1 == m_length ? 0 : slot + 1;
+            output[i] = m_delay[slot];
         }
         m_received += count;
         m_fullGainRun += count;
