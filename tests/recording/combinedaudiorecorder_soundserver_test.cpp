@@ -54,11 +54,7 @@ protected:
 
 } // namespace
 
-// Off until the tone after a restart lands in the mix every time. The captures reconnect while the
-// restarted server is still being set up (through the address the rig sets for that), before its
-// keep-alive streams play; in about half the runs on a loaded machine the monitor then hands over
-// the tone seconds late or not before the stop, while its latency reports say a millisecond.
-TEST_F(SoundServerTest, DISABLED_RestartMidSegmentKeepsTheTimelineAndTheAudioAfterIt)
+TEST_F(SoundServerTest, RestartMidSegmentKeepsTheTimelineAndTheAudioAfterIt)
 {
     const QString before = tone("before.wav", 1.0, 440);
     const QString after = tone("after.wav", 1.0, 880);
