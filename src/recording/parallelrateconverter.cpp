@@ -15,6 +15,9 @@ namespace quendel {
 namespace {
 
 constexpr std::int64_t pieceSeconds = 5;
+// A piece is at least this many margins long, so the margins (a whole step each, which is long for
+// the fine ratios that correct a drifting clock) stay a small part of the work.
+constexpr std::int64_t marginsPerPiece = 16;
 // Input frames a piece reads before its start and after its end, at least: well beyond the reach
 // of the converter's filter (a few dozen frames when converting up, as the mix does).
 constexpr std::int64_t minimumMarginFrames = 1024;
@@ -77,16 +80,19 @@ struct ParallelRateConverter::Worker {
     std::unique_ptr<float[]> outputs[2];
 };
 
-ParallelRateConverter::ParallelRateConverter(const QString &path, std::int64_t fileFrames, std::int64_t sourceRate,
-                                             std::int64_t targetRate)
+ParallelRateConverter::ParallelRateConverter(const QString &path, std::int64_t fileFrames, int fileRate,
+                                             std::int64_t sourceRate, std::int64_t targetRate)
     : m_fileFrames(fileFrames)
     , m_sourceRate(sourceRate)
     , m_targetRate(targetRate)
 {
     // Pieces are whole multiples of the rates' common step, so each starts on a whole output frame.
     const std::int64_t step = sourceRate / std::gcd(sourceRate, targetRate);
-    m_pieceFrames = std::max<std::int64_t>(1, pieceSeconds * sourceRate / step) * step;
+    // The rates may be the terms of a fine ratio (48000 : 48009.6 as 5000 : 5001): seconds are
+    // counted at the file's own rate.
     m_marginFrames = (minimumMarginFrames + step - 1) / step * step;
+    m_pieceFrames = std::max({std::int64_t(1), pieceSeconds * fileRate / step, marginsPerPiece * m_marginFrames / step})
+        * step;
     // The last piece takes the rest of the file, and a rest within the margin of its end too.
     if (fileFrames > 0)
         m_pieceCount = std::max<std::int64_t>(1, (fileFrames - m_marginFrames + m_pieceFrames - 1) / m_pieceFrames);

@@ -19,7 +19,9 @@ namespace quendel {
 /// the buffer a piece is handed out from, so nothing is allocated, cleared or copied per piece.
 class ParallelRateConverter {
 public:
-    ParallelRateConverter(const QString &path, std::int64_t fileFrames, std::int64_t sourceRate,
+    /// `fileRate` is the file's sample rate; `sourceRate` : `targetRate` is the conversion ratio in
+    /// whole terms (the file's rate and the mix's, or the terms of a drifting clock's ratio).
+    ParallelRateConverter(const QString &path, std::int64_t fileFrames, int fileRate, std::int64_t sourceRate,
                           std::int64_t targetRate);
     ~ParallelRateConverter();
     ParallelRateConverter(const ParallelRateConverter &) = delete;

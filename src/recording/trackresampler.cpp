@@ -48,7 +48,8 @@ TrackResampler::TrackResampler(const TrackInfo &track, double targetRate, std::s
         std::tie(target, sourceRate) = closestFraction(targetRate / *track.clockRate, 48000);
     }
     if (sourceRate != target)
-        m_converter = std::make_unique<ParallelRateConverter>(track.filePath, m_file.frames(), sourceRate, target);
+        m_converter = std::make_unique<ParallelRateConverter>(track.filePath, m_file.frames(), m_file.sampleRate(),
+                                                              sourceRate, target);
     else
         m_block = std::make_unique_for_overwrite<float[]>(m_blockFrames);
 }
