@@ -3,7 +3,7 @@
 // numbers), timed in turns.
 
 #include "api/json/json.h"
-#include "inturns.h"
+#include "../inturns.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -166,8 +166,8 @@ int main()
         "Decoding a " + std::to_string(bytes.size() / 1024) + " KB reply with the same reads on every side",
         {
             {"wire layer", [&] { return wireLayer(bytes); }},
-            {"QJsonDocument", [&] { return qtJson(bytes); }, 0.4},
-            {"bare simdjson DOM", [&] { return bareParser(parser, bytes); }, 1.5},
+            {"QJsonDocument", [&] { return qtJson(bytes); }, 0.4, 0.4},
+            {"bare simdjson DOM", [&] { return bareParser(parser, bytes); }, 1.5, 1.5},
         },
-        30);
+        30, bench::Cpu::compared);
 }

@@ -4,7 +4,7 @@
 
 #include "api/json/json.h"
 #include "api/models/transcriptdetailresponse.h"
-#include "inturns.h"
+#include "../inturns.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -111,7 +111,7 @@ int firstDecode(const char *side)
     const QByteArray bytes = detailWithFiftyThousandUtterances();
     simdjson::dom::parser parser;
     qint64 checksum = 0;
-    const double milliseconds = bench::millisecondsOf(
+    const double milliseconds = bench::measure(
         [&]() -> qint64 {
             if (std::strcmp(side, "qt") == 0)
                 return qtJson(bytes);
@@ -119,7 +119,7 @@ int firstDecode(const char *side)
                 return bareParser(parser, bytes);
             return wireLayer(bytes);
         },
-        checksum);
+        checksum).wall;
     std::printf("%.3f\n", milliseconds);
     return 0;
 }
@@ -146,8 +146,8 @@ int main(int argc, char **argv)
         "Transcript detail with 50,000 utterances, warm, the same records on every side",
         {
             {"wire layer and transcript decoder", [&] { return wireLayer(bytes); }},
-            {"QJsonDocument", [&] { return qtJson(bytes); }, 0.3},
-            {"bare simdjson DOM", [&] { return bareParser(parser, bytes); }, 2.0},
+            {"QJsonDocument", [&] { return qtJson(bytes); }, 0.3, 0.3},
+            {"bare simdjson DOM", [&] { return bareParser(parser, bytes); }, 2.0, 2.0},
         },
-        30);
+        30, bench::Cpu::compared);
 }

@@ -1,23 +1,34 @@
-// Mixing one 60-minute segment: our offline mixer against `sox -m` on the same two track files
-// (a 48 kHz float stereo system track and a 44.1 kHz 16-bit mono microphone track, so one needs
-// resampling). Both write a 48 kHz float stereo file. The fixtures are made once, at start, in a
-// temporary folder.
+// Mixing one long segment: our offline mixer against `sox -m` on the same two track files (a 48 kHz float
+// stereo system track and a 44.1 kHz 16-bit mono microphone track, so one needs resampling), in turns,
+// wall time and CPU time (user + system, child processes included) side by side. Every side writes a
+// 48 kHz float stereo WAVE file of the same length; its frame count is the checksum.
+//
+// Equal work, and where it differs:
+// - Resampling: ours uses libsamplerate's SRC_SINC_FASTEST (80 % bandwidth, 97 dB SNR). sox is run twice:
+//   with its default `rate` quality (-h: 95 % bandwidth, 125 dB), and with `rate -l` (80 % bandwidth,
+//   100 dB), the quality nearest to ours.
+// - Channels: sox sums the two tracks channel by channel (the microphone copied into both channels), each
+//   times 1/√2. Ours sums the loudest channel of each track times 1/√2 into both channels, and runs a
+//   look-ahead limiter over the sum, which sox does not (it clips); the limiter's own time over the same
+//   frames is measured and printed below the comparison.
+//
+// Usage: recording_bench [minutes, default 20] [rounds, default 3]
 
+#include "../inturns.h"
 #include "recording/offlinealignmixer.h"
+#include "recording/peaklimiter.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#include <sndfile.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 using namespace quendel;
-
-constexpr int minutes = 60;
 
 struct Fixture {
     QTemporaryDir folder;
@@ -26,14 +37,12 @@ struct Fixture {
     QString output() const { return folder.filePath(QStringLiteral("mix.wav")); }
 };
 
-Fixture *fixture = nullptr;
-
 bool runSox(const QStringList &arguments)
 {
     return QProcess::execute(QStringLiteral("sox"), arguments) == 0;
 }
 
-bool makeFixture(Fixture &f)
+bool makeFixture(Fixture &f, int minutes)
 {
     const QString seconds = QString::number(minutes * 60);
     f.system.filePath = f.folder.filePath(QStringLiteral("system.caf"));
@@ -54,44 +63,65 @@ bool makeFixture(Fixture &f)
                    QStringLiteral("vol"), QStringLiteral("0.5")});
 }
 
-void BM_OfflineAlignMixer(benchmark::State &state)
+qint64 framesOf(const QString &path)
 {
-    for (auto _ : state)
-        OfflineAlignMixer::mix(fixture->system, fixture->microphone, fixture->output());
-    state.counters["output_MiB"] = double(QFileInfo(fixture->output()).size()) / (1024.0 * 1024.0);
+    SF_INFO info{};
+    SNDFILE *file = sf_open(path.toLocal8Bit().constData(), SFM_READ, &info);
+    if (!file)
+        return -1;
+    sf_close(file);
+    return info.samplerate == 48000 && info.channels == 2 ? qint64(info.frames) : -1;
 }
 
-void BM_SoxMix(benchmark::State &state)
+// sox mixes only inputs of one rate: the microphone track is resampled and made two-channel in a sox pipe.
+qint64 soxMix(const Fixture &f, const QString &rateOptions)
 {
-    // sox mixes only inputs of one rate: the microphone track is resampled in a sox pipe.
     const QStringList arguments{QStringLiteral("-m"), QStringLiteral("-v"), QStringLiteral("0.70710677"),
-                                fixture->system.filePath, QStringLiteral("-v"), QStringLiteral("0.70710677"),
-                                QStringLiteral("|sox %1 -p rate 48000 channels 2").arg(fixture->microphone.filePath),
+                                f.system.filePath, QStringLiteral("-v"), QStringLiteral("0.70710677"),
+                                QStringLiteral("|sox %1 -p rate %2 48000 channels 2").arg(f.microphone.filePath, rateOptions),
                                 QStringLiteral("-e"), QStringLiteral("floating-point"), QStringLiteral("-b"),
-                                QStringLiteral("32"), fixture->output()};
-    for (auto _ : state) {
-        if (!runSox(arguments))
-            state.SkipWithError("sox failed");
-    }
-    state.counters["output_MiB"] = double(QFileInfo(fixture->output()).size()) / (1024.0 * 1024.0);
+                                QStringLiteral("32"), f.output()};
+    return runSox(arguments) ? framesOf(f.output()) : -1;
 }
 
-BENCHMARK(BM_OfflineAlignMixer)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_SoxMix)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+// The limiter's share of our side: the same frames through it, in the blocks the mixer uses.
+double limiterMilliseconds(std::uint64_t frames)
+{
+    PeakLimiter limiter(960);
+    std::vector<float> input(2048, 0.5f);
+    std::vector<float> output(2048);
+    const double before = bench::cpuMilliseconds();
+    for (std::uint64_t done = 0; done < frames; done += input.size())
+        limiter.process(input.data(), input.size(), output.data());
+    limiter.finish(output.data());
+    return bench::cpuMilliseconds() - before;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    Fixture made;
-    if (!makeFixture(made)) {
-        std::fprintf(stderr, "could not make the 60-minute fixture files with sox\n");
+    const int minutes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    Fixture fixture;
+    if (!makeFixture(fixture, minutes)) {
+        std::fprintf(stderr, "could not make the fixture files with sox\n");
         return 1;
     }
-    fixture = &made;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const int result = bench::compareInTurns(
+        "Mixing a " + std::to_string(minutes) + "-minute segment (48 kHz float stereo + 44.1 kHz 16-bit mono)",
+        {
+            {"offline mixer (SRC_SINC_FASTEST)",
+             [&] {
+                 OfflineAlignMixer::mix(fixture.system, fixture.microphone, fixture.output());
+                 return framesOf(fixture.output());
+             }},
+            {"sox -m, default rate (-h)", [&] { return soxMix(fixture, QString()); }, 0.5, 1.0},
+            {"sox -m, rate -l (nearest quality)", [&] { return soxMix(fixture, QStringLiteral("-l")); }, 0.5, 1.0},
+        },
+        rounds, bench::Cpu::compared);
+    std::printf("  look-ahead limiter alone over the same frames (ours only): CPU %.1f ms\n",
+                limiterMilliseconds(fixture.system.totalFrames));
+    return result;
 }

@@ -44,9 +44,7 @@ void CaptureTimeline::reset()
     m_holding = false;
     m_heldFrames = 0;
     m_holdCount = 0;
-    m_pointCount = 0;
-    m_passesPerPoint = window;
-    m_passesSincePoint = 0;
+    restartClockFit();
 }
 
 std::uint64_t CaptureTimeline::nanosFor(std::uint64_t frames) const
@@ -78,6 +76,13 @@ void CaptureTimeline::beginHold(Discontinuity kind)
     m_holdUntil = 0;
     m_heldFrames = 0;
     m_holdCount = 0;
+}
+
+void CaptureTimeline::restartClockFit()
+{
+    m_pointCount = 0;
+    m_passesPerPoint = window;
+    m_passesSincePoint = 0;
 }
 
 void CaptureTimeline::deliver(PulseCaptureStream::Receiver *receiver, const void *data, std::uint32_t frames,
@@ -154,6 +159,11 @@ void CaptureTimeline::release(PulseCaptureStream::Receiver *receiver)
     }
     m_heldFrames = 0;
     m_holdCount = 0;
+    // A restarted server is a new clock, and the re-anchoring above is only as good as its latency
+    // reports: a fit across it would read the few milliseconds of that step as a drift of hundreds of
+    // parts per million. The rate is fitted over the audio since the reconnection.
+    if (m_discontinuity == Discontinuity::Reconnected)
+        restartClockFit();
 }
 
 void CaptureTimeline::notePoint()

@@ -42,8 +42,9 @@ public:
     /// When the track's first frame was captured: the median of what the first buffers say.
     std::optional<std::uint64_t> startTimeEstimate() const;
     /// The rate the frames really came at, against the host clock: a line fitted through the
-    /// track's start as estimated every few dozen buffers over the whole take, with the points
-    /// that stray (a stall, a late report) left out. None for a take too short to tell.
+    /// track's start as estimated every few dozen buffers over the whole take (since the last
+    /// reconnection to the server), with the points that stray (a stall, a late report) left out.
+    /// None for a take too short to tell.
     std::optional<double> clockRate() const;
 
 private:
@@ -52,6 +53,7 @@ private:
     static std::int64_t median(Estimates estimates, std::size_t count);
 
     void notePoint();
+    void restartClockFit();
     void pass(PulseCaptureStream::Receiver *receiver, const void *data, std::uint32_t frames,
               std::uint64_t firstFrameTime);
     std::uint64_t nanosFor(std::uint64_t frames) const;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace quendel {
@@ -40,12 +41,11 @@ QString usedRateText(const std::optional<TrackInfo> &track, double nominal)
     return track && track->clockRate ? QString::number(*track->clockRate, 'f', 2) : QString::number(qint64(nominal));
 }
 
-// One input of the mix: its reader (none once it has ended or when it could not be read), the
-// silence still to go in front of it and its own buffer.
+// One input of the mix: its reader (none once it has ended or when it could not be read) and the
+// silence still to go in front of it.
 struct MixInput {
     std::unique_ptr<TrackResampler> reader;
     std::int64_t pad = 0;
-    std::vector<float> buffer = std::vector<float>(blockFrames);
 
     bool isDone() const { return !reader && pad == 0; }
 
@@ -53,16 +53,17 @@ struct MixInput {
     {
         const auto silent = std::size_t(std::min<std::int64_t>(pad, std::int64_t(frames)));
         pad -= std::int64_t(silent);
-        if (!reader || silent == frames)
-            return;
-        const std::size_t read = reader->read(buffer.data(), frames - silent);
-        if (read == 0) {
-            reader.reset();
-            return;
+        for (std::size_t done = silent; reader && done < frames;) {
+            const std::span<const float> samples = reader->next(frames - done);
+            if (samples.empty()) {
+                reader.reset();
+                return;
+            }
+            float *out = mono + done;
+            for (std::size_t i = 0; i < samples.size(); ++i)
+                out[i] += samples[i] * channelGain;
+            done += samples.size();
         }
-        float *out = mono + silent;
-        for (std::size_t i = 0; i < read; ++i)
-            out[i] += buffer[i] * channelGain;
     }
 };
 

@@ -47,6 +47,10 @@ float PeakLimiter::push(float sample, bool *ready)
     float &oldest = m_window[q % m_length];
     m_windowSum += double(windowMinimum) - double(oldest);
     oldest = windowMinimum;
+    // A whole window of full gains: the sum is exact again, whatever rounding it gathered.
+    m_fullGainRun = windowMinimum == 1.0f ? m_fullGainRun + 1 : 0;
+    if (m_fullGainRun >= m_length)
+        m_windowSum = double(m_length);
 
     const float gain = float(std::min(1.0, m_windowSum / double(m_length)));
     if (gain < 1.0f)
@@ -56,8 +60,38 @@ float PeakLimiter::push(float sample, bool *ready)
     return std::clamp(m_delay[q % m_length] * gain, -m_ceiling, m_ceiling);
 }
 
+bool PeakLimiter::passesUnchanged(const float *input, std::size_t count)
+{
+    // Every gain in the window is full, none of the samples held back needs lowering, nor does
+    // any of these.
+    if (m_fullGainRun < m_length || m_received < m_length || m_minGain[m_minFront] != 1.0f)
+        return false;
+    float loudest = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        loudest = std::max(loudest, std::fabs(input[i]));
+    m_inputPeak = std::max(m_inputPeak, loudest);
+    return loudest <= m_ceiling;
+}
+
 std::size_t PeakLimiter::process(const float *input, std::size_t count, float *output)
 {
+    if (count > 0 && passesUnchanged(input, count)) {
+        // Gain 1 throughout: the samples come out as they went in, `m_length` − 1 later. The
+        // window stays full, and the newest sample stands for the rest in the sliding minimum.
+        std::size_t slot = m_received % m_length;
+        for (std::size_t i = 0; i < count; ++i) {
+            m_delay[slot] = input[i];
+            slot = slot + 1 == m_length ? 0 : slot + 1;
+            output[i] = m_delay[slot];
+        }
+        m_received += count;
+        m_fullGainRun += count;
+        m_minFront = 0;
+        m_minSize = 1;
+        m_minIndex[0] = m_received - 1;
+        m_minGain[0] = 1.0f;
+        return count;
+    }
     std::size_t written = 0;
     for (std::size_t i = 0; i < count; ++i) {
         bool ready = false;

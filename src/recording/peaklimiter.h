@@ -27,6 +27,7 @@ public:
 
 private:
     float push(float sample, bool *ready);
+    bool passesUnchanged(const float *input, std::size_t count);
 
     const std::size_t m_length;
     const float m_ceiling;
@@ -41,6 +42,8 @@ private:
     // The last `m_length` window minimums and their sum, for the ramp.
     std::vector<float> m_window;
     double m_windowSum = 0;
+    // Window minimums in a row that were full gain.
+    std::size_t m_fullGainRun = 0;
     std::size_t m_received = 0;
     float m_inputPeak = 0;
     bool m_hasLimited = false;

@@ -96,3 +96,29 @@ TEST(CaptureTimelineTest, MoveIsReanchoredOnTheSettledReports)
         EXPECT_NEAR(double(timeline.frames()), 350.0 * buffer + double(shiftFrames), 2.0) << shiftMs;
     }
 }
+
+// The server restarts 20 s into a take running at its nominal rate. The new server's reports keep
+// settling after the hold that placed its audio: from then on they put the audio 3 ms later. A fit
+// across the reconnection would read that step as a drift of some 200 ppm, and the mix would
+// resample the whole track by it; fitted over the audio since the reconnection, the rate is the
+// nominal one.
+TEST(CaptureTimelineTest, ClockRateIsFittedAfreshAfterAReconnection)
+{
+    CaptureTimeline timeline("Test", 48000.0, 4, 1000ms);
+    Recorder receiver;
+    const std::vector<float> samples(buffer);
+    std::uint64_t now = origin;
+    for (std::size_t i = 0; i < 20 * 100; ++i, now += 10'000'000)
+        timeline.deliver(&receiver, samples.data(), buffer, now, now);
+    now += 2'000'000'000; // away for two seconds
+    timeline.beginHold(CaptureTimeline::Discontinuity::Reconnected);
+    for (std::size_t i = 0; i < 12 * 100; ++i, now += 10'000'000) {
+        const std::uint64_t settling = timeline.isHolding() ? 0 : 3'000'000;
+        timeline.deliver(&receiver, samples.data(), buffer, now + settling, now);
+    }
+
+    EXPECT_NEAR(double(receiver.silence), 2.0 * 48000, 2.0);
+    const std::optional<double> rate = timeline.clockRate();
+    ASSERT_TRUE(rate);
+    EXPECT_NEAR(*rate, 48000.0, 0.5);
+}

@@ -54,9 +54,7 @@ protected:
 
 } // namespace
 
-// Off until the tone after a restart lands in the mix every time: on a loaded machine about one
-// run in four misses it, although both captures reconnect and fill the gap.
-TEST_F(SoundServerTest, DISABLED_RestartMidSegmentKeepsTheTimelineAndTheAudioAfterIt)
+TEST_F(SoundServerTest, RestartMidSegmentKeepsTheTimelineAndTheAudioAfterIt)
 {
     const QString before = tone("before.wav", 1.0, 440);
     const QString after = tone("after.wav", 1.0, 880);

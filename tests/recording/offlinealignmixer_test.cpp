@@ -9,6 +9,8 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <functional>
+#include <thread>
 
 using namespace quendel;
 using namespace quendel::test;
@@ -96,6 +98,22 @@ TEST_F(OfflineAlignMixerTest, LaterLowerRateTrackIsPaddedAndResampled)
     EXPECT_TRUE(channelsEqual(mix));
 }
 
+namespace {
+
+// The largest distance of channel 0 of `mix` from `ideal(frame)`, away from the ends, and where.
+std::pair<double, std::size_t> worstDeviation(const AudioData &mix, const std::function<double(std::size_t)> &ideal)
+{
+    std::pair<double, std::size_t> worst{0.0, 0};
+    for (std::size_t i = 1000; i + 1000 < mix.frames(); ++i) {
+        const double deviation = std::fabs(mix.sample(i) - ideal(i));
+        if (deviation > worst.first)
+            worst = {deviation, i};
+    }
+    return worst;
+}
+
+} // namespace
+
 // The conversion runs in pieces of a few seconds: a long tone must come out as one clean sine,
 // without a step where the pieces meet.
 TEST_F(OfflineAlignMixerTest, LongConversionHasNoSeams)
@@ -107,16 +125,28 @@ TEST_F(OfflineAlignMixerTest, LongConversionHasNoSeams)
 
     const AudioData mix = readAudioFile(output);
     ASSERT_NEAR(double(mix.frames()), 12 * 48000, 2);
-    double worst = 0;
-    std::size_t worstFrame = 0;
-    for (std::size_t i = 1000; i + 1000 < mix.frames(); ++i) {
-        const double ideal = 0.5 * gain * std::sin(2 * M_PI * 1000.0 * double(i) / 48000.0);
-        if (std::fabs(mix.sample(i) - ideal) > worst) {
-            worst = std::fabs(mix.sample(i) - ideal);
-            worstFrame = i;
-        }
-    }
-    EXPECT_LT(worst, 2e-3) << "at frame " << worstFrame;
+    const auto [worst, at] = worstDeviation(
+        mix, [](std::size_t i) { return 0.5 * gain * std::sin(2 * M_PI * 1000.0 * double(i) / 48000.0); });
+    EXPECT_LT(worst, 2e-3) << "at frame " << at;
+}
+
+// Each conversion worker reuses its buffers from piece to piece: a track of many more pieces than
+// the workers hold at once must still come out whole and in order. A rising sweep tells every
+// moment apart, so a piece out of place, twice, or overwritten before it was mixed shows.
+TEST_F(OfflineAlignMixerTest, ConversionOfManyPiecesKeepsEveryPieceInPlace)
+{
+    const double seconds = std::max(30.0, 10.0 * std::thread::hardware_concurrency() + 15.0);
+    const auto sweep = [seconds](double t) { return 0.5 * std::sin(2 * M_PI * (200.0 * t + 800.0 * t * t / seconds)); };
+    const TrackAudioFormat mono44k{44100.0, 1, TrackAudioFormat::Sample::Float32};
+    const TrackInfo microphone = writeAudioFile(file("mic.caf"), mono44k, std::size_t(seconds * 44100),
+                                                [&](std::size_t i, int) { return float(sweep(double(i) / 44100.0)); });
+    const TrackInfo system = writeAudioFile(file("system.caf"), stereo48k, 0, {});
+    OfflineAlignMixer::mix(system, microphone, output);
+
+    const AudioData mix = readAudioFile(output);
+    ASSERT_NEAR(double(mix.frames()), seconds * 48000, 2);
+    const auto [worst, at] = worstDeviation(mix, [&](std::size_t i) { return gain * sweep(double(i) / 48000.0); });
+    EXPECT_LT(worst, 2e-3) << "at frame " << at;
 }
 
 TEST_F(OfflineAlignMixerTest, EachTrackContributesItsLoudestChannel)

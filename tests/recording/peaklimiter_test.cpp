@@ -79,3 +79,39 @@ TEST(PeakLimiterTest, BurstIsBroughtToFullScaleWithRampsAndNothingElseChanges)
         previousGain = gain;
     }
 }
+
+// Quiet stretches pass through in whole blocks; bursts between them are lowered all the same,
+// however the signal is cut into blocks, and a burst after a long quiet stretch (when the rounding
+// of the earlier ramps has been forgotten) is lowered exactly like the first.
+TEST(PeakLimiterTest, BurstsBetweenQuietStretchesAreLimitedWhateverTheBlocks)
+{
+    constexpr std::size_t lookAhead = 480;
+    std::vector<float> input(60000);
+    const auto loud = [](std::size_t i) { return (i >= 10000 && i < 11000) || (i >= 40000 && i < 41000); };
+    for (std::size_t i = 0; i < input.size(); ++i)
+        input[i] = (loud(i) ? 2.0f : 0.5f) * float(std::sin(2 * M_PI * double(i % 100) / 100.0));
+
+    std::vector<float> first;
+    for (const std::size_t block : {std::size_t(1), std::size_t(7), std::size_t(2048), std::size_t(60000)}) {
+        PeakLimiter limiter(lookAhead);
+        const std::vector<float> output = limit(limiter, input, block);
+        ASSERT_EQ(output.size(), input.size()) << block;
+        EXPECT_TRUE(limiter.hasLimited()) << block;
+        EXPECT_FLOAT_EQ(limiter.inputPeak(), 2.0f) << block;
+        for (std::size_t i = 0; i < input.size(); ++i) {
+            ASSERT_LE(std::fabs(output[i]), 1.0f) << block << " at " << i;
+            const bool nearBurst = (i + 2 * lookAhead >= 10000 && i < 11000 + 2 * lookAhead)
+                                || (i + 2 * lookAhead >= 40000 && i < 41000 + 2 * lookAhead);
+            if (!nearBurst)
+                ASSERT_EQ(output[i], input[i]) << block << " at " << i;
+        }
+        // The second burst is shaped exactly like the first.
+        for (std::size_t i = 9000; i < 12500; ++i)
+            if (std::fabs(input[i]) > 0.1f)
+                ASSERT_FLOAT_EQ(output[i] / input[i], output[i + 30000] / input[i + 30000]) << block << " at " << i;
+        if (first.empty())
+            first = output;
+        else
+            EXPECT_EQ(output, first) << block;
+    }
+}

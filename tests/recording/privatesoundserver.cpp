@@ -33,22 +33,51 @@ QByteArray PrivateSoundServer::addressOf(const QString &socket) const
 
 QProcessEnvironment PrivateSoundServer::clientEnvironment() const
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PULSE_SERVER"), QString::fromUtf8(address()));
-    return environment;
+    return environmentFor(QStringLiteral("native"));
 }
 
 bool PrivateSoundServer::start()
 {
-    return startOn(QStringLiteral("native"));
+    return startOn(QStringLiteral("native")) && settle();
 }
 
 bool PrivateSoundServer::restart()
 {
+    // Set up on a socket of its own, with the address handed to the setup's own processes only:
+    // the code under test finds the new server once it is set up, as it would find a server that
+    // starts in one piece.
     const QString next = QStringLiteral("native-next");
-    return startOn(next) && ::rename(QFile::encodeName(m_folder.filePath(next)).constData(),
-                                     QFile::encodeName(m_folder.filePath(QStringLiteral("native"))).constData())
-        == 0;
+    return startOn(next)
+        && ::rename(QFile::encodeName(m_folder.filePath(next)).constData(),
+                    QFile::encodeName(m_folder.filePath(QStringLiteral("native"))).constData())
+        == 0
+        && settle();
+}
+
+QProcessEnvironment PrivateSoundServer::environmentFor(const QString &socket) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PULSE_SERVER"), QString::fromUtf8(addressOf(socket)));
+    return environment;
+}
+
+bool PrivateSoundServer::runOn(const QString &socket, const QStringList &arguments) const
+{
+    QProcess pactl;
+    pactl.setProcessEnvironment(environmentFor(socket));
+    pactl.start(QStringLiteral("pactl"), arguments);
+    return pactl.waitForFinished(10000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
+}
+
+bool PrivateSoundServer::settle()
+{
+    const ScopedSoundServer scoped(address());
+    const bool settled = waitUntil(
+        [] { return monitorDeliversPromptly("speakers.monitor") && monitorDeliversPromptly("micsink.monitor"); },
+        std::chrono::seconds(20));
+    if (!settled)
+        qWarning("the private sound server did not settle");
+    return settled;
 }
 
 bool PrivateSoundServer::startOn(const QString &socket)
@@ -80,27 +109,19 @@ bool PrivateSoundServer::startOn(const QString &socket)
     m_server->setStandardOutputFile(QProcess::nullDevice());
     m_server->setStandardErrorFile(m_folder.filePath(QStringLiteral("pulseaudio.log")), QIODevice::Append);
     m_server->start(QStringLiteral("pulseaudio"), arguments);
-    const ScopedSoundServer scoped(addressOf(socket));
     if (!m_server->waitForStarted(5000)
-        || !waitUntil([] { return runCommand(QStringLiteral("pactl"), {QStringLiteral("info")}); },
-                      std::chrono::seconds(20))) {
+        || !waitUntil([&] { return runOn(socket, {QStringLiteral("info")}); }, std::chrono::seconds(20))) {
         qWarning("the private sound server did not start:\n%s",
                  readFile(m_folder.filePath(QStringLiteral("pulseaudio.log"))).constData());
         return false;
     }
-    runCommand(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QStringLiteral("speakers")});
+    runOn(socket, {QStringLiteral("set-default-sink"), QStringLiteral("speakers")});
     // Without a microphone PulseAudio falls back to a monitor as the default input.
-    runCommand(QStringLiteral("pactl"),
-               {QStringLiteral("set-default-source"),
-                m_input == Input::Microphone ? QStringLiteral("micsink.monitor") : QStringLiteral("speakers.monitor")});
-    startKeepAlive(QStringLiteral("speakers"), 2);
-    startKeepAlive(QStringLiteral("micsink"), 1);
-    const bool settled = waitUntil(
-        [] { return monitorDeliversPromptly("speakers.monitor") && monitorDeliversPromptly("micsink.monitor"); },
-        std::chrono::seconds(20));
-    if (!settled)
-        qWarning("the private sound server did not settle");
-    return settled;
+    runOn(socket, {QStringLiteral("set-default-source"),
+                   m_input == Input::Microphone ? QStringLiteral("micsink.monitor") : QStringLiteral("speakers.monitor")});
+    startKeepAlive(QStringLiteral("speakers"), 2, socket);
+    startKeepAlive(QStringLiteral("micsink"), 1, socket);
+    return true;
 }
 
 bool PrivateSoundServer::addSink(const QString &name, int channels)
@@ -108,15 +129,14 @@ bool PrivateSoundServer::addSink(const QString &name, int channels)
     if (!control({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + name,
                   QStringLiteral("rate=48000"), QStringLiteral("channels=") + QString::number(channels)}))
         return false;
-    const ScopedSoundServer scoped(address());
-    startKeepAlive(name, channels);
+    startKeepAlive(name, channels, QStringLiteral("native"));
     return true;
 }
 
-void PrivateSoundServer::startKeepAlive(const QString &sink, int channels)
+void PrivateSoundServer::startKeepAlive(const QString &sink, int channels, const QString &socket)
 {
-    // The current environment: it names the server being started.
     auto player = std::make_unique<QProcess>();
+    player->setProcessEnvironment(environmentFor(socket));
     player->setStandardInputFile(QStringLiteral("/dev/zero"));
     player->setStandardOutputFile(QProcess::nullDevice());
     player->setStandardErrorFile(QProcess::nullDevice());
@@ -166,10 +186,7 @@ void PrivateSoundServer::stopProcesses()
 
 bool PrivateSoundServer::control(const QStringList &arguments) const
 {
-    QProcess pactl;
-    pactl.setProcessEnvironment(clientEnvironment());
-    pactl.start(QStringLiteral("pactl"), arguments);
-    return pactl.waitForFinished(10000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
+    return runOn(QStringLiteral("native"), arguments);
 }
 
 std::unique_ptr<QProcess> PrivateSoundServer::startPlaying(const QString &sink, const QString &path) const

@@ -53,8 +53,11 @@ public:
 
 private:
     bool startOn(const QString &socket);
+    bool settle();
+    QProcessEnvironment environmentFor(const QString &socket) const;
+    bool runOn(const QString &socket, const QStringList &arguments) const;
     QByteArray addressOf(const QString &socket) const;
-    void startKeepAlive(const QString &sink, int channels);
+    void startKeepAlive(const QString &sink, int channels, const QString &socket);
     void stopProcesses();
 
     Input m_input;

@@ -2,14 +2,25 @@
 
 #include "api/json/jsondom.h"
 
+#include <algorithm>
+
 namespace quendel {
 
 namespace {
 
-// A converted wire key starts with the wire key's first character, lower-cased or as it is: a cheap test
-// before the whole conversion is compared.
-bool mayConvertTo(std::string_view wireKey, std::string_view key)
+bool isAscii(std::string_view text)
 {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Cheap tests before the whole conversion is compared. A conversion that changes a key drops at least one
+// underscore, and no change of case that ends in ASCII makes the text longer: for an ASCII key string the
+// wire key is the longer. The converted key starts with the wire key's first character, lower-cased or as
+// it is.
+bool mayConvertTo(std::string_view wireKey, std::string_view key, bool keyIsAscii)
+{
+    if (keyIsAscii && wireKey.size() <= key.size())
+        return false;
     const auto first = static_cast<unsigned char>(wireKey.front());
     if (key.empty() || first >= 0x80)
         return true;
@@ -42,12 +53,13 @@ std::optional<JsonObject::Found> JsonObject::find(std::string_view key) const
     std::optional<Found> converted;
     std::string_view convertedKey;
     const bool converting = m_keyDecoding == KeyDecoding::FromSnakeCase;
+    const bool keyIsAscii = converting && isAscii(key);
     std::size_t ordinal = 0;
     for (const simdjson::dom::key_value_pair member : members) {
         const std::string_view wireKey = member.key;
         if (wireKey == key) {
             exact = Found{jsondom::node(member.value), ordinal};
-        } else if (converting && mayConvertTo(wireKey, key) && wireKey.find('_') != std::string_view::npos
+        } else if (converting && mayConvertTo(wireKey, key, keyIsAscii) && wireKey.find('_') != std::string_view::npos
                    && wireKeyMatches(wireKey, key)
                    && (!converted || wireKey <= convertedKey)) {
             converted = Found{jsondom::node(member.value), ordinal};
