@@ -332,11 +332,33 @@ QCoro::Task<void> AskSourceView::preparePlayer()
     const double startMs = m_source.startMs.value_or(-1);
     if (!superseded() && citedPassageTime(m_source.startMs) && player->mediaStatus() != QMediaPlayer::InvalidMedia) {
         const qint64 target = qint64(startMs);
-        player->setPosition(target);
-        // The player has no completion call for a seek: it is done once the position is reported.
-        while (!superseded() && std::abs(player->position() - target) > 250) {
-            if (!co_await qCoro(player.data(), &QMediaPlayer::positionChanged, mediaWait))
+        // The pipeline takes a new place only once prerolled: paused, never playing.
+        player->pause();
+        while (!superseded() && player->mediaStatus() != QMediaPlayer::BufferedMedia
+               && player->mediaStatus() != QMediaPlayer::LoadedMedia && player->mediaStatus() != QMediaPlayer::InvalidMedia) {
+            if (!co_await qCoro(player.data(), &QMediaPlayer::mediaStatusChanged, mediaWait))
                 break;
+        }
+        if (!superseded()) {
+            player->setPosition(target);
+            // A stream whose length is not known yet takes no seek: it goes to the passage once
+            // the length is known or playback starts, whichever comes first.
+            if (player->duration() <= 0) {
+                auto applied = std::make_shared<bool>(false);
+                const auto seekOnce = [player, target, applied] {
+                    if (*applied || !player || (player->duration() <= 0 && player->playbackState() != QMediaPlayer::PlayingState))
+                        return;
+                    *applied = true;
+                    player->setPosition(target);
+                };
+                connect(player.data(), &QMediaPlayer::durationChanged, player.data(), seekOnce);
+                connect(player.data(), &QMediaPlayer::playbackStateChanged, player.data(), seekOnce);
+            } else {
+                while (!superseded() && std::abs(player->position() - target) > 250) {
+                    if (!co_await qCoro(player.data(), &QMediaPlayer::positionChanged, mediaWait))
+                        break;
+                }
+            }
         }
     }
     if (superseded() || m_model.audioURL() != address) {
