@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <array>
+#include <cmath>
 
 namespace quendel::standin {
 
@@ -44,6 +45,22 @@ json page(const json &rows, size_t first, size_t count, bool reversed = false)
 json listBody(json transcripts, size_t count, bool hasMore)
 {
     return {{"code", 200}, {"transcripts", std::move(transcripts)}, {"count", count}, {"has_more", hasMore}};
+}
+
+/// `row` as lists and search hits show it: the service sends utterances with the detail only.
+json listed(json row)
+{
+    row.erase("utterances");
+    return row;
+}
+
+/// Whole seconds up to the last end of `utterances` (ms).
+qint64 durationSeconds(const json &utterances)
+{
+    qint64 last = 0;
+    for (const json &utterance : utterances)
+        last = std::max(last, utterance.value("end", qint64(0)));
+    return qint64(std::ceil(double(last) / 1000.0));
 }
 
 QString lower(const json &text)
@@ -106,7 +123,7 @@ std::optional<json> DemoLibrary::detail(const std::string &uuid) const
             text += (text.empty() ? "" : " ") + utterance.value("text", std::string());
         row["text"] = text;
         row["summary"] = demoSummaryMarkdown(title);
-        row["duration"] = 14;
+        row["duration"] = durationSeconds(row["utterances"]);
         row["chat"] = demoChatHistory(title);
         return row;
     }
@@ -154,7 +171,7 @@ Reply DemoLibrary::listReply(const RecordedRequest &request) const
     const std::string collection = request.queryValue(QStringLiteral("collection_uuid")).toStdString();
     for (const json &row : visibleTranscripts())
         if (collection.empty() || inCollection(row, collection))
-            rows.push_back(row);
+            rows.push_back(listed(row));
     const size_t size = size_t(m_pageSize);
     const QString cursor = request.queryValue(QStringLiteral("cursor_id"));
     if (cursor.isEmpty())
@@ -198,7 +215,7 @@ Reply DemoLibrary::searchReply(const RecordedRequest &request) const
     json hits = json::array();
     for (const json &row : visibleTranscripts())
         if (!query.isEmpty() && lower(row.value("headline", json())).contains(query))
-            hits.push_back({{"document", row}});
+            hits.push_back({{"document", listed(row)}});
     return Reply::json(200, {{"hits", page(hits, (pageNumber - 1) * perPage, perPage)}, {"found", hits.size()}});
 }
 
@@ -229,6 +246,8 @@ Reply DemoLibrary::audioReply(const RecordedRequest &request) const
 
 std::shared_ptr<DemoLibrary> DemoLibrary::demo(const QDateTime &start, Now now)
 {
+    constexpr int workshopID = 59;
+    constexpr int workshopUtteranceCount = 3000;
     static const std::array<const char *, 10> topics = {
         "Weekly product sync", "Customer call: onboarding feedback", "Design review", "Hiring debrief",
         "Roadmap planning", "Support escalation", "Sales demo", "Research interview", "Sprint retrospective",
@@ -271,8 +290,14 @@ std::shared_ptr<DemoLibrary> DemoLibrary::demo(const QDateTime &start, Now now)
     later["headline"] = "New recording: product launch debrief";
     later["available_after"] = origin + 60;
     transcripts.push_back(later);
-    for (int id = 60; id >= 1; --id)
-        transcripts.push_back(row(id, origin - qint64(61 - id) * 3600));
+    for (int id = 60; id >= 1; --id) {
+        json transcript = row(id, origin - qint64(61 - id) * 3600);
+        // A long personal recording, so the reader shows thousands of rows and seven speakers; its
+        // utterances live in the row as a renamed one's do.
+        if (id == workshopID)
+            transcript["utterances"] = demoWorkshopUtterances(workshopUtteranceCount);
+        transcripts.push_back(std::move(transcript));
+    }
     return std::make_shared<DemoLibrary>(std::move(transcripts), collections, 20, makeDemoAudio(), std::move(now));
 }
 

@@ -30,7 +30,8 @@ public:
                 Now now = [] { return QDateTime::currentDateTimeUtc(); });
 
     /// The demo workspace: 60 transcripts in three collections (some starred, some shared from a
-    /// team workspace), pages of 20, a short Ogg/Opus recording made with ffmpeg, and one more
+    /// team workspace), the second newest ("demo-transcript-59") a workshop of 3,000 utterances
+    /// among seven speakers, pages of 20, a short Ogg/Opus recording made with ffmpeg, and one more
     /// transcript a minute after `start` (by `now`).
     static std::shared_ptr<DemoLibrary> demo(const QDateTime &start = QDateTime::currentDateTimeUtc(),
                                              Now now = [] { return QDateTime::currentDateTimeUtc(); });
@@ -38,7 +39,9 @@ public:
     /// Adds `transcript` as the newest row.
     void addTranscript(const nlohmann::json &transcript);
 
-    /// The detail of the visible transcript `uuid`: its row with utterances, text and summary.
+    /// The detail of the visible transcript `uuid`: its row with utterances, their joined text, a
+    /// duration up to the last utterance's end, and a summary. Lists and search hits leave the
+    /// utterances out.
     std::optional<nlohmann::json> detail(const std::string &uuid) const;
     /// The collection `uuid` as the collections list has it.
     std::optional<nlohmann::json> collection(const std::string &uuid) const;

@@ -2,6 +2,9 @@
 
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace quendel::standin {
 
@@ -39,7 +42,100 @@ std::string sentence(const QString &language, qsizetype index, const std::string
     return (text.contains(QStringLiteral("%1")) ? text.arg(QString::fromStdString(title)) : text).toStdString();
 }
 
+// A workshop's lines: "%1" stands for the agenda topic, "%2" for another participant's first name.
+constexpr std::array workshopLines = {
+    "Let's move on to %1.",
+    "Where do we stand on %1?",
+    "I think %1 needs another week before we commit to a date.",
+    "The numbers for %1 look better than last quarter.",
+    "Can we get a short update on %1 from %2?",
+    "We tried two approaches for %1, and the second one is clearly faster.",
+    "I'd keep the scope of %1 small and ship it in two steps.",
+    "Customers keep asking about %1 in support tickets.",
+    "%2, could you write up what we decided on %1?",
+    "That makes sense to me.",
+    "Agreed, let's do that.",
+    "I'm not sure that's enough, to be honest.",
+    "Good point. We should check that with the design team.",
+    "One risk with %1 is that nobody owns it after the launch.",
+    "Let's park that and come back to it after the break.",
+    "The draft for %1 is in the shared folder.",
+    "We need a decision on %1 by Friday.",
+    "I'll set up a follow-up with %2 tomorrow morning.",
+    "Do we have data on how often that happens?",
+    "Roughly one in five accounts, according to last month's report.",
+    "Okay, so the next step for %1 is a small prototype.",
+    "I can take that one.",
+    "Let me share my screen for a second.",
+    "Can everyone see the slide with the timeline?",
+    "The timeline for %1 slipped by about two weeks.",
+    "What would it take to bring that forward?",
+    "Mostly review time; the code itself is nearly done.",
+    "Let's write that down as an action item for %2.",
+    "Sorry, you cut out for a moment. Could you repeat the last part?",
+    "Sure. I said we should test %1 with five customers first.",
+};
+
+constexpr std::array workshopTopics = {
+    "the budget for next quarter", "the onboarding checklist", "the pricing page",     "the export work",
+    "the mobile release",          "the hiring plan",          "the support backlog",  "the café partnership",
+    "the résumé screening",        "the Q3 roadmap",
+};
+
+constexpr std::array workshopSpeakers = {"Alex Morgan", "Sam Patel",     "Robin Lee",  "Jordan Kim",
+                                         "Zoë Martin",  "Taylor Brooks", "Priya Shah"};
+
+/// A fixed sequence of numbers, so that the workshop reads the same on every run.
+class DemoSequence {
+public:
+    std::uint32_t next(std::uint32_t bound)
+    {
+        m_state = m_state * 1664525u + 1013904223u;
+        return (m_state >> 8) % bound;
+    }
+
+private:
+    std::uint32_t m_state = 2026;
+};
+
+QString workshopLine(DemoSequence &sequence, const char *topic, size_t speaker)
+{
+    const size_t other = (speaker + 1 + sequence.next(workshopSpeakers.size() - 1)) % workshopSpeakers.size();
+    const QString name = QString::fromUtf8(workshopSpeakers[other]);
+    QString line = QString::fromUtf8(workshopLines[sequence.next(workshopLines.size())]);
+    return line.replace(QStringLiteral("%1"), QString::fromUtf8(topic))
+        .replace(QStringLiteral("%2"), name.section(QLatin1Char(' '), 0, 0));
+}
+
 } // namespace
+
+json demoWorkshopUtterances(int count)
+{
+    DemoSequence sequence;
+    const int perTopic = std::max(1, count / int(workshopTopics.size()));
+    json utterances = json::array();
+    size_t speaker = 0;
+    qint64 end = 0;
+    for (int index = 0; index < count; ++index) {
+        const char *topic = workshopTopics[size_t(index / perTopic) % workshopTopics.size()];
+        // Mostly one sentence, often two, now and then a longer turn of four.
+        const std::uint32_t roll = sequence.next(20);
+        const int sentences = roll < 12 ? 1 : roll < 18 ? 2 : 4;
+        QStringList text;
+        // A turn names its topic once and then speaks of "it".
+        for (int sentence = 0; sentence < sentences; ++sentence)
+            text.append(workshopLine(sequence, sentence == 0 ? topic : "it", speaker));
+        const QString joined = text.join(QLatin1Char(' '));
+        const qint64 start = end + sequence.next(900);
+        end = start + 600 + qint64(joined.count(QLatin1Char(' ')) + 1) * 330;
+        utterances.push_back({{"speaker", workshopSpeakers[speaker]},
+                              {"text", joined.toStdString()},
+                              {"start", start},
+                              {"end", end}});
+        speaker = (speaker + 1 + sequence.next(workshopSpeakers.size() - 1)) % workshopSpeakers.size();
+    }
+    return utterances;
+}
 
 json demoUtterances(const std::string &title)
 {
@@ -112,7 +208,8 @@ json demoTranslatedUtterances(const json &utterances, const std::string &title, 
     json translated = json::array();
     qsizetype index = 0;
     for (json utterance : utterances) {
-        const bool known = meetingSentences().contains(code) && index < meetingSentences().value(code).size();
+        const bool known = meetingSentences().contains(code) && index < meetingSentences().value(code).size() &&
+                           utterance.value("text", std::string()) == sentence(QStringLiteral("en"), index, title);
         utterance["text"] = known ? sentence(code, index, title)
                                   : "[" + code.toStdString() + "] " + utterance.value("text", std::string());
         translated.push_back(std::move(utterance));

@@ -11,6 +11,11 @@ namespace quendel::standin {
 /// The three utterances of a demo meeting about `title`.
 nlohmann::json demoUtterances(const std::string &title);
 
+/// A full-day workshop of `count` utterances among seven speakers, the same every time: meeting
+/// sentences cycled through ten agenda topics, of varying length, with starts and ends in ms that
+/// only increase.
+nlohmann::json demoWorkshopUtterances(int count);
+
 /// The summary of a meeting about `title`, in Markdown.
 std::string demoSummaryMarkdown(const std::string &title);
 
@@ -18,8 +23,8 @@ std::string demoSummaryMarkdown(const std::string &title);
 /// Markdown; empty for any other action.
 std::string demoAIOutputMarkdown(const std::string &action, const std::string &title);
 
-/// `utterances` (each with "speaker" and "text") in `language`: German, French and Spanish are
-/// translated, any other language marks each text with its code.
+/// `utterances` (each with "speaker" and "text") in `language`: the demo meeting's own sentences are
+/// translated into German, French and Spanish; any other text or language is marked with its code.
 nlohmann::json demoTranslatedUtterances(const nlohmann::json &utterances, const std::string &title,
                                         const QString &language);
 

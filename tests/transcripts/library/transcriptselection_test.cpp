@@ -124,7 +124,12 @@ TEST_F(TranscriptSelectionTest, ADetailWithoutTranscriptSaysSo)
 TEST_F(TranscriptSelectionTest, ACitationChecksTheAudioOnlyOnceTheDetailNamesItsFile)
 {
     const auto gate = hold("GET", "/v1/transcript/t-2");
-    model->selectSearchResult({QStringLiteral("t-2"), QStringLiteral("From the chat"), 1'765'000'002, 1200});
+    AskCitation citation;
+    citation.transcriptUuid = QStringLiteral("t-2");
+    citation.title = QStringLiteral("From the chat");
+    citation.createdAt = 1'765'000'002;
+    citation.startMs = 1200;
+    model->selectSearchResult(citation);
     ASSERT_TRUE(gate->waitUntilHeld(1));
     processEventsFor(100ms);
     EXPECT_EQ(audioChecks(), 0);
