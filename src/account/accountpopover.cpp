@@ -3,6 +3,7 @@
 #include "account/accountpopoveractionrow.h"
 #include "account/accountviewmodel.h"
 #include "account/viewhelpers.h"
+#include "ui/design/textcolor.h"
 #include "core/localizedtext.h"
 #include "ui/design/theme.h"
 #include "ui/design/workspaceseparator.h"

@@ -2,6 +2,7 @@
 
 #include "account/reportbugviewmodel.h"
 #include "account/viewhelpers.h"
+#include "ui/design/textcolor.h"
 #include "core/localizedtext.h"
 #include "session/authmanager.h"
 #include "ui/design/activityindicator.h"

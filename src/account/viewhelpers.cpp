@@ -2,9 +2,6 @@
 
 #include "core/error.h"
 
-#include <QPalette>
-#include <QWidget>
-
 namespace quendel {
 
 QString failureDescription(const std::exception_ptr &failure)
@@ -16,13 +13,6 @@ QString failureDescription(const std::exception_ptr &failure)
     } catch (...) {
         return QStringLiteral("Unknown error.");
     }
-}
-
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette colors = widget->palette();
-    colors.setColor(QPalette::WindowText, color);
-    widget->setPalette(colors);
 }
 
 } // namespace quendel

@@ -102,7 +102,18 @@ void AskStreamingText::showVisible()
         m_plain->render(AttributedText(m_presenter->visible()), Qt::AlignLeft, 15, QFont::Normal, 6);
         m_content = m_plain;
     }
+    if (m_openLink)
+        setOpenLink(m_openLink);
     m_layout->addWidget(m_content);
+}
+
+void AskStreamingText::setOpenLink(std::function<void(const QString &)> openLink)
+{
+    m_openLink = std::move(openLink);
+    if (m_markdown)
+        m_markdown->setOpenLink(m_openLink);
+    if (m_plain)
+        m_plain->setOpenLink(m_openLink);
 }
 
 void AskStreamingText::showEvent(QShowEvent *event)

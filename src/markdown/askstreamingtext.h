@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QVBoxLayout;
@@ -23,6 +24,8 @@ public:
     /// The answer's current text and flags; changes after the view is shown are paced.
     void setAnswer(const QString &text, bool isStreaming, bool stopped);
     void setReduceMotion(bool reduceMotion);
+    /// Where a clicked link or citation pill goes (by default the desktop, for web and mail links).
+    void setOpenLink(std::function<void(const QString &)> openLink);
     /// What assistive technology reads: the whole answer without Markdown syntax.
     QString accessibleText() const;
 
@@ -38,6 +41,7 @@ private:
     void showVisible();
 
     std::optional<QList<int>> m_citations;
+    std::function<void(const QString &)> m_openLink;
     QString m_text;
     mutable std::optional<QString> m_accessibleText;
     bool m_isStreaming = false;

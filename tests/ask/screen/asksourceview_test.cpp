@@ -1,0 +1,159 @@
+// The cited source sheet against the stand-in: the player put at the passage without our
+// credentials, a new audio address replacing the player, the keys and a failing open.
+
+#include "ask/screen/asksourceview.h"
+#include "standin/rangedaudio.h"
+#include "standin/standinserver.h"
+#include "testsupport.h"
+#include "ui/uitestsupport.h"
+
+#include <QCoroTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace quendel {
+namespace {
+
+using ask::AskCitation;
+using ask::AskSourceResponse;
+
+constexpr auto mediaTimeout = std::chrono::seconds(20);
+
+QByteArray sixSecondsOfOpus()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("six.ogg"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("sine=frequency=440:duration=6"), QStringLiteral("-c:a"), QStringLiteral("libopus"),
+                  QStringLiteral("-b:a"), QStringLiteral("24k"), QStringLiteral("-y"), path});
+    if (!ffmpeg.waitForFinished(60'000) || ffmpeg.exitCode() != 0)
+        return {};
+    return test::readFile(path);
+}
+
+class AskSourceViewTest : public test::ThemeTest {
+protected:
+    void SetUp() override
+    {
+        test::ThemeTest::SetUp();
+        ASSERT_TRUE(server.listen());
+        const QByteArray audio = sixSecondsOfOpus();
+        ASSERT_FALSE(audio.isEmpty());
+        standin::installRangedAudioRoute(server, "/audio/first.ogg", audio);
+        standin::installRangedAudioRoute(server, "/audio/second.ogg", audio);
+        source.number = 1;
+        source.transcriptUuid = QStringLiteral("t-1");
+        source.workspaceUuid = QStringLiteral("w-1");
+        source.title = QStringLiteral("Weekly sync");
+        source.excerpt = QStringLiteral("summary: The team agreed to ship on Friday.");
+        source.speaker = QStringLiteral("Dana");
+        source.startMs = 5000;
+        source.createdAt = 1'765'000'000;
+    }
+
+    AskSourceResponse page(const QString &text, std::optional<qint64> next, const char *audioPath) const
+    {
+        AskSourceResponse response;
+        response.title = QStringLiteral("Weekly sync");
+        response.items.append({text});
+        response.nextOffset = next;
+        response.audioUrl = server.baseUrl().resolved(QUrl(QString::fromUtf8(audioPath)));
+        return response;
+    }
+
+    std::unique_ptr<AskSourceView> openSheet(std::function<QCoro::Task<void>(AskCitation)> opener = {})
+    {
+        if (!opener)
+            opener = [this](AskCitation citation) -> QCoro::Task<void> {
+                opened << citation.transcriptUuid;
+                co_return;
+            };
+        auto sheet = std::make_unique<AskSourceView>(
+            source,
+            [this](qint64 offset) -> QCoro::Task<AskSourceResponse> {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+                if (!pages.contains(offset))
+                    throw std::runtime_error("The source is not available.");
+                co_return pages.value(offset);
+            },
+            opener);
+        return sheet;
+    }
+
+    standin::StandinServer server;
+    AskCitation source;
+    QMap<qint64, AskSourceResponse> pages;
+    QStringList opened;
+};
+
+TEST_F(AskSourceViewTest, ThePlayerWaitsAtThePassageAndFetchesTheAudioWithoutOurCredentials)
+{
+    pages = {{0, page(QStringLiteral("First page."), 1, "/audio/first.ogg")},
+             {1, page(QStringLiteral("Second page."), std::nullopt, "/audio/second.ogg")}};
+    auto sheet = openSheet();
+    sheet->show();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->player() != nullptr; }, mediaTimeout));
+    EXPECT_NE(sheet->player()->playbackState(), QMediaPlayer::PlayingState) << "it never starts by itself";
+    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("passageTime"))->text(), QStringLiteral("0:00:05"));
+    EXPECT_TRUE(sheet->openTranscriptButton()->isEnabled());
+    const auto audioRequests = server.requests("GET", "/audio/first.ogg");
+    ASSERT_FALSE(audioRequests.isEmpty());
+    for (const auto &request : audioRequests)
+        EXPECT_TRUE(request.header("Authorization").isEmpty());
+
+    QPointer<QMediaPlayer> first = sheet->player();
+    sheet->model().loadNextPage();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->player() && sheet->player() != first.data(); }, mediaTimeout));
+    EXPECT_TRUE(first.isNull() || first->playbackState() != QMediaPlayer::PlayingState) << "the old player is stopped";
+    EXPECT_EQ(sheet->player()->source().path(), QStringLiteral("/audio/second.ogg"));
+    EXPECT_EQ(sheet->model().text(), QStringLiteral("First page.\n\nSecond page."));
+}
+
+TEST_F(AskSourceViewTest, ReturnOpensOnlyWhenEnabledAndAFailedOpenKeepsTheSheetWithItsMessage)
+{
+    auto sheet = openSheet([](AskCitation) -> QCoro::Task<void> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        throw std::runtime_error("This transcript is in a workspace you left.");
+    });
+    sheet->show();
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->model().isLoading(); }));
+    EXPECT_TRUE(sheet->model().error()) << "no page: the sheet shows the failure";
+    QTest::keyClick(sheet.get(), Qt::Key_Return);
+    test::processEventsFor(std::chrono::milliseconds(50));
+    EXPECT_FALSE(sheet->navigationError()) << "Return does nothing while Open transcript is disabled";
+
+    pages = {{0, page(QStringLiteral("Text."), std::nullopt, "/audio/first.ogg")}};
+    sheet->model().loadNextPage();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->openTranscriptButton()->isEnabled(); }));
+    QTest::keyClick(sheet.get(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->navigationError().has_value(); }));
+    EXPECT_EQ(*sheet->navigationError(), QStringLiteral("This transcript is in a workspace you left."));
+    EXPECT_TRUE(sheet->isVisible());
+
+    QTest::keyClick(sheet.get(), Qt::Key_Escape);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_FALSE(sheet->player());
+    EXPECT_FALSE(sheet->model().isAuthorized()) << "closing resets the model";
+}
+
+TEST_F(AskSourceViewTest, ASuccessfulOpenClosesTheSheet)
+{
+    pages = {{0, page(QStringLiteral("Text."), std::nullopt, "/audio/first.ogg")}};
+    auto sheet = openSheet();
+    sheet->show();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->openTranscriptButton()->isEnabled(); }));
+    sheet->openTranscriptButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->isVisible(); }));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("t-1")});
+}
+
+} // namespace
+} // namespace quendel
