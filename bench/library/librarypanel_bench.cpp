@@ -4,7 +4,7 @@
 // the stand-in service. Prints both times and their ratio; the panel aims to stay within twice the
 // plain list.
 
-#include "../api/inturns.h"
+#include "../inturns.h"
 #include "api/accesstokenproviding.h"
 #include "api/apiclient.h"
 #include "session/workspacestore.h"
