@@ -83,8 +83,14 @@ AskHomeSurface::AskHomeSurface(QWidget *composer, QList<AskSuggestion> suggestio
     m_firstConversationBlock = makeFirstConversationBlock();
     m_column->addWidget(m_firstConversationBlock);
 
+    // Centred: the composer caps its own width, the space beside it is shared evenly.
     composer->setParent(content);
-    m_column->addWidget(composer);
+    composer->setSizePolicy(QSizePolicy::Expanding, composer->sizePolicy().verticalPolicy());
+    auto *composerRow = new QHBoxLayout;
+    composerRow->addStretch(1);
+    composerRow->addWidget(composer, 1000);
+    composerRow->addStretch(1);
+    m_column->addLayout(composerRow);
 
     m_suggestionArea = new QWidget(content);
     m_suggestionArea->setMaximumWidth(contentMaxWidth);

@@ -1,13 +1,13 @@
 // The Ask home in its three situations, photographed in light and dark on a real X server and
 // kept in QUENDEL_SCREENSHOT_DIR for review.
 
+#include "ask/screen/askcomposerview.h"
 #include "ask/screen/askhomesurface.h"
 #include "testsupport.h"
 #include "ui/uitestsupport.h"
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QTest>
 
 namespace quendel {
@@ -31,8 +31,9 @@ TEST_F(AskScreenshotTest, HomeSurfaceInEachSituation)
     for (const auto scheme : {ColorScheme::Light, ColorScheme::Dark}) {
         appearance().setColorScheme(scheme);
         for (const Situation &situation : situations) {
-            auto *composer = new QLineEdit;
-            composer->setPlaceholderText(QStringLiteral("Ask about your conversations"));
+            auto *composer = new AskComposerView;
+            composer->setScopeTitle(QStringLiteral("All recordings"));
+            composer->setAvailable(situation.available);
             composer->setMinimumWidth(560);
             AskHomeSurface surface(composer, defaultAskSuggestions());
             surface.setAutoFillBackground(true);

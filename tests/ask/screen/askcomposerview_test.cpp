@@ -1,0 +1,90 @@
+// The Ask composer's send and stop button, its keyboard submit, and the navigation bar's Ctrl+N.
+
+#include "ask/screen/askcomposerview.h"
+#include "ask/screen/asknavigationbar.h"
+#include "testsupport.h"
+#include "transcripts/chat/promptinputtextview.h"
+#include "ui/uitestsupport.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace quendel {
+namespace {
+
+class AskComposerViewTest : public test::ThemeTest {};
+
+TEST_F(AskComposerViewTest, TheButtonStopsWhileBusyAndSendsOnlyAVisibleQuestionWhileAvailable)
+{
+    struct Case {
+        const char *name;
+        bool busy;
+        bool available;
+        const char *draft;
+        bool enabled;
+        bool sends;
+        bool cancels;
+    };
+    const Case cases[] = {
+        {"busy with text", true, true, "Next?", true, false, true},
+        {"busy without text", true, true, "", true, false, true},
+        {"blank draft", false, true, "  \n ", false, false, false},
+        {"unavailable", false, false, "Next?", false, false, false},
+        {"ready", false, true, "Next?", true, true, false},
+    };
+    for (const Case &c : cases) {
+        AskComposerView composer;
+        composer.setBusy(c.busy);
+        composer.setAvailable(c.available);
+        composer.setDraft(QString::fromUtf8(c.draft));
+        QSignalSpy send(&composer, &AskComposerView::sendRequested);
+        QSignalSpy cancel(&composer, &AskComposerView::cancelRequested);
+        EXPECT_EQ(composer.sendButton()->isEnabled(), c.enabled) << c.name;
+        EXPECT_EQ(composer.sendButton()->accessibleName(),
+                  c.busy ? QStringLiteral("Stop response") : QStringLiteral("Send question"))
+            << c.name;
+        composer.sendButton()->click();
+        EXPECT_EQ(send.size(), c.sends ? 1 : 0) << c.name;
+        EXPECT_EQ(cancel.size(), c.cancels ? 1 : 0) << c.name;
+        EXPECT_TRUE(composer.scopeButton()->isEnabled()) << c.name;
+    }
+}
+
+TEST_F(AskComposerViewTest, ReturnSubmitsOnlyWhenAQuestionMayGoAndNeverChangesTheDraft)
+{
+    AskComposerView composer;
+    QSignalSpy send(&composer, &AskComposerView::sendRequested);
+    composer.setDraft(QStringLiteral("  hi "));
+    composer.setBusy(true);
+    QTest::keyClick(composer.input(), Qt::Key_Return);
+    composer.setBusy(false);
+    composer.setAvailable(false);
+    QTest::keyClick(composer.input(), Qt::Key_Return);
+    EXPECT_EQ(send.size(), 0);
+    composer.setAvailable(true);
+    QTest::keyClick(composer.input(), Qt::Key_Return);
+    EXPECT_EQ(send.size(), 1);
+    EXPECT_EQ(composer.draft(), QStringLiteral("  hi "));
+    EXPECT_GT(composerMaxEditorHeight(), 5 * composerFontPixelSize());
+}
+
+TEST_F(AskComposerViewTest, CtrlNStartsANewConversationWhileTheBarShows)
+{
+    QWidget window;
+    auto *bar = new AskNavigationBar(&window);
+    QSignalSpy started(bar, &AskNavigationBar::newConversationRequested);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(started.size(), 1);
+    bar->hide();
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(started.size(), 1) << "a hidden bar takes no shortcut";
+    EXPECT_EQ(bar->recordButton()->accessibleName(), QStringLiteral("Record a conversation"));
+}
+
+} // namespace
+} // namespace quendel
