@@ -14,6 +14,12 @@ QString localizedText(const QString &key, const QString &englishDefault)
     return translated;
 }
 
+QString localizedEnglishText(const char *english)
+{
+    const QString text = QString::fromUtf8(english);
+    return localizedText(text, text);
+}
+
 QString localizedText(const QString &key, const QString &englishDefault, const QStringList &arguments)
 {
     return fillPlaceholders(localizedText(key, englishDefault), arguments);

@@ -9,6 +9,9 @@ namespace quendel {
 /// (context "Quendel", the key as source text), else `englishDefault`.
 QString localizedText(const QString &key, const QString &englishDefault);
 
+/// A text whose English wording is also its key (UTF-8).
+QString localizedEnglishText(const char *english);
+
 /// Like `localizedText`, then fills the printf-style placeholders (%d, %ld, %lld, %@, %s, %f and
 /// their positional forms %1$@ …) in order with `arguments`. Numbers are passed as text made with
 /// QString::number, so no locale grouping ever enters a message.

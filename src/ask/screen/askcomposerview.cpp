@@ -20,12 +20,6 @@ namespace {
 constexpr int editorMinHeight = 26;
 constexpr int cardMaxWidth = 720;
 
-QString englishText(const char *english)
-{
-    const QString source = QString::fromUtf8(english);
-    return localizedText(source, source);
-}
-
 /// The send or stop button: a symbol on a circle, accent-filled while it can act.
 class RoundActionButton : public QToolButton {
 public:
@@ -72,7 +66,7 @@ AskComposerView::AskComposerView(QWidget *parent)
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(14);
     m_input->setFont(Theme::uiFont(composerFontPixelSize()));
-    m_input->setPlaceholder(englishText("Ask about your conversations\u2026"));
+    m_input->setPlaceholder(localizedEnglishText("Ask about your conversations\u2026"));
     m_input->setVerticalTextInset(0);
     m_input->setHeightLimits(editorMinHeight, composerMaxEditorHeight());
     m_input->setFixedHeight(editorMinHeight);
@@ -87,8 +81,8 @@ AskComposerView::AskComposerView(QWidget *parent)
     m_scope->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_scope->setIcon(symbols::icon(QStringLiteral("slider.horizontal.3"), palette::workspaceSecondaryTextColor));
     m_scope->setFont(Theme::uiFont(12));
-    m_scope->setAccessibleName(englishText("Search scope"));
-    m_scope->setToolTip(englishText("Search scope"));
+    m_scope->setAccessibleName(localizedEnglishText("Search scope"));
+    m_scope->setToolTip(localizedEnglishText("Search scope"));
     controls->addWidget(m_scope);
     controls->addStretch(1);
     m_send->setFixedSize(35, 35);
@@ -161,7 +155,7 @@ void AskComposerView::showButton()
     button->symbol = m_busy ? QStringLiteral("stop.fill") : QStringLiteral("arrow.up");
     button->active = m_busy || canSend();
     button->setEnabled(m_busy || canSend());
-    const QString label = m_busy ? englishText("Stop response") : englishText("Send question");
+    const QString label = m_busy ? localizedEnglishText("Stop response") : localizedEnglishText("Send question");
     button->setAccessibleName(label);
     button->setToolTip(label);
     button->update();

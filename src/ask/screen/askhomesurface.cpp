@@ -23,12 +23,6 @@ constexpr int tallHeight = 600;
 constexpr int suggestionSpacing = 8;
 constexpr int contentMaxWidth = 670;
 
-QString text(const char *english)
-{
-    const QString source = QString::fromUtf8(english);
-    return localizedText(source, source);
-}
-
 QLabel *makeLabel(const QString &content, qreal pixelSize, QWidget *parent)
 {
     auto *label = new QLabel(content, parent);
@@ -69,11 +63,11 @@ AskHomeSurface::AskHomeSurface(QWidget *composer, QList<AskSuggestion> suggestio
     m_symbol->setAlignment(Qt::AlignHCenter);
     m_column->addWidget(withMargins(m_symbol, 0, 22));
 
-    m_greeting = makeLabel(text("What would you like to know?"), 38, content);
+    m_greeting = makeLabel(localizedEnglishText("What would you like to know?"), 38, content);
     m_wrappedLabels.append({m_greeting, 650});
     m_column->addWidget(m_greeting, 0, Qt::AlignHCenter);
 
-    m_subtitle = makeLabel(text("Find the answers in your conversations."), 14, content);
+    m_subtitle = makeLabel(localizedEnglishText("Find the answers in your conversations."), 14, content);
     m_secondaryLabels.append(m_subtitle);
     m_wrappedLabels.append({m_subtitle, QWIDGETSIZE_MAX});
     m_column->addWidget(withMargins(m_subtitle, 13, 28));
@@ -107,7 +101,7 @@ AskHomeSurface::AskHomeSurface(QWidget *composer, QList<AskSuggestion> suggestio
     m_column->addWidget(suggestionBox);
     m_suggestionArea = suggestionBox;
 
-    m_footnote = makeLabel(text("Answers connected to your recordings."), 11, content);
+    m_footnote = makeLabel(localizedEnglishText("Answers connected to your recordings."), 11, content);
     m_wrappedLabels.append({m_footnote, QWIDGETSIZE_MAX});
     m_column->addWidget(withMargins(m_footnote, 25, 0));
     m_column->addStretch(1);
@@ -125,11 +119,11 @@ QWidget *AskHomeSurface::makeUnavailableBlock()
     auto *layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 14, 0, 14);
     layout->setSpacing(8);
-    auto *message = makeLabel(text("Ask Quendel is not available yet."), 13, block);
+    auto *message = makeLabel(localizedEnglishText("Ask Quendel is not available yet."), 13, block);
     m_secondaryLabels.append(message);
     m_wrappedLabels.append({message, QWIDGETSIZE_MAX});
     layout->addWidget(message, 0, Qt::AlignHCenter);
-    auto *openLibrary = new QPushButton(text("Open library"), block);
+    auto *openLibrary = new QPushButton(localizedEnglishText("Open library"), block);
     connect(openLibrary, &QPushButton::clicked, this, &AskHomeSurface::libraryRequested);
     layout->addWidget(openLibrary, 0, Qt::AlignHCenter);
     return block;
@@ -142,17 +136,17 @@ QWidget *AskHomeSurface::makeFirstConversationBlock()
     layout->setContentsMargins(0, 16, 0, 16);
     layout->setSpacing(8);
     auto *message = makeLabel(
-        text("Your knowledge starts with a conversation. Record or import your first conversation to get started."),
+        localizedEnglishText("Your knowledge starts with a conversation. Record or import your first conversation to get started."),
         13, block);
     m_secondaryLabels.append(message);
     m_wrappedLabels.append({message, 400});
     layout->addWidget(message, 0, Qt::AlignHCenter);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *record = new WorkspaceActionButton(text("Record a conversation"), true, block);
+    auto *record = new WorkspaceActionButton(localizedEnglishText("Record a conversation"), true, block);
     connect(record, &QAbstractButton::clicked, this, &AskHomeSurface::recordRequested);
     buttons->addWidget(record);
-    auto *openLibrary = new WorkspaceActionButton(text("Open library"), false, block);
+    auto *openLibrary = new WorkspaceActionButton(localizedEnglishText("Open library"), false, block);
     connect(openLibrary, &QAbstractButton::clicked, this, &AskHomeSurface::libraryRequested);
     buttons->addWidget(openLibrary);
     buttons->addStretch(1);

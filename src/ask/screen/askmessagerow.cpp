@@ -30,12 +30,6 @@ constexpr auto copiedFeedback = std::chrono::seconds(2);
 constexpr int cardMinimumWidth = 220;
 constexpr int cardSpacing = 10;
 
-QString englishText(const char *english)
-{
-    const QString source = QString::fromUtf8(english);
-    return localizedText(source, source);
-}
-
 QLabel *label(const QString &content, qreal pixelSize, QFont::Weight weight, bool secondary, QWidget *parent)
 {
     auto *shown = new QLabel(content, parent);
@@ -59,7 +53,7 @@ public:
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(shown);
         setMaximumWidth(560);
-        setAccessibleName(englishText("You") + QStringLiteral(": ") + question);
+        setAccessibleName(localizedEnglishText("You") + QStringLiteral(": ") + question);
     }
 
 protected:
@@ -93,7 +87,7 @@ public:
         row->addWidget(badge, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(5);
-        const QString title = citation.title.isEmpty() ? englishText("Untitled transcript") : citation.title;
+        const QString title = citation.title.isEmpty() ? localizedEnglishText("Untitled transcript") : citation.title;
         texts->addWidget(label(title, 12, QFont::Medium, false, this));
         if (citation.speaker && !citation.speaker->isEmpty())
             texts->addWidget(label(*citation.speaker, 11, QFont::Normal, true, this));
@@ -199,7 +193,7 @@ void AskMessageRow::buildAnswer()
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(16);
-    m_unavailable = label(englishText("This answer is unavailable because its sources changed or access was removed."), 14,
+    m_unavailable = label(localizedEnglishText("This answer is unavailable because its sources changed or access was removed."), 14,
                           QFont::Normal, true, this);
     m_column->addWidget(m_unavailable);
 
@@ -222,7 +216,7 @@ void AskMessageRow::buildAnswer()
     m_sourcesToggle = new QToolButton(m_sources);
     m_sourcesToggle->setAutoRaise(true);
     m_sourcesToggle->setCheckable(true);
-    m_sourcesToggle->setText(englishText("Sources"));
+    m_sourcesToggle->setText(localizedEnglishText("Sources"));
     m_sourcesToggle->setFont(Theme::uiFont(12, QFont::Medium));
     m_sourcesToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_sourcesToggle->setIcon(symbols::icon(QStringLiteral("text.quote"), palette::workspaceSecondaryTextColor));
@@ -304,9 +298,9 @@ QString AskMessageRow::statusText() const
     if (!m_column || m_message.status == u"unavailable" || m_isActive)
         return {};
     if (m_message.status == u"cancelled")
-        return englishText("Response stopped");
+        return localizedEnglishText("Response stopped");
     if (m_message.text.isEmpty() && m_message.status == u"failed")
-        return englishText("Couldn\u2019t complete the response");
+        return localizedEnglishText("Couldn\u2019t complete the response");
     return {};
 }
 
@@ -347,7 +341,7 @@ void AskMessageRow::showCopied()
         return;
     m_copy->setIcon(symbols::icon(m_copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
                                   palette::workspaceSecondaryTextColor));
-    const QString help = m_copied ? englishText("Copied") : englishText("Copy response");
+    const QString help = m_copied ? localizedEnglishText("Copied") : localizedEnglishText("Copy response");
     m_copy->setToolTip(help);
     m_copy->setAccessibleName(help);
 }

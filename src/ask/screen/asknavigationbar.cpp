@@ -14,12 +14,6 @@ namespace quendel {
 
 namespace {
 
-QString englishText(const char *english)
-{
-    const QString source = QString::fromUtf8(english);
-    return localizedText(source, source);
-}
-
 QToolButton *barButton(const QString &symbol, const QString &label, const DynamicColor &colour, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -40,7 +34,7 @@ AskNavigationBar::AskNavigationBar(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(20, 8, 20, 6);
     row->setSpacing(4);
-    auto *title = new QLabel(englishText("Ask Quendel"), this);
+    auto *title = new QLabel(localizedEnglishText("Ask Quendel"), this);
     QFont titleFont = Theme::uiFont(15, QFont::DemiBold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
     title->setFont(titleFont);
@@ -49,13 +43,13 @@ AskNavigationBar::AskNavigationBar(QWidget *parent)
     row->addSpacing(10);
     row->addStretch(1);
 
-    m_new = barButton(QStringLiteral("square.and.pencil"), englishText("New conversation"),
+    m_new = barButton(QStringLiteral("square.and.pencil"), localizedEnglishText("New conversation"),
                       palette::workspaceSecondaryTextColor, this);
-    m_history = barButton(QStringLiteral("clock.arrow.circlepath"), englishText("Conversation history"),
+    m_history = barButton(QStringLiteral("clock.arrow.circlepath"), localizedEnglishText("Conversation history"),
                           palette::workspaceSecondaryTextColor, this);
-    m_library = barButton(QStringLiteral("rectangle.stack"), englishText("Open library"),
+    m_library = barButton(QStringLiteral("rectangle.stack"), localizedEnglishText("Open library"),
                           palette::workspaceSecondaryTextColor, this);
-    m_record = barButton(QStringLiteral("waveform"), englishText("Record a conversation"), palette::workspaceAccentColor,
+    m_record = barButton(QStringLiteral("waveform"), localizedEnglishText("Record a conversation"), palette::workspaceAccentColor,
                          this);
     m_record->setFixedSize(34, 34);
     m_record->setStyleSheet(QStringLiteral("QToolButton { border-radius: 17px; background: rgba(128,128,128,0.12); }"));
@@ -68,7 +62,7 @@ AskNavigationBar::AskNavigationBar(QWidget *parent)
     connect(m_record, &QToolButton::clicked, this, &AskNavigationBar::recordRequested);
 
     // The shortcut lives with the bar, so it works exactly while the bar is on screen.
-    m_newAction = new QAction(englishText("New conversation"), this);
+    m_newAction = new QAction(localizedEnglishText("New conversation"), this);
     m_newAction->setShortcut(QKeySequence::New);
     m_newAction->setShortcutContext(Qt::WindowShortcut);
     addAction(m_newAction);

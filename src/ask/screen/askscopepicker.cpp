@@ -23,12 +23,6 @@ namespace quendel {
 
 namespace {
 
-QString text(const char *english)
-{
-    const QString source = QString::fromUtf8(english);
-    return localizedText(source, source);
-}
-
 QString optionSymbol(const QString &type)
 {
     if (type == u"workspace")
@@ -43,12 +37,12 @@ QString optionSymbol(const QString &type)
 QString optionSubtitle(const QString &type)
 {
     if (type == u"workspace")
-        return text("Workspace");
+        return localizedEnglishText("Workspace");
     if (type == u"collection")
-        return text("Collection");
+        return localizedEnglishText("Collection");
     if (type == u"transcript")
-        return text("Recording");
-    return text("All accessible recordings");
+        return localizedEnglishText("Recording");
+    return localizedEnglishText("All accessible recordings");
 }
 
 /// A faint rounded field behind its content, with a hairline when `outlined`.
@@ -110,8 +104,8 @@ AskScopePicker::AskScopePicker(QWidget *parent, QList<ask::AskScopeOption> optio
     m_useDates->setChecked(scope.dateFrom || scope.dateTo);
     m_dateRow->setVisible(m_useDates->isChecked());
 
-    m_dialog = new RenameDialog(parent, text("Search scope"), text("Choose which recordings to include."), content,
-                                text("Start conversation"), [this] { m_dialog->dismiss(); },
+    m_dialog = new RenameDialog(parent, localizedEnglishText("Search scope"), localizedEnglishText("Choose which recordings to include."), content,
+                                localizedEnglishText("Start conversation"), [this] { m_dialog->dismiss(); },
                                 [this] { startConversation(); });
     setParent(m_dialog);
     showOptions();
@@ -138,14 +132,14 @@ QWidget *AskScopePicker::makeContent()
     m_search = new QLineEdit(searchBox);
     m_search->setFrame(false);
     m_search->setFont(Theme::uiFont(13));
-    m_search->setPlaceholderText(text("Search recordings, workspaces, collections…"));
+    m_search->setPlaceholderText(localizedEnglishText("Search recordings, workspaces, collections…"));
     m_search->setStyleSheet(QStringLiteral("background: transparent"));
     searchRow->addWidget(m_search, 1);
     m_clear = new QToolButton(searchBox);
     m_clear->setAutoRaise(true);
     m_clear->setIcon(symbols::icon(QStringLiteral("xmark.circle.fill"), palette::workspaceSecondaryTextColor));
-    m_clear->setAccessibleName(text("Clear search"));
-    m_clear->setToolTip(text("Clear search"));
+    m_clear->setAccessibleName(localizedEnglishText("Clear search"));
+    m_clear->setToolTip(localizedEnglishText("Clear search"));
     m_clear->hide();
     searchRow->addWidget(m_clear);
     column->addWidget(searchBox);
@@ -161,7 +155,7 @@ QWidget *AskScopePicker::makeContent()
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setAccessibleName(text("Search scope"));
+    m_list->setAccessibleName(localizedEnglishText("Search scope"));
     listLayout->addWidget(m_list);
     m_emptyText = new QLabel(listBox);
     m_emptyText->setAlignment(Qt::AlignCenter);
@@ -174,7 +168,7 @@ QWidget *AskScopePicker::makeContent()
             select(item->data(Qt::UserRole).toString());
     });
 
-    m_useDates = new QCheckBox(text("Custom date range"), content);
+    m_useDates = new QCheckBox(localizedEnglishText("Custom date range"), content);
     column->addWidget(m_useDates);
     m_dateRow = new QWidget(content);
     auto *dates = new QHBoxLayout(m_dateRow);
@@ -191,8 +185,8 @@ QWidget *AskScopePicker::makeContent()
         dates->addWidget(edit);
         return edit;
     };
-    m_from = dateField(text("From"));
-    m_to = dateField(text("Through"));
+    m_from = dateField(localizedEnglishText("From"));
+    m_to = dateField(localizedEnglishText("Through"));
     dates->addStretch(1);
     column->addWidget(m_dateRow);
     connect(m_useDates, &QCheckBox::toggled, m_dateRow, &QWidget::setVisible);
@@ -203,7 +197,7 @@ QWidget *AskScopePicker::makeContent()
             m_to->setDate(from);
     });
 
-    auto *note = new QLabel(text("Changing scope starts a new conversation."), content);
+    auto *note = new QLabel(localizedEnglishText("Changing scope starts a new conversation."), content);
     note->setFont(Theme::uiFont(12));
     setTextColor(note, Theme::shared().color(palette::workspaceSecondaryTextColor));
     column->addWidget(note);
@@ -223,7 +217,7 @@ QWidget *AskScopePicker::makeRow(const ask::AskScopeOption &option) const
     layout->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    auto *title = new QLabel(option.scope.type == u"all" ? text("All recordings") : option.title, row);
+    auto *title = new QLabel(option.scope.type == u"all" ? localizedEnglishText("All recordings") : option.title, row);
     title->setFont(Theme::uiFont(13, QFont::Medium));
     title->setWordWrap(true);
     texts->addWidget(title);
@@ -301,7 +295,7 @@ void AskScopePicker::showOptions()
     const bool empty = m_list->count() == 0;
     m_list->setVisible(!empty);
     m_emptyText->setVisible(empty);
-    m_emptyText->setText(m_searching ? text("Searching recordings…") : text("No matching recordings"));
+    m_emptyText->setText(m_searching ? localizedEnglishText("Searching recordings…") : localizedEnglishText("No matching recordings"));
     if (m_dialog)
         m_dialog->setCanSave(m_selection.has_value());
 }

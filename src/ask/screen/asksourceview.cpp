@@ -33,12 +33,6 @@ namespace {
 constexpr int sheetInset = 28;
 constexpr auto mediaWait = std::chrono::seconds(15);
 
-QString text(const char *english)
-{
-    const QString source = QString::fromUtf8(english);
-    return localizedText(source, source);
-}
-
 QLabel *secondaryLabel(const QString &content, qreal pixelSize, QWidget *parent, QFont::Weight weight = QFont::Normal)
 {
     auto *label = new QLabel(content, parent);
@@ -100,7 +94,7 @@ AskSourceView::AskSourceView(ask::AskCitation source, AskSourceModel::PageLoader
     , m_onOpenTranscript(std::move(onOpenTranscript))
 {
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(text("Source recording"));
+    setWindowTitle(localizedEnglishText("Source recording"));
     setFixedSize(citedSourceSheetSize(availableArea(parent)));
     setAutoFillBackground(true);
     QPalette colours = palette();
@@ -141,7 +135,7 @@ QWidget *AskSourceView::makeHeader()
     row->setSpacing(20);
     auto *column = new QVBoxLayout;
     column->setSpacing(10);
-    column->addWidget(secondaryLabel(text("Source recording"), 12, header, QFont::Medium));
+    column->addWidget(secondaryLabel(localizedEnglishText("Source recording"), 12, header, QFont::Medium));
     m_title = new QLabel(header);
     m_title->setFont(Theme::uiFont(23, QFont::DemiBold));
     m_title->setWordWrap(true);
@@ -222,7 +216,7 @@ QWidget *AskSourceView::makeContent()
     loading->setSpacing(10);
     loading->addStretch(1);
     loading->addWidget(new ActivityIndicator(16, m_loadingRow));
-    loading->addWidget(secondaryLabel(text("Loading…"), 13, m_loadingRow));
+    loading->addWidget(secondaryLabel(localizedEnglishText("Loading…"), 13, m_loadingRow));
     loading->addStretch(1);
     column->addWidget(m_loadingRow);
 
@@ -232,13 +226,13 @@ QWidget *AskSourceView::makeContent()
     failure->setSpacing(12);
     m_errorText = secondaryLabel(QString(), 13, m_errorRow);
     failure->addWidget(m_errorText);
-    auto *retry = new QPushButton(text("Try Again"), m_errorRow);
+    auto *retry = new QPushButton(localizedEnglishText("Try Again"), m_errorRow);
     retry->setAutoDefault(false);
     connect(retry, &QPushButton::clicked, this, &AskSourceView::loadNextPage);
     failure->addWidget(retry, 0, Qt::AlignLeft);
     column->addWidget(m_errorRow);
 
-    m_loadMore = new QPushButton(text("Load more"), content);
+    m_loadMore = new QPushButton(localizedEnglishText("Load more"), content);
     m_loadMore->setAutoDefault(false);
     connect(m_loadMore, &QPushButton::clicked, this, &AskSourceView::loadNextPage);
     column->addWidget(m_loadMore, 0, Qt::AlignHCenter);
@@ -257,7 +251,7 @@ QWidget *AskSourceView::makeFooter()
     m_navigationErrorLabel->hide();
     row->addWidget(m_navigationErrorLabel, 1);
     row->addStretch(0);
-    auto *done = new QPushButton(text("Done"), footer);
+    auto *done = new QPushButton(localizedEnglishText("Done"), footer);
     done->setAutoDefault(false);
     connect(done, &QPushButton::clicked, this, &AskSourceView::closeSheet);
     row->addWidget(done);
@@ -283,7 +277,7 @@ void AskSourceView::showModel()
             delete item;
         }
         if (m_model.text().isEmpty())
-            m_transcriptBody->addWidget(secondaryLabel(text("No transcript text available yet."), 13, m_transcript));
+            m_transcriptBody->addWidget(secondaryLabel(localizedEnglishText("No transcript text available yet."), 13, m_transcript));
         else
             m_transcriptBody->addWidget(new TranscriptMarkdownView(m_model.text(), std::nullopt, false, 15, 6, m_transcript));
     }
