@@ -394,8 +394,10 @@ Reply AskDemo::events(const RecordedRequest &request)
     for (const AnswerStep &step : answerSteps) {
         if (step.atMs <= elapsed)
             continue;
-        // The timer may outlive the routes (a stopped server): it holds the service weakly.
-        QTimer::singleShot(int(step.atMs - elapsed), [weak = weak_from_this(), stream, step, runID, snapshot] {
+        // The timer may outlive the routes (a stopped server): it holds the service weakly. It is
+        // precise: a coarse timer may fire early, before the run counts as ended, and the "done"
+        // event would then carry a run still running.
+        QTimer::singleShot(int(step.atMs - elapsed), Qt::PreciseTimer, [weak = weak_from_this(), stream, step, runID, snapshot] {
             const std::shared_ptr<AskDemo> self = weak.lock();
             if (!self || stream->isClosed())
                 return;
