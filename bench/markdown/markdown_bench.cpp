@@ -1,8 +1,10 @@
 // Rendering a 20 KB Markdown answer (parse, lay out, paint) against QTextDocument::setMarkdown plus
-// layout and paint of the same text; and one reveal step late in a 20 KB streamed answer against
-// one early in it. Pairs run in turns; medians and ratios are printed.
+// layout and paint of the same text; and one reveal tick late in a 20 KB streamed answer against
+// one early in it (the step, the new text laid out, the view's bottom painted). Pairs run in
+// turns; medians and ratios are printed.
 
-#include "markdown/asktextpresenter.h"
+#include "core/clock.h"
+#include "markdown/askstreamingtext.h"
 #include "markdown/transcriptmarkdownview.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace quendel;
@@ -81,13 +84,31 @@ int main(int argc, char **argv)
             },
             9);
 
-    // Only the step is timed: the streamed text was set up before it.
-    AskTextPresenter late, early;
-    compare("reveal step late / early", [&] { late.step(); }, [&] { early.step(); }, 21, [&] {
-        late.showAll(answer.left(answer.size() - 200), true);
-        late.update(answer, true, false);
-        early.showAll(answer.left(200), true);
-        early.update(answer, true, false);
+    // Only the tick is timed: the streamed text arrived before it. Each tick reveals 16 ms worth.
+    ManualClock clock;
+    const qsizetype lateStart = answer.size() - 2000;
+    const auto streamed = [&](qsizetype length) {
+        auto *view = new AskStreamingText(QList<int>{1, 2, 3, 4});
+        view->setAnswer(answer.left(length), true, false); // shown whole when the view appears
+        view->presenter().setClock(&clock);
+        view->resize(720, 600);
+        view->show();
+        return view;
+    };
+    std::unique_ptr<AskStreamingText> late(streamed(lateStart)), early(streamed(200));
+    const auto tick = [&](AskStreamingText &view) {
+        view.presenter().step();
+        QWidget *content = view.content();
+        const int height = content->heightForWidth(720);
+        content->render(&canvas, QPoint(), QRegion(0, std::max(0, height - 400), 720, 400));
+    };
+    qsizetype grown = 0;
+    compare("reveal tick late / early", [&] { tick(*late); }, [&] { tick(*early); }, 21, [&] {
+        // Both answers grow by the same text on each round, one near its end and one near its start.
+        grown += 40;
+        late->setAnswer(answer.left(lateStart + grown), true, false);
+        early->setAnswer(answer.left(200 + grown), true, false);
+        clock.advance(std::chrono::milliseconds(16));
     });
     return 0;
 }

@@ -70,16 +70,22 @@ QCoro::Task<APIClient::Reply> APIClient::perform(APIRequest request, FailedJobCh
     guardSession();
 
     QNetworkRequest networkRequest(url);
-    networkRequest.setTransferTimeout(transferTimeoutMs);
+    networkRequest.setTransferTimeout(request.timeoutMs.value_or(transferTimeoutMs));
+    // No cache is attached, and none may answer for the service.
+    networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     networkRequest.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    networkRequest.setRawHeader("Accept", "application/json");
+    if (!request.accept.isEmpty())
+        networkRequest.setRawHeader("Accept", request.accept);
+    if (request.idempotencyKey)
+        networkRequest.setRawHeader("Idempotency-Key", request.idempotencyKey->toUtf8());
     if (workspace && !workspace->isEmpty())
         networkRequest.setRawHeader("X-Workspace-UUID", workspace->toUtf8());
     if (request.hasJSONBody)
         networkRequest.setRawHeader("Content-Type", "application/json");
 
     const QString pathText = APILogger::pathDescription(request.path, request.queryItems);
-    m_logger.logRequest(networkRequest, request.method, request.body, pathText);
+    if (request.logged)
+        m_logger.logRequest(networkRequest, request.method, request.body, pathText);
 
     ScopedReply owner{request.body ? m_network.sendCustomRequest(networkRequest, request.method, *request.body)
                                   : m_network.sendCustomRequest(networkRequest, request.method)};
@@ -97,11 +103,13 @@ QCoro::Task<APIClient::Reply> APIClient::perform(APIRequest request, FailedJobCh
 
     const int statusCode = *status;
     const QByteArray body = reply->readAll();
-    m_logger.logResponse(statusCode, reply->rawHeaderPairs(), body, pathText);
+    if (request.logged)
+        m_logger.logResponse(statusCode, reply->rawHeaderPairs(), body, pathText);
 
     if (statusCode == 401 && request.retryOn401) {
-        log(QLatin1String("Received 401 for /") + pathText + QLatin1String(". Attempting token refresh."),
-            AppLogLevel::Warning, QStringLiteral("api"));
+        if (request.logged)
+            log(QLatin1String("Received 401 for /") + pathText + QLatin1String(". Attempting token refresh."),
+                AppLogLevel::Warning, QStringLiteral("api"));
         co_await m_tokens.refreshAccessToken(true);
         guardSession();
         APIRequest retry = std::move(request);
@@ -116,12 +124,13 @@ QCoro::Task<APIClient::Reply> APIClient::perform(APIRequest request, FailedJobCh
         co_return Reply{statusCode, body};
 
     if (statusCode < 200 || statusCode > 299) {
-        m_logger.logFailure(statusCode, body, pathText);
+        if (request.logged)
+            m_logger.logFailure(statusCode, body, pathText);
         if (workspace) {
             if (auto *context = workspaceContext())
                 context->handleWorkspaceRequestFailure(statusCode);
         }
-        throw APIError::serverError(statusCode, serverMessage(body));
+        throw APIError::serverError(statusCode, serverMessage(body), body);
     }
     co_return Reply{statusCode, body};
 }

@@ -4,21 +4,22 @@
 
 namespace quendel {
 
-APIError::APIError(Kind kind, int statusCode, std::optional<QString> message)
+APIError::APIError(Kind kind, int statusCode, std::optional<QString> message, QByteArray body)
     : m_kind(kind)
     , m_statusCode(statusCode)
     , m_message(std::move(message))
+    , m_body(std::move(body))
 {
 }
 
-APIError APIError::serverError(int statusCode, std::optional<QString> message)
+APIError APIError::serverError(int statusCode, std::optional<QString> message, QByteArray body)
 {
-    return APIError(Kind::ServerError, statusCode, std::move(message));
+    return APIError(Kind::ServerError, statusCode, std::move(message), std::move(body));
 }
 
 APIError APIError::invalidResponse()
 {
-    return APIError(Kind::InvalidResponse, 0, std::nullopt);
+    return APIError(Kind::InvalidResponse, 0, std::nullopt, {});
 }
 
 std::optional<QString> APIError::shownMessage() const

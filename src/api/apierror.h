@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 
+#include <QByteArray>
 #include <QString>
 #include <exception>
 #include <optional>
@@ -14,7 +15,8 @@ class APIError : public Error {
 public:
     enum class Kind { ServerError, InvalidResponse };
 
-    static APIError serverError(int statusCode, std::optional<QString> message = std::nullopt);
+    /// `body` is the failed reply's body, for callers that read more of it than the message.
+    static APIError serverError(int statusCode, std::optional<QString> message = std::nullopt, QByteArray body = {});
     static APIError invalidResponse();
 
     Kind kind() const { return m_kind; }
@@ -23,6 +25,8 @@ public:
     int statusCode() const { return m_statusCode; }
     /// The message the service sent with a server error, as read from its body.
     const std::optional<QString> &message() const { return m_message; }
+    /// The whole body of the failed reply ("" for an invalid response).
+    const QByteArray &body() const { return m_body; }
 
     QString localizationKey() const override;
     QString defaultText() const override;
@@ -30,13 +34,14 @@ public:
     QString text() const override;
 
 private:
-    APIError(Kind kind, int statusCode, std::optional<QString> message);
+    APIError(Kind kind, int statusCode, std::optional<QString> message, QByteArray body);
     /// The service's message, trimmed, when it is not blank.
     std::optional<QString> shownMessage() const;
 
     Kind m_kind;
     int m_statusCode;
     std::optional<QString> m_message;
+    QByteArray m_body;
 };
 
 /// True when the error is a server error with status 400, 403, 404 or 409: what the caller acted

@@ -43,6 +43,14 @@ struct APIRequest {
     /// Cancelling it abandons the request: before sending it ends with the cancellation error, during
     /// the transfer the transfer is aborted.
     std::optional<CancellationToken> cancellation;
+    /// Replaces the client's transfer timeout (no bytes moving for this long fails the transfer).
+    std::optional<int> timeoutMs;
+    /// False keeps the request, its reply and its token refresh out of the log.
+    bool logged = true;
+    /// The "Accept" header; an empty value sends none.
+    QByteArray accept = QByteArrayLiteral("application/json");
+    /// Sent as "Idempotency-Key" so the service recognises a repeated submission.
+    std::optional<QString> idempotencyKey;
 
     /// Sends `record` as the JSON body, with "Content-Type: application/json".
     template <EncodableBody Body>

@@ -16,6 +16,7 @@
 #include "platform/notifications/desktopnotificationcenter.h"
 #include "platform/notifications/unavailablepushtransport.h"
 #include "recording/flow/recordingviewmodel.h"
+#include "recording/hud/recordinghudwindowcontroller.h"
 #include "session/authconfiguration.h"
 #include "session/authmanager.h"
 #include "session/workspacestore.h"
@@ -28,6 +29,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QWindow>
 
 namespace quendel {
 
@@ -45,6 +47,8 @@ QuendelApp::QuendelApp(QObject *parent)
     m_workspaceStore = std::make_unique<WorkspaceStore>(*m_apiClient, m_settings);
     m_apiClient->setWorkspaceContext(m_workspaceStore.get());
     m_recordingModel = std::make_unique<RecordingViewModel>(m_apiClient.get(), m_workspaceStore.get());
+    m_recordingHUD = std::make_unique<RecordingHUDWindowController>(m_settings);
+    m_recordingModel->setHUD(m_recordingHUD.get());
     // A recording in progress, or its HUD, locks the workspace selection.
     m_workspaceStore->setSelectionLocked([model = QPointer<RecordingViewModel>(m_recordingModel.get())]() {
         return model && model->isSessionActive();
@@ -113,6 +117,11 @@ void QuendelApp::installMainWindowReactions()
         m_pushManager->refreshRegistration();
         m_pushManager->handlePendingMeeting();
     });
+    // The HUD's screen-sharing preference is written in the settings window and QSettings tells no
+    // one, so the HUD reads it again whenever the focus moves between windows, as it does when the
+    // user leaves that window; a writer may also call `recordingHUD().preferencesChanged()` itself.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, m_recordingHUD.get(),
+            &RecordingHUDWindowController::preferencesChanged);
     // logind announces the end of a suspend with PrepareForSleep(false); without a system bus
     // (a container, a test) there is simply no wake to react to.
     QDBusConnection::systemBus().connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),

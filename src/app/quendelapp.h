@@ -19,6 +19,7 @@ class MainWindow;
 class MeetingRecordingEntryAdapter;
 class PushNotificationManager;
 class RecordingActivityAdapter;
+class RecordingHUDWindowController;
 class ReportBugView;
 class RecordingViewModel;
 class UnavailablePushTransport;
@@ -37,6 +38,7 @@ public:
     APIClient &apiClient() { return *m_apiClient; }
     WorkspaceStore &workspaceStore() { return *m_workspaceStore; }
     RecordingViewModel &recordingModel() { return *m_recordingModel; }
+    RecordingHUDWindowController &recordingHUD() { return *m_recordingHUD; }
     PushNotificationManager &pushNotificationManager() { return *m_pushManager; }
 
     void showMainWindow();
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<AuthManager> m_authManager;
     std::unique_ptr<APIClient> m_apiClient;
     std::unique_ptr<WorkspaceStore> m_workspaceStore;
+    std::unique_ptr<RecordingHUDWindowController> m_recordingHUD;
     std::unique_ptr<RecordingViewModel> m_recordingModel;
     std::unique_ptr<BootTimeClock> m_pushClock;
     std::unique_ptr<DesktopNotificationCenter> m_notificationCenter;

@@ -5,9 +5,36 @@
 #include "markdown/transcriptmarkdownview.h"
 #include "ui/design/theme.h"
 
+#include <QAccessibleWidget>
 #include <QVBoxLayout>
 
 namespace quendel {
+
+namespace {
+
+/// One static text holding the whole answer: the partly revealed content inside stays unheard.
+class AskStreamingTextAccessible : public QAccessibleWidget {
+public:
+    explicit AskStreamingTextAccessible(AskStreamingText *view) : QAccessibleWidget(view, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Name)
+            return static_cast<const AskStreamingText *>(widget())->accessibleText();
+        return QAccessibleWidget::text(type);
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+};
+
+QAccessibleInterface *accessibleFactory(const QString &, QObject *object)
+{
+    auto *view = qobject_cast<AskStreamingText *>(object);
+    return view ? new AskStreamingTextAccessible(view) : nullptr;
+}
+
+} // namespace
 
 AskStreamingText::AskStreamingText(std::optional<QList<int>> markdownCitations, QWidget *parent)
     : QWidget(parent),
@@ -16,6 +43,11 @@ AskStreamingText::AskStreamingText(std::optional<QList<int>> markdownCitations, 
       m_presenter(new AskTextPresenter(this)),
       m_layout(new QVBoxLayout(this))
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible)
     m_layout->setContentsMargins(0, 0, 0, 0);
     connect(m_presenter, &AskTextPresenter::visibleChanged, this, &AskStreamingText::showVisible);
 }
@@ -27,9 +59,19 @@ void AskStreamingText::setAnswer(const QString &text, bool isStreaming, bool sto
     m_text = text;
     m_isStreaming = isStreaming;
     m_stopped = stopped;
-    setAccessibleName(m_citations ? markdown::fullMarkdownAttributedText(text).plainText() : text);
+    // Read again only when assistive technology asks: a full Markdown parse on every chunk is costly.
+    m_accessibleText.reset();
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
     if (m_shown)
         m_presenter->update(text, isStreaming, m_reduceMotion || stopped);
+}
+
+QString AskStreamingText::accessibleText() const
+{
+    if (!m_accessibleText)
+        m_accessibleText = m_citations ? markdown::fullMarkdownAttributedText(m_text).plainText() : m_text;
+    return *m_accessibleText;
 }
 
 void AskStreamingText::setReduceMotion(bool reduceMotion)
@@ -43,21 +85,24 @@ void AskStreamingText::setReduceMotion(bool reduceMotion)
 
 void AskStreamingText::showVisible()
 {
-    QWidget *content = nullptr;
+    // One content widget for the answer's life: a new text lays out only what changed.
+    if (m_markdown) {
+        m_markdown->setText(m_presenter->visible());
+        return;
+    }
+    if (m_plain) {
+        m_plain->render(AttributedText(m_presenter->visible()), Qt::AlignLeft, 15, QFont::Normal, 6);
+        return;
+    }
     if (m_citations) {
-        content = new TranscriptMarkdownView(m_presenter->visible(), m_citations, true, 15, 6, this);
+        m_markdown = new TranscriptMarkdownView(m_presenter->visible(), m_citations, true, 15, 6, this);
+        m_content = m_markdown;
     } else {
-        auto *plain = new AskCitationTextView(this);
-        plain->render(AttributedText(m_presenter->visible()), Qt::AlignLeft, 15, QFont::Normal, 6);
-        content = plain;
+        m_plain = new AskCitationTextView(this);
+        m_plain->render(AttributedText(m_presenter->visible()), Qt::AlignLeft, 15, QFont::Normal, 6);
+        m_content = m_plain;
     }
-    if (m_content) {
-        m_layout->replaceWidget(m_content, content);
-        m_content->deleteLater();
-    } else {
-        m_layout->addWidget(content);
-    }
-    m_content = content;
+    m_layout->addWidget(m_content);
 }
 
 void AskStreamingText::showEvent(QShowEvent *event)

@@ -10,6 +10,9 @@ class QVBoxLayout;
 
 namespace quendel {
 
+class AskCitationTextView;
+class TranscriptMarkdownView;
+
 /// The text of one assistant answer: shown whole when the view appears, then new text from the
 /// stream is revealed at a steady pace. Assistive technology always reads the whole answer.
 class AskStreamingText : public QWidget {
@@ -20,6 +23,8 @@ public:
     /// The answer's current text and flags; changes after the view is shown are paced.
     void setAnswer(const QString &text, bool isStreaming, bool stopped);
     void setReduceMotion(bool reduceMotion);
+    /// What assistive technology reads: the whole answer without Markdown syntax.
+    QString accessibleText() const;
 
     AskTextPresenter &presenter() { return *m_presenter; }
     /// The widget drawing the shown text: a Markdown view with citations, plain text without.
@@ -34,6 +39,7 @@ private:
 
     std::optional<QList<int>> m_citations;
     QString m_text;
+    mutable std::optional<QString> m_accessibleText;
     bool m_isStreaming = false;
     bool m_stopped = false;
     bool m_reduceMotion;
@@ -41,6 +47,8 @@ private:
     QPointer<AskTextPresenter> m_presenter;
     QVBoxLayout *m_layout;
     QWidget *m_content = nullptr;
+    TranscriptMarkdownView *m_markdown = nullptr;
+    AskCitationTextView *m_plain = nullptr;
 };
 
 } // namespace quendel

@@ -1,11 +1,10 @@
 #include "markdown/citationtextview.h"
 
-#include "core/clock.h"
+#include "markdown/textrunpainter.h"
 #include "ui/design/palette.h"
 #include "ui/design/theme.h"
 
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,44 +12,15 @@
 
 namespace quendel {
 
-namespace {
-
-qreal smoothstep(qreal t)
-{
-    t = std::clamp(t, qreal(0), qreal(1));
-    return t * t * (3 - 2 * t);
-}
-
-QColor mix(const QColor &from, const QColor &to, qreal amount)
-{
-    const auto channel = [&](qreal a, qreal b) { return a + (b - a) * amount; };
-    return QColor::fromRgbF(float(channel(from.redF(), to.redF())), float(channel(from.greenF(), to.greenF())),
-                            float(channel(from.blueF(), to.blueF())), float(channel(from.alphaF(), to.alphaF())));
-}
-
-// Digits of equal width, so pills with the same number of digits are equally wide.
-QFont pillNumberFont()
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(9);
-    font.setWeight(QFont::Medium);
-    return font;
-}
-
-} // namespace
-
 AskCitationTextView::AskCitationTextView(QWidget *parent) : QWidget(parent)
 {
-    m_uptime.start();
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::IBeamCursor);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    m_hoverTimer.setInterval(16);
-    m_hoverTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_hoverTimer, &QTimer::timeout, this, &AskCitationTextView::stepHover);
+    connect(&m_hover, &PillHoverAnimation::changed, this, qOverload<>(&QWidget::update));
 }
 
 void AskCitationTextView::render(const AttributedText &text, Qt::Alignment alignment, qreal fontSize,
@@ -77,9 +47,7 @@ void AskCitationTextView::render(const AttributedText &text, Qt::Alignment align
         setSelection(start, end);
     else
         setSelection(0, 0);
-    m_hoveredPill = -1;
-    m_fadingPill = -1;
-    m_hoverTimer.stop();
+    m_hover.reset();
     updateGeometry();
     update();
 }
@@ -105,15 +73,7 @@ void AskCitationTextView::setSelection(int start, int end)
 QString AskCitationTextView::selectedText() const
 {
     const auto [start, end] = selection();
-    QString text = m_layout.content().text.mid(start, end - start);
-    text.replace(QChar::LineSeparator, u'\n');
-    return text;
-}
-
-double AskCitationTextView::nowMilliseconds() const
-{
-    // Whole milliseconds of the clock keep their precision, unlike seconds since 1970 as a double.
-    return m_clock ? double(m_clock->now().toMSecsSinceEpoch()) : double(m_uptime.nsecsElapsed()) / 1e6;
+    return m_layout.textBetween(start, end);
 }
 
 qreal AskCitationTextView::laidOutWidth() const
@@ -122,69 +82,13 @@ qreal AskCitationTextView::laidOutWidth() const
     return (isVisible() || testAttribute(Qt::WA_Resized)) && width() > 0 ? width() : RichTextLayout::defaultWidth;
 }
 
-qreal AskCitationTextView::pillHighlight(int index) const
-{
-    const qreal progress = m_hoverTimer.isActive() ? smoothstep((nowMilliseconds() - m_hoverStart) / (hoverSeconds * 1000)) : 1;
-    if (index == m_hoveredPill)
-        return progress;
-    if (index == m_fadingPill)
-        return 1 - progress;
-    return 0;
-}
-
-void AskCitationTextView::setHoveredPill(int index)
-{
-    if (index == m_hoveredPill)
-        return;
-    m_fadingPill = m_hoveredPill;
-    m_hoveredPill = index;
-    if (m_reduceMotion || !isVisible()) {
-        m_fadingPill = -1;
-        m_hoverTimer.stop();
-    } else {
-        m_hoverStart = nowMilliseconds();
-        m_hoverTimer.start();
-    }
-    update();
-}
-
-void AskCitationTextView::stepHover()
-{
-    if (nowMilliseconds() - m_hoverStart >= hoverSeconds * 1000) {
-        m_hoverTimer.stop();
-        m_fadingPill = -1;
-    }
-    update();
-}
+void AskCitationTextView::setHoveredPill(int index) { m_hover.setHovered(index, !m_reduceMotion && isVisible()); }
 
 void AskCitationTextView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const Theme &theme = Theme::shared();
-    painter.setPen(palette().color(QPalette::WindowText));
-    QList<QTextLayout::FormatRange> extra;
-    if (const auto [start, end] = selection(); end > start) {
-        QTextCharFormat selected;
-        selected.setBackground(palette().color(QPalette::Highlight));
-        extra.append({start, end - start, selected});
-    }
-    m_layout.draw(painter, extra);
-
-    const QColor secondary = theme.color(palette::workspaceSecondaryTextColor);
-    const QColor accent = theme.color(palette::workspaceAccentColor);
-    painter.setFont(pillNumberFont());
-    for (int i = 0; i < m_layout.content().pills.size(); ++i) {
-        const QRectF capsule = m_layout.pillRect(i);
-        const qreal highlight = pillHighlight(i);
-        QColor resting = secondary;
-        resting.setAlphaF(0.18f);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(mix(resting, accent, highlight));
-        painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-        painter.setPen(mix(secondary, Qt::white, highlight));
-        painter.drawText(capsule, Qt::AlignCenter, m_layout.content().pills.at(i).number);
-    }
+    paintTextRun(painter, m_layout, QPointF(0, 0), palette(), selection(),
+                 [this](int pill) { return m_hover.highlight(pill); });
 }
 
 void AskCitationTextView::resizeEvent(QResizeEvent *event)
@@ -241,9 +145,7 @@ void AskCitationTextView::leaveEvent(QEvent *event)
 
 void AskCitationTextView::hideEvent(QHideEvent *event)
 {
-    m_hoverTimer.stop();
-    m_hoveredPill = -1;
-    m_fadingPill = -1;
+    m_hover.reset();
     QWidget::hideEvent(event);
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "markdown/attributedtext.h"
+#include "markdown/pillhoveranimation.h"
 #include "markdown/richtextlayout.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -19,7 +18,7 @@ class AskCitationTextView : public QWidget {
     Q_OBJECT
 public:
     /// Length of the hover cross-fade.
-    static constexpr qreal hoverSeconds = 0.18;
+    static constexpr qreal hoverSeconds = PillHoverAnimation::seconds;
 
     explicit AskCitationTextView(QWidget *parent = nullptr);
 
@@ -34,7 +33,7 @@ public:
     void setOpenLink(std::function<void(const QString &)> openLink) { m_openLink = std::move(openLink); }
     void setReduceMotion(bool reduceMotion) { m_reduceMotion = reduceMotion; }
     /// Time source of the hover animation; tests drive it.
-    void setClock(const Clock *clock) { m_clock = clock; }
+    void setClock(const Clock *clock) { m_hover.setClock(clock); }
 
     const RichTextLayout &textLayout() const { return m_layout; }
     QString plainText() const { return m_layout.content().text; }
@@ -42,10 +41,10 @@ public:
     std::pair<int, int> selection() const { return {std::min(m_anchor, m_position), std::max(m_anchor, m_position)}; }
     void setSelection(int start, int end);
     QString selectedText() const;
-    int hoveredPill() const { return m_hoveredPill; }
+    int hoveredPill() const { return m_hover.hovered(); }
     /// How far pill `index` is highlighted, 0 to 1.
-    qreal pillHighlight(int index) const;
-    bool isAnimating() const { return m_hoverTimer.isActive(); }
+    qreal pillHighlight(int index) const { return m_hover.highlight(index); }
+    bool isAnimating() const { return m_hover.isAnimating(); }
     /// Moves the hover to pill `index` (or -1), fading unless reduce motion is on.
     void setHoveredPill(int index);
 
@@ -64,9 +63,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    double nowMilliseconds() const;
     qreal laidOutWidth() const;
-    void stepHover();
     void updateCursor(QPointF point);
 
     RichTextLayout m_layout;
@@ -77,18 +74,13 @@ private:
     qreal m_lineSpacing = 6;
     std::function<void(const QString &)> m_openLink;
     bool m_reduceMotion = false;
-    const Clock *m_clock = nullptr;
-    QElapsedTimer m_uptime;
 
     int m_anchor = 0;
     int m_position = 0;
     QPointF m_pressPoint;
     bool m_dragging = false;
 
-    int m_hoveredPill = -1;
-    int m_fadingPill = -1;
-    double m_hoverStart = 0;
-    QTimer m_hoverTimer;
+    PillHoverAnimation m_hover;
 };
 
 } // namespace quendel

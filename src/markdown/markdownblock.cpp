@@ -148,21 +148,24 @@ bool consistsOf(const QString &text, QChar c) { return !text.isEmpty() && leadin
 
 class BlockParser {
 public:
-    explicit BlockParser(const QString &text)
+    // `text` has its line breaks normalized; `base` is its offset in the whole text.
+    BlockParser(const QString &text, qsizetype base)
     {
-        QString normalized = text;
-        normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        normalized.replace(u'\r', u'\n');
-        m_lines = normalized.split(u'\n');
+        m_lines = text.split(u'\n');
+        qsizetype offset = base;
+        for (const QString &line : std::as_const(m_lines)) {
+            m_lineStarts.append(offset);
+            offset += line.size() + 1;
+        }
     }
 
-    QList<MarkdownBlock> parse()
+    ParsedBlocks parse()
     {
         qsizetype i = 0;
         while (i < m_lines.size())
             i = parseLine(i);
         flushParagraph();
-        return m_blocks;
+        return m_parsed;
     }
 
 private:
@@ -182,32 +185,40 @@ private:
             flushParagraph();
             QString title = trimBlanks(t.mid(level));
             title.remove(closingHashesPattern());
-            m_blocks.append(MarkdownBlock::heading(level, title));
+                append(MarkdownBlock::heading(level, title), i);
             return i + 1;
         }
         if (!m_paragraph.isEmpty() && t.size() >= 3 && (consistsOf(t, u'=') || consistsOf(t, u'-'))) {
-            m_blocks.append(MarkdownBlock::heading(t.at(0) == u'=' ? 1 : 2, m_paragraph.join(u'\n')));
+            append(MarkdownBlock::heading(t.at(0) == u'=' ? 1 : 2, m_paragraph.join(u'\n')), m_paragraphStart);
             m_paragraph.clear();
             return i + 1;
         }
         if (isDivider(t)) {
             flushParagraph();
-            m_blocks.append(MarkdownBlock::divider());
+            append(MarkdownBlock::divider(), i);
             return i + 1;
         }
         if (t.startsWith(u'>'))
             return parseQuote(i);
         if (const auto match = listMarkerPattern().match(t); match.hasMatch())
             return parseListItem(i, t, match.capturedLength());
+        if (m_paragraph.isEmpty())
+            m_paragraphStart = i;
         m_paragraph.append(line);
         return i + 1;
+    }
+
+    void append(const MarkdownBlock &block, qsizetype line)
+    {
+        m_parsed.blocks.append(block);
+        m_parsed.starts.append(m_lineStarts.at(line));
     }
 
     void flushParagraph()
     {
         const QString text = m_paragraph.join(u'\n').trimmed();
         if (!text.isEmpty())
-            m_blocks.append(MarkdownBlock::paragraph(text));
+            append(MarkdownBlock::paragraph(text), m_paragraphStart);
         m_paragraph.clear();
     }
 
@@ -225,7 +236,7 @@ private:
                 break;
             code.append(m_lines.at(j));
         }
-        m_blocks.append(MarkdownBlock::code(language, code.join(u'\n')));
+        append(MarkdownBlock::code(language, code.join(u'\n')), i);
         return j + 1;
     }
 
@@ -249,7 +260,7 @@ private:
         qsizetype j = i + 2;
         for (; j < m_lines.size() && isTableRow(m_lines.at(j)); ++j)
             table.rows.append(splitTableRow(m_lines.at(j)));
-        m_blocks.append(MarkdownBlock::tableBlock(table));
+        append(MarkdownBlock::tableBlock(table), i);
         return j;
     }
 
@@ -279,7 +290,7 @@ private:
                 break;
             content.append(trimBlanks(u.mid(1)));
         }
-        m_blocks.append(MarkdownBlock::quote(content.join(u'\n')));
+        append(MarkdownBlock::quote(content.join(u'\n')), i);
         return j;
     }
 
@@ -297,18 +308,33 @@ private:
                 break;
             text += u'\n' + u;
         }
-        m_blocks.append(MarkdownBlock::listItem(marker, std::min(width / 2, 4), text));
+        append(MarkdownBlock::listItem(marker, std::min(width / 2, 4), text), i);
         return j;
     }
 
     QStringList m_lines;
+    QList<qsizetype> m_lineStarts;
     QStringList m_paragraph;
-    QList<MarkdownBlock> m_blocks;
+    qsizetype m_paragraphStart = 0;
+    ParsedBlocks m_parsed;
 };
 
 } // namespace
 
-QList<MarkdownBlock> parseBlocks(const QString &text) { return BlockParser(text).parse(); }
+QString normalizedLineBreaks(const QString &text)
+{
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(u'\r', u'\n');
+    return normalized;
+}
+
+ParsedBlocks parseNormalizedBlocks(const QString &text, qsizetype from)
+{
+    return BlockParser(from == 0 ? text : text.mid(from), from).parse();
+}
+
+QList<MarkdownBlock> parseBlocks(const QString &text) { return parseNormalizedBlocks(normalizedLineBreaks(text)).blocks; }
 
 QStringList splitTableRow(const QString &line)
 {

@@ -48,6 +48,16 @@ struct MarkdownBlock {
 namespace markdown {
 
 QList<MarkdownBlock> parseBlocks(const QString &text);
+
+/// Blocks with the offset where each one's first source line begins.
+struct ParsedBlocks {
+    QList<MarkdownBlock> blocks;
+    QList<qsizetype> starts;
+};
+/// `text` with CRLF and CR line breaks made LF, as the parser reads it.
+QString normalizedLineBreaks(const QString &text);
+/// The blocks of the normalized `text` from offset `from` on, which must begin a line.
+ParsedBlocks parseNormalizedBlocks(const QString &text, qsizetype from = 0);
 /// The cells of one table line; empty when the line has no unescaped pipe outside code spans.
 QStringList splitTableRow(const QString &line);
 QList<TranscriptMarkdownTable::ColumnAlignment> tableAlignments(const QStringList &delimiterCells);

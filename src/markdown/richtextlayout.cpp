@@ -10,19 +10,22 @@ namespace {
 constexpr qreal pillHeight = 14;
 }
 
-RichTextLayout::RichTextLayout() : m_display(std::make_unique<QTextLayout>()), m_measuring(std::make_unique<QTextLayout>()) {}
+RichTextLayout::RichTextLayout() : m_display(std::make_unique<QTextLayout>()) {}
 
 void RichTextLayout::configure(QTextLayout &layout) const
 {
+    // Keep the shaped glyphs after layout: painting and hit tests would shape every line again.
+    layout.setCacheEnabled(true);
     layout.setText(m_content.text);
     layout.setFont(m_body);
     layout.setFormats(m_content.formats);
     QTextOption option(m_alignment);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(m_wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout.setTextOption(option);
 }
 
-void RichTextLayout::setContent(const RenderedText &content, const QFont &body, Qt::Alignment alignment, qreal lineSpacing)
+void RichTextLayout::setContent(const RenderedText &content, const QFont &body, Qt::Alignment alignment, qreal lineSpacing,
+                                bool wraps)
 {
     m_content = content;
     // Line breaks are kept as written: QTextLayout breaks lines at U+2028.
@@ -30,9 +33,31 @@ void RichTextLayout::setContent(const RenderedText &content, const QFont &body, 
     m_body = body;
     m_alignment = alignment;
     m_lineSpacing = lineSpacing;
+    m_wraps = wraps;
     configure(*m_display);
-    configure(*m_measuring);
+    m_measuring.reset();
     m_height = 0;
+}
+
+QString RichTextLayout::textBetween(int start, int end) const
+{
+    QString text;
+    int position = start;
+    for (const CitationPill &pill : m_content.pills) {
+        // The whole pill text: a thin space before the capsule, a thin space and a break opportunity after.
+        const int pillStart = int(pill.start) - 1;
+        const int pillEnd = int(pill.start + pill.length) + 2;
+        if (pillEnd <= start || pillStart >= end)
+            continue;
+        if (pillStart > position)
+            text += QStringView(m_content.text).mid(position, pillStart - position);
+        text += u'[' + pill.number + u']';
+        position = pillEnd;
+    }
+    if (end > position)
+        text += QStringView(m_content.text).mid(position, end - position);
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
 }
 
 qreal RichTextLayout::layOut(QTextLayout &layout, qreal width, qreal lineSpacing)
@@ -57,12 +82,25 @@ qreal RichTextLayout::layOut(QTextLayout &layout, qreal width, qreal lineSpacing
 
 qreal RichTextLayout::layout(qreal width)
 {
-    m_height = layOut(*m_display, std::max(width, qreal(1)), m_lineSpacing);
+    m_width = std::max(width, qreal(1));
+    m_height = layOut(*m_display, m_width, m_lineSpacing);
     return m_height;
+}
+
+qreal RichTextLayout::naturalWidth() const
+{
+    qreal widest = 0;
+    for (int i = 0; i < m_display->lineCount(); ++i)
+        widest = std::max(widest, m_display->lineAt(i).naturalTextWidth());
+    return std::ceil(widest);
 }
 
 qreal RichTextLayout::measureHeight(std::optional<qreal> width) const
 {
+    if (!m_measuring) {
+        m_measuring = std::make_unique<QTextLayout>();
+        configure(*m_measuring);
+    }
     return layOut(*m_measuring, std::max(width.value_or(defaultWidth), qreal(1)), m_lineSpacing);
 }
 
@@ -121,9 +159,9 @@ QRectF RichTextLayout::pillRect(int index) const
     return QRectF(std::min(left, right), centre - pillHeight / 2, std::abs(right - left), pillHeight);
 }
 
-void RichTextLayout::draw(QPainter &painter, const QList<QTextLayout::FormatRange> &extraFormats) const
+void RichTextLayout::draw(QPainter &painter, QPointF origin, const QList<QTextLayout::FormatRange> &extraFormats) const
 {
-    m_display->draw(&painter, QPointF(0, 0), extraFormats);
+    m_display->draw(&painter, origin, extraFormats);
 }
 
 } // namespace quendel

@@ -17,12 +17,21 @@ public:
 
     RichTextLayout();
 
-    void setContent(const RenderedText &content, const QFont &body, Qt::Alignment alignment, qreal lineSpacing);
+    /// `wraps` false keeps every line as written, however wide (code).
+    void setContent(const RenderedText &content, const QFont &body, Qt::Alignment alignment, qreal lineSpacing,
+                    bool wraps = true);
     const RenderedText &content() const { return m_content; }
+    /// The characters [start, end) as copied text: kept line breaks are "\n" again and a pill,
+    /// wholly or partly inside, reads as its marker "[n]".
+    QString textBetween(int start, int end) const;
 
     /// Lays the text out for drawing at `width` (at least 1) and returns its height.
     qreal layout(qreal width);
     qreal height() const { return m_height; }
+    /// The width of the last `layout`.
+    qreal width() const { return m_width; }
+    /// The widest laid-out line.
+    qreal naturalWidth() const;
     /// The height at `width` (720 when absent, at least 1) without touching the display layout.
     qreal measureHeight(std::optional<qreal> width) const;
 
@@ -35,7 +44,7 @@ public:
     /// The capsule of pill `index`: as wide as its characters, 14 px high, centred on its line.
     QRectF pillRect(int index) const;
 
-    void draw(QPainter &painter, const QList<QTextLayout::FormatRange> &extraFormats) const;
+    void draw(QPainter &painter, QPointF origin, const QList<QTextLayout::FormatRange> &extraFormats) const;
 
 private:
     static qreal layOut(QTextLayout &layout, qreal width, qreal lineSpacing);
@@ -45,9 +54,11 @@ private:
     QFont m_body;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     qreal m_lineSpacing = 0;
+    bool m_wraps = true;
     std::unique_ptr<QTextLayout> m_display;
-    std::unique_ptr<QTextLayout> m_measuring;
+    mutable std::unique_ptr<QTextLayout> m_measuring; // made on the first height question
     qreal m_height = 0;
+    qreal m_width = 0;
 };
 
 } // namespace quendel

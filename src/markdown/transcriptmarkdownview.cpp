@@ -1,75 +1,35 @@
 #include "markdown/transcriptmarkdownview.h"
 
-#include "markdown/citationmarkers.h"
-#include "markdown/citationtextview.h"
 #include "markdown/inlinemarkdown.h"
 #include "markdown/markdownmetrics.h"
-#include "markdown/markdowntableview.h"
-#include "ui/design/palette.h"
+#include "markdown/textrunpainter.h"
+#include "markdown/transcriptmarkdownviewaccessible.h"
+#include "core/localizedtext.h"
 #include "ui/design/theme.h"
-#include "ui/design/workspaceseparator.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
-#include <QFontDatabase>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 
 namespace quendel {
+
 namespace {
 
-// The rounded card behind quotes and code, with the quote's accent bar along its leading edge.
-class MarkdownCard : public QWidget {
-public:
-    MarkdownCard(QColor fill, qreal radius, bool bar, QWidget *parent) : QWidget(parent), m_fill(fill), m_radius(radius), m_bar(bar) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill);
-        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-        if (m_bar) {
-            painter.setBrush(Theme::shared().color(palette::workspaceAccentColor, 0.6));
-            painter.drawRoundedRect(QRectF(0, 0, 3, height()), 2, 2);
-        }
-    }
-
-private:
-    QColor m_fill;
-    qreal m_radius;
-    bool m_bar;
-};
-
-// A horizontal scroller as tall as its content, which never wraps.
-QScrollArea *horizontalScroller(QWidget *content, QWidget *parent)
+MarkdownStyle styleFor(const QWidget *widget, std::optional<QList<int>> citationNumbers, bool allowsLinks, qreal fontSize,
+                       qreal lineSpacing)
 {
-    auto *area = new QScrollArea(parent);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidget(content);
-    content->setAutoFillBackground(false); // the card or table shows through
-    area->setWidgetResizable(false);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setBackgroundRole(QPalette::NoRole);
-    area->viewport()->setAutoFillBackground(false);
-    area->setFixedHeight(content->sizeHint().height() + area->horizontalScrollBar()->sizeHint().height());
-    return area;
-}
-
-Qt::Alignment qtAlignment(TranscriptMarkdownTable::ColumnAlignment alignment)
-{
-    switch (alignment) {
-    case TranscriptMarkdownTable::ColumnAlignment::Center: return Qt::AlignHCenter;
-    case TranscriptMarkdownTable::ColumnAlignment::Trailing: return Qt::AlignRight;
-    case TranscriptMarkdownTable::ColumnAlignment::Leading: break;
-    }
-    return Qt::AlignLeft;
+    return {std::move(citationNumbers), allowsLinks, fontSize, lineSpacing,
+            qreal(widget->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, widget))};
 }
 
 } // namespace
@@ -77,142 +37,98 @@ Qt::Alignment qtAlignment(TranscriptMarkdownTable::ColumnAlignment alignment)
 TranscriptMarkdownView::TranscriptMarkdownView(const QString &text, std::optional<QList<int>> citationNumbers,
                                                bool allowsLinks, qreal fontSize, qreal lineSpacing, QWidget *parent)
     : QWidget(parent),
-      m_blocks(markdown::parseBlocks(text)),
-      m_citationNumbers(std::move(citationNumbers)),
-      m_allowsLinks(allowsLinks),
-      m_fontSize(fontSize),
-      m_lineSpacing(lineSpacing),
+      m_document(styleFor(this, std::move(citationNumbers), allowsLinks, fontSize, lineSpacing)),
       m_availableWidth(markdownmetrics::defaultAvailableWidth),
       m_openLink([](const QString &link) {
           if (markdown::isAllowedLinkScheme(link))
               QDesktopServices::openUrl(QUrl(link, QUrl::TolerantMode));
-      }),
-      m_stack(new QVBoxLayout(this))
+      })
 {
+    installMarkdownViewAccessibility();
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-    m_stack->setSpacing(int(markdownmetrics::blockSpacing));
-    for (const MarkdownBlock &block : std::as_const(m_blocks)) {
-        QWidget *widget = makeBlock(block);
-        m_blockWidgets.append(widget);
-        m_stack->addWidget(widget);
-    }
-    // Space beyond the blocks' heights stays below them.
-    m_stack->addStretch(1);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    setCursor(Qt::IBeamCursor);
+    connect(&m_hover, &PillHoverAnimation::changed, this, qOverload<>(&QWidget::update));
+    connect(&Theme::shared(), &Theme::changed, this, [this] {
+        m_document.rebuild(); // link colours follow the scheme
+        update();
+    });
+    m_document.setText(text);
 }
 
-void TranscriptMarkdownView::setOpenLink(std::function<void(const QString &)> openLink)
+void TranscriptMarkdownView::setText(const QString &text)
 {
-    m_openLink = std::move(openLink);
-    for (TranscriptMarkdownView *nested : std::as_const(m_nested))
-        nested->setOpenLink(m_openLink);
+    m_document.setText(text);
+    // Runs of blocks laid out anew are gone: a selection or hover reaching them no longer points at their characters.
+    const qsizetype keptRuns = m_document.content().runs.size();
+    if (selection().second.run >= keptRuns)
+        setSelection({}, {});
+    if (m_hover.hovered() >= m_firstPills.value(keptRuns, 0))
+        m_hover.reset();
+    updateGeometry();
+    update();
 }
 
-AskCitationTextView *TranscriptMarkdownView::makeTextRun(const QString &text, bool bold, Qt::Alignment alignment,
-                                                         qreal scale, QWidget *parent)
+const MarkdownDocumentLayout &TranscriptMarkdownView::document() const
 {
-    auto *run = new AskCitationTextView(parent);
-    run->setReduceMotion(Theme::shared().reduceMotion());
-    run->setOpenLink([this](const QString &link) { m_openLink(link); });
-    const QFont::Weight weight = bold ? QFont::DemiBold : QFont::Normal;
-    if (m_citationNumbers)
-        run->render(linkCitationMarkers(text, *m_citationNumbers), alignment, scale * m_fontSize, weight);
-    else
-        run->render(markdown::inlineAttributedText(text, m_allowsLinks), alignment, scale * m_fontSize, weight,
-                    m_lineSpacing);
-    m_textRuns.append(run);
-    return run;
+    ensureLaidOut();
+    return m_document;
 }
 
-QWidget *TranscriptMarkdownView::makeBlock(const MarkdownBlock &block)
+void TranscriptMarkdownView::ensureLaidOut() const
 {
-    switch (block.kind) {
-    case MarkdownBlock::Kind::Text: return makeTextRun(block.text, false, Qt::AlignLeft, 1, this);
-    case MarkdownBlock::Kind::Heading: {
-        auto *box = new QWidget(this);
-        auto *layout = new QVBoxLayout(box);
-        layout->setContentsMargins(0, int(markdownmetrics::headingTopSpace), 0, 0);
-        AskCitationTextView *run = makeTextRun(block.text, true, Qt::AlignLeft, markdownmetrics::headingScale(block.level), box);
-        run->setAccessibleDescription(tr("Heading"));
-        layout->addWidget(run);
-        return box;
+    m_document.layout(m_availableWidth);
+    if (m_document.generation() == m_seenGeneration)
+        return;
+    m_seenGeneration = m_document.generation();
+    m_firstPills.clear();
+    int pills = 0;
+    for (const PlacedRun &run : m_document.content().runs) {
+        m_firstPills.append(pills);
+        pills += int(run.layout->content().pills.size());
     }
-    case MarkdownBlock::Kind::ListItem: {
-        auto *row = new QWidget(this);
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(int(block.depth * markdownmetrics::listIndentPerDepth), 0, 0, 0);
-        layout->setSpacing(int(markdownmetrics::listMarkerSpacing));
-        auto *marker = new QLabel(block.marker, row);
-        marker->setFont(Theme::uiFont(m_fontSize));
-        marker->setMinimumWidth(int(markdownmetrics::listMarkerMinimumWidth));
-        marker->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        QPalette secondary = marker->palette();
-        secondary.setColor(QPalette::WindowText, Theme::shared().color(palette::workspaceSecondaryTextColor));
-        marker->setPalette(secondary);
-        layout->addWidget(marker, 0, Qt::AlignTop);
-        layout->addWidget(makeTextRun(block.text, false, Qt::AlignLeft, 1, row), 1);
-        return row;
-    }
-    case MarkdownBlock::Kind::Quote: {
-        auto *card = new MarkdownCard(Theme::shared().color(palette::workspaceAccentColor, 0.055), 10, true, this);
-        auto *layout = new QVBoxLayout(card);
-        layout->setContentsMargins(16, 12, 16, 12);
-        auto *nested = new TranscriptMarkdownView(block.text, m_citationNumbers, m_allowsLinks, m_fontSize, m_lineSpacing, card);
-        nested->setOpenLink(m_openLink);
-        m_nested.append(nested);
-        layout->addWidget(nested);
-        return card;
-    }
-    case MarkdownBlock::Kind::Code: return makeCode(block);
-    case MarkdownBlock::Kind::Table: return makeTable(block.table);
-    case MarkdownBlock::Kind::Divider: {
-        auto *box = new QWidget(this);
-        auto *layout = new QVBoxLayout(box);
-        layout->setContentsMargins(0, 4, 0, 4);
-        layout->addWidget(new WorkspaceSeparator(box));
-        return box;
-    }
-    }
-    return new QWidget(this);
+    m_firstPills.append(pills);
+    syncScrollBars();
 }
 
-QWidget *TranscriptMarkdownView::makeCode(const MarkdownBlock &block)
+void TranscriptMarkdownView::syncScrollBars() const
 {
-    auto *card = new MarkdownCard(Theme::shared().systemPrimary(0.05), 12, false, this);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(8);
-    if (!block.language.isEmpty()) {
-        auto *caption = new QLabel(block.language, card);
-        caption->setObjectName(QStringLiteral("codeLanguage"));
-        caption->setFont(Theme::uiFont(12));
-        layout->addWidget(caption);
+    auto *self = const_cast<TranscriptMarkdownView *>(this); // scroll bars are children made on demand
+    const QList<ScrollRegion> &regions = m_document.content().regions;
+    for (auto it = m_scrollBars.begin(); it != m_scrollBars.end();) {
+        if (it.key() >= regions.size() || !regions.at(it.key()).overflows()) {
+            delete it.value();
+            it = m_scrollBars.erase(it);
+        } else {
+            ++it;
+        }
     }
-    auto *code = new QLabel(card);
-    code->setTextFormat(Qt::PlainText);
-    code->setText(block.text);
-    code->setWordWrap(false);
-    code->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(std::max(1, qRound(m_fontSize * 16 / 17)));
-    code->setFont(mono);
-    code->adjustSize();
-    layout->addWidget(horizontalScroller(code, card));
-    return card;
+    const int barHeight = int(m_document.style().scrollBarHeight);
+    for (int i = 0; i < regions.size(); ++i) {
+        const ScrollRegion &region = regions.at(i);
+        if (!region.overflows())
+            continue;
+        QScrollBar *&bar = m_scrollBars[i];
+        if (!bar) {
+            bar = new QScrollBar(Qt::Horizontal, self);
+            connect(bar, &QScrollBar::valueChanged, self, qOverload<>(&QWidget::update));
+            bar->show();
+        }
+        const QRectF box = region.viewport;
+        bar->setGeometry(int(box.left()), int(box.bottom()) - barHeight, int(box.width()), barHeight);
+        bar->setPageStep(int(box.width()));
+        bar->setSingleStep(20);
+        bar->setRange(0, int(std::ceil(region.contentWidth - box.width())));
+    }
 }
 
-QWidget *TranscriptMarkdownView::makeTable(const TranscriptMarkdownTable &table)
+qreal TranscriptMarkdownView::scrollOffset(int region) const
 {
-    auto *tableView = new MarkdownTableView(
-        table, m_fontSize,
-        [this](const QString &text, bool header, TranscriptMarkdownTable::ColumnAlignment alignment, QWidget *parent) {
-            return makeTextRun(text, header, qtAlignment(alignment), 1, parent);
-        });
-    tableView->layoutFor(m_availableWidth);
-    m_tables.append(tableView);
-    return horizontalScroller(tableView, this);
+    const QScrollBar *bar = m_scrollBars.value(region);
+    return bar ? bar->value() : 0;
 }
 
 void TranscriptMarkdownView::updateAvailableWidth(qreal width)
@@ -221,20 +137,347 @@ void TranscriptMarkdownView::updateAvailableWidth(qreal width)
     if (stored == m_availableWidth)
         return;
     m_availableWidth = stored;
-    for (MarkdownTableView *table : std::as_const(m_tables)) {
-        table->layoutFor(m_availableWidth);
-        auto *area = qobject_cast<QScrollArea *>(table->parentWidget()->parentWidget());
-        if (area)
-            area->setFixedHeight(table->height() + area->horizontalScrollBar()->sizeHint().height());
-    }
+    updateGeometry();
+    update();
 }
 
-int TranscriptMarkdownView::heightForWidth(int width) const { return m_stack->totalHeightForWidth(width); }
+int TranscriptMarkdownView::heightForWidth(int width) const
+{
+    // Laying out at the asked width makes the resize that usually follows free.
+    if (width == m_availableWidth) {
+        ensureLaidOut();
+        return int(m_document.height());
+    }
+    return int(m_document.layout(width));
+}
+
+QSize TranscriptMarkdownView::sizeHint() const
+{
+    // Layouts ask for the height at the width they give through heightForWidth; this only
+    // reports the last layout, whatever its width, rather than laying out at another.
+    if (m_document.width() < 0)
+        ensureLaidOut();
+    return QSizeF(m_document.width(), m_document.height()).toSize();
+}
+
+QRectF TranscriptMarkdownView::blockRect(int index) const
+{
+    ensureLaidOut();
+    return QRectF(0, m_document.blockTop(index), m_document.width(), m_document.block(index).height());
+}
+
+QPointF TranscriptMarkdownView::runOrigin(int run) const
+{
+    ensureLaidOut();
+    const PlacedRun &placed = m_document.content().runs.at(run);
+    return placed.origin - QPointF(scrollOffset(placed.region), 0);
+}
+
+QScrollBar *TranscriptMarkdownView::horizontalScrollBar(int index) const
+{
+    ensureLaidOut();
+    const QList<ScrollRegion> &regions = m_document.content().regions;
+    for (int i = 0; i < regions.size(); ++i) {
+        if (regions.at(i).block == index && m_scrollBars.contains(i))
+            return m_scrollBars.value(i);
+    }
+    return nullptr;
+}
+
+std::pair<MarkdownTextPosition, MarkdownTextPosition> TranscriptMarkdownView::selection() const
+{
+    return {std::min(m_anchor, m_focus), std::max(m_anchor, m_focus)};
+}
+
+void TranscriptMarkdownView::setSelection(MarkdownTextPosition anchor, MarkdownTextPosition focus)
+{
+    m_anchor = anchor;
+    m_focus = focus;
+    update();
+}
+
+QString TranscriptMarkdownView::plainText() const { return textBetween({}, endOfText()); }
+
+QString TranscriptMarkdownView::blockText(int index) const
+{
+    ensureLaidOut();
+    const auto [first, end] = m_document.runsOfBlock(index);
+    if (first == end)
+        return {};
+    const int last = int(end - 1);
+    return textBetween({int(first), 0}, {last, int(m_document.content().runs.at(last).layout->content().text.size())});
+}
+
+MarkdownTextPosition TranscriptMarkdownView::endOfText() const
+{
+    ensureLaidOut();
+    const QList<PlacedRun> &runs = m_document.content().runs;
+    if (runs.isEmpty())
+        return {};
+    return {int(runs.size() - 1), int(runs.constLast().layout->content().text.size())};
+}
+
+QString TranscriptMarkdownView::selectedText() const
+{
+    const auto [start, end] = selection();
+    return textBetween(start, end);
+}
+
+QString TranscriptMarkdownView::textBetween(MarkdownTextPosition start, MarkdownTextPosition end) const
+{
+    ensureLaidOut();
+    const QList<PlacedRun> &runs = m_document.content().runs;
+    QString text;
+    for (int r = start.run; r <= end.run && r < runs.size(); ++r) {
+        const RichTextLayout &layout = *runs.at(r).layout;
+        if (r > start.run)
+            text += runs.at(r).separator;
+        text += layout.textBetween(r == start.run ? start.offset : 0,
+                                   r == end.run ? end.offset : int(layout.content().text.size()));
+    }
+    return text;
+}
+
+int TranscriptMarkdownView::pillCount() const
+{
+    ensureLaidOut();
+    return m_firstPills.constLast();
+}
+
+QRectF TranscriptMarkdownView::pillRect(int index) const
+{
+    ensureLaidOut();
+    const int run = int(std::upper_bound(m_firstPills.cbegin(), m_firstPills.cend() - 1, index) - m_firstPills.cbegin()) - 1;
+    return m_document.content().runs.at(run).layout->pillRect(index - m_firstPills.at(run)).translated(runOrigin(run));
+}
+
+void TranscriptMarkdownView::setHoveredPill(int index)
+{
+    m_hover.setHovered(index, !Theme::shared().reduceMotion() && isVisible());
+}
+
+std::pair<int, QPointF> TranscriptMarkdownView::runAt(QPointF point) const
+{
+    ensureLaidOut();
+    const PlacedContent &content = m_document.content();
+    const auto [first, end] = m_document.blocksBetween(point.y(), point.y() + 0.5);
+    for (qsizetype b = first; b < end; ++b) {
+        const auto [firstRun, endRun] = m_document.runsOfBlock(b);
+        for (qsizetype r = firstRun; r < endRun; ++r) {
+            const PlacedRun &run = content.runs.at(r);
+            if (run.region >= 0 && !content.regions.at(run.region).viewport.contains(point))
+                continue;
+            const QPointF local = point - runOrigin(int(r));
+            if (QRectF(0, 0, run.layout->width(), run.layout->height()).contains(local))
+                return {int(r), local};
+        }
+    }
+    return {-1, {}};
+}
+
+MarkdownTextPosition TranscriptMarkdownView::positionAt(QPointF point) const
+{
+    ensureLaidOut();
+    const QList<PlacedRun> &runs = m_document.content().runs;
+    if (runs.isEmpty())
+        return {};
+    // The run nearest to the point: first by distance in height, then sideways.
+    int best = -1;
+    qreal bestDistance = 0;
+    const auto [firstBlock, endBlock] = m_document.blocksBetween(point.y() - 1, point.y() + 1);
+    const qsizetype from = firstBlock < endBlock ? m_document.runsOfBlock(firstBlock).first : 0;
+    const qsizetype to = firstBlock < endBlock ? m_document.runsOfBlock(endBlock - 1).second : 0;
+    for (qsizetype r = from; r < to; ++r) {
+        const QRectF box(runOrigin(int(r)), QSizeF(runs.at(r).layout->width(), runs.at(r).layout->height()));
+        const qreal dy = std::max({box.top() - point.y(), point.y() - box.bottom(), qreal(0)});
+        const qreal dx = std::max({box.left() - point.x(), point.x() - box.right(), qreal(0)});
+        const qreal distance = dy * 1e6 + dx;
+        if (best < 0 || distance < bestDistance) {
+            best = int(r);
+            bestDistance = distance;
+        }
+    }
+    if (best < 0) {
+        // Between blocks or beyond them: the start of the next run, or the end of the text.
+        for (qsizetype r = 0; r < runs.size(); ++r) {
+            if (runOrigin(int(r)).y() >= point.y())
+                return {int(r), 0};
+        }
+        return endOfText();
+    }
+    return {best, runs.at(best).layout->cursorAt(point - runOrigin(best))};
+}
+
+int TranscriptMarkdownView::pillAt(QPointF point) const
+{
+    const auto [run, local] = runAt(point);
+    if (run < 0)
+        return -1;
+    const int pill = m_document.content().runs.at(run).layout->pillAt(local);
+    return pill < 0 ? -1 : m_firstPills.at(run) + pill;
+}
+
+QString TranscriptMarkdownView::linkAt(QPointF point) const
+{
+    const auto [run, local] = runAt(point);
+    if (run < 0)
+        return {};
+    const RichTextLayout &layout = *m_document.content().runs.at(run).layout;
+    const int pill = layout.pillAt(local);
+    return pill >= 0 ? layout.content().linkAt(layout.content().pills.at(pill).start) : layout.linkAt(local);
+}
+
+void TranscriptMarkdownView::paintEvent(QPaintEvent *event)
+{
+    ensureLaidOut();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = event->rect();
+    const ScrollOffsets offsets = [this](int region) { return scrollOffset(region); };
+    m_document.paint(painter, QPointF(0, 0), area, offsets);
+
+    const PlacedContent &content = m_document.content();
+    const auto [start, end] = selection();
+    const auto [firstBlock, endBlock] = m_document.blocksBetween(area.top(), area.bottom());
+    if (firstBlock >= endBlock)
+        return;
+    const qsizetype from = m_document.runsOfBlock(firstBlock).first;
+    const qsizetype to = m_document.runsOfBlock(endBlock - 1).second;
+    for (qsizetype r = from; r < to; ++r) {
+        const PlacedRun &run = content.runs.at(r);
+        const int length = int(run.layout->content().text.size());
+        std::pair<int, int> selected{0, 0};
+        if (start != end && r >= start.run && r <= end.run)
+            selected = {r == start.run ? start.offset : 0, r == end.run ? end.offset : length};
+        const int firstPill = m_firstPills.at(r);
+        if (run.region >= 0) {
+            painter.save();
+            painter.setClipRect(content.regions.at(run.region).viewport, Qt::IntersectClip);
+        }
+        paintTextRun(painter, *run.layout, runOrigin(int(r)), palette(), selected,
+                     [this, firstPill](int pill) { return m_hover.highlight(firstPill + pill); });
+        if (run.region >= 0)
+            painter.restore();
+    }
+}
 
 void TranscriptMarkdownView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     updateAvailableWidth(width());
+}
+
+void TranscriptMarkdownView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_pressPoint = event->position();
+    m_dragging = false;
+    const MarkdownTextPosition position = positionAt(event->position());
+    // Shift extends the selection from its anchor.
+    setSelection(event->modifiers() & Qt::ShiftModifier ? m_anchor : position, position);
+}
+
+void TranscriptMarkdownView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() & Qt::LeftButton) {
+        m_dragging = m_dragging || (event->position() - m_pressPoint).manhattanLength() > 3;
+        if (m_dragging)
+            setSelection(m_anchor, positionAt(event->position()));
+    }
+    setHoveredPill(pillAt(event->position()));
+    updateCursor(event->position());
+}
+
+void TranscriptMarkdownView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || m_dragging)
+        return;
+    const QString link = linkAt(event->position());
+    if (!link.isEmpty() && m_openLink)
+        m_openLink(link);
+}
+
+void TranscriptMarkdownView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseDoubleClickEvent(event);
+    // The word under the pointer.
+    const auto [run, local] = runAt(event->position());
+    const int character = run < 0 ? -1 : m_document.content().runs.at(run).layout->characterAt(local);
+    if (character >= 0) {
+        QTextBoundaryFinder words(QTextBoundaryFinder::Word, m_document.content().runs.at(run).layout->content().text);
+        words.setPosition(character);
+        const int start = words.isAtBoundary() ? character : int(words.toPreviousBoundary());
+        words.setPosition(character);
+        const int end = int(words.toNextBoundary());
+        if (start >= 0 && end > start)
+            setSelection({run, start}, {run, end});
+    }
+    m_dragging = true; // the release that follows selects, it does not click
+}
+
+void TranscriptMarkdownView::wheelEvent(QWheelEvent *event)
+{
+    // Sideways wheel turns (or Shift with the wheel) over a scrolling block move it.
+    ensureLaidOut();
+    const QPoint delta = event->angleDelta();
+    const int sideways = delta.x() != 0 ? delta.x() : (event->modifiers() & Qt::ShiftModifier ? delta.y() : 0);
+    const QList<ScrollRegion> &regions = m_document.content().regions;
+    for (auto it = m_scrollBars.cbegin(); sideways != 0 && it != m_scrollBars.cend(); ++it) {
+        if (regions.at(it.key()).viewport.contains(event->position())) {
+            it.value()->setValue(it.value()->value() - sideways / 2);
+            event->accept();
+            return;
+        }
+    }
+    QWidget::wheelEvent(event);
+}
+
+void TranscriptMarkdownView::updateCursor(QPointF point)
+{
+    setCursor(linkAt(point).isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
+}
+
+void TranscriptMarkdownView::leaveEvent(QEvent *event)
+{
+    setHoveredPill(-1);
+    QWidget::leaveEvent(event);
+}
+
+void TranscriptMarkdownView::hideEvent(QHideEvent *event)
+{
+    m_hover.reset();
+    QWidget::hideEvent(event);
+}
+
+void TranscriptMarkdownView::addEditActions(QMenu &menu)
+{
+    QAction *copy = menu.addAction(localizedText(QStringLiteral("markdown.copy"), QStringLiteral("Copy")), this,
+                                   [this] { QGuiApplication::clipboard()->setText(selectedText()); });
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(selection().first != selection().second);
+    QAction *all = menu.addAction(localizedText(QStringLiteral("markdown.selectAll"), QStringLiteral("Select All")), this,
+                                  [this] { setSelection({}, endOfText()); });
+    all->setShortcut(QKeySequence::SelectAll);
+}
+
+void TranscriptMarkdownView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    addEditActions(menu);
+    menu.exec(event->globalPos());
+}
+
+void TranscriptMarkdownView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy) && selection().first != selection().second) {
+        QGuiApplication::clipboard()->setText(selectedText());
+    } else if (event->matches(QKeySequence::SelectAll)) {
+        setSelection({}, endOfText());
+    } else {
+        QWidget::keyPressEvent(event);
+    }
 }
 
 } // namespace quendel

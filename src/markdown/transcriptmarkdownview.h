@@ -1,62 +1,122 @@
 #pragma once
 
-#include "markdown/markdownblock.h"
+#include "markdown/markdowndocumentlayout.h"
+#include "markdown/pillhoveranimation.h"
 
+#include <QHash>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
-class QVBoxLayout;
+class QMenu;
+class QScrollBar;
 
 namespace quendel {
 
-class AskCitationTextView;
-class MarkdownTableView;
+class Clock;
 
-/// Markdown text drawn block by block: paragraphs, headings, list items, quotes (a nested view),
+/// A place in the text of a Markdown view: character `offset` of run `run` (in reading order).
+struct MarkdownTextPosition {
+    int run = 0;
+    int offset = 0;
+
+    auto operator<=>(const MarkdownTextPosition &) const = default;
+};
+
+/// Markdown text painted block by block from one layout: paragraphs, headings, list items, quotes,
 /// code cards, tables and dividers, 14 px apart. With citation numbers every text run shows its
-/// citation markers as pills. Links open through `openLink` (by default the desktop, for http,
-/// https and mailto only).
+/// citation markers as pills. Text selects across blocks; code and tables wider than the view
+/// scroll sideways. Links open through `openLink` (by default the desktop, for http, https and
+/// mailto only).
 class TranscriptMarkdownView : public QWidget {
     Q_OBJECT
 public:
     TranscriptMarkdownView(const QString &text, std::optional<QList<int>> citationNumbers, bool allowsLinks,
                            qreal fontSize, qreal lineSpacing, QWidget *parent = nullptr);
 
-    /// The width tables are sized for: 320 until laid out, then the view's width, never below 1.
+    /// Shows a new text; blocks it leaves unchanged keep their layout.
+    void setText(const QString &text);
+    /// The width the text is laid out at: 320 until laid out, then the view's width, never below 1.
     qreal availableWidth() const { return m_availableWidth; }
     void updateAvailableWidth(qreal width);
-    void setOpenLink(std::function<void(const QString &)> openLink);
+    void setOpenLink(std::function<void(const QString &)> openLink) { m_openLink = std::move(openLink); }
+    /// Time source of the pill hover animation; tests drive it.
+    void setClock(const Clock *clock) { m_hover.setClock(clock); }
 
-    /// The widget drawing each block, in block order.
-    const QList<QWidget *> &blockWidgets() const { return m_blockWidgets; }
-    const QList<MarkdownBlock> &blocks() const { return m_blocks; }
+    const QList<MarkdownBlock> &blocks() const { return m_document.blocks(); }
+    /// The layout painted, at the available width.
+    const MarkdownDocumentLayout &document() const;
+    QRectF blockRect(int index) const;
+    /// The position of run `run` in the view, sideways scrolling included.
+    QPointF runOrigin(int run) const;
+    /// The sideways scroll bar of block `index` (code or a table), null when its content fits.
+    QScrollBar *horizontalScrollBar(int index) const;
+
+    /// The selection in reading order; empty when both ends are equal.
+    std::pair<MarkdownTextPosition, MarkdownTextPosition> selection() const;
+    void setSelection(MarkdownTextPosition anchor, MarkdownTextPosition focus);
+    /// The selected text: runs of different blocks and table rows on lines of their own, cells
+    /// of one row separated by tabs.
+    QString selectedText() const;
+    /// The whole text as copied; what assistive technology reads unless an accessible name is set.
+    QString plainText() const;
+    /// The text of block `index`, as copied.
+    QString blockText(int index) const;
+
+    /// Copy (of the selection) and Select All, as the context menu offers them.
+    void addEditActions(QMenu &menu);
+
+    /// Pills are numbered in reading order across all runs.
+    int pillCount() const;
+    QRectF pillRect(int index) const;
+    int hoveredPill() const { return m_hover.hovered(); }
+    qreal pillHighlight(int index) const { return m_hover.highlight(index); }
+    bool isAnimating() const { return m_hover.isAnimating(); }
+    void setHoveredPill(int index);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    QWidget *makeBlock(const MarkdownBlock &block);
-    AskCitationTextView *makeTextRun(const QString &text, bool bold, Qt::Alignment alignment, qreal scale,
-                                     QWidget *parent);
-    QWidget *makeCode(const MarkdownBlock &block);
-    QWidget *makeTable(const TranscriptMarkdownTable &table);
+    /// Lays out at the available width when something changed, then fits the scroll bars.
+    void ensureLaidOut() const;
+    void syncScrollBars() const;
+    qreal scrollOffset(int region) const;
+    /// The run under `point` and the point in its coordinates, or -1.
+    std::pair<int, QPointF> runAt(QPointF point) const;
+    /// The nearest text position to `point`, for selecting.
+    MarkdownTextPosition positionAt(QPointF point) const;
+    int pillAt(QPointF point) const;
+    QString linkAt(QPointF point) const;
+    void updateCursor(QPointF point);
+    QString textBetween(MarkdownTextPosition start, MarkdownTextPosition end) const;
+    MarkdownTextPosition endOfText() const;
 
-    QList<MarkdownBlock> m_blocks;
-    std::optional<QList<int>> m_citationNumbers;
-    bool m_allowsLinks;
-    qreal m_fontSize;
-    qreal m_lineSpacing;
+    mutable MarkdownDocumentLayout m_document;
     qreal m_availableWidth;
     std::function<void(const QString &)> m_openLink;
-    QVBoxLayout *m_stack;
-    QList<QWidget *> m_blockWidgets;
-    QList<AskCitationTextView *> m_textRuns;
-    QList<TranscriptMarkdownView *> m_nested;
-    QList<MarkdownTableView *> m_tables;
+    mutable QHash<int, QScrollBar *> m_scrollBars; // by scroll region
+    mutable QList<int> m_firstPills;               // per run, and the total at the end
+    mutable quint64 m_seenGeneration = 0;
+    PillHoverAnimation m_hover;
+    MarkdownTextPosition m_anchor;
+    MarkdownTextPosition m_focus;
+    QPointF m_pressPoint;
+    bool m_dragging = false;
 };
 
 } // namespace quendel

@@ -6,6 +6,9 @@
 #include "app/quendelapp.h"
 #include "core/applog.h"
 #include "platform/singleinstance/singleinstance.h"
+#include "recording/flow/recordingviewmodel.h"
+#include "recording/hud/recordinghudpanel.h"
+#include "recording/hud/recordinghudwindowcontroller.h"
 #include "settings/quendelsettingsview.h"
 #include "settings/settingssidebar.h"
 #include "settings/settingswindow.h"
@@ -172,5 +175,42 @@ TEST(QuendelApp, CtrlCommaOpensTheSettingsOnTheRememberedPane)
     EXPECT_TRUE(check->isEnabled());
 }
 
-} // namespace
+// The recording model presents the application's own HUD, whose screen-sharing preference is read
+// again once the focus leaves the settings window where it is written.
+TEST(QuendelApp, PresentsItsHUDAndRereadsTheScreenSharingPreference)
+{
+    standin::StandinServer server;
+    ASSERT_TRUE(server.listen());
+    pointApplicationAt(server);
+    const QString hidePreference = QStringLiteral("recordingHUD.hideWhenScreenSharing");
 
+    QuendelApp app;
+    app.showMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.mainWindow()));
+    RecordingHUDWindowController &hud = app.recordingHUD();
+    app.recordingModel().presentMeetingReady();
+    ASSERT_TRUE(test::waitUntil([&] { return hud.isPanelVisible(); }));
+    EXPECT_EQ(hud.panel()->accessibleName(), QStringLiteral("Quendel recording controls"));
+    EXPECT_FALSE(hud.screenSharingMonitor().isStarted());
+
+    // The HUD's settings action opens the settings window; the preference is switched on there.
+    app.recordingModel().openSettingsFromHUD();
+    SettingsWindow *settings = SettingsWindowController::shared().window();
+    ASSERT_NE(settings, nullptr);
+    QSettings().setValue(hidePreference, true);
+    settings->close();
+    app.mainWindow()->activateWindow();
+    EXPECT_TRUE(test::waitUntil([&] { return hud.screenSharingMonitor().isStarted(); }));
+    EXPECT_TRUE(hud.isPanelVisible()) << "no screen is shared here";
+
+    QSettings().remove(hidePreference);
+    QSettings().remove(QuendelSettingsView::selectedPaneKey);
+    app.recordingModel().openSettingsFromHUD();
+    settings->close();
+    app.mainWindow()->activateWindow();
+    EXPECT_TRUE(test::waitUntil([&] { return !hud.screenSharingMonitor().isStarted(); }));
+    app.recordingModel().closeHUD();
+    EXPECT_TRUE(test::waitUntil([&] { return !hud.isPanelVisible(); }));
+}
+
+} // namespace

@@ -158,3 +158,24 @@ TEST(AskCitationTextView, MeasuresAtTheProposedWidth)
     EXPECT_GT(view.measuredSize(200).height(), view.measuredSize(720).height());
     EXPECT_EQ(view.heightForWidth(200), int(view.measuredSize(200).height()));
 }
+
+TEST(AskCitationTextView, CopiedTextReadsPillsAsTheirMarkers)
+{
+    ViewFixture fixture(QStringLiteral("Alpha [12] beta\nnext line"));
+    const CitationPill pill = fixture.view.textLayout().content().pills.at(0);
+    const int length = int(fixture.view.plainText().size());
+    const int pillStart = int(pill.start) - 1; // the thin space before the capsule
+    struct Case {
+        int start, end;
+        QString copied;
+    } cases[] = {
+        {0, length, QStringLiteral("Alpha [12] beta\nnext line")},
+        {0, pillStart, QStringLiteral("Alpha ")},
+        {int(pill.start) + 2, length, QStringLiteral("[12] beta\nnext line")}, // from inside the capsule
+        {int(pill.start), int(pill.start) + 1, QStringLiteral("[12]")},
+    };
+    for (const Case &c : cases) {
+        fixture.view.setSelection(c.start, c.end);
+        EXPECT_EQ(fixture.view.selectedText(), c.copied) << c.start << ".." << c.end;
+    }
+}

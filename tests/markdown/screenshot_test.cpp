@@ -1,7 +1,6 @@
 // A demo answer (headings, a list, a table, code, a quote and four citation pills, one hovered)
 // photographed in light and dark on a real X server, kept in QUENDEL_SCREENSHOT_DIR for review.
 
-#include "markdown/citationtextview.h"
 #include "markdown/transcriptmarkdownview.h"
 #include "testsupport.h"
 #include "ui/design/palette.h"
@@ -9,6 +8,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -34,6 +34,23 @@ const QString demoAnswer = QStringLiteral(
     "---\n\n"
     "See [the notes](https://example.com/notes) for details.");
 
+// The demo answer in a window with 24 px margins, shown.
+struct AnswerWindow {
+    QWidget window;
+    TranscriptMarkdownView *view;
+
+    AnswerWindow(int width, int height)
+        : view(new TranscriptMarkdownView(demoAnswer, QList<int>{1, 2, 3, 4}, true, 15, 4, &window))
+    {
+        window.setAutoFillBackground(true);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->addWidget(view);
+        window.resize(width, height);
+        window.show();
+    }
+};
+
 TEST_F(MarkdownScreenshotTest, DemoAnswerInLightAndDark)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under Xvfb";
@@ -43,37 +60,24 @@ TEST_F(MarkdownScreenshotTest, DemoAnswerInLightAndDark)
     QImage light;
     for (const auto scheme : {ColorScheme::Light, ColorScheme::Dark}) {
         appearance().setColorScheme(scheme);
-        QWidget window;
-        window.setAutoFillBackground(true);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(24, 24, 24, 24);
-        auto *view = new TranscriptMarkdownView(demoAnswer, QList<int>{1, 2, 3, 4}, true, 15, 4, &window);
-        layout->addWidget(view);
-        window.resize(640, 900);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        AnswerWindow shown(640, 900);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
         test::processEventsFor(std::chrono::milliseconds(100));
+        QWidget &window = shown.window;
+        TranscriptMarkdownView *view = shown.view;
 
-        int pills = 0;
-        AskCitationTextView *hovered = nullptr;
-        for (AskCitationTextView *run : view->findChildren<AskCitationTextView *>()) {
-            pills += int(run->textLayout().content().pills.size());
-            if (!hovered && run->textLayout().content().pills.size() >= 2)
-                hovered = run;
-        }
-        EXPECT_EQ(pills, 4);
-        ASSERT_NE(hovered, nullptr);
-        hovered->setHoveredPill(1);
+        ASSERT_EQ(view->pillCount(), 4);
+        view->setHoveredPill(1);
         test::processEventsFor(std::chrono::milliseconds(50));
 
         const QImage shot = window.grab().toImage();
         const QString name = QStringLiteral("markdown-answer-%1.png").arg(scheme == ColorScheme::Dark ? QStringLiteral("dark") : QStringLiteral("light"));
         ASSERT_TRUE(shot.save(folder + u'/' + name));
         // The hovered pill is filled with the accent; its neighbour is not.
-        const QPointF origin = hovered->mapTo(&window, QPointF(0, 0));
+        const QPointF origin = view->mapTo(&window, QPointF(0, 0));
         const QColor accent = Theme::shared().color(palette::workspaceAccentColor);
         const auto fillOf = [&](int pill) {
-            const QRectF capsule = hovered->textLayout().pillRect(pill).translated(origin);
+            const QRectF capsule = view->pillRect(pill).translated(origin);
             return shot.pixelColor(int(capsule.left() + 3), int(capsule.center().y()));
         };
         EXPECT_TRUE(test::near(fillOf(1), accent, 8)) << test::describe(fillOf(1));
@@ -83,6 +87,48 @@ TEST_F(MarkdownScreenshotTest, DemoAnswerInLightAndDark)
         else
             EXPECT_NE(shot, light);
     }
+}
+
+TEST_F(MarkdownScreenshotTest, NarrowAnswerScrollsWideBlocksAndSelectsAcrossBlocks)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under Xvfb";
+    appearance().setColorScheme(ColorScheme::Light);
+    const QString folder = qEnvironmentVariable("QUENDEL_SCREENSHOT_DIR", QDir::tempPath() + QStringLiteral("/quendel-screenshots"));
+    QDir().mkpath(folder);
+    AnswerWindow shown(340, 1000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    test::processEventsFor(std::chrono::milliseconds(100));
+    QWidget &window = shown.window;
+    TranscriptMarkdownView *view = shown.view;
+
+    // The table (block 6) and the code (block 7) are wider than the view.
+    ASSERT_EQ(view->blocks().at(6).kind, MarkdownBlock::Kind::Table);
+    ASSERT_NE(view->horizontalScrollBar(6), nullptr);
+    ASSERT_NE(view->horizontalScrollBar(7), nullptr);
+    view->horizontalScrollBar(6)->setValue(view->horizontalScrollBar(6)->maximum());
+    // From the first paragraph into the first list item.
+    const auto [firstRun, unused] = view->document().runsOfBlock(1);
+    const auto [itemRun, unused2] = view->document().runsOfBlock(3);
+    view->setSelection({int(firstRun), 4}, {int(itemRun), 11});
+    test::processEventsFor(std::chrono::milliseconds(50));
+
+    const QImage shot = window.grab().toImage();
+    ASSERT_TRUE(shot.save(folder + QStringLiteral("/markdown-answer-narrow.png")));
+    EXPECT_EQ(view->selectedText().section(u'\n', -1), QStringLiteral("Ship import"));
+    const QColor highlight = view->palette().color(QPalette::Highlight);
+    const QPointF origin = view->mapTo(&window, QPointF(0, 0));
+    const auto highlighted = [&](int block) {
+        const QRect box = view->blockRect(block).translated(origin).toRect();
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                if (test::near(shot.pixelColor(x, y), highlight, 4))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(highlighted(1));
+    EXPECT_TRUE(highlighted(2));
+    EXPECT_TRUE(highlighted(3));
+    EXPECT_FALSE(highlighted(4));
 }
 
 } // namespace

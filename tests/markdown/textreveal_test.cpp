@@ -4,6 +4,7 @@
 #include "markdown/asktextrevealbuffer.h"
 #include "markdown/transcriptmarkdownview.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -145,9 +146,24 @@ TEST(AskStreamingText, ShowsWhatArrivedAndReadsTheWholeAnswer)
     EXPECT_EQ(view.presenter().visible(), QStringLiteral("**Answer** so far [1]"));
     EXPECT_TRUE(view.presenter().isRevealing());
     // Assistive technology hears the whole answer, without Markdown syntax.
-    EXPECT_EQ(view.accessibleName(), QStringLiteral("Answer so far [1] and then a much longer continuation"));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Answer so far [1] and then a much longer continuation"));
+    EXPECT_EQ(accessible->childCount(), 0); // the partly shown content is not read on its own
+
+    // Each tick shows the revealed prefix in the same content widget.
     auto *content = qobject_cast<TranscriptMarkdownView *>(view.content());
     ASSERT_NE(content, nullptr);
+    for (int tick = 0; tick < 3; ++tick) {
+        clock.advance(16ms);
+        view.presenter().step();
+        EXPECT_EQ(view.content(), content);
+        EXPECT_EQ(content->blocks(), markdown::parseBlocks(view.presenter().visible()));
+    }
+    EXPECT_GT(content->plainText().size(), QStringLiteral("Answer so far [1]").size());
+
+    view.setAnswer(QStringLiteral("**Answer** revised"), true, false);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Answer revised"));
     view.hide();
     EXPECT_FALSE(view.presenter().isRevealing());
 }

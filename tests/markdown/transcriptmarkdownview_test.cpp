@@ -1,24 +1,21 @@
-#include "markdown/citationtextview.h"
-#include "markdown/markdowntableview.h"
+#include "core/clock.h"
 #include "markdown/transcriptmarkdownview.h"
+#include "ui/design/palette.h"
+#include "ui/uitestsupport.h"
 
+#include <QAccessible>
 #include <QApplication>
-#include <QLabel>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
-#include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace quendel;
 
 namespace {
-
-const QFont &fontOfFirstRun(const AskCitationTextView *run)
-{
-    static QFont font;
-    font = run->textLayout().content().formats.value(0).format.font();
-    return font;
-}
 
 struct ShownView {
     TranscriptMarkdownView view;
@@ -29,11 +26,28 @@ struct ShownView {
         view.show();
         view.updateAvailableWidth(width);
     }
-    QScrollArea *scrollerOfBlock(int index) const
+    const PlacedContent &content() const { return view.document().content(); }
+    /// Run `index` of block `block`.
+    int run(int block, int index = 0) const { return int(view.document().runsOfBlock(block).first) + index; }
+    const RichTextLayout &layout(int run) const { return *content().runs.at(run).layout; }
+    QFont fontOf(int run) const { return layout(run).content().formats.value(0).format.font(); }
+    void mouse(QEvent::Type type, QPointF point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = {})
     {
-        QWidget *block = view.blockWidgets().at(index);
-        auto *area = qobject_cast<QScrollArea *>(block);
-        return area ? area : block->findChild<QScrollArea *>();
+        QMouseEvent event(type, point, view.mapToGlobal(point), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, modifiers);
+        QApplication::sendEvent(&view, &event);
+    }
+    void drag(QPointF from, QPointF to)
+    {
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        mouse(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+        mouse(QEvent::MouseMove, to, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+    void key(const QKeySequence &sequence)
+    {
+        QKeyEvent event(QEvent::KeyPress, sequence[0].key(), sequence[0].keyboardModifiers());
+        QApplication::sendEvent(&view, &event);
     }
 };
 
@@ -42,47 +56,51 @@ struct ShownView {
 TEST(TranscriptMarkdownView, LevelFourHeadingIsSemiboldAtOnePointZeroEightWithSpaceAbove)
 {
     ShownView shown(QStringLiteral("#### Four\n\nbody"), 500, 25);
-    auto *run = shown.view.blockWidgets().at(0)->findChild<AskCitationTextView *>();
-    ASSERT_NE(run, nullptr);
-    EXPECT_EQ(fontOfFirstRun(run).pixelSize(), 27); // 25 × 1.08
-    EXPECT_EQ(fontOfFirstRun(run).weight(), QFont::DemiBold);
-    EXPECT_EQ(run->y(), 6);
-    auto *body = qobject_cast<AskCitationTextView *>(shown.view.blockWidgets().at(1));
-    ASSERT_NE(body, nullptr);
-    EXPECT_EQ(fontOfFirstRun(body).pixelSize(), 25);
-    EXPECT_EQ(body->y() - shown.view.blockWidgets().at(0)->geometry().bottom() - 1, 14);
+    const int heading = shown.run(0);
+    EXPECT_EQ(shown.fontOf(heading).pixelSize(), 27); // 25 × 1.08
+    EXPECT_EQ(shown.fontOf(heading).weight(), QFont::DemiBold);
+    EXPECT_EQ(shown.view.runOrigin(heading).y(), 6);
+    const int body = shown.run(1);
+    EXPECT_EQ(shown.fontOf(body).pixelSize(), 25);
+    EXPECT_EQ(shown.view.blockRect(1).top() - shown.view.blockRect(0).bottom(), 14);
+    EXPECT_EQ(shown.view.runOrigin(body).y(), shown.view.blockRect(1).top());
 }
 
 TEST(TranscriptMarkdownView, TableColumnsFollowTheAvailableWidth)
 {
     const QString text = QStringLiteral("| a | bb | c |\n|---|---|---|\n| 1 | four | sixteen letters! | extra |\n| 2 |");
     ShownView narrow(text, 320);
-    auto *table = narrow.scrollerOfBlock(0)->findChild<MarkdownTableView *>();
-    ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->columnWidths(), (QList<qreal>{140, 140, 140}));
-    EXPECT_GT(narrow.scrollerOfBlock(0)->horizontalScrollBar()->maximum(), 0); // 420 px in 320: it scrolls
-    // Extra cells are cut, missing ones empty.
-    ASSERT_EQ(table->cells().size(), 3);
-    EXPECT_EQ(table->cells().at(1).size(), 3);
-    EXPECT_TRUE(table->cells().at(2).at(2)->plainText().isEmpty());
+    EXPECT_EQ(narrow.view.document().block(0).columnWidths(), (QList<qreal>{140, 140, 140}));
+    QScrollBar *bar = narrow.view.horizontalScrollBar(0);
+    ASSERT_NE(bar, nullptr); // 420 px in 320: it scrolls
+    EXPECT_EQ(bar->maximum(), 100);
+    EXPECT_TRUE(bar->isVisible());
+    // Extra cells are cut, missing ones empty: three rows of three.
+    EXPECT_EQ(narrow.view.document().runsOfBlock(0).second - narrow.view.document().runsOfBlock(0).first, 9);
+    EXPECT_EQ(narrow.layout(narrow.run(0, 5)).content().text, QStringLiteral("sixteen letters!"));
+    EXPECT_TRUE(narrow.layout(narrow.run(0, 8)).content().text.isEmpty());
+
+    // Scrolling moves the cells, not the rest.
+    const QPointF before = narrow.view.runOrigin(narrow.run(0, 4));
+    bar->setValue(60);
+    EXPECT_EQ(narrow.view.runOrigin(narrow.run(0, 4)), before - QPointF(60, 0));
 
     narrow.view.resize(700, 600);
-    narrow.view.updateAvailableWidth(700);
-    EXPECT_EQ(table->columnWidths(), (QList<qreal>{180, 220, 300}));
-    EXPECT_EQ(table->cells().at(1).at(1)->x(), 180 + 14);
+    EXPECT_EQ(narrow.view.document().block(0).columnWidths(), (QList<qreal>{180, 220, 300}));
+    EXPECT_EQ(narrow.view.runOrigin(narrow.run(0, 4)).x(), 180 + 14);
+    EXPECT_EQ(narrow.view.horizontalScrollBar(0), nullptr); // it fits now
 
     ShownView large(text, 320, 34);
-    EXPECT_EQ(large.scrollerOfBlock(0)->findChild<MarkdownTableView *>()->columnWidths(), (QList<qreal>{280, 280, 280}));
+    EXPECT_EQ(large.view.document().block(0).columnWidths(), (QList<qreal>{280, 280, 280}));
 }
 
 TEST(TranscriptMarkdownView, OnlyTheFirstThirdAndFurtherOddBodyRowsAreTinted)
 {
     ShownView shown(QStringLiteral("| h |\n|---|\n| 1 |\n| 2 |\n| 3 |"), 400);
-    auto *table = shown.scrollerOfBlock(0)->findChild<MarkdownTableView *>();
-    const QImage image = table->grab().toImage();
-    const QList<qreal> edges = table->rowEdges();
+    const QImage image = shown.view.grab().toImage();
+    const QList<qreal> edges = shown.view.document().block(0).rowEdges();
     ASSERT_EQ(edges.size(), 5);
-    // Sample each row at its left inset, away from glyphs and the rounded corners.
+    // Sample each row right of its text, away from glyphs and the rounded corners.
     const auto rowColour = [&](int row) { return image.pixelColor(100, int((edges.at(row) + edges.at(row + 1)) / 2)); };
     EXPECT_NE(rowColour(1), rowColour(2));
     EXPECT_EQ(rowColour(1), rowColour(3));
@@ -91,53 +109,229 @@ TEST(TranscriptMarkdownView, OnlyTheFirstThirdAndFurtherOddBodyRowsAreTinted)
 
 TEST(TranscriptMarkdownView, CodeBlocksShowTheirLanguageAndScrollLongLines)
 {
-    ShownView shown(QStringLiteral("```\n") + QStringLiteral("long_line_").repeated(40) + QStringLiteral("\n```\n\n```json\n{}\n```"), 400);
-    EXPECT_EQ(shown.view.blockWidgets().at(0)->findChild<QLabel *>(QStringLiteral("codeLanguage")), nullptr);
-    EXPECT_GT(shown.scrollerOfBlock(0)->horizontalScrollBar()->maximum(), 0);
-    auto *caption = shown.view.blockWidgets().at(1)->findChild<QLabel *>(QStringLiteral("codeLanguage"));
-    ASSERT_NE(caption, nullptr);
-    EXPECT_EQ(caption->text(), QStringLiteral("json"));
+    ShownView shown(QStringLiteral("```\n") + QStringLiteral("long_line_").repeated(40) +
+                        QStringLiteral("\n```\n\n```json\n{}\n```"),
+                    400);
+    EXPECT_TRUE(shown.view.document().block(0).caption().isEmpty());
+    ASSERT_NE(shown.view.horizontalScrollBar(0), nullptr);
+    EXPECT_GT(shown.view.horizontalScrollBar(0)->maximum(), 0);
+    // The line is not wrapped: one line, as wide as its 400 characters.
+    EXPECT_EQ(shown.layout(shown.run(0)).height(), shown.layout(shown.run(1)).height());
+    EXPECT_EQ(shown.view.document().block(1).caption(), QStringLiteral("json"));
+    EXPECT_EQ(shown.view.horizontalScrollBar(1), nullptr);
+    // The caption takes room above the code.
+    EXPECT_GT(shown.view.runOrigin(shown.run(1)).y() - shown.view.blockRect(1).top(),
+              shown.view.runOrigin(shown.run(0)).y() - shown.view.blockRect(0).top());
+
+    // A sideways wheel over the code scrolls it.
+    QWheelEvent wheel(shown.view.runOrigin(shown.run(0)) + QPointF(10, 5), QPointF(), QPoint(), QPoint(-120, 0),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&shown.view, &wheel);
+    EXPECT_GT(shown.view.horizontalScrollBar(0)->value(), 0);
 }
 
 TEST(TranscriptMarkdownView, AvailableWidthStartsAt320AndNeverFallsBelowOne)
 {
     TranscriptMarkdownView view(QStringLiteral("text"), std::nullopt, true, 17, 0);
     EXPECT_EQ(view.availableWidth(), 320);
+    EXPECT_EQ(view.document().width(), 320);
     view.updateAvailableWidth(0);
     EXPECT_EQ(view.availableWidth(), 1);
+    EXPECT_GT(view.document().height(), 0);
 }
 
 TEST(TranscriptMarkdownView, CitationNumbersTurnMarkersIntoPillsInEveryTextRun)
 {
     ShownView shown(QStringLiteral("# Head [1]\n\n- item [2]\n\n> quoted [1]\n\n| c |\n|---|\n| cell [2] |\n\n```\ncode [1]\n```"),
                     500, 17, QList<int>{1, 2});
-    int pills = 0;
-    for (const AskCitationTextView *run : shown.view.findChildren<AskCitationTextView *>())
-        pills += int(run->textLayout().content().pills.size());
-    EXPECT_EQ(pills, 4);
+    EXPECT_EQ(shown.view.pillCount(), 4);
     // The code block keeps its marker as written.
-    auto *code = shown.view.blockWidgets().at(4)->findChild<QLabel *>();
-    ASSERT_NE(code, nullptr);
-    EXPECT_EQ(code->text(), QStringLiteral("code [1]"));
+    EXPECT_EQ(shown.layout(shown.run(4)).content().text, QStringLiteral("code [1]"));
+    // The quote's pill sits inside the quote card.
+    EXPECT_TRUE(shown.view.blockRect(2).contains(shown.view.pillRect(2)));
+}
+
+TEST(TranscriptMarkdownView, AssistiveTechnologySeesEachBlockWithItsRole)
+{
+    ShownView shown(QStringLiteral("#### Four [1]\n\nbody\n\n- item\n\n---\n\n| a |\n|---|\n| 1 |"), 400, 17, QList<int>{1});
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&shown.view);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_EQ(accessible->childCount(), 5);
+    const QList<QAccessible::Role> roles = {QAccessible::Heading, QAccessible::StaticText, QAccessible::ListItem,
+                                            QAccessible::Separator, QAccessible::Table};
+    const QStringList names = {QStringLiteral("Four [1]"), QStringLiteral("body"), QStringLiteral("item"), QString(),
+                               QStringLiteral("a\n1")};
+    for (int i = 0; i < 5; ++i) {
+        QAccessibleInterface *block = accessible->child(i);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->role(), roles.at(i)) << i;
+        EXPECT_EQ(block->text(QAccessible::Name), names.at(i)) << i;
+        EXPECT_EQ(accessible->child(i), block); // the same object for the same block
+        EXPECT_EQ(accessible->indexOfChild(block), i);
+        EXPECT_EQ(block->parent(), accessible);
+    }
+    const QRect item = accessible->child(2)->rect();
+    EXPECT_EQ(accessible->childAt(item.center().x(), item.center().y()), accessible->child(2));
+
+    // Blocks that went away with a new text are no longer valid.
+    QAccessibleInterface *table = accessible->child(4);
+    shown.view.setText(QStringLiteral("#### Four [1]"));
+    EXPECT_EQ(accessible->childCount(), 1);
+    EXPECT_FALSE(table->isValid());
 }
 
 TEST(TranscriptMarkdownView, LinksInNestedQuotesOpenThroughTheViewsHandler)
 {
-    TranscriptMarkdownView view(QStringLiteral("> [site](https://a.test)"), std::nullopt, true, 17, 0);
+    ShownView shown(QStringLiteral("> [site](https://a.test)"), 400);
     QStringList opened;
-    view.setOpenLink([&](const QString &link) { opened.append(link); });
-    view.resize(400, 200);
-    view.show();
+    shown.view.setOpenLink([&](const QString &link) { opened.append(link); });
     QApplication::processEvents();
-    auto *run = view.findChild<TranscriptMarkdownView *>()->findChild<AskCitationTextView *>();
-    ASSERT_NE(run, nullptr);
-    ASSERT_GT(run->height(), 10);
-    const QPointF point(4, 8);
-    ASSERT_EQ(run->textLayout().linkAt(point), QStringLiteral("https://a.test"));
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, point, run->mapToGlobal(point), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(run, &event);
-    }
+    const QPointF point = shown.view.runOrigin(0) + QPointF(4, 8);
+    ASSERT_GT(shown.view.runOrigin(0).x(), 0); // inside the card
+    shown.mouse(QEvent::MouseButtonPress, point, Qt::LeftButton);
+    shown.mouse(QEvent::MouseButtonRelease, point, Qt::NoButton);
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://a.test")});
+}
+
+TEST(TranscriptMarkdownView, DragSelectsAcrossBlocksAndCopiesTheirTextInOrder)
+{
+    ShownView shown(QStringLiteral("Alpha beta\n\n- gamma delta\n\n| h1 | h2 |\n|---|---|\n| c1 | c2 |\n\nLast words"), 500);
+    const auto startOf = [&](int run) { return shown.view.runOrigin(run) + QPointF(1, 4); };
+    const auto endOf = [&](int run) { return shown.view.runOrigin(run) + QPointF(shown.layout(run).naturalWidth() - 1, 4); };
+
+    // From the start of the paragraph into the list item: both texts, in order.
+    shown.drag(startOf(0), endOf(1));
+    EXPECT_EQ(shown.view.selectedText(), QStringLiteral("Alpha beta\ngamma delta"));
+    // Dragging backwards, from the last paragraph up into the table, gives the same order as reading.
+    shown.drag(endOf(6), startOf(shown.run(2, 2)));
+    EXPECT_EQ(shown.view.selectedText(), QStringLiteral("c1\tc2\nLast words"));
+
+    shown.key(QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("c1\tc2\nLast words"));
+    shown.key(QKeySequence::SelectAll);
+    const QString whole = QStringLiteral("Alpha beta\ngamma delta\nh1\th2\nc1\tc2\nLast words");
+    EXPECT_EQ(shown.view.selectedText(), whole);
+    // The context menu's actions do the same.
+    QMenu menu;
+    shown.view.setSelection({}, {});
+    shown.view.addEditActions(menu);
+    ASSERT_EQ(menu.actions().size(), 2);
+    EXPECT_FALSE(menu.actions().at(0)->isEnabled()); // nothing to copy
+    menu.actions().at(1)->trigger();
+    EXPECT_EQ(shown.view.selectedText(), whole);
+    QMenu again;
+    shown.view.addEditActions(again);
+    ASSERT_TRUE(again.actions().at(0)->isEnabled());
+    again.actions().at(0)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), whole);
+
+    // Assistive technology reads the same text.
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&shown.view);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), whole);
+
+    // Shift and a click extend the selection from where it began.
+    shown.mouse(QEvent::MouseButtonPress, startOf(0), Qt::LeftButton);
+    shown.mouse(QEvent::MouseButtonRelease, startOf(0), Qt::NoButton);
+    shown.mouse(QEvent::MouseButtonPress, endOf(1), Qt::LeftButton, Qt::ShiftModifier);
+    shown.mouse(QEvent::MouseButtonRelease, endOf(1), Qt::NoButton, Qt::ShiftModifier);
+    EXPECT_EQ(shown.view.selectedText(), QStringLiteral("Alpha beta\ngamma delta"));
+
+    // A double click selects the word under the pointer.
+    const QPointF onDelta = shown.view.runOrigin(1) + QPointF(shown.layout(1).naturalWidth() - 6, 6);
+    shown.mouse(QEvent::MouseButtonPress, onDelta, Qt::LeftButton);
+    shown.mouse(QEvent::MouseButtonRelease, onDelta, Qt::NoButton);
+    shown.mouse(QEvent::MouseButtonDblClick, onDelta, Qt::LeftButton);
+    shown.mouse(QEvent::MouseButtonRelease, onDelta, Qt::NoButton);
+    EXPECT_EQ(shown.view.selectedText(), QStringLiteral("delta"));
+
+    // A press in the gap between blocks starts at the next block.
+    const QPointF gap(5, shown.view.blockRect(1).top() - 7);
+    shown.drag(gap, endOf(1));
+    EXPECT_EQ(shown.view.selectedText(), QStringLiteral("gamma delta"));
+}
+
+TEST(TranscriptMarkdownView, AGrowingTextLaysOutOnlyItsLastBlock)
+{
+    QString text;
+    for (int i = 0; i < 30; ++i)
+        text += QStringLiteral("## Part %1\n\nSome words [1] and a [link](https://a.test).\n\n").arg(i);
+    ShownView shown(text + QStringLiteral("The last paragraph grows"), 600, 17, QList<int>{1});
+    const RichTextLayout *firstRun = &shown.layout(0);
+    EXPECT_EQ(shown.view.document().laidOutBlockCount(), 61);
+    shown.view.setSelection({0, 0}, {0, 4});
+
+    shown.view.setText(text + QStringLiteral("The last paragraph grows a little more [1]"));
+    EXPECT_EQ(shown.view.document().blocks().size(), 61);
+    EXPECT_EQ(shown.view.document().laidOutBlockCount(), 1);
+    EXPECT_EQ(&shown.layout(0), firstRun);               // the blocks before keep their layout
+    EXPECT_EQ(shown.view.selectedText(), QStringLiteral("Part")); // and a selection in them stays
+    EXPECT_EQ(shown.view.pillCount(), 31);
+
+    // The same picture as a view made for the whole text at once.
+    ShownView fresh(text + QStringLiteral("The last paragraph grows a little more [1]"), 600, 17, QList<int>{1});
+    EXPECT_EQ(shown.view.document().height(), fresh.view.document().height());
+    shown.view.setSelection({}, {});
+    EXPECT_EQ(shown.view.grab().toImage(), fresh.view.grab().toImage());
+
+    // A hovered pill in a block kept stays hovered; one in the growing block is let go.
+    shown.view.setHoveredPill(0);
+    shown.view.setText(text + QStringLiteral("The last paragraph grows a little more [1] still"));
+    EXPECT_EQ(shown.view.hoveredPill(), 0);
+    shown.view.setHoveredPill(30);
+    shown.view.setText(text + QStringLiteral("The last paragraph grows a little more [1] still more"));
+    EXPECT_EQ(shown.view.hoveredPill(), -1);
+
+    // A revision inside an earlier block lays out again from there.
+    shown.view.setSelection({0, 0}, {0, 4});
+    shown.view.setText(QStringLiteral("## Part 0\n\nRevised"));
+    EXPECT_EQ(shown.view.document().blocks().size(), 2);
+    EXPECT_EQ(shown.view.selectedText(), QStringLiteral("Part"));
+    EXPECT_EQ(shown.view.document().laidOutBlockCount(), 1);
+}
+
+class TranscriptMarkdownViewTheme : public test::ThemeTest {};
+
+TEST_F(TranscriptMarkdownViewTheme, LinksTakeTheAccentOfTheCurrentScheme)
+{
+    ShownView shown(QStringLiteral("See [site](https://a.test)"), 400);
+    const auto linkColour = [&] {
+        const RichTextLayout &layout = shown.layout(0);
+        return layout.content().formats.constLast().format.foreground().color();
+    };
+    appearance().setColorScheme(ColorScheme::Light);
+    const QColor light = Theme::shared().color(palette::workspaceAccentColor);
+    EXPECT_EQ(linkColour(), light);
+    appearance().setColorScheme(ColorScheme::Dark);
+    const QColor dark = Theme::shared().color(palette::workspaceAccentColor);
+    ASSERT_NE(light, dark);
+    EXPECT_EQ(linkColour(), dark);
+}
+
+TEST_F(TranscriptMarkdownViewTheme, HoveringAPillFadesItInAndShowsAPointingHand)
+{
+    appearance().setReduceMotion(false);
+    ManualClock clock;
+    ShownView shown(QStringLiteral("First [1] and second [2]."), 500, 17, QList<int>{1, 2});
+    shown.view.setClock(&clock);
+    QApplication::processEvents();
+    shown.mouse(QEvent::MouseMove, shown.view.pillRect(1).center(), Qt::NoButton);
+    EXPECT_EQ(shown.view.hoveredPill(), 1);
+    EXPECT_EQ(shown.view.cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(shown.view.isAnimating());
+    clock.advance(std::chrono::milliseconds(90));
+    EXPECT_NEAR(shown.view.pillHighlight(1), 0.5, 1e-6);
+    shown.mouse(QEvent::MouseMove, shown.view.runOrigin(0) + QPointF(3, 3), Qt::NoButton);
+    EXPECT_EQ(shown.view.hoveredPill(), -1);
+    EXPECT_EQ(shown.view.cursor().shape(), Qt::IBeamCursor);
+    EXPECT_TRUE(shown.view.isAnimating()); // pill 2 fading out
+    shown.view.hide();
+    EXPECT_FALSE(shown.view.isAnimating());
+
+    // Under reduce motion the hover switches at once.
+    appearance().setReduceMotion(true);
+    shown.view.show();
+    shown.view.setHoveredPill(0);
+    EXPECT_FALSE(shown.view.isAnimating());
+    EXPECT_EQ(shown.view.pillHighlight(0), 1);
 }

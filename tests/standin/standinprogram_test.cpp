@@ -31,6 +31,9 @@ TEST(StandinProgram, DemoModeAnnouncesItsAddressAndServes)
     EXPECT_EQ(fetch(manager, "GET", encodedUrl(base, "/auth-success")).status, 200);
     // A demo route exists and wants a signed-in client.
     EXPECT_EQ(fetch(manager, "GET", encodedUrl(base, "/v1/healthcheck")).status, 401);
+    // So do the demo library's operations.
+    EXPECT_EQ(fetch(manager, "POST", encodedUrl(base, "/v1/rate"), "{}").status, 401);
+    EXPECT_EQ(fetch(manager, "GET", encodedUrl(base, "/v1/transcript/demo-transcript-1/summary")).status, 401);
     EXPECT_EQ(program.state(), QProcess::Running);
 
     program.terminate();

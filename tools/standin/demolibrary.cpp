@@ -1,5 +1,8 @@
 #include "standin/demolibrary.h"
+#include "standin/rangedaudio.h"
 
+#include "standin/demooperations.h"
+#include "standin/demooutputs.h"
 #include "standin/demoroutes.h"
 
 #include <QFile>
@@ -64,20 +67,84 @@ void DemoLibrary::addTranscript(const json &transcript)
     m_transcripts.insert(m_transcripts.begin(), transcript);
 }
 
+double DemoLibrary::nowSeconds() const
+{
+    return double(m_now().toMSecsSinceEpoch()) / 1000.0;
+}
+
+bool DemoLibrary::isVisible(const json &row, double now)
+{
+    return !row.contains("available_after") || row["available_after"].get<double>() <= now;
+}
+
 json DemoLibrary::visibleTranscripts() const
 {
-    const double now = double(m_now().toMSecsSinceEpoch()) / 1000.0;
+    const double now = nowSeconds();
     QMutexLocker lock(&m_mutex);
     json visible = json::array();
     for (json row : m_transcripts) {
-        if (row.contains("available_after")) {
-            if (row["available_after"].get<double>() > now)
-                continue;
-            row.erase("available_after");
-        }
+        if (!isVisible(row, now))
+            continue;
+        row.erase("available_after");
         visible.push_back(std::move(row));
     }
     return visible;
+}
+
+std::optional<json> DemoLibrary::detail(const std::string &uuid) const
+{
+    for (json row : visibleTranscripts()) {
+        if (row.value("uuid", "") != uuid)
+            continue;
+        const std::string title = row.value("headline", "");
+        // Utterances live in the row once a speaker was renamed; until then they follow the title.
+        if (!row.contains("utterances"))
+            row["utterances"] = demoUtterances(title);
+        std::string text;
+        for (const json &utterance : row["utterances"])
+            text += (text.empty() ? "" : " ") + utterance.value("text", std::string());
+        row["text"] = text;
+        row["summary"] = demoSummaryMarkdown(title);
+        row["duration"] = 14;
+        row["chat"] = json::array();
+        return row;
+    }
+    return std::nullopt;
+}
+
+std::optional<json> DemoLibrary::collection(const std::string &uuid) const
+{
+    QMutexLocker lock(&m_mutex);
+    for (const json &collection : m_collections)
+        if (collection.value("uuid", "") == uuid)
+            return collection;
+    return std::nullopt;
+}
+
+bool DemoLibrary::update(const std::string &uuid, const std::function<void(json &row)> &change)
+{
+    const double now = nowSeconds();
+    QMutexLocker lock(&m_mutex);
+    for (json &row : m_transcripts) {
+        if (row.value("uuid", "") == uuid && isVisible(row, now)) {
+            change(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DemoLibrary::remove(const std::string &uuid)
+{
+    const double now = nowSeconds();
+    QMutexLocker lock(&m_mutex);
+    for (auto row = m_transcripts.begin(); row != m_transcripts.end(); ++row) {
+        if (row->value("uuid", "") == uuid && isVisible(*row, now)) {
+            m_transcripts.erase(row);
+            return true;
+        }
+    }
+    return false;
 }
 
 Reply DemoLibrary::listReply(const RecordedRequest &request) const
@@ -138,24 +205,8 @@ Reply DemoLibrary::detailReply(const RecordedRequest &request) const
 {
     // The transcript is the last path segment, also when a test routes one exact path here.
     const std::string id = request.pathSegments().value(request.pathSegments().size() - 1).toStdString();
-    for (json row : visibleTranscripts()) {
-        if (row.value("uuid", "") != id)
-            continue;
-        const std::string title = row.value("headline", "");
-        row["utterances"] = json::array({
-            {{"speaker", "Speaker A"}, {"text", "Thanks for joining. Let's go through " + title + "."}, {"start", 0},
-             {"end", 4200}},
-            {{"speaker", "Speaker B"}, {"text", "Happy to. The notes from last time are in the shared folder."},
-             {"start", 4200}, {"end", 9100}},
-            {{"speaker", "Speaker A"}, {"text", "Great, then we agree on the next steps and wrap up."},
-             {"start", 9100}, {"end", 13500}},
-        });
-        row["text"] = "Thanks for joining. Happy to. Great, then we agree on the next steps and wrap up.";
-        row["summary"] = "A short demo meeting about " + title + ".";
-        row["duration"] = 14;
-        row["chat"] = json::array();
-        return Reply::json(200, {{"code", 200}, {"transcript", row}});
-    }
+    if (const std::optional<json> transcript = detail(id))
+        return Reply::json(200, {{"code", 200}, {"transcript", *transcript}});
     return Reply::json(404, {{"message", "Transcript not found."}});
 }
 
@@ -168,7 +219,9 @@ Reply DemoLibrary::audioReply(const RecordedRequest &request) const
     for (const json &row : visibleTranscripts())
         if (row.value("file_id", json()) == fileID) {
             // HEAD answers without a length: Qt's client waits for a body that never comes otherwise.
-            return Reply::text(200, request.method == "HEAD" ? QByteArray() : m_audio, "audio/ogg");
+            if (request.method == "HEAD")
+                return Reply::text(200, QByteArray(), "audio/ogg").withHeader("Accept-Ranges", "bytes");
+            return rangedAudioReply(request, m_audio);
         }
     return Reply::json(404, {{"message", "Audio not found."}});
 }
@@ -241,10 +294,16 @@ QByteArray makeDemoAudio(int seconds)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+void serveWrapped(StandinServer &server, const HandlerWrap &wrap, const QByteArray &method, const QByteArray &pattern,
+                  StandinServer::Handler handler)
+{
+    server.on(method, pattern, wrap ? wrap(std::move(handler)) : std::move(handler));
+}
+
 void installLibraryRoutes(StandinServer &server, std::shared_ptr<DemoLibrary> library, const HandlerWrap &wrap)
 {
     const auto serve = [&](const QByteArray &method, const QByteArray &pattern, StandinServer::Handler handler) {
-        server.on(method, pattern, wrap ? wrap(std::move(handler)) : std::move(handler));
+        serveWrapped(server, wrap, method, pattern, std::move(handler));
     };
     serve("GET", "/v1/transcript/list/", [library](const RecordedRequest &r) { return library->listReply(r); });
     serve("GET", "/v1/collections", [library](const RecordedRequest &) { return library->collectionsReply(); });
@@ -256,8 +315,12 @@ void installLibraryRoutes(StandinServer &server, std::shared_ptr<DemoLibrary> li
 
 void installDemoLibrary(StandinServer &server)
 {
-    installLibraryRoutes(server, DemoLibrary::demo(),
-                         [&server](StandinServer::Handler handler) { return requireSignIn(server.oauth(), handler); });
+    const HandlerWrap signedIn = [&server](StandinServer::Handler handler) {
+        return requireSignIn(server.oauth(), handler);
+    };
+    const std::shared_ptr<DemoLibrary> library = DemoLibrary::demo();
+    installLibraryRoutes(server, library, signedIn);
+    installOperationRoutes(server, std::make_shared<DemoOperations>(library), signedIn);
 }
 
 } // namespace quendel::standin

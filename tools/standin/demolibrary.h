@@ -10,13 +10,15 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace quendel::standin {
 
 /// A transcript library served by logic: the list newest first in cursor pages (rows after the
 /// cursor, or with "cursor_direction=ASC" the rows newer than it, oldest first), the collections,
 /// a search over titles, details with utterances, and the audio of its file ids. Rows whose
-/// "available_after" lies in the future stay hidden until then. Thread-safe.
+/// "available_after" lies in the future stay hidden until then; the edits of `DemoOperations`
+/// change the rows. Thread-safe.
 class DemoLibrary {
 public:
     using Now = std::function<QDateTime()>;
@@ -36,6 +38,15 @@ public:
     /// Adds `transcript` as the newest row.
     void addTranscript(const nlohmann::json &transcript);
 
+    /// The detail of the visible transcript `uuid`: its row with utterances, text and summary.
+    std::optional<nlohmann::json> detail(const std::string &uuid) const;
+    /// The collection `uuid` as the collections list has it.
+    std::optional<nlohmann::json> collection(const std::string &uuid) const;
+    /// Applies `change` to the row of the visible transcript `uuid`; false when there is none.
+    bool update(const std::string &uuid, const std::function<void(nlohmann::json &row)> &change);
+    /// Takes the visible transcript `uuid` out of the library; false when there is none.
+    bool remove(const std::string &uuid);
+
     Reply listReply(const RecordedRequest &request) const;
     Reply collectionsReply() const;
     Reply searchReply(const RecordedRequest &request) const;
@@ -46,6 +57,9 @@ public:
 private:
     /// The rows visible now, newest first.
     nlohmann::json visibleTranscripts() const;
+    /// Whether `row` is visible at `now` (seconds since 1970).
+    static bool isVisible(const nlohmann::json &row, double now);
+    double nowSeconds() const;
 
     mutable QMutex m_mutex;
     nlohmann::json m_transcripts;
@@ -61,10 +75,15 @@ QByteArray makeDemoAudio(int seconds = 3);
 /// Guards a handler (for instance with `requireSignIn`).
 using HandlerWrap = std::function<StandinServer::Handler(StandinServer::Handler)>;
 
+/// Routes `method` `pattern` on `server` to `handler`, passed through `wrap` when given.
+void serveWrapped(StandinServer &server, const HandlerWrap &wrap, const QByteArray &method, const QByteArray &pattern,
+                  StandinServer::Handler handler);
+
 /// Serves every route of `library` on `server`, each handler passed through `wrap` when given.
 void installLibraryRoutes(StandinServer &server, std::shared_ptr<DemoLibrary> library, const HandlerWrap &wrap = {});
 
-/// Serves the demo library on `server`, each route answering only a signed-in client.
+/// Serves the demo library on `server` with its operations (`DemoOperations`), each route
+/// answering only a signed-in client.
 void installDemoLibrary(StandinServer &server);
 
 } // namespace quendel::standin

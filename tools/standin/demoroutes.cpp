@@ -1,5 +1,7 @@
 #include "standin/demoroutes.h"
 
+#include "standin/askroutes.h"
+
 #include <QFile>
 
 namespace quendel::standin {
@@ -116,6 +118,7 @@ void installDemoRoutes(StandinServer &server)
                   requireSignIn(server.oauth(), [reply](const RecordedRequest &) { return reply; }));
     }
     installUploadPartRoutes(server);
+    installAskRoutes(server);
 }
 
 } // namespace quendel::standin

@@ -1,10 +1,10 @@
 #include "platform/updates/updatetransfer.h"
 
 #include "core/error.h"
+#include "core/secureaddress.h"
 #include "platform/updates/updateerror.h"
 
 #include <QFile>
-#include <QHostAddress>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QCoro/QCoroIODevice>
@@ -55,11 +55,7 @@ void checkFinished(const QNetworkReply &reply, const CancellationToken &token)
 
 bool isAllowedUpdateAddress(const QUrl &url, bool allowLoopbackHttp)
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    if (url.scheme() == QStringLiteral("https"))
-        return true;
-    return allowLoopbackHttp && url.scheme() == QStringLiteral("http") && QHostAddress(url.host()).isLoopback();
+    return allowLoopbackHttp ? isSecureOrLoopbackAddress(url) : isSecureAddress(url);
 }
 
 UpdateTransfer::UpdateTransfer(QObject *parent)

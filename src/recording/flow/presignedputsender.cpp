@@ -2,11 +2,11 @@
 
 #include "api/replystatus.h"
 #include "core/error.h"
+#include "core/secureaddress.h"
 #include "recording/flow/multipartuploaderror.h"
 #include "recording/flow/uploadfileerror.h"
 
 #include <QFile>
-#include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -38,17 +38,7 @@ PresignedPutSender::PresignedPutSender(QObject *parent)
 
 bool PresignedPutSender::isAcceptedAddress(const QUrl &url)
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    if (scheme != QLatin1String("http"))
-        return false;
-    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
+    return isSecureOrLoopbackAddress(url);
 }
 
 QCoro::Task<PresignedPutResponse> PresignedPutSender::putFile(QUrl url, QByteArray method, QString path,

@@ -2,15 +2,20 @@
 // how it stacks and takes focus, and a screenshot of it in each state, kept in the folder named by
 // QUENDEL_SCREENSHOT_DIR (the build folder's "screenshots").
 
+#include "api/apiclient.h"
+#include "api/faketokenprovider.h"
 #include "hudtestsupport.h"
+#include "recording/audiofixtures.h"
 #include "recording/flow/transcriptionactivity.h"
 #include "recording/hud/recordingactivitybar.h"
 #include "recording/hud/recordinghudpanel.h"
 #include "recording/hud/recordinghudview.h"
 #include "recording/hud/recordinghudwindowcontroller.h"
+#include "standin/standinserver.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -153,6 +158,57 @@ TEST_F(RecordingHUDWindowTest, ScreenshotsOfEachState)
     shoot(QStringLiteral("failed"));
     await(model->requestClose());
     shoot(QStringLiteral("confirmation"));
+    controller.dismiss();
+}
+
+// The done state needs a send that succeeds: a signed-in client against the stand-in's upload
+// routes, with the conversion standing in by a copy of the recording.
+TEST_F(RecordingHUDWindowTest, ScreenshotOfTheDoneState)
+{
+    standin::StandinServer server;
+    ASSERT_TRUE(server.listen());
+    const std::string store = (server.baseUrl().toString() + QStringLiteral("/store/object")).toStdString();
+    server.on("POST", "/v1/uploads/init",
+              standin::Reply::json(200, {{"upload_type", "single"}, {"url", store}, {"upload_id", "done-1"}}));
+    server.on("PUT", "/store/{name}", standin::Reply::text(200, {}).withHeader("ETag", "\"etag\""));
+    server.on("POST", "/v1/uploads/{id}/complete", standin::Reply::json(200, nlohmann::json::object()));
+    server.on("GET", "/v1/uploads/{id}/status", standin::Reply::json(200, {{"processing_status", "processing"}}));
+    FakeTokenProvider tokens;
+    FakeWorkspaceContext workspace;
+    APIClient client(tokens, server.serviceHosts());
+    client.setWorkspaceContext(&workspace);
+
+    const QString recording = folder.filePath(QStringLiteral("recording.wav"));
+    writeTone(recording, TrackAudioFormat{48000.0, 1, TrackAudioFormat::Sample::Float32}, 2.0, 440.0, 0.3);
+    const QString converted = folder.filePath(QStringLiteral("recording.ogg"));
+    QFile convertedFile(converted);
+    ASSERT_TRUE(convertedFile.open(QIODevice::WriteOnly));
+    convertedFile.write(QByteArray(4096, 'a'));
+    convertedFile.close();
+    RecordingHUDWindowController controller(settings);
+    RecordingViewModelEnvironment environment;
+    environment.clock = &clock;
+    environment.microphone = microphone;
+    environment.hud = &controller;
+    environment.makeSession = [this, recording] {
+        auto session = std::make_shared<FakeRecordingSession>();
+        session->finalizedPath = recording;
+        sessions.push_back(session);
+        return session;
+    };
+    environment.transcode = [converted](QString, OggOpusTranscoder::ProgressHandler) -> QCoro::Task<QString> {
+        co_return converted;
+    };
+    RecordingViewModel model(&client, &workspace, environment);
+    controller.present(model);
+    pause(model);
+    await(model.send());
+    ASSERT_EQ(model.hudState(), RecordingHUDState::Done) << model.errorMessage().toStdString();
+    processEventsFor(150ms);
+    ASSERT_TRUE(controller.panel() && controller.panel()->isVisible());
+    const QPixmap shot = controller.panel()->grab();
+    ASSERT_TRUE(shot.save(screenshotFolder() + QStringLiteral("/recording-hud-done.png")));
+    EXPECT_LT(shot.toImage().pixelColor(shot.width() / 2, 4).lightness(), 80);
     controller.dismiss();
 }
 

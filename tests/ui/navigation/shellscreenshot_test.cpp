@@ -14,7 +14,6 @@
 #include "ui/navigation/workspacesidebarcolumn.h"
 #include "ui/navigation/workspacetranscripttabs.h"
 #include "ui/navigation/workspaceupdatenoticecard.h"
-#include "ui/shell/workspacesidebaritem.h"
 #include "ui/uitestsupport.h"
 
 #include <QDir>
@@ -34,34 +33,6 @@ QString screenshotFolder()
     return folder;
 }
 
-/// A library whose rows look like the real ones.
-class DemoLibrary : public test::FakeSidebarLibrary {
-public:
-    QWidget *makeLibrarySection() override
-    {
-        auto *section = new QWidget;
-        auto *column = new QVBoxLayout(section);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
-        const std::pair<const char *, const char *> entries[] = {
-            {"All Transcripts", "square.on.square"}, {"Uncategorized", "tray"}, {"Favourites", "star"}};
-        for (const auto &[title, symbol] : entries) {
-            auto *item = new WorkspaceSidebarItem(QString::fromLatin1(title), false, false);
-            item->setSymbol(QString::fromLatin1(symbol));
-            column->addWidget(item);
-        }
-        return section;
-    }
-    QWidget *makeTranscriptRow(int index) override
-    {
-        static const char *titles[] = {"Weekly product sync", "Customer interview: Harbour Lane", "Design review",
-                                       "Quarterly planning", "Support escalation call"};
-        auto *item = new WorkspaceSidebarItem(QString::fromLatin1(titles[index % 5]), index == 0, false);
-        item->setSymbol(QStringLiteral("doc.text"));
-        return item;
-    }
-};
-
 class DemoUpdater : public UpdateNoticeSource {
 public:
     bool isUpdateNotificationVisible() const override { return true; }
@@ -75,8 +46,9 @@ class DemoShell {
 public:
     DemoShell()
     {
-        library.count = 5;
-        library.more = false;
+        library.titles = {QStringLiteral("Ask Quendel"), QStringLiteral("All Transcripts"), QStringLiteral("Favourites"),
+                          QStringLiteral("Weekly product sync"), QStringLiteral("Customer interview: Harbour Lane"),
+                          QStringLiteral("Design review")};
         WorkspaceNavigationLayout::Builders builders;
         builders.sidebar = [this](bool insidePanel) {
             return new WorkspaceSidebarColumn(state, library, insidePanel, nullptr);
@@ -102,7 +74,7 @@ public:
     ManualClock clock;
     WorkspaceLibraryPresentation presentation{clock};
     WorkspaceShellState state{presentation};
-    DemoLibrary library;
+    test::FakeSidebarLibrary library;
     DemoUpdater updater;
     std::unique_ptr<WorkspaceNavigationLayout> layout;
 };

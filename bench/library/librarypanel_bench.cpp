@@ -1,0 +1,145 @@
+// What 10,000 transcripts cost in the library panel: the panel's list (its model rebuilt and the
+// first screen painted, then one page scrolled and painted) against a plain QListView over a
+// QStringListModel of the same titles doing the same, in turns in one run. The library comes from
+// the stand-in service. Prints both times and their ratio; the panel aims to stay within twice the
+// plain list.
+
+#include "../api/inturns.h"
+#include "api/accesstokenproviding.h"
+#include "api/apiclient.h"
+#include "session/workspacestore.h"
+#include "standin/demolibrary.h"
+#include "standin/standinserver.h"
+#include "transcripts/library/transcriptlistviewmodel.h"
+#include "transcripts/librarypanel/librarypanel.h"
+#include "transcripts/librarypanel/librarypanelmodel.h"
+#include "transcripts/librarypanel/librarypanelview.h"
+#include "ui/navigation/workspacelibrarypresentation.h"
+#include "ui/navigation/workspaceshellstate.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QListView>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <nlohmann/json.hpp>
+
+using namespace quendel;
+using nlohmann::json;
+
+namespace {
+
+constexpr int transcriptCount = 10'000;
+
+class BenchTokens : public AccessTokenProviding {
+public:
+    QCoro::Task<QString> validAccessToken() override { co_return QStringLiteral("bench-token"); }
+    QCoro::Task<QString> refreshAccessToken(bool) override { co_return QStringLiteral("bench-token"); }
+};
+
+template <typename T>
+void wait(QCoro::Task<T> task)
+{
+    QEventLoop loop;
+    QCoro::connect(std::move(task), &loop, [&loop](auto &&...) { loop.quit(); });
+    loop.exec();
+}
+
+json library()
+{
+    static const char *topics[] = {"Weekly product sync", "Customer call", "Design review", "Budget review",
+                                   "Roadmap planning", "Sprint retro", "Research interview", "Sales demo"};
+    json rows = json::array();
+    for (int id = transcriptCount; id >= 1; --id) {
+        json row = {{"id", id},
+                    {"uuid", "transcript-" + std::to_string(id)},
+                    {"headline", std::string(topics[id % 8]) + " " + std::to_string(id)},
+                    {"source", "desktop"},
+                    {"created_at", 1'765'000'000 + id * 60},
+                    {"starred", id % 3 == 0}};
+        if (id % 4 == 0)
+            row.update({{"workspaceType", "organization"}, {"creatorDisplayName", "Robin"}});
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+/// Rebuilds the view's content, paints the first screen, then scrolls one page and paints again;
+/// returns how many rows the view holds.
+qint64 resetPaintAndScroll(QAbstractItemView &view, const std::function<void()> &reset)
+{
+    view.verticalScrollBar()->setValue(0);
+    reset();
+    // Both lay their items out now rather than on a later event-loop turn.
+    view.doItemsLayout();
+    view.viewport()->repaint();
+    QScrollBar *bar = view.verticalScrollBar();
+    bar->setValue(bar->value() + bar->pageStep());
+    view.viewport()->repaint();
+    return view.model()->rowCount();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QTemporaryDir folder;
+
+    standin::StandinServer server;
+    if (!server.listen())
+        return 2;
+    server.on("GET", "/v1/workspaces",
+              standin::Reply::json(200, {{"workspaces", json::array({{{"uuid", "p-1"}, {"type", "personal"}, {"name", "Mine"}}})}}));
+    server.on("GET", "/v1/collection-sorting/pending",
+              standin::Reply::json(200, {{"collection_revision", "r1"}, {"proposals", json::array()}}));
+    standin::installLibraryRoutes(
+        server, std::make_shared<standin::DemoLibrary>(library(), json::array(), transcriptCount, QByteArray("OggS")));
+    BenchTokens tokens;
+    APIClient client(tokens, server.serviceHosts());
+    QSettings settings(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    WorkspaceStore store(client, settings);
+    client.setWorkspaceContext(&store);
+    wait(store.refresh(false));
+    TranscriptListViewModel list(client, store);
+    wait(list.loadTranscripts());
+    if (list.transcripts().size() != transcriptCount) {
+        std::fprintf(stderr, "the library holds %lld transcripts\n", static_cast<long long>(list.transcripts().size()));
+        return 2;
+    }
+
+    WorkspaceLibraryPresentation presentation;
+    WorkspaceShellState state(presentation);
+    state.setRecentExpanded(true);
+    LibraryPanel panel(list, state, settings, QUrl(QStringLiteral("https://app.example.com")));
+    LibraryPanelView panelView(panel);
+    panelView.resize(320, 800);
+    panelView.show();
+
+    QStringList titles;
+    for (const TranscriptSummary &transcript : list.transcripts())
+        titles.append(transcript.displayTitle());
+    QStringListModel plainModel;
+    QListView plainView;
+    plainView.setModel(&plainModel);
+    plainView.resize(320, 800);
+    plainView.show();
+    QCoreApplication::processEvents();
+
+    const int rowsBeforeTranscripts = panel.model().rowOfTranscript(list.transcripts().first().recordId);
+    return bench::compareInTurns(
+        "10,000 transcripts: model reset, first paint, one page scrolled",
+        {{"library panel (model and delegate)",
+          [&] {
+              return resetPaintAndScroll(panelView, [&] { panel.model().rebuild(); }) - rowsBeforeTranscripts;
+          }},
+         {"QListView over QStringListModel", [&] { return resetPaintAndScroll(plainView, [&] { plainModel.setStringList(titles); }); },
+          2.0}},
+        15);
+}

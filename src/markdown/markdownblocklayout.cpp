@@ -1,0 +1,282 @@
+#include "markdown/markdownblocklayout.h"
+
+#include "markdown/citationmarkers.h"
+#include "markdown/inlinemarkdown.h"
+#include "markdown/markdowndocumentlayout.h"
+#include "markdown/markdownmetrics.h"
+#include "ui/design/palette.h"
+#include "ui/design/theme.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quendel {
+
+namespace {
+
+using Kind = MarkdownBlock::Kind;
+
+constexpr qreal quoteInsetX = 16;
+constexpr qreal quoteInsetY = 12;
+constexpr qreal codeInset = 12;
+constexpr qreal codeCaptionSpacing = 8;
+constexpr qreal codeCaptionSize = 12;
+constexpr qreal dividerSpace = 4;
+
+Qt::Alignment qtAlignment(TranscriptMarkdownTable::ColumnAlignment alignment)
+{
+    switch (alignment) {
+    case TranscriptMarkdownTable::ColumnAlignment::Center: return Qt::AlignHCenter;
+    case TranscriptMarkdownTable::ColumnAlignment::Trailing: return Qt::AlignRight;
+    case TranscriptMarkdownTable::ColumnAlignment::Leading: break;
+    }
+    return Qt::AlignLeft;
+}
+
+QFont codeBlockFont(qreal fontSize)
+{
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(std::max(1, qRound(fontSize * 16 / 17)));
+    return mono;
+}
+
+QFont captionFont() { return Theme::uiFont(codeCaptionSize); }
+
+qreal captionSpace(const QString &language)
+{
+    return language.isEmpty() ? 0 : std::ceil(QFontMetricsF(captionFont()).height()) + codeCaptionSpacing;
+}
+
+} // namespace
+
+MarkdownBlockLayout::MarkdownBlockLayout(const MarkdownBlock &block, const MarkdownStyle &style)
+    : m_block(block), m_style(style)
+{
+    switch (block.kind) {
+    case Kind::Text:
+    case Kind::ListItem: addTextRun(block.text, false, Qt::AlignLeft, 1, u'\n'); break;
+    case Kind::Heading:
+        addTextRun(block.text, true, Qt::AlignLeft, markdownmetrics::headingScale(block.level), u'\n');
+        break;
+    case Kind::Quote:
+        m_nested = std::make_unique<MarkdownDocumentLayout>(style);
+        m_nested->setText(block.text);
+        break;
+    case Kind::Code: addCodeRun(); break;
+    case Kind::Table: {
+        const TranscriptMarkdownTable &table = block.table;
+        const auto alignmentOf = [&](qsizetype column) {
+            return qtAlignment(table.alignments.isEmpty() ? TranscriptMarkdownTable::ColumnAlignment::Leading
+                                                          : table.alignments.value(column));
+        };
+        for (qsizetype c = 0; c < table.headers.size(); ++c)
+            addTextRun(table.headers.at(c), true, alignmentOf(c), 1, c == 0 ? u'\n' : u'\t');
+        for (const QStringList &row : table.rows) {
+            const QStringList cells = markdownmetrics::normalizedRow(table, row);
+            for (qsizetype c = 0; c < cells.size(); ++c)
+                addTextRun(cells.at(c), false, alignmentOf(c), 1, c == 0 ? u'\n' : u'\t');
+        }
+        break;
+    }
+    case Kind::Divider: break;
+    }
+}
+
+MarkdownBlockLayout::~MarkdownBlockLayout() = default;
+
+void MarkdownBlockLayout::addTextRun(const QString &text, bool bold, Qt::Alignment alignment, qreal scale,
+                                     QChar separator)
+{
+    const QFont body = Theme::uiFont(scale * m_style.fontSize, bold ? QFont::DemiBold : QFont::Normal);
+    const TextStyle textStyle{body, Theme::shared().color(palette::workspaceAccentColor)};
+    auto layout = std::make_unique<RichTextLayout>();
+    // Cited text keeps the citation view's own line spacing.
+    if (m_style.citationNumbers)
+        layout->setContent(renderAttributedText(linkCitationMarkers(text, *m_style.citationNumbers), textStyle), body,
+                           alignment, 6);
+    else
+        layout->setContent(renderAttributedText(markdown::inlineAttributedText(text, m_style.allowsLinks), textStyle),
+                           body, alignment, m_style.lineSpacing);
+    m_runs.push_back({std::move(layout), {}, separator});
+}
+
+void MarkdownBlockLayout::addCodeRun()
+{
+    const QFont mono = codeBlockFont(m_style.fontSize);
+    RenderedText code;
+    code.text = m_block.text;
+    QTextCharFormat format;
+    format.setFont(mono);
+    code.formats.append({0, int(code.text.size()), format});
+    auto layout = std::make_unique<RichTextLayout>();
+    layout->setContent(code, mono, Qt::AlignLeft, 0, false);
+    m_runs.push_back({std::move(layout), {}, u'\n'});
+}
+
+qreal MarkdownBlockLayout::layout(qreal width)
+{
+    width = std::max(width, qreal(1));
+    if (width == m_width)
+        return m_height;
+    m_width = width;
+    switch (m_block.kind) {
+    case Kind::Text: m_height = m_runs.front().layout->layout(width); break;
+    case Kind::Heading:
+        m_runs.front().origin = {0, markdownmetrics::headingTopSpace};
+        m_height = markdownmetrics::headingTopSpace + m_runs.front().layout->layout(width);
+        break;
+    case Kind::ListItem: {
+        const QFontMetricsF metrics(Theme::uiFont(m_style.fontSize));
+        m_markerWidth = std::max(markdownmetrics::listMarkerMinimumWidth, std::ceil(metrics.horizontalAdvance(m_block.marker)));
+        const qreal left = m_block.depth * markdownmetrics::listIndentPerDepth + m_markerWidth + markdownmetrics::listMarkerSpacing;
+        m_runs.front().origin = {left, 0};
+        m_height = std::max(m_runs.front().layout->layout(width - left), std::ceil(metrics.height()));
+        break;
+    }
+    case Kind::Quote:
+        m_height = m_nested->layout(width - 2 * quoteInsetX) + 2 * quoteInsetY;
+        break;
+    case Kind::Code: m_height = layoutCode(width); break;
+    case Kind::Table: m_height = layoutTable(width); break;
+    case Kind::Divider: m_height = 2 * dividerSpace + 1; break;
+    }
+    return m_height;
+}
+
+qreal MarkdownBlockLayout::scrolledHeight(qreal viewportWidth, qreal contentHeight)
+{
+    // The scroll bar takes room only when there is something to scroll.
+    return m_contentWidth > viewportWidth ? contentHeight + m_style.scrollBarHeight : contentHeight;
+}
+
+qreal MarkdownBlockLayout::layoutCode(qreal width)
+{
+    Run &code = m_runs.front();
+    const qreal top = codeInset + captionSpace(m_block.language);
+    const qreal codeHeight = code.layout->layout(width);
+    code.origin = {0, 0};
+    m_contentWidth = code.layout->naturalWidth();
+    const qreal viewportWidth = std::max(width - 2 * codeInset, qreal(1));
+    m_viewport = QRectF(codeInset, top, viewportWidth, scrolledHeight(viewportWidth, codeHeight));
+    return m_viewport.bottom() + codeInset;
+}
+
+qreal MarkdownBlockLayout::layoutTable(qreal width)
+{
+    using markdownmetrics::tableCellInset;
+    const TranscriptMarkdownTable &table = m_block.table;
+    m_columnWidths = markdownmetrics::tableColumnWidths(table, width, m_style.fontSize);
+    const qsizetype columns = m_columnWidths.size();
+    m_rowEdges.clear();
+    qreal y = 0;
+    for (qsizetype first = 0; columns > 0 && first < qsizetype(m_runs.size()); first += columns) {
+        m_rowEdges.append(y);
+        qreal height = 0;
+        qreal x = 0;
+        for (qsizetype c = 0; c < columns; ++c) {
+            Run &cell = m_runs.at(first + c);
+            const qreal textWidth = std::max(qreal(1), std::floor(m_columnWidths.at(c) - 2 * tableCellInset));
+            height = std::max(height, cell.layout->layout(textWidth));
+            cell.origin = {x + tableCellInset, y + tableCellInset};
+            x += m_columnWidths.at(c);
+        }
+        y += height + 2 * tableCellInset;
+    }
+    m_rowEdges.append(y);
+    m_contentWidth = 0;
+    for (const qreal w : std::as_const(m_columnWidths))
+        m_contentWidth += w;
+    m_contentWidth = std::ceil(m_contentWidth);
+    m_viewport = QRectF(0, 0, width, scrolledHeight(width, std::ceil(y)));
+    return m_viewport.height();
+}
+
+void MarkdownBlockLayout::place(QPointF origin, int blockIndex, PlacedContent &content)
+{
+    if (m_nested) {
+        m_nested->place(origin + QPointF(quoteInsetX, quoteInsetY), blockIndex, content);
+        return;
+    }
+    m_region = -1;
+    QPointF runOrigin = origin;
+    if (m_block.kind == Kind::Code || m_block.kind == Kind::Table) {
+        m_region = int(content.regions.size());
+        content.regions.append({m_viewport.translated(origin), m_contentWidth, blockIndex});
+        runOrigin += m_viewport.topLeft();
+    }
+    for (const Run &run : m_runs)
+        content.runs.append({run.layout.get(), runOrigin + run.origin, blockIndex, m_region, run.separator});
+}
+
+void MarkdownBlockLayout::paint(QPainter &painter, QPointF origin, const ScrollOffsets &offsets) const
+{
+    Theme &theme = Theme::shared();
+    const QRectF box(origin, QSizeF(m_width, m_height));
+    switch (m_block.kind) {
+    case Kind::Text:
+    case Kind::Heading: break;
+    case Kind::ListItem: {
+        painter.setFont(Theme::uiFont(m_style.fontSize));
+        painter.setPen(theme.color(palette::workspaceSecondaryTextColor));
+        const QRectF marker(origin.x() + m_block.depth * markdownmetrics::listIndentPerDepth, origin.y(), m_markerWidth, m_height);
+        painter.drawText(marker, Qt::AlignRight | Qt::AlignTop, m_block.marker);
+        break;
+    }
+    case Kind::Quote: {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme.color(palette::workspaceAccentColor, 0.055));
+        painter.drawRoundedRect(box, 10, 10);
+        painter.setBrush(theme.color(palette::workspaceAccentColor, 0.6));
+        painter.drawRoundedRect(QRectF(box.topLeft(), QSizeF(3, box.height())), 2, 2);
+        m_nested->paint(painter, origin + QPointF(quoteInsetX, quoteInsetY), QRectF(QPointF(0, 0), box.size()), offsets);
+        break;
+    }
+    case Kind::Code:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme.systemPrimary(0.05));
+        painter.drawRoundedRect(box, 12, 12);
+        if (!m_block.language.isEmpty()) {
+            painter.setFont(captionFont());
+            painter.setPen(theme.color(palette::workspaceSecondaryTextColor));
+            painter.drawText(QRectF(origin + QPointF(codeInset, codeInset), QSizeF(m_width - 2 * codeInset, captionSpace(m_block.language))),
+                             Qt::AlignLeft | Qt::AlignTop, m_block.language);
+        }
+        break;
+    case Kind::Table:
+        painter.save();
+        painter.setClipRect(m_viewport.translated(origin), Qt::IntersectClip);
+        paintTable(painter, origin + m_viewport.topLeft() - QPointF(offsets(m_region), 0));
+        painter.restore();
+        break;
+    case Kind::Divider:
+        painter.fillRect(QRectF(origin.x(), origin.y() + dividerSpace, m_width, 1),
+                         theme.systemPrimary(theme.appearance().increasedContrast() ? 0.4 : 0.09));
+        break;
+    }
+}
+
+void MarkdownBlockLayout::paintTable(QPainter &painter, QPointF origin) const
+{
+    const Theme &theme = Theme::shared();
+    const QRectF bounds = QRectF(origin, QSizeF(m_contentWidth, m_rowEdges.last())).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, 12, 12);
+    painter.save();
+    painter.setClipPath(shape, Qt::IntersectClip);
+    for (qsizetype r = 0; r + 1 < m_rowEdges.size(); ++r) {
+        const QRectF row(origin.x(), origin.y() + m_rowEdges.at(r), m_contentWidth, m_rowEdges.at(r + 1) - m_rowEdges.at(r));
+        // The header, then the first, third … body rows.
+        const bool header = r == 0;
+        if (header || (r - 1) % 2 == 0)
+            painter.fillRect(row, theme.systemPrimary(header ? 0.065 : 0.025));
+        painter.fillRect(QRectF(row.left(), row.bottom() - 0.5, row.width(), 0.5), theme.systemPrimary(0.08));
+    }
+    painter.restore();
+    painter.setPen(QPen(theme.systemPrimary(0.12), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+}
+
+} // namespace quendel

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "markdown/markdownblock.h"
+#include "markdown/richtextlayout.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace quendel {
+
+class MarkdownDocumentLayout;
+
+/// How a Markdown text is set: citation numbers (markers become pills), links, font size, the
+/// spacing between lines of ordinary runs, and the height a horizontal scroll bar takes.
+struct MarkdownStyle {
+    std::optional<QList<int>> citationNumbers;
+    bool allowsLinks = true;
+    qreal fontSize = 15;
+    qreal lineSpacing = 6;
+    qreal scrollBarHeight = 12;
+};
+
+/// A box of a document whose content may be wider than the box and scrolls sideways (code, tables).
+struct ScrollRegion {
+    QRectF viewport; // document coordinates
+    qreal contentWidth = 0;
+    int block = 0; // the top-level block holding it
+
+    bool overflows() const { return contentWidth > viewport.width(); }
+};
+
+/// One laid-out text of a document and where it sits.
+struct PlacedRun {
+    const RichTextLayout *layout = nullptr;
+    QPointF origin;  // document coordinates, before any sideways scrolling
+    int block = 0;   // the top-level block holding it
+    int region = -1; // the scroll region it moves with, if any
+    QChar separator; // put before its text when a copied selection reaches it from the run before
+};
+
+/// What a document's blocks hand up after layout, in reading order.
+struct PlacedContent {
+    QList<PlacedRun> runs;
+    QList<ScrollRegion> regions;
+};
+
+/// Sideways scroll offset of each scroll region, by region index.
+using ScrollOffsets = std::function<qreal(int region)>;
+
+/// One block laid out at a width: its text runs (each a `RichTextLayout`), and what is painted
+/// around them (cards, quote bars, list markers, code captions, table rows, dividers).
+class MarkdownBlockLayout {
+public:
+    MarkdownBlockLayout(const MarkdownBlock &block, const MarkdownStyle &style);
+    ~MarkdownBlockLayout();
+
+    const MarkdownBlock &block() const { return m_block; }
+    /// Lays the block out at `width` (nothing happens for the width it has) and returns its height.
+    qreal layout(qreal width);
+    qreal height() const { return m_height; }
+    /// The width of the last layout, -1 before the first.
+    qreal laidOutWidth() const { return m_width; }
+
+    /// Appends the block's runs and scroll regions, the block's top-left being `origin`.
+    void place(QPointF origin, int blockIndex, PlacedContent &content);
+    /// Paints everything but the runs' text, the block's top-left being `origin`.
+    void paint(QPainter &painter, QPointF origin, const ScrollOffsets &offsets) const;
+
+    /// Column widths and the top of each table row (header first) and the table's bottom.
+    const QList<qreal> &columnWidths() const { return m_columnWidths; }
+    const QList<qreal> &rowEdges() const { return m_rowEdges; }
+    /// The code caption (the fence's language), empty when there is none.
+    QString caption() const { return m_block.kind == MarkdownBlock::Kind::Code ? m_block.language : QString(); }
+    /// The quote's own blocks.
+    const MarkdownDocumentLayout *nested() const { return m_nested.get(); }
+
+private:
+    struct Run {
+        std::unique_ptr<RichTextLayout> layout;
+        QPointF origin; // block coordinates, inside the scrolled content for code and tables
+        QChar separator;
+    };
+
+    void addTextRun(const QString &text, bool bold, Qt::Alignment alignment, qreal scale, QChar separator);
+    void addCodeRun();
+    qreal layoutTable(qreal width);
+    qreal layoutCode(qreal width);
+    qreal scrolledHeight(qreal width, qreal contentHeight);
+    void paintTable(QPainter &painter, QPointF origin) const;
+
+    MarkdownBlock m_block;
+    const MarkdownStyle &m_style;
+    std::vector<Run> m_runs;
+    std::unique_ptr<MarkdownDocumentLayout> m_nested;
+    qreal m_width = -1;
+    qreal m_height = 0;
+    QRectF m_viewport; // block coordinates of the scrolled box (code, tables)
+    qreal m_contentWidth = 0;
+    int m_region = -1;
+    QList<qreal> m_columnWidths;
+    QList<qreal> m_rowEdges;
+    qreal m_markerWidth = 0;
+};
+
+} // namespace quendel

@@ -1,0 +1,103 @@
+#include "markdown/markdowndocumentlayout.h"
+
+#include "markdown/markdownmetrics.h"
+
+namespace quendel {
+
+MarkdownDocumentLayout::MarkdownDocumentLayout(MarkdownStyle style) : m_style(std::move(style)) {}
+
+qsizetype MarkdownDocumentLayout::setText(const QString &text)
+{
+    const qsizetype changed = m_parser.setText(text);
+    const QList<MarkdownBlock> &blocks = m_parser.blocks();
+    // Re-parsed blocks that came out the same keep their layout.
+    qsizetype first = changed;
+    while (first < qsizetype(m_blocks.size()) && first < blocks.size() && m_blocks.at(first)->block() == blocks.at(first))
+        ++first;
+    m_blocks.resize(std::min<qsizetype>(first, m_blocks.size()));
+    for (qsizetype i = first; i < blocks.size(); ++i)
+        m_blocks.push_back(std::make_unique<MarkdownBlockLayout>(blocks.at(i), m_style));
+    unplaceFrom(first);
+    m_laidOutBlocks = 0;
+    return first;
+}
+
+void MarkdownDocumentLayout::rebuild()
+{
+    m_blocks.clear();
+    for (const MarkdownBlock &block : m_parser.blocks())
+        m_blocks.push_back(std::make_unique<MarkdownBlockLayout>(block, m_style));
+    unplaceFrom(0);
+    m_laidOutBlocks = 0;
+}
+
+void MarkdownDocumentLayout::unplaceFrom(qsizetype index)
+{
+    if (index >= m_tops.size())
+        return;
+    ++m_generation;
+    m_content.runs.resize(m_firstRuns.at(index));
+    m_content.regions.resize(m_firstRegions.at(index));
+    m_tops.resize(index);
+    m_firstRuns.resize(index);
+    m_firstRegions.resize(index);
+}
+
+qreal MarkdownDocumentLayout::layout(qreal width)
+{
+    width = markdownmetrics::availableWidthFor(width);
+    if (width != m_width) {
+        m_width = width;
+        m_laidOutBlocks = 0;
+        unplaceFrom(0);
+    }
+    const qsizetype count = qsizetype(m_blocks.size());
+    qreal y = m_tops.isEmpty() ? 0 : m_tops.constLast() + m_blocks.at(m_tops.size() - 1)->height();
+    for (qsizetype i = m_tops.size(); i < count; ++i) {
+        MarkdownBlockLayout &block = *m_blocks.at(i);
+        if (i > 0)
+            y += markdownmetrics::blockSpacing;
+        if (block.laidOutWidth() != width)
+            ++m_laidOutBlocks;
+        const qreal height = block.layout(width);
+        m_tops.append(y);
+        m_firstRuns.append(m_content.runs.size());
+        m_firstRegions.append(m_content.regions.size());
+        block.place(QPointF(0, y), int(i), m_content);
+        ++m_generation;
+        y += height;
+    }
+    m_height = std::ceil(y);
+    return m_height;
+}
+
+std::pair<qsizetype, qsizetype> MarkdownDocumentLayout::runsOfBlock(qsizetype index) const
+{
+    const qsizetype end = index + 1 < m_firstRuns.size() ? m_firstRuns.at(index + 1) : m_content.runs.size();
+    return {m_firstRuns.at(index), end};
+}
+
+void MarkdownDocumentLayout::place(QPointF origin, int blockIndex, PlacedContent &content) const
+{
+    for (qsizetype i = 0; i < m_tops.size(); ++i)
+        m_blocks.at(i)->place(origin + QPointF(0, m_tops.at(i)), blockIndex, content);
+}
+
+std::pair<qsizetype, qsizetype> MarkdownDocumentLayout::blocksBetween(qreal top, qreal bottom) const
+{
+    // The first block ending below `top`, up to the first starting at or below `bottom`.
+    qsizetype first = std::upper_bound(m_tops.cbegin(), m_tops.cend(), top) - m_tops.cbegin();
+    if (first > 0 && m_tops.at(first - 1) + m_blocks.at(first - 1)->height() > top)
+        --first;
+    const qsizetype end = std::lower_bound(m_tops.cbegin(), m_tops.cend(), bottom) - m_tops.cbegin();
+    return {first, std::max(first, end)};
+}
+
+void MarkdownDocumentLayout::paint(QPainter &painter, QPointF origin, const QRectF &area, const ScrollOffsets &offsets) const
+{
+    const auto [first, end] = blocksBetween(area.top(), area.bottom());
+    for (qsizetype i = first; i < end; ++i)
+        m_blocks.at(i)->paint(painter, origin + QPointF(0, m_tops.at(i)), offsets);
+}
+
+} // namespace quendel

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "markdown/incrementalblockparser.h"
+#include "markdown/markdownblocklayout.h"
+
+namespace quendel {
+
+/// A Markdown text laid out block by block, 14 px apart, at one width. A new text keeps the
+/// layouts of the blocks it leaves unchanged, so a growing answer lays out only its last block.
+class MarkdownDocumentLayout {
+public:
+    explicit MarkdownDocumentLayout(MarkdownStyle style);
+    MarkdownDocumentLayout(const MarkdownDocumentLayout &) = delete;
+    MarkdownDocumentLayout &operator=(const MarkdownDocumentLayout &) = delete;
+
+    /// Returns the index of the first block whose layout was made anew.
+    qsizetype setText(const QString &text);
+    /// Makes every block's layout anew, as after a change of colour scheme (link colours).
+    void rebuild();
+    const MarkdownStyle &style() const { return m_style; }
+    const QList<MarkdownBlock> &blocks() const { return m_parser.blocks(); }
+    const MarkdownBlockLayout &block(qsizetype index) const { return *m_blocks.at(index); }
+
+    /// Lays the blocks out at `width` (at least 1) and returns the height.
+    qreal layout(qreal width);
+    qreal width() const { return m_width; }
+    qreal height() const { return m_height; }
+    /// The top of block `index` after `layout`.
+    qreal blockTop(qsizetype index) const { return m_tops.at(index); }
+    /// Changes whenever runs or regions were placed anew.
+    quint64 generation() const { return m_generation; }
+    /// How many blocks were laid out since the text or the width last changed.
+    qsizetype laidOutBlockCount() const { return m_laidOutBlocks; }
+
+    /// Every run and scroll region in reading order, after `layout`.
+    const PlacedContent &content() const { return m_content; }
+    /// The runs of block `index`: [first, second).
+    std::pair<qsizetype, qsizetype> runsOfBlock(qsizetype index) const;
+
+    /// Appends the runs and regions of all blocks, the document's top-left being `origin`.
+    void place(QPointF origin, int blockIndex, PlacedContent &content) const;
+    /// Paints the blocks crossing `area` (document coordinates), text excluded.
+    void paint(QPainter &painter, QPointF origin, const QRectF &area, const ScrollOffsets &offsets) const;
+    /// The blocks crossing the vertical band [top, bottom): [first, second).
+    std::pair<qsizetype, qsizetype> blocksBetween(qreal top, qreal bottom) const;
+
+private:
+    /// Forgets where blocks from `index` on were placed.
+    void unplaceFrom(qsizetype index);
+
+    MarkdownStyle m_style;
+    IncrementalBlockParser m_parser;
+    std::vector<std::unique_ptr<MarkdownBlockLayout>> m_blocks;
+    QList<qreal> m_tops;
+    // m_tops, m_firstRuns and m_firstRegions hold one entry per placed block.
+    qreal m_width = -1;
+    qreal m_height = 0;
+    qsizetype m_laidOutBlocks = 0;
+    quint64 m_generation = 1;
+    PlacedContent m_content;
+    QList<qsizetype> m_firstRuns;
+    QList<qsizetype> m_firstRegions;
+};
+
+} // namespace quendel

@@ -1,0 +1,64 @@
+#include "transcripts/librarypanel/sheetlayout.h"
+
+#include "ui/design/symbols.h"
+#include "ui/design/theme.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace quendel {
+
+QVBoxLayout *makeSheetStack(QDialog &sheet, const QString &title, int spacing)
+{
+    sheet.setWindowTitle(title);
+    sheet.setWindowModality(Qt::WindowModal);
+    auto *stack = new QVBoxLayout(&sheet);
+    stack->setContentsMargins(24, 24, 24, 24);
+    stack->setSpacing(spacing);
+    return stack;
+}
+
+QHBoxLayout *makeSheetHeading(const QString &symbol, const QString &title, QLabel *subtitle)
+{
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(12);
+    auto *icon = new QLabel;
+    icon->setPixmap(symbols::icon(symbol, palette::workspaceSecondaryTextColor).pixmap(20, 20));
+    icon->setContentsMargins(0, 2, 0, 0);
+    heading->addWidget(icon, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(5);
+    auto *titleLabel = new QLabel(title);
+    titleLabel->setFont(Theme::uiFont(20, QFont::DemiBold));
+    subtitle->setFont(Theme::uiFont(13));
+    subtitle->setStyleSheet(
+        QStringLiteral("color: %1;").arg(Theme::shared().color(palette::workspaceSecondaryTextColor).name()));
+    texts->addWidget(titleLabel);
+    texts->addWidget(subtitle);
+    heading->addLayout(texts, 1);
+    return heading;
+}
+
+QLabel *makeSheetErrorLabel(const QString &objectName)
+{
+    auto *label = new QLabel;
+    label->setObjectName(objectName);
+    label->setFont(Theme::uiFont(13));
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: #FF3B30;"));
+    label->hide();
+    return label;
+}
+
+void fitSheetToContent(QWidget &sheet, int width)
+{
+    sheet.setFixedWidth(width);
+    QLayout *layout = sheet.layout();
+    if (!layout)
+        return;
+    layout->activate();
+    sheet.setFixedHeight(layout->hasHeightForWidth() ? layout->heightForWidth(width) : layout->sizeHint().height());
+}
+
+} // namespace quendel

@@ -1,0 +1,436 @@
+#include "transcripts/reader/transcriptrowdocumentview.h"
+
+#include "core/error.h"
+#include "transcripts/reader/rowtextlayout.h"
+#include "transcripts/reader/transcriptnativerow.h"
+#include "transcripts/reader/transcriptselectabletextview.h"
+#include "transcripts/reader/transcriptspeakerbutton.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <cmath>
+
+namespace quendel {
+
+namespace {
+
+QString colorKey(const QString &speaker)
+{
+    return speaker.trimmed().toLower();
+}
+
+} // namespace
+
+TranscriptRowDocumentView::TranscriptRowDocumentView(QWidget *parent)
+    : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A scroll bar that comes and goes would change the width and measure every row again.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(40);
+    m_selectionTimer.setInterval(autoscrollIntervalMs);
+    m_selectionTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_selectionTimer, &QTimer::timeout, this, &TranscriptRowDocumentView::autoscrollTick);
+    // Rows off screen are measured in slices between events, so a long transcript paints at once.
+    m_measureTimer.setSingleShot(true);
+    m_measureTimer.setInterval(0);
+    connect(&m_measureTimer, &QTimer::timeout, this, &TranscriptRowDocumentView::measureSlice);
+    m_focusTimer.setInterval(focusIntervalMs);
+    connect(&m_focusTimer, &QTimer::timeout, this, [this] { updateProcessingFocus(true); });
+}
+
+TranscriptRowDocumentView::~TranscriptRowDocumentView()
+{
+    stopObserving();
+}
+
+void TranscriptRowDocumentView::updateContent(const QList<TranscriptUtterance> &utterances, bool isCompact,
+                                              bool canEdit, const QStringList &speakers,
+                                              const std::optional<SpeakerEdit> &pendingEdit, SpeakerSave onSave,
+                                              const TranscriptReaderPresentation &presentation,
+                                              const TranscriptReaderActions &actions)
+{
+    const bool hadSelection = m_selectionAnchor.has_value();
+    if (presentation.isProcessing()) {
+        endDragAutoscroll();
+        clearSelection();
+    }
+    m_presentation = presentation;
+    m_actions = actions;
+    m_allUtterances = utterances;
+
+    QList<TranscriptUtterance> kept;
+    QList<qsizetype> keptIndices;
+    for (qsizetype index = 0; index < utterances.size(); ++index) {
+        if (!utterances[index].text.trimmed().isEmpty()) {
+            kept.append(utterances[index]);
+            keptIndices.append(index);
+        }
+    }
+    bool structural = isCompact != m_isCompact || kept.size() != m_utterances.size();
+    for (qsizetype index = 0; !structural && index < kept.size(); ++index)
+        structural = kept[index].text != m_utterances[index].text;
+
+    m_onSave = std::move(onSave);
+    m_speakers = speakers;
+    m_pendingEdit = pendingEdit;
+    m_sourceIndices = keptIndices;
+    m_canEdit = canEdit;
+
+    if (kept != m_utterances || isCompact != m_isCompact) {
+        m_utterances = kept;
+        m_isCompact = isCompact;
+        m_colors.clear();
+        for (const TranscriptUtterance &utterance : std::as_const(m_utterances)) {
+            const QString key = colorKey(utterance.speaker);
+            if (!key.isEmpty() && !m_colors.contains(key))
+                m_colors.insert(key, int(m_colors.size() % qsizetype(palette::speakerPaletteColors.size())));
+        }
+        if (structural) {
+            endDragAutoscroll();
+            clearSelection();
+            dropRows();
+            m_layouts.clear();
+        }
+    }
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        configureRow(it.value(), it.key());
+    // Rows that stay live must also lose a cleared selection.
+    if (hadSelection && !m_selectionAnchor)
+        applySelection();
+    layoutPass();
+}
+
+void TranscriptRowDocumentView::setUtterances(const QList<TranscriptUtterance> &utterances)
+{
+    updateContent(utterances, m_isCompact, m_canEdit, m_speakers, m_pendingEdit, m_onSave, m_presentation, m_actions);
+}
+
+void TranscriptRowDocumentView::setPresentation(const TranscriptReaderPresentation &presentation)
+{
+    updateContent(m_allUtterances, m_isCompact, m_canEdit, m_speakers, m_pendingEdit, m_onSave, presentation, m_actions);
+}
+
+void TranscriptRowDocumentView::setActions(const TranscriptReaderActions &actions)
+{
+    updateContent(m_allUtterances, m_isCompact, m_canEdit, m_speakers, m_pendingEdit, m_onSave, m_presentation, actions);
+}
+
+void TranscriptRowDocumentView::setSpeakerSave(SpeakerSave onSave)
+{
+    updateContent(m_allUtterances, m_isCompact, m_canEdit, m_speakers, m_pendingEdit, std::move(onSave), m_presentation,
+                  m_actions);
+}
+
+void TranscriptRowDocumentView::setCanEdit(bool canEdit)
+{
+    updateContent(m_allUtterances, m_isCompact, canEdit, m_speakers, m_pendingEdit, m_onSave, m_presentation, m_actions);
+}
+
+void TranscriptRowDocumentView::setSpeakers(const QStringList &speakers)
+{
+    updateContent(m_allUtterances, m_isCompact, m_canEdit, speakers, m_pendingEdit, m_onSave, m_presentation, m_actions);
+}
+
+void TranscriptRowDocumentView::setPendingEdit(const std::optional<SpeakerEdit> &pendingEdit)
+{
+    updateContent(m_allUtterances, m_isCompact, m_canEdit, m_speakers, pendingEdit, m_onSave, m_presentation, m_actions);
+}
+
+void TranscriptRowDocumentView::setCompact(bool isCompact)
+{
+    updateContent(m_allUtterances, isCompact, m_canEdit, m_speakers, m_pendingEdit, m_onSave, m_presentation, m_actions);
+}
+
+void TranscriptRowDocumentView::navigateTo(const TranscriptPassage &passage)
+{
+    TranscriptReaderPresentation presentation = m_presentation;
+    presentation.navigation = TranscriptNavigationRequest::to(passage);
+    setPresentation(presentation);
+}
+
+void TranscriptRowDocumentView::setFindQuery(const QString &query)
+{
+    TranscriptReaderPresentation presentation = m_presentation;
+    presentation.query = query;
+    setPresentation(presentation);
+}
+
+qreal TranscriptRowDocumentView::documentWidth() const
+{
+    return qreal(viewport()->width());
+}
+
+RowOffsets &TranscriptRowDocumentView::offsetsAt(qreal width)
+{
+    if (auto found = m_layouts.find(width); found != m_layouts.end())
+        return *found;
+    if (m_layouts.size() >= maxCachedWidths)
+        m_layouts.clear();
+    return *m_layouts.insert(width, RowOffsets(m_utterances, width));
+}
+
+const QList<qreal> &TranscriptRowDocumentView::rowLayouts(qreal width)
+{
+    if (width == documentWidth() && isVisible())
+        correctOffsets([this](RowOffsets &offsets) {
+            const bool complete = offsets.isComplete();
+            offsets.measureAll(m_utterances);
+            return !complete;
+        });
+    RowOffsets &offsets = offsetsAt(width);
+    offsets.measureAll(m_utterances);
+    return offsets.offsets();
+}
+
+const QList<qreal> &TranscriptRowDocumentView::currentOffsets()
+{
+    return offsetsAt(documentWidth()).offsets();
+}
+
+bool TranscriptRowDocumentView::isFullyMeasured()
+{
+    return offsetsAt(documentWidth()).isComplete();
+}
+
+bool TranscriptRowDocumentView::correctOffsets(const std::function<bool(RowOffsets &)> &measure)
+{
+    RowOffsets &offsets = offsetsAt(documentWidth());
+    QScrollBar *bar = verticalScrollBar();
+    const qsizetype anchor = offsets.rowAt(bar->value());
+    const qreal intoAnchor = anchor >= 0 ? bar->value() - offsets.offsets()[anchor] : 0;
+    if (!measure(offsets))
+        return false;
+    const bool nested = m_updatingRows;
+    m_updatingRows = true;
+    updateScrollRange();
+    if (anchor >= 0)
+        bar->setValue(int(std::lround(offsets.offsets()[anchor] + intoAnchor)));
+    m_updatingRows = nested;
+    return true;
+}
+
+void TranscriptRowDocumentView::measureSlice()
+{
+    if (!isVisible() || documentWidth() <= 0 || isFullyMeasured())
+        return;
+    if (correctOffsets([this](RowOffsets &offsets) { return offsets.measureSlice(m_utterances, measureSliceRows); }))
+        layoutVisibleRows();
+    if (!isFullyMeasured())
+        m_measureTimer.start(0);
+}
+
+DynamicColor TranscriptRowDocumentView::colorOfRow(qsizetype row) const
+{
+    const int position = m_colors.value(colorKey(m_utterances.value(row).speaker), 0);
+    return palette::speakerPaletteColors[size_t(position)];
+}
+
+QRectF TranscriptRowDocumentView::rowBand(qsizetype row)
+{
+    const QList<qreal> &offsets = currentOffsets();
+    return QRectF(0, offsets[row], documentWidth(), offsets[row + 1] - offsets[row]);
+}
+
+QRectF TranscriptRowDocumentView::visibleRect() const
+{
+    return QRectF(0, verticalScrollBar()->value(), viewport()->width(), viewport()->height());
+}
+
+void TranscriptRowDocumentView::layoutPass()
+{
+    // A hidden view has no real size yet; measuring at a provisional width would be wasted.
+    if (!isVisible())
+        return;
+    updateScrollRange();
+    layoutVisibleRows();
+    handleNavigation();
+    if (!isFullyMeasured())
+        m_measureTimer.start(0);
+}
+
+void TranscriptRowDocumentView::updateScrollRange()
+{
+    const qreal width = documentWidth();
+    if (width <= 0)
+        return;
+    const qreal height = currentOffsets().last();
+    const int viewportHeight = viewport()->height();
+    QScrollBar *bar = verticalScrollBar();
+    bar->setPageStep(viewportHeight);
+    bar->setRange(0, std::max(0, int(std::ceil(height)) - viewportHeight));
+    if (height != m_lastHeight) {
+        m_lastHeight = height;
+        Q_EMIT contentHeightChanged(height);
+    }
+}
+
+void TranscriptRowDocumentView::dropRows()
+{
+    for (TranscriptNativeRow *row : std::as_const(m_rows)) {
+        row->closeSpeakerEditor();
+        row->hide();
+        m_pool.append(row);
+    }
+    m_rows.clear();
+}
+
+void TranscriptRowDocumentView::clearSelection()
+{
+    m_selectionAnchor.reset();
+    m_selectionEnd.reset();
+    m_selectionIncludesSpeaker = false;
+}
+
+TranscriptNativeRow *TranscriptRowDocumentView::takeRow(QList<TranscriptNativeRow *> &recycled)
+{
+    if (!recycled.isEmpty())
+        return recycled.takeLast();
+    if (!m_pool.isEmpty())
+        return m_pool.takeLast();
+    return new TranscriptNativeRow(viewport());
+}
+
+void TranscriptRowDocumentView::layoutVisibleRows()
+{
+    const qreal width = documentWidth();
+    if (m_updatingRows || width <= 0)
+        return;
+    m_updatingRows = true;
+    QList<qsizetype> wanted;
+    // The rows to show are measured before they are placed; measuring may move the rows below the
+    // top one, so the wanted range is found again (a few rounds settle it).
+    for (int round = 0; round < 4; ++round) {
+        const QList<qreal> &offsets = currentOffsets();
+        const qreal scroll = verticalScrollBar()->value();
+        const qreal top = scroll - liveMargin;
+        const qreal bottom = scroll + viewport()->height() + liveMargin;
+        wanted.clear();
+        const qsizetype count = m_utterances.size();
+        if (count > 0) {
+            qsizetype lo = 0;
+            qsizetype hi = count;
+            while (lo < hi) {
+                const qsizetype mid = (lo + hi) / 2;
+                if (top > offsets[mid + 1])
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            for (qsizetype row = lo; row < count && offsets[row] <= bottom; ++row)
+                wanted.append(row);
+        }
+        if (wanted.isEmpty()
+            || !correctOffsets([&](RowOffsets &rows) { return rows.measure(m_utterances, wanted.first(), wanted.last() + 1); }))
+            break;
+    }
+    const QList<qreal> &offsets = currentOffsets();
+    const qreal scroll = verticalScrollBar()->value();
+    QWidget *focus = QApplication::focusWidget();
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        const bool holdsFocus = focus && it.value()->isAncestorOf(focus);
+        if ((holdsFocus || it.value()->isRenaming()) && !wanted.contains(it.key()))
+            wanted.append(it.key());
+    }
+    std::sort(wanted.begin(), wanted.end());
+
+    QList<TranscriptNativeRow *> recycled;
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (std::binary_search(wanted.cbegin(), wanted.cend(), it.key())) {
+            ++it;
+        } else {
+            recycled.append(it.value());
+            it = m_rows.erase(it);
+        }
+    }
+    for (const qsizetype row : std::as_const(wanted)) {
+        TranscriptNativeRow *view = m_rows.value(row);
+        if (!view) {
+            view = takeRow(recycled);
+            configureRow(view, row);
+            m_rows.insert(row, view);
+        }
+        view->setGeometry(QRectF(0, offsets[row] - scroll, width, offsets[row + 1] - offsets[row]).toRect());
+        view->show();
+    }
+    for (TranscriptNativeRow *row : std::as_const(recycled)) {
+        row->hide();
+        m_pool.append(row);
+    }
+    if (m_selectionAnchor)
+        applySelection();
+    updateProcessingFocus(false);
+    m_updatingRows = false;
+}
+
+QCoro::Task<void> TranscriptRowDocumentView::saveSpeakerEdit(QPointer<TranscriptRowDocumentView> document,
+                                                             SpeakerEdit edit)
+{
+    if (!document || !document->m_onSave || !document->m_canEdit)
+        throw CancellationError();
+    const SpeakerSave save = document->m_onSave;
+    co_await save(std::move(edit));
+}
+
+void TranscriptRowDocumentView::configureRow(TranscriptNativeRow *row, qsizetype index)
+{
+    row->textView()->setSelectionDocument(this);
+    row->speakerButton()->setSelectionDocument(this);
+    QPointer<TranscriptRowDocumentView> self(this);
+    row->configure(m_utterances[index], m_canEdit, colorOfRow(index), m_sourceIndices[index], m_speakers,
+                   m_pendingEdit, m_presentation, m_actions,
+                   [self](SpeakerEdit edit) { return saveSpeakerEdit(self, std::move(edit)); });
+}
+
+void TranscriptRowDocumentView::stopObserving()
+{
+    endDragAutoscroll();
+    m_focusTimer.stop();
+}
+
+void TranscriptRowDocumentView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    layoutPass();
+}
+
+void TranscriptRowDocumentView::scrollContentsBy(int, int)
+{
+    layoutVisibleRows();
+    // Background measuring waits while the user scrolls, so it never slows a frame down.
+    if (!m_updatingRows && m_measureTimer.isActive())
+        m_measureTimer.start(scrollPauseMs);
+}
+
+void TranscriptRowDocumentView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    layoutPass();
+}
+
+void TranscriptRowDocumentView::hideEvent(QHideEvent *event)
+{
+    QAbstractScrollArea::hideEvent(event);
+    stopObserving();
+}
+
+void TranscriptRowDocumentView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        if (const auto text = selectedText())
+            QApplication::clipboard()->setText(*text);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+} // namespace quendel

@@ -1,0 +1,80 @@
+#include "transcripts/readerpane/menurowbutton.h"
+
+#include "ui/design/theme.h"
+
+#include <QEnterEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quendel {
+
+MenuRowButton::MenuRowButton(const QString &title, QFont font, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_font(std::move(font))
+{
+    setText(title);
+    setAccessibleName(title);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover);
+}
+
+QColor MenuRowButton::labelColor() const
+{
+    return m_hovered ? QColor(Qt::white) : Theme::shared().color(palette::workspacePrimaryTextColor);
+}
+
+QColor MenuRowButton::backgroundColor() const
+{
+    return m_hovered ? Theme::shared().color(palette::workspaceAccentColor, 0.9) : QColor(Qt::transparent);
+}
+
+QSize MenuRowButton::sizeHint() const
+{
+    const QFontMetrics metrics(m_font);
+    return {2 * horizontalPadding + metrics.horizontalAdvance(text()) + trailingWidth(),
+            2 * verticalPadding + metrics.height()};
+}
+
+void MenuRowButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.fillPath(shape, backgroundColor());
+    if (hasFocus() && !m_hovered) {
+        painter.setPen(QPen(Theme::shared().color(palette::workspaceAccentColor), 2));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cornerRadius, cornerRadius);
+    }
+    const QRectF content = QRectF(rect()).adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+    const QRectF title = content.adjusted(0, 0, -trailingWidth(), 0);
+    painter.setFont(m_font);
+    painter.setPen(labelColor());
+    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(m_font).elidedText(text(), Qt::ElideRight, int(title.width())));
+    paintTrailing(painter, QRectF(title.right(), content.top(), trailingWidth(), content.height()));
+}
+
+void MenuRowButton::enterEvent(QEnterEvent *event)
+{
+    setHovered(true);
+    QAbstractButton::enterEvent(event);
+}
+
+void MenuRowButton::leaveEvent(QEvent *event)
+{
+    setHovered(false);
+    QAbstractButton::leaveEvent(event);
+}
+
+void MenuRowButton::setHovered(bool hovered)
+{
+    if (m_hovered == hovered)
+        return;
+    m_hovered = hovered;
+    update();
+}
+
+} // namespace quendel

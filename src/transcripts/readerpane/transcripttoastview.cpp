@@ -1,0 +1,82 @@
+#include "transcripts/readerpane/transcripttoastview.h"
+
+#include "ui/design/symbols.h"
+#include "ui/design/theme.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quendel {
+
+namespace {
+
+constexpr int horizontalPadding = 14;
+constexpr int verticalPadding = 8;
+constexpr qreal symbolSize = 12;
+constexpr int gap = 8;
+const QColor successGreen(0x34, 0xC7, 0x59);
+
+QFont messageFont()
+{
+    return Theme::uiFont(13, QFont::DemiBold);
+}
+
+} // namespace
+
+TranscriptToastView::TranscriptToastView(TranscriptToastPresenter &presenter, QWidget *parent)
+    : QWidget(parent)
+    , m_presenter(presenter)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(&presenter, &TranscriptToastPresenter::toastChanged, this, &TranscriptToastView::follow);
+    follow();
+}
+
+QString TranscriptToastView::message() const
+{
+    return m_presenter.toast() ? m_presenter.toast()->message : QString();
+}
+
+QColor TranscriptToastView::symbolColor() const
+{
+    const bool success = m_presenter.toast() && m_presenter.toast()->kind == TranscriptToast::Kind::Success;
+    return success ? successGreen : Theme::shared().color(palette::workspaceSecondaryTextColor);
+}
+
+QSize TranscriptToastView::sizeHint() const
+{
+    const QFontMetrics metrics(messageFont());
+    // A few pixels spare, as painted text may run slightly wider than its measured advance.
+    return {2 * horizontalPadding + int(symbolSize) + 2 + gap + metrics.horizontalAdvance(message()) + 4,
+            2 * verticalPadding + metrics.height()};
+}
+
+void TranscriptToastView::follow()
+{
+    setVisible(m_presenter.toast().has_value());
+    setAccessibleName(message());
+    updateGeometry();
+    adjustSize();
+    update();
+}
+
+void TranscriptToastView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath capsule;
+    capsule.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
+    painter.fillPath(capsule, Theme::shared().color(palette::surfaceFillColor));
+    painter.setPen(Theme::shared().color(palette::workspaceSecondaryTextColor, 0.25));
+    painter.drawPath(capsule);
+    const QRectF symbol(horizontalPadding, (height() - symbolSize) / 2 - 1, symbolSize + 2, symbolSize + 2);
+    symbols::paint(painter, symbol, QStringLiteral("checkmark"), symbolColor(), symbolSize);
+    painter.setFont(messageFont());
+    painter.setPen(Theme::shared().color(palette::workspacePrimaryTextColor));
+    const QRectF text = QRectF(rect()).adjusted(horizontalPadding + symbolSize + 2 + gap, 0, -horizontalPadding, 0);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(messageFont()).elidedText(message(), Qt::ElideRight, int(text.width())));
+}
+
+} // namespace quendel

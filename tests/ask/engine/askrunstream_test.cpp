@@ -1,0 +1,211 @@
+// Following a run through its event stream: the line protocol, the effect of each event, and the
+// failure policy with its waits, forced refresh, reload and account blocks.
+
+#include "askfixture.h"
+
+using namespace quendel;
+using namespace quendel::ask;
+using namespace quendel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class AskRunStreamTest : public AskTest {
+protected:
+    void SetUp() override { serveEventStreams(); }
+
+    /// Opens conversation "c" whose answer "a" is being written by run "r".
+    void openRunning(const std::string &answer = "start")
+    {
+        open("c", conversation("c",
+                               json::array({message("q", "user", "Why?", "complete"),
+                                            message("a", "assistant", answer, "running")}),
+                               run("r", "running")));
+    }
+
+    QString answerText() const { return model->messages().isEmpty() ? QString() : model->messages().last().text; }
+
+    /// Writes `bytes`, then a delta of a new mark ("|1", "|2" …) that shows everything before it
+    /// was read; returns the mark.
+    QString writeAndSync(const std::shared_ptr<standin::ReplyStream> &stream, const QByteArray &bytes)
+    {
+        const QByteArray mark = "|" + QByteArray::number(++m_marks);
+        stream->write(bytes + "event: delta\ndata: {\"text\":\"" + mark + "\"}\n");
+        EXPECT_TRUE(waitUntil([&] { return answerText().endsWith(QString::fromUtf8(mark)); })) << bytes.constData();
+        return QString::fromUtf8(mark);
+    }
+
+private:
+    int m_marks = 0;
+};
+
+TEST_F(AskRunStreamTest, LinesNameAnEventAndTheNextDataLineCompletesIt)
+{
+    struct LineCase {
+        const char *lines;
+        const char *expected; // the answer's text before the sync mark
+    };
+    const LineCase cases[] = {
+        {"event:\tdelta  \ndata: {\"text\":\"X\"}\n", "startX"},
+        {"event:delta\r\ndata:{\"text\":\"X\"}\r\n", "startX"},
+        {"data: {\"text\":\"X\"}\n", "start"},
+        {"event: snapshot\n\ndata: {\"text\":\"S\"}\n", "S"},
+        {"event: bogus\ndata: {\"text\":\"X\"}\ndata: {\"text\":\"Y\"}\n", "start"},
+        {"event: delta\ndata: {\"text\":\"A\"}\ndata: {\"text\":\"B\"}\n", "startA"},
+        {": comment\nid: 7\nretry: 10\n", "start"},
+    };
+    int connection = 0;
+    for (const LineCase &c : cases) {
+        openRunning();
+        const QString mark = writeAndSync(waitForStream(++connection), c.lines);
+        EXPECT_EQ(answerText(), QString::fromUtf8(c.expected) + mark) << c.lines;
+    }
+}
+
+TEST_F(AskRunStreamTest, EachEventChangesWhatItNames)
+{
+    openRunning();
+    auto stream = waitForStream(1);
+    QString mark = writeAndSync(stream, "event: snapshot\ndata: "
+                                            + QByteArray::fromStdString(
+                                                json{{"text", "S"}, {"citations", json::array({citation(1)})}}.dump())
+                                            + "\n");
+    EXPECT_EQ(answerText(), QStringLiteral("S") + mark);
+    ASSERT_TRUE(model->messages().last().citations);
+    EXPECT_EQ(model->messages().last().citations->size(), 1);
+
+    mark = writeAndSync(stream, "event: reset\ndata: {}\n");
+    EXPECT_EQ(answerText(), mark);
+    EXPECT_EQ(model->messages().last().citations->size(), 1); // a reset keeps the citations
+
+    writeAndSync(stream, "event: progress\ndata: {\"examined\": 1}\n");
+    EXPECT_FALSE(model->progress());
+    writeAndSync(stream, "event: progress\ndata: {\"examined\": 1, \"total\": 3}\n");
+    EXPECT_EQ(model->progress(), QStringLiteral("Analyzed 1 of 3 recordings"));
+
+    writeAndSync(stream, "event: citations\ndata: {}\n");
+    EXPECT_FALSE(model->messages().last().citations);
+
+    // "done" without a state: the answer and the run are complete; then the conversation is reloaded.
+    serve("GET", "conversations/c",
+          conversation("c", json::array({message("a", "assistant", "Final", "complete")}), run("r", "complete")));
+    stream->write("event: done\ndata: {}\n");
+    ASSERT_TRUE(waitForRequests("GET", "conversations/c", 2));
+    EXPECT_TRUE(waitUntil([&] { return answerText() == QLatin1String("Final"); }));
+    EXPECT_FALSE(model->progress());
+    EXPECT_TRUE(stream->waitUntilClosed());
+}
+
+TEST_F(AskRunStreamTest, DoneWritesCompleteAndLeavesAnAbsentRunAbsent)
+{
+    model->setMessages({AskMessage{QStringLiteral("a"), QStringLiteral("assistant"), {}, QStringLiteral("running"), {}}});
+    model->startRunStream(QStringLiteral("r"));
+    auto stream = waitForStream(1);
+    stream->write("event: progress\ndata: {\"examined\": 2, \"total\": 3}\nevent: done\ndata: {}\n");
+    EXPECT_TRUE(waitUntil([&] { return model->messages().last().status == QLatin1String("complete"); }));
+    EXPECT_FALSE(model->run());
+    EXPECT_FALSE(model->progress());
+}
+
+TEST_F(AskRunStreamTest, InvalidatedEmptiesTheConversationAndReloadsNothing)
+{
+    openRunning();
+    auto stream = waitForStream(1);
+    stream->write("event: invalidated\ndata: {}\n");
+    EXPECT_TRUE(waitUntil([&] { return model->messages().isEmpty(); }));
+    EXPECT_FALSE(model->run());
+    EXPECT_EQ(model->error(),
+              QStringLiteral("A source is no longer available. Start a new conversation using your current access."));
+    EXPECT_TRUE(stream->waitUntilClosed());
+    processEventsFor(50ms);
+    EXPECT_EQ(requestCount("GET", "conversations/c"), 1);
+}
+
+TEST_F(AskRunStreamTest, FourFailuresWaitOneTwoAndThreeSecondsThenReloadOnce)
+{
+    struct ReloadCase {
+        const char *state;
+        bool showsError;
+    };
+    for (const ReloadCase c : {ReloadCase{"running", true}, ReloadCase{"complete", false}}) {
+        server.clearRequests();
+        tokens.refreshes = 0;
+        server.on("GET", askPath("runs/{id}/events"), standin::Reply::json(503, json::object()));
+        openRunning();
+        serve("GET", "conversations/c", conversation("c", json::array(), run("r", c.state)));
+        ASSERT_TRUE(waitForRequests("GET", "runs/r/events", 1));
+
+        advanceWhenWaiting(999ms);
+        processEventsFor(30ms);
+        EXPECT_EQ(requestCount("GET", "runs/r/events"), 1);
+        clock.advance(1ms);
+        ASSERT_TRUE(waitForRequests("GET", "runs/r/events", 2));
+        EXPECT_EQ(tokens.refreshes, 1); // only the connection after the first failure forces a refresh
+        EXPECT_EQ(requests("GET", "runs/r/events").at(1).header("Authorization"), "Bearer " + tokens.currentToken().toUtf8());
+
+        advanceWhenWaiting(2s);
+        ASSERT_TRUE(waitForRequests("GET", "runs/r/events", 3));
+        advanceWhenWaiting(3s);
+        ASSERT_TRUE(waitForRequests("GET", "runs/r/events", 4));
+        ASSERT_TRUE(waitForRequests("GET", "conversations/c", 2));
+        EXPECT_EQ(tokens.refreshes, 1);
+
+        clock.advance(60s);
+        processEventsFor(50ms);
+        EXPECT_EQ(requestCount("GET", "runs/r/events"), 4) << c.state;
+        EXPECT_EQ(requestCount("GET", "conversations/c"), 2);
+        if (c.showsError)
+            EXPECT_EQ(model->error(), QStringLiteral("Unable to complete the request. Please try again."));
+        else
+            EXPECT_FALSE(model->error()) << c.state;
+    }
+}
+
+TEST_F(AskRunStreamTest, AStreamClosedWithoutDoneReconnectsAtOnceWithTheCounterReset)
+{
+    openRunning();
+    auto first = waitForStream(1);
+    first->write("event: delta\ndata: {\"text\":\"1\"}\n");
+    first->end();
+    auto second = waitForStream(2); // no wait on the clock
+    EXPECT_EQ(clock.pendingSleeps(), 0);
+    second->write("event: delta\ndata: not json\n");
+    // A first failure again: one second, then the third connection.
+    advanceWhenWaiting(999ms);
+    processEventsFor(30ms);
+    EXPECT_EQ(requestCount("GET", "runs/r/events"), 2);
+    clock.advance(1ms);
+    waitForStream(3);
+    EXPECT_EQ(answerText(), QStringLiteral("start1"));
+}
+
+TEST_F(AskRunStreamTest, AnAccountErrorEventBlocksAndEndsTheStream)
+{
+    openRunning();
+    auto stream = waitForStream(1);
+    stream->write("event: progress\ndata: {\"examined\": 1, \"total\": 2}\n"
+                  "event: error\ndata: {\"description\": \"account_suspended\", \"error_code\": \"account_suspended\"}\n");
+    EXPECT_TRUE(waitUntil([&] { return model->accountBlockedUntil().has_value(); }));
+    EXPECT_EQ(model->accountBlockedUntil(), AskQuendelModel::distantFuture());
+    EXPECT_FALSE(model->progress());
+    EXPECT_TRUE(model->error());
+    EXPECT_TRUE(stream->waitUntilClosed());
+    clock.advance(10s);
+    processEventsFor(50ms);
+    EXPECT_EQ(requestCount("GET", "runs/r/events"), 1);
+    EXPECT_EQ(clock.pendingSleeps(), 0);
+}
+
+TEST_F(AskRunStreamTest, ANewConversationDuringAWaitSendsNothingMore)
+{
+    server.on("GET", askPath("runs/{id}/events"), standin::Reply::json(503, {}));
+    openRunning();
+    ASSERT_TRUE(waitUntil([&] { return clock.pendingSleeps() > 0; }));
+    model->startNewConversation();
+    clock.advance(10s);
+    processEventsFor(50ms);
+    EXPECT_EQ(requestCount("GET", "runs/r/events"), 1);
+    EXPECT_FALSE(model->error());
+}
+
+} // namespace

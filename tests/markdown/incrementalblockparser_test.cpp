@@ -1,0 +1,65 @@
+#include "markdown/incrementalblockparser.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+using namespace quendel;
+
+namespace {
+
+// Turns that change what an earlier line was: a setext underline, a divider that turns back into
+// text, a table header that gains its delimiter row, list continuations, a fence opened and
+// closed, a quote, CRLF line breaks arriving in two halves.
+const QString streamedAnswer = QStringLiteral(
+    "Intro line\nstill intro\n===\n\nPara\n***b\n\n- item\n  continued\n  - nested\n\n"
+    "| a | b |\n|---|:-:|\n| 1 | 2 |\nafter table\r\n\r\n```py\nx = 1\n\n# not a heading\n```\n"
+    "> quoted\n> more\n\n1. one\n2) two\n---\nLast words");
+
+} // namespace
+
+TEST(IncrementalBlockParser, EveryPrefixParsesAsAWholeParseWould)
+{
+    IncrementalBlockParser parser;
+    for (qsizetype length = 0; length <= streamedAnswer.size(); ++length) {
+        const QString prefix = streamedAnswer.left(length);
+        const QList<MarkdownBlock> before = parser.blocks();
+        const qsizetype changed = parser.setText(prefix);
+        ASSERT_EQ(parser.blocks(), markdown::parseBlocks(prefix)) << "prefix of " << length;
+        // What it reports as unchanged was indeed kept.
+        ASSERT_LE(changed, before.size());
+        EXPECT_EQ(parser.blocks().mid(0, changed), before.mid(0, changed));
+    }
+}
+
+TEST(IncrementalBlockParser, GrowingAndRevisedRandomTextsParseAsAWholeParseWould)
+{
+    const QStringList fragments = {QStringLiteral("|"), QStringLiteral("`"), QStringLiteral("```"), QStringLiteral("~~~"),
+                                   QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("# "), QStringLiteral("> "),
+                                   QStringLiteral("- "), QStringLiteral("1. "), QStringLiteral("---"), QStringLiteral(":-:"),
+                                   QStringLiteral("\t"), QStringLiteral("  "), QStringLiteral("word"), QStringLiteral("==="),
+                                   QStringLiteral("*"), QStringLiteral("| a | b |\n|---|---|\n")};
+    QRandomGenerator random(2027);
+    for (int round = 0; round < 40; ++round) {
+        IncrementalBlockParser parser;
+        QString text;
+        for (int step = 0; step < 120; ++step) {
+            if (random.bounded(10) == 0) // a revision: back to an earlier point, then on
+                text.truncate(random.bounded(text.size() + 1));
+            text += fragments.at(random.bounded(fragments.size()));
+            parser.setText(text);
+            ASSERT_EQ(parser.blocks(), markdown::parseBlocks(text)) << qPrintable(text);
+        }
+    }
+}
+
+TEST(IncrementalBlockParser, AppendingToALongTextParsesOnlyItsEnd)
+{
+    QString text;
+    for (int i = 0; i < 50; ++i)
+        text += QStringLiteral("## Part %1\n\nWords.\n\n").arg(i);
+    IncrementalBlockParser parser;
+    parser.setText(text + QStringLiteral("Tail"));
+    EXPECT_EQ(parser.setText(text + QStringLiteral("Tail grows")), 99);
+    EXPECT_EQ(parser.setText(text + QStringLiteral("Tail grows")), 101); // the same text: nothing changed
+    EXPECT_EQ(parser.blocks().size(), 101);
+}
