@@ -26,6 +26,7 @@ ServiceHosts ServiceHosts::fromEnvironment()
     hosts.webHost = hostSetting("QUENDEL_WEB_HOST", QUENDEL_BUILD_WEB_HOST);
     hosts.appHost = hostSetting("QUENDEL_APP_HOST", QUENDEL_BUILD_APP_HOST);
     hosts.audioHost = hostSetting("QUENDEL_AUDIO_HOST", QUENDEL_BUILD_AUDIO_HOST);
+    hosts.chatHost = hostSetting("QUENDEL_CHAT_HOST", QUENDEL_BUILD_CHAT_HOST);
     hosts.oauthClientId = setting("QUENDEL_OAUTH_CLIENT_ID", QUENDEL_BUILD_OAUTH_CLIENT_ID);
     hosts.platformName = setting("QUENDEL_PLATFORM_NAME", QUENDEL_BUILD_PLATFORM_NAME);
     hosts.supportEmail = setting("QUENDEL_SUPPORT_EMAIL", QUENDEL_BUILD_SUPPORT_EMAIL);

@@ -13,6 +13,7 @@ struct ServiceHosts {
     QUrl webHost;    ///< QUENDEL_WEB_HOST: the web site (authorize and landing pages).
     QUrl appHost;    ///< QUENDEL_APP_HOST: the web application's API.
     QUrl audioHost;  ///< QUENDEL_AUDIO_HOST: transcript audio files.
+    QUrl chatHost;   ///< QUENDEL_CHAT_HOST: the transcript chat service.
     QString oauthClientId; ///< QUENDEL_OAUTH_CLIENT_ID
     QString platformName;  ///< QUENDEL_PLATFORM_NAME: the platform value sent in request bodies.
     QString supportEmail;  ///< QUENDEL_SUPPORT_EMAIL: the support address named in account notices.

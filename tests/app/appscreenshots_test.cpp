@@ -48,7 +48,7 @@ TEST(AppScreenshots, SignInMainWindowAndSettings)
     ASSERT_TRUE(server.listen());
     standin::installDemoRoutes(server);
     const QByteArray address = server.baseUrl().toString().toUtf8();
-    for (const char *variable : {"QUENDEL_API_HOST", "QUENDEL_WEB_HOST", "QUENDEL_APP_HOST", "QUENDEL_AUDIO_HOST"})
+    for (const char *variable : {"QUENDEL_API_HOST", "QUENDEL_WEB_HOST", "QUENDEL_APP_HOST", "QUENDEL_AUDIO_HOST", "QUENDEL_CHAT_HOST"})
         qputenv(variable, address);
     test::BrowserHandler browser;
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");

@@ -47,7 +47,7 @@ void pointApplicationAt(standin::StandinServer &server)
 {
     standin::installDemoRoutes(server);
     const QByteArray address = server.baseUrl().toString().toUtf8();
-    for (const char *variable : {"QUENDEL_API_HOST", "QUENDEL_WEB_HOST", "QUENDEL_APP_HOST", "QUENDEL_AUDIO_HOST"})
+    for (const char *variable : {"QUENDEL_API_HOST", "QUENDEL_WEB_HOST", "QUENDEL_APP_HOST", "QUENDEL_AUDIO_HOST", "QUENDEL_CHAT_HOST"})
         qputenv(variable, address);
 }
 

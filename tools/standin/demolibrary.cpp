@@ -1,6 +1,7 @@
 #include "standin/demolibrary.h"
 #include "standin/rangedaudio.h"
 
+#include "standin/chatroutes.h"
 #include "standin/demooperations.h"
 #include "standin/demooutputs.h"
 #include "standin/demoroutes.h"
@@ -106,7 +107,7 @@ std::optional<json> DemoLibrary::detail(const std::string &uuid) const
         row["text"] = text;
         row["summary"] = demoSummaryMarkdown(title);
         row["duration"] = 14;
-        row["chat"] = json::array();
+        row["chat"] = demoChatHistory(title);
         return row;
     }
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "standin/demoroutes.h"
 
 #include "standin/askroutes.h"
+#include "standin/chatroutes.h"
 
 #include <QFile>
 
@@ -119,6 +120,7 @@ void installDemoRoutes(StandinServer &server)
     }
     installUploadPartRoutes(server);
     installAskRoutes(server);
+    installChatRoutes(server);
 }
 
 } // namespace quendel::standin

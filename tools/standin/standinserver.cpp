@@ -57,7 +57,7 @@ QUrl StandinServer::baseUrl() const
 ServiceHosts StandinServer::serviceHosts() const
 {
     ServiceHosts hosts = ServiceHosts::fromEnvironment();
-    hosts.apiHost = hosts.webHost = hosts.appHost = hosts.audioHost = baseUrl();
+    hosts.apiHost = hosts.webHost = hosts.appHost = hosts.audioHost = hosts.chatHost = baseUrl();
     return hosts;
 }
 

@@ -257,7 +257,11 @@ TEST_F(LibraryPanelTest, OpeningASearchResultNotesWhereToPlay)
                           {std::nan(""), std::nullopt},
                           {std::nullopt, std::nullopt}};
     for (const Case &c : cases) {
-        panel->openSearchResult(AskCitation{QStringLiteral("t-2"), QStringLiteral("Title 2"), 0, c.startMs});
+        AskCitation citation;
+        citation.transcriptUuid = QStringLiteral("t-2");
+        citation.title = QStringLiteral("Title 2");
+        citation.startMs = c.startMs;
+        panel->openSearchResult(citation);
         const auto &pending = panel->pendingSourcePlayback();
         ASSERT_EQ(pending.has_value(), c.seconds.has_value()) << c.startMs.value_or(-99);
         if (pending) {

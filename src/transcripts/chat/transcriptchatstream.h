@@ -1,0 +1,95 @@
+#pragma once
+
+#include "api/accesstokenproviding.h"
+#include "api/models/guardrailreply.h"
+#include "core/cancellationtoken.h"
+#include "core/clock.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QUuid>
+#include <chrono>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace quendel {
+
+/// One question's answer: the chat request (bearer token, idempotency key, workspace header) and
+/// its streamed body, read line by line as it arrives. Answer text is handed on in batches at most
+/// every flush interval; text that waits longer is handed on when the interval has passed. The
+/// request is sent once: no refresh after a 401, no retry, no reconnection. Main thread.
+class TranscriptChatStream : public QObject {
+    Q_OBJECT
+public:
+    struct Setup {
+        QUrl chatURL;
+        QString transcriptUUID;
+        /// The trimmed question.
+        QString question;
+        /// The answer's message id, sent as the idempotency key.
+        QUuid messageId;
+        /// The selected team workspace, sent as "X-Workspace-UUID".
+        std::optional<QString> workspaceUUID;
+        std::chrono::milliseconds flushInterval{35};
+    };
+
+    /// The most of a failed reply's body that is read.
+    static constexpr qsizetype maxErrorBodyBytes = 65'536;
+
+    TranscriptChatStream(QNetworkAccessManager &network, AccessTokenProviding &tokens, Clock &clock, Setup setup,
+                         QObject *parent = nullptr);
+    ~TranscriptChatStream() override;
+
+    /// Fetches a token and sends the request.
+    void start();
+    /// Aborts the request and drops text not yet handed on; no signal follows.
+    void cancel();
+
+    const Setup &setup() const { return m_setup; }
+
+Q_SIGNALS:
+    /// A batch of answer text.
+    void textArrived(const QString &text);
+    /// An account notice ("account_banned", "account_suspended", "account_restricted" and any
+    /// other "description") in a failed reply's body or in the stream.
+    void noticeArrived(const quendel::GuardrailReply &notice);
+    /// The answer is complete; nothing follows.
+    void finished();
+    /// The request or the stream failed with `errorText`; nothing follows.
+    void failed(const QString &errorText);
+
+private:
+    QCoro::Task<void> run();
+    QCoro::Task<void> flushLater(std::chrono::milliseconds wait);
+    void sendRequest(const QString &token);
+    void readAvailable();
+    void replyFinished();
+    /// Handles one line; false once the answer is over.
+    bool handleLine(const QByteArray &line);
+    void queueText(const QString &text);
+    void flushPending();
+    void finishAnswer();
+    void fail(const QString &errorText);
+    void failWithStatus(int status);
+    void closeReply();
+
+    QNetworkAccessManager &m_network;
+    AccessTokenProviding &m_tokens;
+    Clock &m_clock;
+    Setup m_setup;
+    QPointer<QNetworkReply> m_reply;
+    std::optional<int> m_status;
+    QByteArray m_buffer;
+    QString m_pending;
+    QDateTime m_lastFlush;
+    bool m_flushArmed = false;
+    bool m_over = false;
+    ScopedCancellation m_cancellation;
+};
+
+} // namespace quendel

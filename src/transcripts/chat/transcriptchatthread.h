@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/clock.h"
+#include "transcripts/chat/transcriptchatbubble.h"
+
+#include <QHash>
+#include <QUuid>
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace quendel {
+
+class TranscriptChatMessageRow;
+class TranscriptChatViewModel;
+
+/// The chat column under the reader: one row per message of the chat model, oldest first, 12 px
+/// apart, then the chat's error line while there is an error. Rows follow the model as it
+/// publishes; a streaming answer grows in place.
+class TranscriptChatThread : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int rowSpacing = 12;
+
+    explicit TranscriptChatThread(TranscriptChatViewModel &chat, Clock &clock = Clock::system(),
+                                  QWidget *parent = nullptr);
+
+    /// What the answers' copy buttons call (the reader's copy action).
+    void setCopyAction(TranscriptChatCopyAction copy) { m_copy = std::move(copy); }
+
+    /// The rows in order.
+    QList<TranscriptChatMessageRow *> rows() const;
+    QLabel *errorLine() const { return m_errorLine; }
+
+private:
+    void syncRows();
+    void syncError();
+
+    TranscriptChatViewModel &m_chat;
+    Clock &m_clock;
+    TranscriptChatCopyAction m_copy;
+    QVBoxLayout *m_layout;
+    QHash<QUuid, TranscriptChatMessageRow *> m_rows;
+    QList<TranscriptChatMessageRow *> m_order;
+    QLabel *m_errorLine;
+};
+
+} // namespace quendel
