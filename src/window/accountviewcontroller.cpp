@@ -1,0 +1,218 @@
+#include "window/accountviewcontroller.h"
+
+#include "account/accountviewmodel.h"
+#include "api/accesstokenproviding.h"
+#include "api/apiclient.h"
+#include "calendar/calendartoolbarmodel.h"
+#include "collections/collectionsviewmodel.h"
+#include "core/notificationhub.h"
+#include "core/servicehosts.h"
+#include "session/workspacestore.h"
+#include "transcripts/audio/transcriptaudioplayerviewmodel.h"
+#include "transcripts/chat/transcriptchatviewmodel.h"
+#include "transcripts/library/transcriptlistviewmodel.h"
+#include "ui/navigation/workspacelibrarypresentation.h"
+#include "window/changeobserverchain.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace quendel {
+
+AccountViewController::AccountViewController(AccessTokenProviding &tokens, APIClient &apiClient,
+                                             WorkspaceStore &workspaceStore, const ServiceHosts &hosts, Clock &clock,
+                                             QObject *parent)
+    : QObject(parent)
+    , m_apiClient(apiClient)
+    , m_workspaceStore(workspaceStore)
+    , m_state(std::make_unique<AccountViewState>())
+    , m_accountModel(std::make_unique<AccountViewModel>(apiClient))
+    , m_calendarToolbarModel(std::make_unique<CalendarToolbarModel>(apiClient, clock))
+    , m_transcriptsModel(std::make_unique<TranscriptListViewModel>(apiClient, workspaceStore, std::chrono::seconds(10),
+                                                                   std::chrono::seconds(60), clock))
+    , m_collectionsModel(std::make_unique<CollectionsViewModel>(apiClient, workspaceStore))
+    , m_chatModel(std::make_unique<TranscriptChatViewModel>(tokens, &workspaceStore, TranscriptChatViewModel::chatURL(hosts),
+                                                            clock, TranscriptChatViewModel::defaultFlushInterval))
+    , m_audioPlayerModel(std::make_unique<TranscriptAudioPlayerViewModel>(tokens, apiClient.networkAccessManager()))
+    , m_libraryPresentation(std::make_unique<WorkspaceLibraryPresentation>(clock))
+    , m_observers(std::make_unique<ChangeObserverChain>())
+{
+    watchChanges();
+    // Each finished transcription reloads the library, whatever is being read; reloads of
+    // successive notices are not merged.
+    connect(&NotificationHub::instance(), &NotificationHub::notified, this,
+            [this](const QString &name, const QVariantMap &) {
+                if (name == Notifications::transcriptionDidFinish)
+                    reloadTranscripts();
+            });
+}
+
+AccountViewController::~AccountViewController()
+{
+    m_lifetime.token().cancel();
+}
+
+void AccountViewController::setWindowActive(bool active)
+{
+    if (m_isWindowActive == active)
+        return;
+    m_isWindowActive = active;
+    Q_EMIT isWindowActiveChanged();
+}
+
+QCoro::Task<void> AccountViewController::start()
+{
+    if (m_state->didLoad())
+        co_return;
+    QPointer<AccountViewController> self(this);
+    const CancellationToken lifetime = m_lifetime.token();
+    co_await m_workspaceStore.refresh(true, lifetime);
+    if (!self || lifetime.isCancelled())
+        co_return;
+    // Set only now, so a context change the refresh itself caused starts no reset.
+    m_state->setDidLoad(true);
+    co_await m_accountModel->load();
+    if (!self || lifetime.isCancelled())
+        co_return;
+    co_await loadWorkspaceLibrary();
+}
+
+QCoro::Task<void> AccountViewController::loadWorkspaceLibrary()
+{
+    QPointer<AccountViewController> self(this);
+    const CancellationToken lifetime = m_lifetime.token();
+    co_await m_transcriptsModel->loadCollections();
+    if (!self || lifetime.isCancelled())
+        co_return;
+    co_await m_collectionsModel->load();
+    if (!self || lifetime.isCancelled())
+        co_return;
+    co_await m_transcriptsModel->loadTranscripts();
+    if (!self || lifetime.isCancelled())
+        co_return;
+    m_transcriptsModel->setWindowActive(m_isWindowActive);
+    m_transcriptsModel->startPolling();
+}
+
+QCoro::Task<void> AccountViewController::reloadTranscripts()
+{
+    QPointer<AccountViewController> self(this);
+    co_await m_transcriptsModel->loadTranscripts();
+    Q_UNUSED(self);
+}
+
+std::optional<TranscriptSummary> AccountViewController::transcriptSummary(const QString &recordId) const
+{
+    for (const QList<TranscriptSummary> *rows : {&m_transcriptsModel->searchResults(), &m_transcriptsModel->transcripts()}) {
+        for (const TranscriptSummary &summary : *rows) {
+            if (summary.recordId == recordId)
+                return summary;
+        }
+    }
+    return std::nullopt;
+}
+
+bool AccountViewController::hasLoadedDetail() const
+{
+    return m_transcriptsModel->selectedTranscriptDetail().has_value() && !m_transcriptsModel->isDetailLoading();
+}
+
+void AccountViewController::watchChanges()
+{
+    auto &list = *m_transcriptsModel;
+    auto &chain = *m_observers;
+    chain.watch<bool>(this, &AccountViewController::isWindowActiveChanged, [this]() { return m_isWindowActive; },
+                      [this]() { m_transcriptsModel->setWindowActive(m_isWindowActive); });
+    chain.watch<std::optional<QString>>(
+        &list, &TranscriptListViewModel::selectedTranscriptIdChanged, [&list]() { return list.selectedTranscriptId(); },
+        [this]() { resetForSelectedTranscript(); });
+    chain.watch<std::optional<TranscriptDetail>>(
+        &list, &TranscriptListViewModel::selectedTranscriptDetailChanged,
+        [&list]() { return list.selectedTranscriptDetail(); }, [this]() { applySelectedDetail(); });
+    chain.watch<std::optional<QUrl>>(&list, &TranscriptListViewModel::selectedTranscriptAudioURLChanged,
+                                     [&list]() { return list.selectedTranscriptAudioURL(); },
+                                     [this]() { syncAudioPlayer(); });
+    chain.watch<std::optional<QUrl>>(&list, &TranscriptListViewModel::selectedTranscriptLocalAudioURLChanged,
+                                     [&list]() { return list.selectedTranscriptLocalAudioURL(); },
+                                     [this]() { syncAudioPlayer(); });
+    chain.watch<std::optional<bool>>(&list, &TranscriptListViewModel::isSelectedTranscriptAudioAvailableChanged,
+                                     [&list]() { return list.isSelectedTranscriptAudioAvailable(); },
+                                     [this]() { syncAudioPlayer(); });
+}
+
+void AccountViewController::resetForSelectedTranscript()
+{
+    AccountViewState &state = *m_state;
+    state.setFindPresented(false);
+    state.setFindQuery({});
+    state.setFindSpeaker(std::nullopt);
+    state.setFindMatches({});
+    state.setPassageNavigation(std::nullopt);
+    state.setBookmarks({});
+    const std::optional<TranscriptSummary> &selected = m_transcriptsModel->selectedTranscriptSummary();
+    if (!selected || !state.pendingCitation() || state.pendingCitation()->transcriptUuid != selected->uuid)
+        state.setPendingCitation(std::nullopt);
+    if (!selected || !state.pendingSourcePlayback() || state.pendingSourcePlayback()->uuid != selected->uuid)
+        state.setPendingSourcePlayback(std::nullopt);
+    state.setSummaryVisible(false);
+    state.setUtterancesVisible(false);
+    state.setTranscriptDisplayModePreference(TranscriptDisplayModePreference::automatic);
+    state.setProcessingSourceUtterances({});
+    state.setProcessingSourceText({});
+    state.setTranscriptPrompt({});
+    AccountViewState defaults;
+    state.setSelectedTranslation(defaults.selectedTranslation());
+    state.setSelectedTranslationCode(std::nullopt);
+    state.setSelectedTranslationType(std::nullopt);
+    state.setSelectedActionKind(std::nullopt);
+    state.setGeneratedTranscriptTabs({});
+    state.setActionMenuPresented(false);
+    m_transcriptsModel->clearAIActionResult();
+    const std::optional<QString> &id = m_transcriptsModel->selectedTranscriptId();
+    if (id)
+        state.setSidebarSelection(SidebarSelection::transcript(*id));
+    if (id && !(selected && selected->recordId == *id)) {
+        if (const std::optional<TranscriptSummary> summary = transcriptSummary(*id))
+            m_transcriptsModel->selectTranscript(*summary, false);
+    }
+    m_chatModel->selectTranscript(chatTranscriptUUID());
+    syncAudioPlayer();
+}
+
+std::optional<QString> AccountViewController::chatTranscriptUUID() const
+{
+    if (const auto &detail = m_transcriptsModel->selectedTranscriptDetail())
+        return detail->uuid;
+    if (const auto &summary = m_transcriptsModel->selectedTranscriptSummary())
+        return summary->uuid;
+    if (const auto &id = m_transcriptsModel->selectedTranscriptId()) {
+        if (const std::optional<TranscriptSummary> summary = transcriptSummary(*id))
+            return summary->uuid;
+    }
+    return std::nullopt;
+}
+
+void AccountViewController::applySelectedDetail()
+{
+    const std::optional<TranscriptDetail> &detail = m_transcriptsModel->selectedTranscriptDetail();
+    if (!detail) {
+        m_state->setOriginalUtterances({});
+        m_state->setUtterancesVisible(false);
+    } else {
+        m_state->setOriginalUtterances(detail->utterances());
+        if (detail->chat)
+            m_chatModel->mergeServerHistory(*detail->chat, detail->uuid);
+    }
+    syncAudioPlayer();
+}
+
+void AccountViewController::syncAudioPlayer()
+{
+    const auto &list = *m_transcriptsModel;
+    const std::optional<QUrl> &local = list.selectedTranscriptLocalAudioURL();
+    const bool playable = list.selectedTranscriptDetail() && list.isSelectedTranscriptAudioAvailable() == true && local
+        && QFileInfo::exists(local->toLocalFile());
+    m_audioPlayerModel->load(playable ? local : std::nullopt, false);
+}
+
+} // namespace quendel

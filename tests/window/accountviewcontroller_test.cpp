@@ -1,0 +1,192 @@
+#include "window/accountviewcontroller.h"
+
+#include "account/accountviewmodel.h"
+#include "api/apiclient.h"
+#include "api/faketokenprovider.h"
+#include "core/clock.h"
+#include "core/notificationhub.h"
+#include "logcapture.h"
+#include "session/workspacestore.h"
+#include "standin/demolibrary.h"
+#include "standin/gate.h"
+#include "standin/standinserver.h"
+#include "standinworkspaces.h"
+#include "testsupport.h"
+#include "transcripts/library/transcriptlistviewmodel.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace quendel;
+using namespace quendel::standin;
+using namespace quendel::test;
+
+namespace {
+
+nlohmann::json transcriptRow(int id)
+{
+    const std::string number = std::to_string(id);
+    return {{"id", id},         {"uuid", "t-" + number},        {"file_id", "f-" + number},
+            {"source", "desktop"}, {"headline", "Title " + number}, {"created_at", 1'765'000'000 + id},
+            {"starred", false},  {"collections", nlohmann::json::array()}};
+}
+
+class AccountViewControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.listen());
+        client = std::make_unique<APIClient>(tokens, server.serviceHosts());
+        settings = std::make_unique<QSettings>(directory.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        store = std::make_unique<WorkspaceStore>(*client, *settings);
+        client->setWorkspaceContext(store.get());
+        serveTwoWorkspaces(server);
+        server.on("GET", "/v1/healthcheck", Reply::json(200, {{"result", "ok"}}));
+        server.on("GET", "/v1/user", Reply::json(200, {{"email", "ada@example.invalid"}, {"uuid", "u-1"}}));
+        server.on("GET", "/v1/subscription", Reply::json(200, {{"plan", "pro"}}));
+        server.on("GET", "/v1/usage", Reply::json(200, {{"used", 3}, {"limit", 10}}));
+        library = std::make_shared<DemoLibrary>(nlohmann::json::array({transcriptRow(2), transcriptRow(1)}),
+                                                nlohmann::json::array({{{"uuid", "c-1"}, {"name", "Plans"}}}), 20,
+                                                QByteArray("OggS-audio"));
+        installLibraryRoutes(server, library);
+        controller = std::make_unique<AccountViewController>(tokens, *client, *store, server.serviceHosts(), clock);
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        processEventsFor(std::chrono::milliseconds(20));
+    }
+
+    /// The paths of the requests so far, in order, without the query.
+    QStringList paths() const
+    {
+        QStringList result;
+        for (const RecordedRequest &request : server.requests())
+            result << QString::fromUtf8(request.method + ' ' + request.rawPath);
+        return result;
+    }
+
+    int listRequests() const { return int(server.requests("GET", "/v1/transcript/list/").size()); }
+
+    StandinServer server;
+    FakeTokenProvider tokens;
+    std::unique_ptr<APIClient> client;
+    QTemporaryDir directory;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<WorkspaceStore> store;
+    ManualClock clock;
+    LogCapture log;
+    std::shared_ptr<DemoLibrary> library;
+    std::unique_ptr<AccountViewController> controller;
+};
+
+TEST_F(AccountViewControllerTest, CreatingTheWindowSendsNothingAndStartsFromItsDefaults)
+{
+    processEventsFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_FALSE(controller->state().didLoad());
+    EXPECT_EQ(controller->state().sidebarSelection(), SidebarSelection::ask());
+}
+
+TEST_F(AccountViewControllerTest, StartUpLoadsWorkspacesThenAccountThenCollectionsTwiceThenTranscripts)
+{
+    await(controller->start());
+
+    const QStringList order = paths();
+    const auto firstIndex = [&](const QString &entry) { return order.indexOf(entry); };
+    const auto lastIndex = [&](const QString &entry) { return order.lastIndexOf(entry); };
+    const int workspaces = lastIndex(QStringLiteral("GET /v1/workspaces"));
+    const int user = firstIndex(QStringLiteral("GET /v1/user"));
+    const int usage = lastIndex(QStringLiteral("GET /v1/usage"));
+    const int firstCollections = firstIndex(QStringLiteral("GET /v1/collections"));
+    const int secondCollections = lastIndex(QStringLiteral("GET /v1/collections"));
+    const int firstPage = firstIndex(QStringLiteral("GET /v1/transcript/list/"));
+    ASSERT_GE(workspaces, 0) << order.join(u'\n').toStdString();
+    EXPECT_LT(workspaces, user);
+    EXPECT_LT(usage, firstCollections);
+    EXPECT_EQ(order.count(QStringLiteral("GET /v1/collections")), 2);
+    EXPECT_LT(firstCollections, secondCollections);
+    EXPECT_LT(secondCollections, firstPage);
+    EXPECT_EQ(order.count(QStringLiteral("GET /v1/transcript/list/")), 1);
+    EXPECT_TRUE(controller->state().didLoad());
+    EXPECT_EQ(controller->transcriptsModel().transcripts().size(), 2);
+    EXPECT_TRUE(controller->accountModel().user().has_value());
+}
+
+TEST_F(AccountViewControllerTest, AFailedFirstPageStillStartsPolling)
+{
+    server.once("GET", "/v1/transcript/list/", Reply::json(500, {{"detail", "broken"}}));
+    await(controller->start());
+    ASSERT_TRUE(controller->transcriptsModel().errorMessage().has_value());
+    server.clearRequests();
+
+    // The poll waits on the manual clock: the active window's 10 s bring it.
+    ASSERT_TRUE(waitUntil([&] { return clock.pendingSleeps() > 0; }));
+    clock.advance(std::chrono::seconds(10));
+    EXPECT_TRUE(waitUntil([&] { return listRequests() > 0; }));
+}
+
+TEST_F(AccountViewControllerTest, ShowingTheWindowAgainLoadsNothing)
+{
+    await(controller->start());
+    processEventsFor(std::chrono::milliseconds(50));
+    server.clearRequests();
+
+    await(controller->start());
+    processEventsFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(server.requestCount(), 0) << paths().join(u'\n').toStdString();
+}
+
+TEST_F(AccountViewControllerTest, AFinishedTranscriptionReloadsTheLibraryOnce)
+{
+    await(controller->start());
+    processEventsFor(std::chrono::milliseconds(50));
+    server.clearRequests();
+
+    NotificationHub::instance().post(Notifications::transcriptionDidFinish);
+    ASSERT_TRUE(waitUntil([&] { return listRequests() >= 1; }));
+    processEventsFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(listRequests(), 1);
+    EXPECT_EQ(server.requestCount(), 1) << paths().join(u'\n').toStdString();
+}
+
+TEST_F(AccountViewControllerTest, TheWindowsActivitySetsThePollingRate)
+{
+    await(controller->start());
+    processEventsFor(std::chrono::milliseconds(50));
+    server.clearRequests();
+
+    controller->setWindowActive(false);
+    processEventsFor(std::chrono::milliseconds(50));
+    clock.advance(std::chrono::seconds(10));
+    processEventsFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(listRequests(), 0) << "an inactive window polls every 60 s";
+
+    clock.advance(std::chrono::seconds(50));
+    EXPECT_TRUE(waitUntil([&] { return listRequests() > 0; }));
+}
+
+TEST_F(AccountViewControllerTest, SelectingATranscriptResetsTheReaderAndShowsItsDetail)
+{
+    await(controller->start());
+    AccountViewState &state = controller->state();
+    state.setSelectedTranslationCode(QStringLiteral("fr"));
+    state.setTranscriptPrompt(QStringLiteral("draft"));
+    state.setFindPresented(true);
+
+    TranscriptListViewModel &list = controller->transcriptsModel();
+    list.selectTranscript(list.transcripts().first(), false);
+    ASSERT_TRUE(waitUntil([&] { return controller->hasLoadedDetail(); }));
+    processEventsFor(std::chrono::milliseconds(50));
+
+    EXPECT_EQ(state.sidebarSelection(), SidebarSelection::transcript(list.transcripts().first().recordId));
+    EXPECT_FALSE(state.selectedTranslationCode().has_value());
+    EXPECT_TRUE(state.transcriptPrompt().isEmpty());
+    EXPECT_FALSE(state.isFindPresented());
+    EXPECT_EQ(state.originalUtterances(), list.selectedTranscriptDetail()->utterances());
+}
+
+} // namespace
