@@ -170,7 +170,7 @@ void AccountViewController::resetForSelectedTranscript()
     m_transcriptsModel->clearAIActionResult();
     const std::optional<QString> &id = m_transcriptsModel->selectedTranscriptId();
     if (id)
-        state.setSidebarSelection(SidebarSelection::transcript(*id));
+        state.setSidebarSelection(SidebarSelection{SidebarSelection::Kind::Transcript, *id});
     if (id && !(selected && selected->recordId == *id)) {
         if (const std::optional<TranscriptSummary> summary = transcriptSummary(*id))
             m_transcriptsModel->selectTranscript(*summary, false);

@@ -8,19 +8,14 @@
 #include "transcripts/readerpane/readercontent.h"
 #include "ui/navigation/workspacenavigationlayout.h"
 #include "window/generatedtranscripttab.h"
-#include "window/sidebarselection.h"
+#include "transcripts/librarypanel/librarypanel.h"
+#include "ui/navigation/workspaceshellstate.h"
+#include "window/transcriptdisplaymodepreference.h"
 #include "window/transcriptbookmark.h"
 
 #include <QString>
 
 namespace quendel {
-
-/// A playback position to seek to once that transcript's audio reports its duration.
-struct PendingSourcePlayback {
-    QString uuid;
-    double seconds = 0;
-    bool operator==(const PendingSourcePlayback &) const = default;
-};
 
 /// Opens the transcript details sheet for one transcript.
 struct TranscriptDetailsDraft {

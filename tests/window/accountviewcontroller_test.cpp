@@ -182,7 +182,7 @@ TEST_F(AccountViewControllerTest, SelectingATranscriptResetsTheReaderAndShowsIts
     ASSERT_TRUE(waitUntil([&] { return controller->hasLoadedDetail(); }));
     processEventsFor(std::chrono::milliseconds(50));
 
-    EXPECT_EQ(state.sidebarSelection(), SidebarSelection::transcript(list.transcripts().first().recordId));
+    EXPECT_EQ(state.sidebarSelection(), (SidebarSelection{SidebarSelection::Kind::Transcript, list.transcripts().first().recordId}));
     EXPECT_FALSE(state.selectedTranslationCode().has_value());
     EXPECT_TRUE(state.transcriptPrompt().isEmpty());
     EXPECT_FALSE(state.isFindPresented());

@@ -33,8 +33,8 @@ TEST(AccountViewStateTest, OnlyARealChangeIsAnnounced)
     QSignalSpy tabs(&state, &AccountViewState::generatedTranscriptTabsChanged);
     state.setSidebarSelection(SidebarSelection::ask());
     EXPECT_EQ(selection.size(), 0);
-    state.setSidebarSelection(SidebarSelection::transcript(QStringLiteral("7")));
-    state.setSidebarSelection(SidebarSelection::transcript(QStringLiteral("7")));
+    state.setSidebarSelection(SidebarSelection{SidebarSelection::Kind::Transcript, QStringLiteral("7")});
+    state.setSidebarSelection(SidebarSelection{SidebarSelection::Kind::Transcript, QStringLiteral("7")});
     EXPECT_EQ(selection.size(), 1);
 
     const auto french = GeneratedTranscriptTab::translation(QStringLiteral("fr"), TranscriptTranslationType::Formatted);
