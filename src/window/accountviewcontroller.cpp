@@ -11,7 +11,11 @@
 #include "transcripts/audio/transcriptaudioplayerviewmodel.h"
 #include "transcripts/chat/transcriptchatviewmodel.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
+#include "transcripts/readerpane/readercontent.h"
+#include "transcripts/readerpane/transcriptreaderstate.h"
+#include "transcripts/readerpane/transcripttoastpresenter.h"
 #include "ui/navigation/workspacelibrarypresentation.h"
+#include "ui/navigation/workspaceshellstate.h"
 #include "window/changeobserverchain.h"
 
 #include <QFileInfo>
@@ -35,8 +39,12 @@ AccountViewController::AccountViewController(AccessTokenProviding &tokens, APICl
                                                             clock, TranscriptChatViewModel::defaultFlushInterval))
     , m_audioPlayerModel(std::make_unique<TranscriptAudioPlayerViewModel>(tokens, apiClient.networkAccessManager()))
     , m_libraryPresentation(std::make_unique<WorkspaceLibraryPresentation>(clock))
+    , m_shellState(std::make_unique<WorkspaceShellState>(*m_libraryPresentation))
+    , m_readerState(std::make_unique<TranscriptReaderState>(*m_transcriptsModel))
+    , m_toasts(std::make_unique<TranscriptToastPresenter>(clock))
     , m_observers(std::make_unique<ChangeObserverChain>())
 {
+    followSharedState();
     watchChanges();
     // Each finished transcription reloads the library, whatever is being read; reloads of
     // successive notices are not merged.
@@ -117,6 +125,25 @@ bool AccountViewController::hasLoadedDetail() const
     return m_transcriptsModel->selectedTranscriptDetail().has_value() && !m_transcriptsModel->isDetailLoading();
 }
 
+void AccountViewController::followSharedState()
+{
+    m_readerState->setSummaryVisible(m_state->isSummaryVisible());
+    m_readerState->setUtterancesVisible(m_state->isUtterancesVisible());
+    // Both setters announce only real changes, so the two copies settle after one round.
+    connect(m_shellState.get(), &WorkspaceShellState::sidebarSelectionChanged, this,
+            [this]() { m_state->setSidebarSelection(m_shellState->sidebarSelection()); });
+    connect(m_state.get(), &AccountViewState::sidebarSelectionChanged, this,
+            [this]() { m_shellState->setSidebarSelection(m_state->sidebarSelection()); });
+    connect(m_shellState.get(), &WorkspaceShellState::isRecentExpandedChanged, m_state.get(),
+            &AccountViewState::setRecentExpanded);
+    connect(m_state.get(), &AccountViewState::isRecentExpandedChanged, this,
+            [this]() { m_shellState->setRecentExpanded(m_state->isRecentExpanded()); });
+    connect(m_state.get(), &AccountViewState::isSummaryVisibleChanged, this,
+            [this]() { m_readerState->setSummaryVisible(m_state->isSummaryVisible()); });
+    connect(m_state.get(), &AccountViewState::isUtterancesVisibleChanged, this,
+            [this]() { m_readerState->setUtterancesVisible(m_state->isUtterancesVisible()); });
+}
+
 void AccountViewController::watchChanges()
 {
     auto &list = *m_transcriptsModel;
@@ -167,6 +194,8 @@ void AccountViewController::resetForSelectedTranscript()
     state.setSelectedActionKind(std::nullopt);
     state.setGeneratedTranscriptTabs({});
     state.setActionMenuPresented(false);
+    m_readerState->resetTranslation();
+    m_readerState->setSelectedActionKind(std::nullopt);
     m_transcriptsModel->clearAIActionResult();
     const std::optional<QString> &id = m_transcriptsModel->selectedTranscriptId();
     if (id)
@@ -200,10 +229,20 @@ void AccountViewController::applySelectedDetail()
         m_state->setUtterancesVisible(false);
     } else {
         m_state->setOriginalUtterances(detail->utterances());
+        syncUtterancesVisibility();
         if (detail->chat)
             m_chatModel->mergeServerHistory(*detail->chat, detail->uuid);
     }
     syncAudioPlayer();
+}
+
+void AccountViewController::syncUtterancesVisibility()
+{
+    const AccountViewState &state = *m_state;
+    m_state->setUtterancesVisible(!state.isSummaryVisible() && !state.selectedTranslationCode()
+                                  && !state.selectedActionKind()
+                                  && state.transcriptDisplayModePreference() != TranscriptDisplayModePreference::transcript
+                                  && hasNonBlankUtterance(state.originalUtterances()));
 }
 
 void AccountViewController::syncAudioPlayer()

@@ -20,6 +20,9 @@ class CollectionsViewModel;
 class TranscriptAudioPlayerViewModel;
 class TranscriptChatViewModel;
 class TranscriptListViewModel;
+class TranscriptReaderState;
+class TranscriptToastPresenter;
+class WorkspaceShellState;
 class WorkspaceLibraryPresentation;
 class WorkspaceStore;
 struct ServiceHosts;
@@ -45,6 +48,12 @@ public:
     TranscriptChatViewModel &chatModel() { return *m_chatModel; }
     TranscriptAudioPlayerViewModel &audioPlayerModel() { return *m_audioPlayerModel; }
     WorkspaceLibraryPresentation &libraryPresentation() { return *m_libraryPresentation; }
+    /// The selection, palette and account state the rail and the sidebar share; its sidebar
+    /// selection and the window state's are kept equal.
+    WorkspaceShellState &shellState() { return *m_shellState; }
+    /// What the reader pane shows; follows the window state's summary and speaker-row choices.
+    TranscriptReaderState &readerState() { return *m_readerState; }
+    TranscriptToastPresenter &toasts() { return *m_toasts; }
     WorkspaceStore &workspaceStore() { return m_workspaceStore; }
 
     /// Whether the window is the active one; the list polls faster while it is.
@@ -68,6 +77,8 @@ Q_SIGNALS:
 
 private:
     void watchChanges();
+    void followSharedState();
+    void syncUtterancesVisibility();
     void resetForSelectedTranscript();
     void applySelectedDetail();
     void syncAudioPlayer();
@@ -84,6 +95,9 @@ private:
     std::unique_ptr<TranscriptChatViewModel> m_chatModel;
     std::unique_ptr<TranscriptAudioPlayerViewModel> m_audioPlayerModel;
     std::unique_ptr<WorkspaceLibraryPresentation> m_libraryPresentation;
+    std::unique_ptr<WorkspaceShellState> m_shellState;
+    std::unique_ptr<TranscriptReaderState> m_readerState;
+    std::unique_ptr<TranscriptToastPresenter> m_toasts;
     std::unique_ptr<ChangeObserverChain> m_observers;
     ScopedCancellation m_lifetime;
     bool m_isWindowActive = true;
