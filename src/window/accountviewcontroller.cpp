@@ -138,6 +138,8 @@ void AccountViewController::followSharedState()
             &AccountViewState::setRecentExpanded);
     connect(m_state.get(), &AccountViewState::isRecentExpandedChanged, this,
             [this]() { m_shellState->setRecentExpanded(m_state->isRecentExpanded()); });
+    connect(m_accountModel.get(), &AccountViewModel::userChanged, this,
+            [this]() { m_shellState->setAccountUser(m_accountModel->user()); });
     connect(m_state.get(), &AccountViewState::isSummaryVisibleChanged, this,
             [this]() { m_readerState->setSummaryVisible(m_state->isSummaryVisible()); });
     connect(m_state.get(), &AccountViewState::isUtterancesVisibleChanged, this,

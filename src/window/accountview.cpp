@@ -1,0 +1,146 @@
+#include "window/accountview.h"
+
+#include "account/accountviewmodel.h"
+#include "account/workspaceswitcherview.h"
+#include "core/clock.h"
+#include "core/localizedtext.h"
+#include "session/authmanager.h"
+#include "transcripts/librarypanel/librarypanel.h"
+#include "ui/navigation/workspaceiconrail.h"
+#include "ui/navigation/workspacenavigationlayout.h"
+#include "ui/navigation/workspaceshellstate.h"
+#include "ui/navigation/workspacesidebarcolumn.h"
+#include "window/accountviewcontroller.h"
+#include "window/transcriptreadercolumn.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace quendel {
+
+namespace {
+
+/// The place of a screen that this window does not offer yet: its name, centred, and nothing else.
+QWidget *makeEmptySlot(const QString &objectName, const QString &title)
+{
+    auto *slot = new QWidget;
+    slot->setObjectName(objectName);
+    auto *layout = new QVBoxLayout(slot);
+    auto *label = new QLabel(title, slot);
+    label->setAlignment(Qt::AlignCenter);
+    label->setEnabled(false);
+    layout->addWidget(label);
+    return slot;
+}
+
+} // namespace
+
+AccountView::AccountView(AuthManager &authManager, APIClient &apiClient, WorkspaceStore &workspaceStore,
+                         const ServiceHosts &hosts, QSettings &settings, std::function<void()> openSettings,
+                         QWidget *parent)
+    : QWidget(parent)
+    , m_authManager(authManager)
+    , m_apiClient(apiClient)
+    , m_workspaceStore(workspaceStore)
+    , m_hosts(hosts)
+    , m_settings(settings)
+    , m_openSettings(std::move(openSettings))
+{
+    setObjectName(QStringLiteral("AccountView"));
+    setMinimumSize(minimumWindowSize);
+}
+
+AccountView::~AccountView()
+{
+    // The widgets read the controller's models; they go first.
+    delete m_navigation;
+    m_libraryPanel.reset();
+}
+
+QWidget *AccountView::routedContent() const
+{
+    return m_routes ? m_routes->currentWidget() : nullptr;
+}
+
+void AccountView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_controller)
+        build();
+    m_controller->setWindowActive(isActiveWindow());
+    m_controller->start();
+}
+
+void AccountView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && m_controller)
+        m_controller->setWindowActive(isActiveWindow());
+}
+
+void AccountView::build()
+{
+    m_controller = std::make_unique<AccountViewController>(m_authManager, m_apiClient, m_workspaceStore, m_hosts,
+                                                           Clock::system());
+    AccountViewController &controller = *m_controller;
+    m_libraryPanel = std::make_unique<LibraryPanel>(controller.transcriptsModel(), controller.shellState(), m_settings,
+                                                    m_hosts.appHost);
+
+    WorkspaceNavigationLayout::Builders builders;
+    builders.sidebar = [this](bool insideLibraryPanel) -> QWidget * {
+        return new WorkspaceSidebarColumn(m_controller->shellState(), *m_libraryPanel, insideLibraryPanel,
+                                          [this]() { return makeWorkspaceSwitcher(false); });
+    };
+    builders.rail = [this]() -> QWidget * { 
+        return new WorkspaceIconRail(m_controller->shellState(), [this]() { return makeWorkspaceSwitcher(true); });
+    };
+    builders.detail = [this]() { return makeDetail(); };
+    m_navigation = new WorkspaceNavigationLayout(controller.libraryPresentation(), controller.state().columnVisibility(),
+                                                 builders, this);
+    connect(m_navigation, &WorkspaceNavigationLayout::columnVisibilityChanged, &controller.state(),
+            [this](ColumnVisibility visibility) {
+                m_controller->state().setColumnVisibility(visibility);
+                m_navigation->setColumnVisibility(visibility);
+            });
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_navigation);
+
+    connect(&controller.state(), &AccountViewState::sidebarSelectionChanged, this, &AccountView::route);
+    route();
+}
+
+QWidget *AccountView::makeWorkspaceSwitcher(bool iconOnly)
+{
+    return new WorkspaceSwitcherView(m_workspaceStore, m_settings, m_openSettings, iconOnly);
+}
+
+QWidget *AccountView::makeDetail()
+{
+    m_routes = new QStackedWidget;
+    m_routes->setObjectName(QStringLiteral("RoutedContent"));
+    m_askSlot = makeEmptySlot(QStringLiteral("AskSlot"), localizedText(QStringLiteral("Ask Quendel"), QStringLiteral("Ask Quendel")));
+    m_calendarSlot = makeEmptySlot(QStringLiteral("CalendarSlot"), localizedText(QStringLiteral("Calendar"), QStringLiteral("Calendar")));
+    m_readerColumn = new TranscriptReaderColumn(*m_controller);
+    m_routes->addWidget(m_askSlot);
+    m_routes->addWidget(m_calendarSlot);
+    m_routes->addWidget(m_readerColumn);
+    return m_routes;
+}
+
+void AccountView::route()
+{
+    if (!m_routes)
+        return;
+    const std::optional<SidebarSelection> &selection = m_controller->state().sidebarSelection();
+    if (selection && selection->kind == SidebarSelection::Kind::Ask)
+        m_routes->setCurrentWidget(m_askSlot);
+    else if (selection && selection->kind == SidebarSelection::Kind::Calendar)
+        m_routes->setCurrentWidget(m_calendarSlot);
+    else
+        m_routes->setCurrentWidget(m_readerColumn);
+}
+
+} // namespace quendel

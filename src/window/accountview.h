@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/servicehosts.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QSettings;
+class QStackedWidget;
+
+namespace quendel {
+
+class APIClient;
+class AccountViewController;
+class AuthManager;
+class LibraryPanel;
+class TranscriptReaderColumn;
+class WorkspaceNavigationLayout;
+class WorkspaceStore;
+
+/// The signed-in window's content: the navigation shell with the library in the sidebar, the
+/// rail, and the routed detail (the reader column for the library's selections, a labelled empty
+/// place for the Ask and calendar screens). Its view models are made the first time it shows, and
+/// the start-up load runs then; its window's activation sets the list's polling rate.
+class AccountView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QSize minimumWindowSize{720, 520};
+
+    /// The services and `settings` must outlive the view; `openSettings` shows the settings window
+    /// (the workspace switcher's "Manage Workspaces"). Creating it builds and sends nothing.
+    AccountView(AuthManager &authManager, APIClient &apiClient, WorkspaceStore &workspaceStore,
+                const ServiceHosts &hosts, QSettings &settings, std::function<void()> openSettings,
+                QWidget *parent = nullptr);
+    ~AccountView() override;
+
+    /// Null until the view was first shown.
+    AccountViewController *controller() const { return m_controller.get(); }
+    LibraryPanel *libraryPanel() const { return m_libraryPanel.get(); }
+    WorkspaceNavigationLayout *navigation() const { return m_navigation; }
+    TranscriptReaderColumn *readerColumn() const { return m_readerColumn; }
+    /// The detail's current screen.
+    QWidget *routedContent() const;
+    QWidget *askSlot() const { return m_askSlot; }
+    QWidget *calendarSlot() const { return m_calendarSlot; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void build();
+    QWidget *makeDetail();
+    void route();
+    QWidget *makeWorkspaceSwitcher(bool iconOnly);
+
+    AuthManager &m_authManager;
+    APIClient &m_apiClient;
+    WorkspaceStore &m_workspaceStore;
+    ServiceHosts m_hosts;
+    QSettings &m_settings;
+    std::function<void()> m_openSettings;
+    std::unique_ptr<AccountViewController> m_controller;
+    std::unique_ptr<LibraryPanel> m_libraryPanel;
+    WorkspaceNavigationLayout *m_navigation = nullptr;
+    QStackedWidget *m_routes = nullptr;
+    QWidget *m_askSlot = nullptr;
+    QWidget *m_calendarSlot = nullptr;
+    TranscriptReaderColumn *m_readerColumn = nullptr;
+};
+
+} // namespace quendel
