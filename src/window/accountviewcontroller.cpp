@@ -77,7 +77,9 @@ QCoro::Task<void> AccountViewController::start()
     co_await m_workspaceStore.refresh(true, lifetime);
     if (!self || lifetime.isCancelled())
         co_return;
-    // Set only now, so a context change the refresh itself caused starts no reset.
+    // The context changes the refresh itself caused are seen before the load counts as done, so
+    // they start no reset.
+    m_observers->runPass();
     m_state->setDidLoad(true);
     co_await m_accountModel->load();
     if (!self || lifetime.isCancelled())
@@ -152,6 +154,15 @@ void AccountViewController::watchChanges()
     auto &chain = *m_observers;
     chain.watch<bool>(this, &AccountViewController::isWindowActiveChanged, [this]() { return m_isWindowActive; },
                       [this]() { m_transcriptsModel->setWindowActive(m_isWindowActive); });
+    chain.watch<qint64>(&m_workspaceStore, &WorkspaceStore::contextVersionChanged,
+                        [this]() { return m_workspaceStore.contextVersion(); },
+                        [this]() {
+                            if (m_state->didLoad())
+                                resetForWorkspaceChange();
+                        });
+    chain.watch<std::optional<SidebarSelection>>(m_state.get(), &AccountViewState::sidebarSelectionChanged,
+                                                 [this]() { return m_state->sidebarSelection(); },
+                                                 [this]() { applySidebarSelection(); });
     chain.watch<std::optional<QString>>(
         &list, &TranscriptListViewModel::selectedTranscriptIdChanged, [&list]() { return list.selectedTranscriptId(); },
         [this]() { resetForSelectedTranscript(); });
@@ -167,6 +178,88 @@ void AccountViewController::watchChanges()
     chain.watch<std::optional<bool>>(&list, &TranscriptListViewModel::isSelectedTranscriptAudioAvailableChanged,
                                      [&list]() { return list.isSelectedTranscriptAudioAvailable(); },
                                      [this]() { syncAudioPlayer(); });
+    chain.watch<double>(m_audioPlayerModel.get(), &TranscriptAudioPlayerViewModel::durationChanged,
+                        [this]() { return m_audioPlayerModel->duration(); },
+                        [this]() { applyPendingSourcePlayback(); });
+}
+
+void AccountViewController::resetForWorkspaceChange()
+{
+    AccountViewState &state = *m_state;
+    state.setPendingAskSource(std::nullopt);
+    state.setPendingSourcePlayback(std::nullopt);
+    state.setPendingCitation(std::nullopt);
+    state.setPassageNavigation(std::nullopt);
+    state.setBookmarks({});
+    state.setFindPresented(false);
+    state.setCommandPalettePresented(false);
+    state.setFindQuery({});
+    state.setFindSpeaker(std::nullopt);
+    state.setFindMatches({});
+    m_transcriptsModel->resetForWorkspaceChange();
+    m_collectionsModel->reset();
+    m_chatModel->selectTranscript(std::nullopt);
+    m_audioPlayerModel->load(std::nullopt, false);
+    state.setSidebarSelection(SidebarSelection::ask());
+    state.setSummaryVisible(false);
+    state.setSelectedActionKind(std::nullopt);
+    state.setSelectedTranslationCode(std::nullopt);
+    state.setSelectedTranslationType(std::nullopt);
+    state.setSelectedTranslation(AccountViewState().selectedTranslation());
+    m_readerState->resetTranslation();
+    m_readerState->setSelectedActionKind(std::nullopt);
+    m_readerState->requestScrollToTop();
+    state.setGeneratedTranscriptTabs({});
+    state.setCollectionEditorDraft(std::nullopt);
+    state.setRenamingTranscript(std::nullopt);
+    state.setTranscriptDetailsDraft(std::nullopt);
+    state.setDeleteConfirmationTranscript(std::nullopt);
+    loadWorkspaceLibrary();
+}
+
+void AccountViewController::applySidebarSelection()
+{
+    const std::optional<SidebarSelection> &selection = m_state->sidebarSelection();
+    if (!selection)
+        return;
+    using Kind = SidebarSelection::Kind;
+    if (selection->kind == Kind::Transcript || selection->kind == Kind::Ask || selection->kind == Kind::Calendar)
+        m_libraryPresentation->close();
+    switch (selection->kind) {
+    case Kind::Transcript: {
+        const std::optional<TranscriptSummary> &selected = m_transcriptsModel->selectedTranscriptSummary();
+        if (selected && selected->recordId == selection->id)
+            return;
+        if (const std::optional<TranscriptSummary> summary = transcriptSummary(selection->id))
+            m_transcriptsModel->selectTranscript(*summary, false);
+        return;
+    }
+    case Kind::Ask:
+    case Kind::Calendar:
+        // Leaving the reader unloads its audio.
+        m_audioPlayerModel->load(std::nullopt, false);
+        return;
+    case Kind::AllTranscripts:
+    case Kind::Favourites:
+    case Kind::Collection:
+        // The library panel's entries apply their own filter when chosen.
+        return;
+    }
+}
+
+void AccountViewController::applyPendingSourcePlayback()
+{
+    const std::optional<PendingSourcePlayback> pending = m_state->pendingSourcePlayback();
+    const std::optional<TranscriptDetail> &detail = m_transcriptsModel->selectedTranscriptDetail();
+    if (!pending || !detail || detail->uuid != pending->uuid)
+        return;
+    // A freshly loaded item reports 0 until the file is read.
+    if (m_audioPlayerModel->duration() <= 0.2)
+        return;
+    m_state->setPendingSourcePlayback(std::nullopt);
+    m_audioPlayerModel->beginScrubbing();
+    m_audioPlayerModel->updateScrubPosition(pending->seconds);
+    m_audioPlayerModel->endScrubbing();
 }
 
 void AccountViewController::resetForSelectedTranscript()
@@ -254,6 +347,8 @@ void AccountViewController::syncAudioPlayer()
     const bool playable = list.selectedTranscriptDetail() && list.isSelectedTranscriptAudioAvailable() == true && local
         && QFileInfo::exists(local->toLocalFile());
     m_audioPlayerModel->load(playable ? local : std::nullopt, false);
+    if (playable)
+        applyPendingSourcePlayback();
 }
 
 } // namespace quendel

@@ -79,7 +79,10 @@ private:
     void watchChanges();
     void followSharedState();
     void syncUtterancesVisibility();
+    void resetForWorkspaceChange();
+    void applySidebarSelection();
     void resetForSelectedTranscript();
+    void applyPendingSourcePlayback();
     void applySelectedDetail();
     void syncAudioPlayer();
     std::optional<QString> chatTranscriptUUID() const;

@@ -13,6 +13,8 @@
 #include "standinworkspaces.h"
 #include "testsupport.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
+#include "ui/navigation/workspacelibrarypresentation.h"
+#include "ui/navigation/workspaceshellstate.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -187,6 +189,56 @@ TEST_F(AccountViewControllerTest, SelectingATranscriptResetsTheReaderAndShowsIts
     EXPECT_TRUE(state.transcriptPrompt().isEmpty());
     EXPECT_FALSE(state.isFindPresented());
     EXPECT_EQ(state.originalUtterances(), list.selectedTranscriptDetail()->utterances());
+}
+
+TEST_F(AccountViewControllerTest, TheWorkspaceChoiceOfTheStartUpRefreshRunsNoReset)
+{
+    // Fresh settings: the refresh picks the workspace, which changes the context.
+    const qint64 before = store->contextVersion();
+    await(controller->start());
+    processEventsFor(std::chrono::milliseconds(200));
+    ASSERT_NE(store->contextVersion(), before);
+    EXPECT_EQ(server.requests("GET", "/v1/collections").size(), 2);
+    EXPECT_EQ(listRequests(), 1);
+}
+
+TEST_F(AccountViewControllerTest, AWorkspaceSwitchReloadsOnlyTheLibraryAndReturnsToAsk)
+{
+    await(controller->start());
+    TranscriptListViewModel &list = controller->transcriptsModel();
+    list.selectTranscript(list.transcripts().first(), false);
+    ASSERT_TRUE(waitUntil([&] { return controller->hasLoadedDetail(); }));
+    processEventsFor(std::chrono::milliseconds(50));
+    server.clearRequests();
+
+    store->select(store->workspaces().last());
+    ASSERT_TRUE(waitUntil([&] { return listRequests() == 1; }));
+    processEventsFor(std::chrono::milliseconds(200));
+    const QStringList order = paths();
+    EXPECT_EQ(order.count(QStringLiteral("GET /v1/collections")), 2) << order.join(u'\n').toStdString();
+    EXPECT_EQ(order.count(QStringLiteral("GET /v1/workspaces")), 0);
+    EXPECT_EQ(order.count(QStringLiteral("GET /v1/user")), 0);
+    EXPECT_EQ(listRequests(), 1);
+    EXPECT_EQ(controller->state().sidebarSelection(), SidebarSelection::ask());
+    EXPECT_FALSE(list.selectedTranscriptId().has_value());
+}
+
+TEST_F(AccountViewControllerTest, TheShellAndTheWindowShareOneSidebarSelection)
+{
+    await(controller->start());
+    TranscriptListViewModel &list = controller->transcriptsModel();
+    const TranscriptSummary second = list.transcripts().last();
+
+    // Choosing a transcript in the shell (the library panel's way) opens it in the list model.
+    controller->shellState().setSidebarSelection(SidebarSelection{SidebarSelection::Kind::Transcript, second.recordId});
+    EXPECT_EQ(controller->state().sidebarSelection(), controller->shellState().sidebarSelection());
+    ASSERT_TRUE(waitUntil([&] { return list.selectedTranscriptId() == second.recordId; }));
+
+    // Ask closes the library panel.
+    controller->libraryPresentation().pin();
+    controller->state().setSidebarSelection(SidebarSelection::ask());
+    EXPECT_EQ(controller->shellState().sidebarSelection(), SidebarSelection::ask());
+    EXPECT_TRUE(waitUntil([&] { return !controller->libraryPresentation().isPresented(); }));
 }
 
 } // namespace
