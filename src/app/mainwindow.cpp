@@ -4,6 +4,7 @@
 #include "core/servicehosts.h"
 #include "recording/flow/recordingviewmodel.h"
 #include "core/localizedtext.h"
+#include "session/authmanager.h"
 #include "session/views/authrootview.h"
 #include "window/accountview.h"
 

@@ -4,7 +4,7 @@
 #include "account/workspaceswitcherview.h"
 #include "core/clock.h"
 #include "core/localizedtext.h"
-#include "session/authmanager.h"
+#include "api/accesstokenproviding.h"
 #include "transcripts/librarypanel/librarypanel.h"
 #include "ui/navigation/workspaceiconrail.h"
 #include "ui/navigation/workspacenavigationlayout.h"
@@ -37,11 +37,11 @@ QWidget *makeEmptySlot(const QString &objectName, const QString &title)
 
 } // namespace
 
-AccountView::AccountView(AuthManager &authManager, APIClient &apiClient, WorkspaceStore &workspaceStore,
+AccountView::AccountView(AccessTokenProviding &tokens, APIClient &apiClient, WorkspaceStore &workspaceStore,
                          const ServiceHosts &hosts, QSettings &settings, std::function<void()> openSettings,
                          QWidget *parent)
     : QWidget(parent)
-    , m_authManager(authManager)
+    , m_tokens(tokens)
     , m_apiClient(apiClient)
     , m_workspaceStore(workspaceStore)
     , m_hosts(hosts)
@@ -82,7 +82,7 @@ void AccountView::changeEvent(QEvent *event)
 
 void AccountView::build()
 {
-    m_controller = std::make_unique<AccountViewController>(m_authManager, m_apiClient, m_workspaceStore, m_hosts,
+    m_controller = std::make_unique<AccountViewController>(m_tokens, m_apiClient, m_workspaceStore, m_hosts,
                                                            Clock::system());
     AccountViewController &controller = *m_controller;
     m_libraryPanel = std::make_unique<LibraryPanel>(controller.transcriptsModel(), controller.shellState(), m_settings,

@@ -13,7 +13,7 @@ namespace quendel {
 
 class APIClient;
 class AccountViewController;
-class AuthManager;
+class AccessTokenProviding;
 class LibraryPanel;
 class TranscriptReaderColumn;
 class WorkspaceNavigationLayout;
@@ -30,7 +30,7 @@ public:
 
     /// The services and `settings` must outlive the view; `openSettings` shows the settings window
     /// (the workspace switcher's "Manage Workspaces"). Creating it builds and sends nothing.
-    AccountView(AuthManager &authManager, APIClient &apiClient, WorkspaceStore &workspaceStore,
+    AccountView(AccessTokenProviding &tokens, APIClient &apiClient, WorkspaceStore &workspaceStore,
                 const ServiceHosts &hosts, QSettings &settings, std::function<void()> openSettings,
                 QWidget *parent = nullptr);
     ~AccountView() override;
@@ -55,7 +55,7 @@ private:
     void route();
     QWidget *makeWorkspaceSwitcher(bool iconOnly);
 
-    AuthManager &m_authManager;
+    AccessTokenProviding &m_tokens;
     APIClient &m_apiClient;
     WorkspaceStore &m_workspaceStore;
     ServiceHosts m_hosts;

@@ -1,25 +1,14 @@
 #include "window/accountviewcontroller.h"
 
 #include "account/accountviewmodel.h"
-#include "api/apiclient.h"
-#include "api/faketokenprovider.h"
-#include "core/clock.h"
 #include "core/notificationhub.h"
-#include "logcapture.h"
-#include "session/workspacestore.h"
-#include "standin/demolibrary.h"
-#include "standin/gate.h"
 #include "standin/standinserver.h"
-#include "standinworkspaces.h"
-#include "testsupport.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "ui/navigation/workspacelibrarypresentation.h"
 #include "ui/navigation/workspaceshellstate.h"
+#include "windowfixture.h"
 
-#include <QSettings>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <memory>
 
 using namespace quendel;
 using namespace quendel::standin;
@@ -27,32 +16,11 @@ using namespace quendel::test;
 
 namespace {
 
-nlohmann::json transcriptRow(int id)
-{
-    const std::string number = std::to_string(id);
-    return {{"id", id},         {"uuid", "t-" + number},        {"file_id", "f-" + number},
-            {"source", "desktop"}, {"headline", "Title " + number}, {"created_at", 1'765'000'000 + id},
-            {"starred", false},  {"collections", nlohmann::json::array()}};
-}
-
-class AccountViewControllerTest : public ::testing::Test {
+class AccountViewControllerTest : public WindowFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.listen());
-        client = std::make_unique<APIClient>(tokens, server.serviceHosts());
-        settings = std::make_unique<QSettings>(directory.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-        store = std::make_unique<WorkspaceStore>(*client, *settings);
-        client->setWorkspaceContext(store.get());
-        serveTwoWorkspaces(server);
-        server.on("GET", "/v1/healthcheck", Reply::json(200, {{"result", "ok"}}));
-        server.on("GET", "/v1/user", Reply::json(200, {{"email", "ada@example.invalid"}, {"uuid", "u-1"}}));
-        server.on("GET", "/v1/subscription", Reply::json(200, {{"plan", "pro"}}));
-        server.on("GET", "/v1/usage", Reply::json(200, {{"used", 3}, {"limit", 10}}));
-        library = std::make_shared<DemoLibrary>(nlohmann::json::array({transcriptRow(2), transcriptRow(1)}),
-                                                nlohmann::json::array({{{"uuid", "c-1"}, {"name", "Plans"}}}), 20,
-                                                QByteArray("OggS-audio"));
-        installLibraryRoutes(server, library);
+        WindowFixture::SetUp();
         controller = std::make_unique<AccountViewController>(tokens, *client, *store, server.serviceHosts(), clock);
     }
 
@@ -62,26 +30,6 @@ protected:
         processEventsFor(std::chrono::milliseconds(20));
     }
 
-    /// The paths of the requests so far, in order, without the query.
-    QStringList paths() const
-    {
-        QStringList result;
-        for (const RecordedRequest &request : server.requests())
-            result << QString::fromUtf8(request.method + ' ' + request.rawPath);
-        return result;
-    }
-
-    int listRequests() const { return int(server.requests("GET", "/v1/transcript/list/").size()); }
-
-    StandinServer server;
-    FakeTokenProvider tokens;
-    std::unique_ptr<APIClient> client;
-    QTemporaryDir directory;
-    std::unique_ptr<QSettings> settings;
-    std::unique_ptr<WorkspaceStore> store;
-    ManualClock clock;
-    LogCapture log;
-    std::shared_ptr<DemoLibrary> library;
     std::unique_ptr<AccountViewController> controller;
 };
 
