@@ -18,8 +18,10 @@ MainWindow::MainWindow(AuthManager &authManager, APIClient &apiClient, Workspace
     setWindowTitle(localizedText(QStringLiteral("app.name"), QStringLiteral("Quendel")));
     m_rootView = new AuthRootView(
         authManager,
-        [&authManager, &apiClient, &workspaceStore, hosts, &settings, openSettings](QWidget *parent) {
-            return new AccountView(authManager, apiClient, workspaceStore, hosts, settings, openSettings, parent);
+        [this, &authManager, &apiClient, &workspaceStore, hosts, &settings, openSettings](QWidget *parent) {
+            auto *view = new AccountView(authManager, apiClient, workspaceStore, hosts, settings, openSettings, parent);
+            view->setCommands(m_menus->commands());
+            return view;
         },
         [&recordingModel] { recordingModel.transcriptionActivity().reset(); }, this);
     setCentralWidget(m_rootView);

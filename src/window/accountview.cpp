@@ -6,6 +6,9 @@
 #include "core/localizedtext.h"
 #include "api/accesstokenproviding.h"
 #include "transcripts/librarypanel/librarypanel.h"
+#include "transcripts/library/transcriptlistviewmodel.h"
+#include "transcripts/librarypanel/transcriptcontextactions.h"
+#include "ui/navigation/workspacecommands.h"
 #include "ui/navigation/workspaceiconrail.h"
 #include "ui/navigation/workspacenavigationlayout.h"
 #include "ui/navigation/workspaceshellstate.h"
@@ -54,6 +57,8 @@ AccountView::AccountView(AccessTokenProviding &tokens, APIClient &apiClient, Wor
 
 AccountView::~AccountView()
 {
+    if (m_commands)
+        m_commands->withdraw(window());
     // The widgets read the controller's models; they go first.
     delete m_navigation;
     m_libraryPanel.reset();
@@ -69,6 +74,8 @@ void AccountView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_controller)
         build();
+    else
+        publishMenuValues();
     m_controller->setWindowActive(isActiveWindow());
     m_controller->start();
 }
@@ -110,6 +117,40 @@ void AccountView::build()
 
     connect(&controller.state(), &AccountViewState::sidebarSelectionChanged, this, &AccountView::route);
     route();
+    TranscriptListViewModel &list = controller.transcriptsModel();
+    connect(&list, &TranscriptListViewModel::selectedTranscriptDetailChanged, this, &AccountView::publishMenuValues);
+    connect(&list, &TranscriptListViewModel::isDetailLoadingChanged, this, &AccountView::publishMenuValues);
+    connect(&list, &TranscriptListViewModel::selectedTranscriptSummaryChanged, this, &AccountView::publishMenuValues);
+    publishMenuValues();
+}
+
+void AccountView::setCommands(WorkspaceCommands *commands)
+{
+    if (m_commands)
+        m_commands->withdraw(window());
+    m_commands = commands;
+    publishMenuValues();
+}
+
+void AccountView::publishMenuValues()
+{
+    if (!m_commands || !m_controller)
+        return;
+    WorkspaceFocusedValues values;
+    values.workspaceSearchAction = [this]() { m_controller->shellState().openCommandPalette(); };
+    values.workspaceTranscriptMenu = [this](QMenu *menu) { fillTranscriptMenu(menu); };
+    // Find needs a loaded transcript: without it the menu item is disabled.
+    if (m_controller->hasLoadedDetail())
+        values.transcriptFindAction = [this]() { m_controller->state().setFindPresented(true); };
+    m_commands->publish(window(), values);
+}
+
+void AccountView::fillTranscriptMenu(QMenu *menu)
+{
+    const std::optional<TranscriptSummary> &selected = m_controller->transcriptsModel().selectedTranscriptSummary();
+    if (!selected)
+        return;
+    m_libraryPanel->contextActions(m_libraryPanel->latestSummary(*selected)).addTo(*menu);
 }
 
 QWidget *AccountView::makeWorkspaceSwitcher(bool iconOnly)

@@ -2,10 +2,12 @@
 
 #include "core/servicehosts.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+class QMenu;
 class QSettings;
 class QStackedWidget;
 
@@ -17,6 +19,7 @@ class AccessTokenProviding;
 class LibraryPanel;
 class TranscriptReaderColumn;
 class WorkspaceNavigationLayout;
+class WorkspaceCommands;
 class WorkspaceStore;
 
 /// The signed-in window's content: the navigation shell with the library in the sidebar, the
@@ -34,6 +37,10 @@ public:
                 const ServiceHosts &hosts, QSettings &settings, std::function<void()> openSettings,
                 QWidget *parent = nullptr);
     ~AccountView() override;
+
+    /// The menu commands this view offers its window's values to (the palette, Find in Transcript,
+    /// the Transcript menu); none offers nothing.
+    void setCommands(WorkspaceCommands *commands);
 
     /// Null until the view was first shown.
     AccountViewController *controller() const { return m_controller.get(); }
@@ -53,6 +60,8 @@ private:
     void build();
     QWidget *makeDetail();
     void route();
+    void publishMenuValues();
+    void fillTranscriptMenu(QMenu *menu);
     QWidget *makeWorkspaceSwitcher(bool iconOnly);
 
     AccessTokenProviding &m_tokens;
@@ -61,6 +70,7 @@ private:
     ServiceHosts m_hosts;
     QSettings &m_settings;
     std::function<void()> m_openSettings;
+    QPointer<WorkspaceCommands> m_commands;
     std::unique_ptr<AccountViewController> m_controller;
     std::unique_ptr<LibraryPanel> m_libraryPanel;
     WorkspaceNavigationLayout *m_navigation = nullptr;

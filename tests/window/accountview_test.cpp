@@ -6,11 +6,16 @@
 #include "transcripts/reader/transcriptrowdocumentview.h"
 #include "transcripts/readerpane/readeraudiobar.h"
 #include "transcripts/readerpane/readerpane.h"
+#include "standin/gate.h"
+#include "ui/navigation/workspacecommands.h"
 #include "ui/navigation/workspaceshellstate.h"
 #include "window/accountviewcontroller.h"
 #include "window/transcriptreadercolumn.h"
 #include "windowfixture.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace quendel;
@@ -109,6 +114,39 @@ TEST_F(AccountViewTest, ATranscriptChosenInTheLibraryShowsInTheReader)
     // The stand-in's audio was never downloaded: no audio bar.
     EXPECT_FALSE(column->showsAudioBar());
     EXPECT_TRUE(column->audioBar()->isHidden());
+}
+
+TEST_F(AccountViewTest, FindAndTheTranscriptMenuFollowTheShownTranscript)
+{
+    WorkspaceCommands commands;
+    view->setCommands(&commands);
+    TranscriptListViewModel &list = showLoaded();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(commands.searchAction()->isEnabled());
+    EXPECT_FALSE(commands.findAction()->isEnabled()) << "nothing shown";
+    Q_EMIT commands.transcriptMenu()->aboutToShow();
+    EXPECT_TRUE(commands.transcriptMenu()->actions().isEmpty());
+
+    // The detail is held: find waits for it.
+    const auto gate = std::make_shared<standin::Gate>();
+    server.once("GET", "/v1/transcript/{id}", [this, gate](const standin::RecordedRequest &request) {
+        return library->detailReply(request).heldBy(gate);
+    });
+    view->libraryPanel()->selectTranscript(list.transcripts().first());
+    ASSERT_TRUE(gate->waitUntilHeld(1));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(list.isDetailLoading());
+    EXPECT_FALSE(commands.findAction()->isEnabled()) << "still loading";
+    gate->release();
+    ASSERT_TRUE(waitUntil([&] { return commands.findAction()->isEnabled(); }));
+    EXPECT_TRUE(view->controller()->hasLoadedDetail());
+    Q_EMIT commands.transcriptMenu()->aboutToShow();
+    EXPECT_FALSE(commands.transcriptMenu()->actions().isEmpty()) << "the row's actions";
+
+    commands.findAction()->trigger();
+    EXPECT_TRUE(view->controller()->state().isFindPresented());
 }
 
 } // namespace
