@@ -77,7 +77,15 @@ void AccountView::showEvent(QShowEvent *event)
     else
         publishMenuValues();
     m_controller->setWindowActive(isActiveWindow());
+    m_controller->startCalendarRefresh();
     m_controller->start();
+}
+
+void AccountView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_controller)
+        m_controller->stopCalendarRefresh();
 }
 
 void AccountView::changeEvent(QEvent *event)

@@ -52,11 +52,14 @@ AccountViewController::AccountViewController(AccessTokenProviding &tokens, APICl
             [this](const QString &name, const QVariantMap &) {
                 if (name == Notifications::transcriptionDidFinish)
                     reloadTranscripts();
+                else if (name == Notifications::calendarConnectionChanged)
+                    m_calendarToolbarModel->refresh(true);
             });
 }
 
 AccountViewController::~AccountViewController()
 {
+    m_calendarLoop.cancel();
     m_lifetime.token().cancel();
 }
 
@@ -66,6 +69,29 @@ void AccountViewController::setWindowActive(bool active)
         return;
     m_isWindowActive = active;
     Q_EMIT isWindowActiveChanged();
+    if (m_calendarRefreshWanted)
+        restartCalendarLoop();
+}
+
+void AccountViewController::startCalendarRefresh()
+{
+    m_calendarRefreshWanted = true;
+    restartCalendarLoop();
+}
+
+void AccountViewController::stopCalendarRefresh()
+{
+    m_calendarRefreshWanted = false;
+    m_calendarLoop.cancel();
+}
+
+void AccountViewController::restartCalendarLoop()
+{
+    m_calendarLoop.cancel();
+    m_calendarLoop = CancellationToken();
+    // An inactive window refreshes nothing on its own.
+    if (m_isWindowActive)
+        m_calendarToolbarModel->runAutoRefresh(m_calendarLoop);
 }
 
 QCoro::Task<void> AccountViewController::start()

@@ -67,6 +67,12 @@ public:
     /// of transcripts, then polling at the rate for the window's activity. Never fails.
     QCoro::Task<void> loadWorkspaceLibrary();
 
+    /// Keeps the calendar button fresh while the window shows and is active: a refresh loop runs
+    /// while active, and a change of activity ends it and starts it again for the new state.
+    void startCalendarRefresh();
+    /// Ends the loop (the window was closed or hidden).
+    void stopCalendarRefresh();
+
     /// The summary with `recordId`, from the search results first, then from the list.
     std::optional<TranscriptSummary> transcriptSummary(const QString &recordId) const;
     /// A transcript detail is present and not loading.
@@ -87,6 +93,7 @@ private:
     void syncAudioPlayer();
     std::optional<QString> chatTranscriptUUID() const;
     QCoro::Task<void> reloadTranscripts();
+    void restartCalendarLoop();
 
     APIClient &m_apiClient;
     WorkspaceStore &m_workspaceStore;
@@ -104,6 +111,8 @@ private:
     std::unique_ptr<ChangeObserverChain> m_observers;
     ScopedCancellation m_lifetime;
     bool m_isWindowActive = true;
+    bool m_calendarRefreshWanted = false;
+    CancellationToken m_calendarLoop;
 };
 
 } // namespace quendel

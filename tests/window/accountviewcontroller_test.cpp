@@ -189,4 +189,30 @@ TEST_F(AccountViewControllerTest, TheShellAndTheWindowShareOneSidebarSelection)
     EXPECT_TRUE(waitUntil([&] { return !controller->libraryPresentation().isPresented(); }));
 }
 
+TEST_F(AccountViewControllerTest, TheCalendarRefreshesWhileTheWindowIsActiveAndWhenItsConnectionChanges)
+{
+    const auto connectionRequests = [&] { return int(server.requests("GET", "/v1/calendar/connections").size()); };
+    controller->startCalendarRefresh();
+    ASSERT_TRUE(waitUntil([&] { return connectionRequests() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return clock.pendingSleeps() > 0; }));
+
+    // Inactive: the loop ends, and a minute later nothing refreshes.
+    controller->setWindowActive(false);
+    processEventsFor(std::chrono::milliseconds(50));
+    clock.advance(std::chrono::seconds(61));
+    processEventsFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(connectionRequests(), 1);
+
+    // A changed connection refreshes in either state.
+    NotificationHub::instance().post(Notifications::calendarConnectionChanged);
+    ASSERT_TRUE(waitUntil([&] { return connectionRequests() == 2; }));
+
+    // Active again: a new loop; its refresh waits out the minute since the last one.
+    clock.advance(std::chrono::seconds(61));
+    controller->setWindowActive(true);
+    EXPECT_TRUE(waitUntil([&] { return connectionRequests() == 3; }));
+    NotificationHub::instance().post(Notifications::calendarConnectionChanged);
+    EXPECT_TRUE(waitUntil([&] { return connectionRequests() == 4; }));
+}
+
 } // namespace
