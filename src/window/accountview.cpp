@@ -6,6 +6,8 @@
 #include "core/localizedtext.h"
 #include "api/accesstokenproviding.h"
 #include "transcripts/librarypanel/librarypanel.h"
+#include "transcripts/librarypanel/renametextsheet.h"
+#include "transcripts/librarypanel/transcriptdetailssheet.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/librarypanel/transcriptcontextactions.h"
 #include "ui/navigation/workspacecommands.h"
@@ -16,6 +18,7 @@
 #include "window/accountviewcontroller.h"
 #include "window/transcriptreadercolumn.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QStackedWidget>
@@ -130,6 +133,36 @@ void AccountView::build()
     connect(&list, &TranscriptListViewModel::isDetailLoadingChanged, this, &AccountView::publishMenuValues);
     connect(&list, &TranscriptListViewModel::selectedTranscriptSummaryChanged, this, &AccountView::publishMenuValues);
     publishMenuValues();
+
+    connect(m_libraryPanel.get(), &LibraryPanel::renamingTranscriptChanged, this, &AccountView::presentRenameSheet);
+    connect(m_libraryPanel.get(), &LibraryPanel::transcriptDetailsDraftChanged, this, &AccountView::presentDetailsSheet);
+}
+
+// The library panel holds what is being renamed or shown; the window state follows it, and a
+// sheet comes up window-modal when the item is set. Closing the sheet clears the item.
+void AccountView::presentRenameSheet()
+{
+    const std::optional<TranscriptSummary> &renaming = m_libraryPanel->renamingTranscript();
+    m_controller->state().setRenamingTranscript(renaming);
+    if (!renaming || m_renameSheet)
+        return;
+    QDialog *sheet = m_libraryPanel->makeRenameSheet(window());
+    sheet->setWindowModality(Qt::WindowModal);
+    m_renameSheet = sheet;
+    sheet->open();
+}
+
+void AccountView::presentDetailsSheet()
+{
+    const std::optional<TranscriptSummary> &details = m_libraryPanel->transcriptDetailsDraft();
+    m_controller->state().setTranscriptDetailsDraft(details ? std::optional(TranscriptDetailsDraft{*details})
+                                                            : std::nullopt);
+    if (!details || m_detailsSheet)
+        return;
+    QDialog *sheet = m_libraryPanel->makeDetailsSheet(window());
+    sheet->setWindowModality(Qt::WindowModal);
+    m_detailsSheet = sheet;
+    sheet->open();
 }
 
 void AccountView::setCommands(WorkspaceCommands *commands)

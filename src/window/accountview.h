@@ -62,6 +62,8 @@ private:
     QWidget *makeDetail();
     void route();
     void publishMenuValues();
+    void presentRenameSheet();
+    void presentDetailsSheet();
     void fillTranscriptMenu(QMenu *menu);
     QWidget *makeWorkspaceSwitcher(bool iconOnly);
 
@@ -79,6 +81,8 @@ private:
     QWidget *m_askSlot = nullptr;
     QWidget *m_calendarSlot = nullptr;
     TranscriptReaderColumn *m_readerColumn = nullptr;
+    QPointer<QWidget> m_renameSheet;
+    QPointer<QWidget> m_detailsSheet;
 };
 
 } // namespace quendel

@@ -3,6 +3,8 @@
 #include "transcripts/chat/transcriptchatcomposer.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/librarypanel/librarypanel.h"
+#include "transcripts/librarypanel/renametextsheet.h"
+#include "transcripts/librarypanel/transcriptdetailssheet.h"
 #include "transcripts/reader/transcriptrowdocumentview.h"
 #include "transcripts/readerpane/readeraudiobar.h"
 #include "transcripts/readerpane/readerpane.h"
@@ -147,6 +149,33 @@ TEST_F(AccountViewTest, FindAndTheTranscriptMenuFollowTheShownTranscript)
 
     commands.findAction()->trigger();
     EXPECT_TRUE(view->controller()->state().isFindPresented());
+}
+
+TEST_F(AccountViewTest, RenameAndDetailsComeUpAsSheetsThatClearTheirItemWhenClosed)
+{
+    TranscriptListViewModel &list = showLoaded();
+    AccountViewState &state = view->controller()->state();
+    const TranscriptSummary first = list.transcripts().first();
+
+    view->libraryPanel()->rename(first);
+    auto *rename = view->findChild<RenameTextSheet *>();
+    ASSERT_NE(rename, nullptr);
+    EXPECT_TRUE(rename->isVisible());
+    EXPECT_EQ(rename->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(state.renamingTranscript(), first);
+    QPointer<RenameTextSheet> renameAlive(rename);
+    rename->cancel();
+    ASSERT_TRUE(waitUntil([&] { return renameAlive.isNull(); }));
+    EXPECT_FALSE(state.renamingTranscript().has_value());
+
+    view->libraryPanel()->showDetails(first);
+    QPointer<TranscriptDetailsSheet> details(view->findChild<TranscriptDetailsSheet *>());
+    ASSERT_FALSE(details.isNull());
+    EXPECT_TRUE(details->isVisible());
+    ASSERT_TRUE(state.transcriptDetailsDraft().has_value());
+    EXPECT_EQ(state.transcriptDetailsDraft()->id(), first.recordId);
+    details->reject();
+    ASSERT_TRUE(waitUntil([&] { return !state.transcriptDetailsDraft().has_value(); }));
 }
 
 } // namespace
