@@ -138,6 +138,13 @@ void AccountView::build()
     connect(m_libraryPanel.get(), &LibraryPanel::transcriptDetailsDraftChanged, this, &AccountView::presentDetailsSheet);
 }
 
+void AccountView::openSheet(QDialog *sheet, QPointer<QWidget> &shown)
+{
+    sheet->setWindowModality(Qt::WindowModal);
+    shown = sheet;
+    sheet->open();
+}
+
 // The library panel holds what is being renamed or shown; the window state follows it, and a
 // sheet comes up window-modal when the item is set. Closing the sheet clears the item.
 void AccountView::presentRenameSheet()
@@ -146,10 +153,7 @@ void AccountView::presentRenameSheet()
     m_controller->state().setRenamingTranscript(renaming);
     if (!renaming || m_renameSheet)
         return;
-    QDialog *sheet = m_libraryPanel->makeRenameSheet(window());
-    sheet->setWindowModality(Qt::WindowModal);
-    m_renameSheet = sheet;
-    sheet->open();
+    openSheet(m_libraryPanel->makeRenameSheet(window()), m_renameSheet);
 }
 
 void AccountView::presentDetailsSheet()
@@ -159,10 +163,7 @@ void AccountView::presentDetailsSheet()
                                                             : std::nullopt);
     if (!details || m_detailsSheet)
         return;
-    QDialog *sheet = m_libraryPanel->makeDetailsSheet(window());
-    sheet->setWindowModality(Qt::WindowModal);
-    m_detailsSheet = sheet;
-    sheet->open();
+    openSheet(m_libraryPanel->makeDetailsSheet(window()), m_detailsSheet);
 }
 
 void AccountView::setCommands(WorkspaceCommands *commands)

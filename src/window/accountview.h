@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class QDialog;
 class QMenu;
 class QSettings;
 class QStackedWidget;
@@ -63,6 +64,7 @@ private:
     void route();
     void publishMenuValues();
     void presentRenameSheet();
+    static void openSheet(QDialog *sheet, QPointer<QWidget> &shown);
     void presentDetailsSheet();
     void fillTranscriptMenu(QMenu *menu);
     QWidget *makeWorkspaceSwitcher(bool iconOnly);
