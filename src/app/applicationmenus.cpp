@@ -4,6 +4,7 @@
 #include "recording/flow/recordingviewmodel.h"
 #include "session/authmanager.h"
 #include "settings/settingswindowcontroller.h"
+#include "ui/navigation/workspacecommands.h"
 #include "updates/updatermanager.h"
 
 #include <QAction>
@@ -41,6 +42,13 @@ ApplicationMenus::ApplicationMenus(QMainWindow &window, AuthManager &authManager
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+
+    // The commands that reach the signed-in view in front.
+    m_commands = new WorkspaceCommands(this);
+    QMenu *edit = window.menuBar()->addMenu(localizedText(QStringLiteral("menu.edit"), QStringLiteral("&Edit")));
+    edit->addAction(m_commands->searchAction());
+    edit->addAction(m_commands->findAction());
+    window.menuBar()->addMenu(m_commands->transcriptMenu());
 
     QMenu *help = window.menuBar()->addMenu(localizedText(QStringLiteral("menu.help"), QStringLiteral("&Help")));
     m_reportBug = help->addAction(localizedText(QStringLiteral("report.title"), QStringLiteral("Report a bug")));

@@ -10,6 +10,7 @@ namespace quendel {
 
 class AuthManager;
 class RecordingViewModel;
+class WorkspaceCommands;
 
 /// The menu bar of a main window: its commands are application-wide (settings, recording,
 /// updates), so every main window carries the same ones.
@@ -29,12 +30,15 @@ public:
     QAction *checkForUpdatesAction() const { return m_checkForUpdates; }
     /// "Report a bug": opens the bug-report window.
     QAction *reportBugAction() const { return m_reportBug; }
+    /// Search, Find in Transcript and the Transcript menu, following the signed-in view in front.
+    WorkspaceCommands *commands() const { return m_commands; }
 
 private:
     QAction *m_settings = nullptr;
     QAction *m_recording = nullptr;
     QAction *m_checkForUpdates = nullptr;
     QAction *m_reportBug = nullptr;
+    WorkspaceCommands *m_commands = nullptr;
 };
 
 } // namespace quendel

@@ -3,6 +3,8 @@
 #include <QMainWindow>
 #include <functional>
 
+class QSettings;
+
 namespace quendel {
 
 class APIClient;
@@ -11,8 +13,9 @@ class AuthManager;
 class AuthRootView;
 class RecordingViewModel;
 class WorkspaceStore;
+struct ServiceHosts;
 
-/// The main window: the root view (splash, sign-in or the signed-in page) at 1440×900 by default,
+/// The main window: the root view (splash, sign-in or the signed-in view) at 1440×900 by default,
 /// never smaller than 720×520. The window manager draws the title bar.
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -20,7 +23,8 @@ public:
     static constexpr QSize defaultSize{1440, 900};
 
     MainWindow(AuthManager &authManager, APIClient &apiClient, WorkspaceStore &workspaceStore,
-               RecordingViewModel &recordingModel, std::function<void()> openReportBug, QWidget *parent = nullptr);
+               RecordingViewModel &recordingModel, const ServiceHosts &hosts, QSettings &settings,
+               std::function<void()> openReportBug, std::function<void()> openSettings, QWidget *parent = nullptr);
 
     AuthRootView *rootView() const { return m_rootView; }
     ApplicationMenus *menus() const { return m_menus; }

@@ -156,7 +156,8 @@ void QuendelApp::showMainWindow()
 {
     if (!m_mainWindow) {
         m_mainWindow = std::make_unique<MainWindow>(*m_authManager, *m_apiClient, *m_workspaceStore, *m_recordingModel,
-                                                    [this]() { openReportBugWindow(); });
+                                                    m_hosts, m_settings, [this]() { openReportBugWindow(); },
+                                                    []() { SettingsWindowController::shared().show(); });
         installHUDHooks();
     }
     m_mainWindow->show();

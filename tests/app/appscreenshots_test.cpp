@@ -3,6 +3,12 @@
 // "screenshots").
 
 #include "app/mainwindow.h"
+#include "transcripts/library/transcriptlistviewmodel.h"
+#include "transcripts/librarypanel/librarypanel.h"
+#include "window/accountview.h"
+#include "window/accountviewcontroller.h"
+#include "window/transcriptreadercolumn.h"
+#include "standin/demolibrary.h"
 #include "app/quendelapp.h"
 #include "browserhandler.h"
 #include "session/authmanager.h"
@@ -47,6 +53,7 @@ TEST(AppScreenshots, SignInMainWindowAndSettings)
     standin::StandinServer server;
     ASSERT_TRUE(server.listen());
     standin::installDemoRoutes(server);
+    standin::installDemoLibrary(server);
     const QByteArray address = server.baseUrl().toString().toUtf8();
     for (const char *variable : {"QUENDEL_API_HOST", "QUENDEL_WEB_HOST", "QUENDEL_APP_HOST", "QUENDEL_AUDIO_HOST", "QUENDEL_CHAT_HOST"})
         qputenv(variable, address);
@@ -66,6 +73,20 @@ TEST(AppScreenshots, SignInMainWindowAndSettings)
     ASSERT_TRUE(test::waitUntil([&] { return app.authManager().isAuthenticated(); }));
     test::processEventsFor(std::chrono::milliseconds(500));
     saveScreenshot(*window, QStringLiteral("app-signed-in.png"));
+
+    // The demo library's first transcript in the reader, wide and narrow.
+    auto *accountView = qobject_cast<AccountView *>(root->currentScreen());
+    ASSERT_NE(accountView, nullptr);
+    TranscriptListViewModel &list = accountView->controller()->transcriptsModel();
+    ASSERT_TRUE(test::waitUntil([&] { return !list.transcripts().isEmpty(); }));
+    accountView->libraryPanel()->selectTranscript(list.transcripts().first());
+    ASSERT_TRUE(test::waitUntil([&] { return accountView->controller()->hasLoadedDetail(); }));
+    ASSERT_EQ(accountView->routedContent(), accountView->readerColumn());
+    test::processEventsFor(std::chrono::milliseconds(500));
+    saveScreenshot(*window, QStringLiteral("app-main-1440x900.png"));
+    window->resize(1000, 700);
+    test::processEventsFor(std::chrono::milliseconds(500));
+    saveScreenshot(*window, QStringLiteral("app-main-1000x700.png"));
 
     SettingsWindowController::shared().show();
     SettingsWindow *settings = SettingsWindowController::shared().window();

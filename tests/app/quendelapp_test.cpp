@@ -3,7 +3,12 @@
 // sign-out brings back the sign-in screen.
 
 #include "app/mainwindow.h"
+#include "account/workspaceswitcherview.h"
 #include "app/quendelapp.h"
+#include "transcripts/library/transcriptlistviewmodel.h"
+#include "ui/navigation/workspaceshellstate.h"
+#include "window/accountview.h"
+#include "window/accountviewcontroller.h"
 #include "core/applog.h"
 #include "platform/singleinstance/singleinstance.h"
 #include "recording/flow/recordingviewmodel.h"
@@ -80,16 +85,20 @@ TEST(QuendelApp, SignsInThroughTheBrowserAndShowsTheWorkspace)
     ASSERT_TRUE(test::waitUntil([&] { return app.authManager().isAuthenticated(); }));
     EXPECT_TRUE(record->isEnabled());
     EXPECT_EQ(browser.opened, 1);
-    EXPECT_EQ(root->currentScreen()->objectName(), QStringLiteral("SignedInPage"));
+    auto *accountView = qobject_cast<AccountView *>(root->currentScreen());
+    ASSERT_NE(accountView, nullptr);
 
-    auto *workspaceName = root->currentScreen()->findChild<QLabel *>(QStringLiteral("WorkspaceName"));
-    ASSERT_NE(workspaceName, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return !workspaceName->text().isEmpty(); }));
-    EXPECT_EQ(workspaceName->text(), QStringLiteral("Demo Personal"));
-    auto *accountName = root->currentScreen()->findChild<QLabel *>(QStringLiteral("AccountName"));
-    ASSERT_NE(accountName, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return !accountName->text().isEmpty(); }));
-    EXPECT_EQ(accountName->text(), QStringLiteral("Demo User (demo@example.invalid)"));
+    // The signed-in view loads the account and the library and names the workspace.
+    AccountViewController *controller = accountView->controller();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return controller->shellState().accountUser().has_value(); }));
+    EXPECT_EQ(controller->shellState().accountUser()->email, QStringLiteral("demo@example.invalid"));
+    ASSERT_TRUE(test::waitUntil([&] { return !controller->transcriptsModel().transcripts().isEmpty(); }));
+    auto *switcher = accountView->findChild<WorkspaceSwitcherView *>();
+    ASSERT_NE(switcher, nullptr);
+    EXPECT_EQ(switcher->currentWorkspaceName(), QStringLiteral("Demo Personal"));
+    EXPECT_GE(app.mainWindow()->minimumWidth(), 720);
+    EXPECT_GE(app.mainWindow()->minimumHeight(), 520);
 
     app.authManager().signOut();
     EXPECT_EQ(root->currentScreen(), login);

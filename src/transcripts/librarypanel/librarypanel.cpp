@@ -7,6 +7,7 @@
 #include "transcripts/librarypanel/emaillinkcomposer.h"
 #include "transcripts/librarypanel/librarypanelmodel.h"
 #include "transcripts/librarypanel/librarypanelview.h"
+#include "transcripts/librarypanel/transcriptcontextactions.h"
 #include "transcripts/librarypanel/renametextsheet.h"
 #include "transcripts/librarypanel/transcriptdetailssheet.h"
 #include "transcripts/librarypanel/transcriptcontextactions.h"
@@ -368,5 +369,29 @@ void LibraryPanel::emailLink(const TranscriptSummary &transcript)
         return;
     EmailLinkComposer::compose(transcript.displayTitle(), address->toString(QUrl::FullyEncoded));
 }
+
+TranscriptContextActions LibraryPanel::contextActions(const TranscriptSummary &transcript)
+{
+    LibraryPanel *panel = this;
+    const TranscriptSummary t = transcript;
+    TranscriptContextActions actions;
+    actions.transcript = t;
+    actions.collections = m_list.collections();
+    actions.webAppOrigin = m_webAppOrigin;
+    actions.onShowDetails = [panel, t] { panel->showDetails(t); };
+    actions.onOpenInBrowser = [panel, t] { panel->openInBrowser(t); };
+    actions.onRename = [panel, t] { panel->rename(t); };
+    actions.onToggleStar = [panel, t] { panel->toggleStar(t); };
+    actions.onAssignCollection = [panel, t](std::optional<TranscriptCollection> collection) {
+        panel->assignCollection(t, collection);
+    };
+    actions.onArchive = [panel, t] { panel->archive(t); };
+    actions.onDelete = [panel, t] { panel->requestDelete(t); };
+    actions.onExport = [panel, t](TranscriptExportDestination destination) { panel->exportTranscript(t, destination); };
+    actions.onCopyLink = [panel, t] { panel->copyLink(t); };
+    actions.onEmailLink = [panel, t] { panel->emailLink(t); };
+    return actions;
+}
+
 
 } // namespace quendel

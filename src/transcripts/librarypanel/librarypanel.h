@@ -23,6 +23,7 @@ class RenameTextSheet;
 class TranscriptDetailsSheet;
 class TranscriptListViewModel;
 class WorkspaceShellState;
+struct TranscriptContextActions;
 
 /// The position the reader is to play from once a transcript opens.
 struct PendingSourcePlayback {
@@ -119,6 +120,9 @@ public:
     /// when the transcript is the selected one, following it as it loads; closing it clears the
     /// draft. Null when no details are asked for.
     TranscriptDetailsSheet *makeDetailsSheet(QWidget *window);
+    /// A row's actions on `transcript`, each bound to this panel's operation (the row's context
+    /// menu, the reader's and the menu bar's Transcript menu).
+    TranscriptContextActions contextActions(const TranscriptSummary &transcript);
     /// Puts the transcript's address on the clipboard and says so.
     void copyLink(const TranscriptSummary &transcript);
     /// Writes an e-mail with the transcript's address (the desktop's mail composer).

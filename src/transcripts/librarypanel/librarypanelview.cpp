@@ -266,23 +266,7 @@ QMenu *LibraryPanelView::makeContextMenu(int row, QWidget *parent)
         return nullptr;
     }
     const TranscriptSummary t = *listed;
-    LibraryPanel *panel = &m_panel;
-    TranscriptContextActions actions;
-    actions.transcript = t;
-    actions.collections = m_panel.list().collections();
-    actions.webAppOrigin = m_panel.webAppOrigin();
-    actions.onShowDetails = [panel, t] { panel->showDetails(t); };
-    actions.onOpenInBrowser = [panel, t] { panel->openInBrowser(t); };
-    actions.onRename = [panel, t] { panel->rename(t); };
-    actions.onToggleStar = [panel, t] { panel->toggleStar(t); };
-    actions.onAssignCollection = [panel, t](std::optional<TranscriptCollection> collection) {
-        panel->assignCollection(t, collection);
-    };
-    actions.onArchive = [panel, t] { panel->archive(t); };
-    actions.onDelete = [panel, t] { panel->requestDelete(t); };
-    actions.onExport = [panel, t](TranscriptExportDestination destination) { panel->exportTranscript(t, destination); };
-    actions.onCopyLink = [panel, t] { panel->copyLink(t); };
-    actions.onEmailLink = [panel, t] { panel->emailLink(t); };
+    const TranscriptContextActions actions = m_panel.contextActions(t);
     actions.addTo(*menu);
     return menu;
 }

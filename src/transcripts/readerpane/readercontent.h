@@ -27,6 +27,8 @@ struct TranscriptFeedbackDraft {
     QString transcriptUUID;
     QString type;
     QString title;
+
+    bool operator==(const TranscriptFeedbackDraft &) const = default;
 };
 
 /// The target for `type` and `text` of `detail`; none when the text, the detail's uuid or the type

@@ -4,6 +4,7 @@
 #include "api/json/jsonparser.h"
 
 #include "core/error.h"
+#include "standinworkspaces.h"
 
 #include <QDir>
 
@@ -28,12 +29,7 @@ void LibraryFixture::SetUp()
     settings = std::make_unique<QSettings>(directory.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
     store = std::make_unique<WorkspaceStore>(*client, *settings);
     client->setWorkspaceContext(store.get());
-    server.on("GET", "/v1/workspaces",
-              Reply::json(200, {{"workspaces",
-                                 json::array({{{"uuid", "p-1"}, {"type", "personal"}, {"name", "Mine"}},
-                                              {{"uuid", "team-1"}, {"type", "organization"}, {"name", "Team"}}})}}));
-    server.on("GET", "/v1/collection-sorting/pending",
-              Reply::json(200, {{"collection_revision", "r1"}, {"proposals", json::array()}}));
+    serveTwoWorkspaces(server);
     await(store->refresh(false));
     QDir(transcriptAudioFolder()).removeRecursively();
     model = std::make_unique<TranscriptListViewModel>(*client, *store, std::chrono::seconds(10),

@@ -1,0 +1,74 @@
+#include "collections/collectionsviewmodel.h"
+
+#include "api/endpoints/collectionendpoints.h"
+#include "core/applog.h"
+#include "core/error.h"
+#include "session/workspacestore.h"
+
+#include <QPointer>
+
+namespace quendel {
+
+CollectionsViewModel::CollectionsViewModel(APIClient &apiClient, WorkspaceStore &workspaceStore, QObject *parent)
+    : QObject(parent)
+    , m_apiClient(apiClient)
+    , m_workspaceStore(workspaceStore)
+{
+}
+
+QCoro::Task<void> CollectionsViewModel::load()
+{
+    const CancellationToken token = m_loading.renew();
+    const qint64 context = m_workspaceStore.contextVersion();
+    QPointer<CollectionsViewModel> self(this);
+    setLoading(true);
+    setErrorMessage(std::nullopt);
+    try {
+        auto fetching = fetchCollections(m_apiClient, token);
+        const CollectionsResponse response = co_await std::move(fetching);
+        if (!self || token.isCancelled())
+            co_return;
+        if (m_workspaceStore.contextVersion() == context) {
+            m_collections = response.collections;
+            Q_EMIT collectionsChanged();
+        }
+    } catch (const std::exception &error) {
+        if (!self || token.isCancelled())
+            co_return;
+        if (!isCancellation(error) && m_workspaceStore.contextVersion() == context) {
+            const QString text = errorText(error);
+            setErrorMessage(text);
+            log(QStringLiteral("Failed to load collections: ") + text, AppLogLevel::Error, QStringLiteral("collections"));
+        }
+    }
+    setLoading(false);
+}
+
+void CollectionsViewModel::reset()
+{
+    m_loading.renew();
+    if (!m_collections.isEmpty()) {
+        m_collections.clear();
+        Q_EMIT collectionsChanged();
+    }
+    setErrorMessage(std::nullopt);
+    setLoading(false);
+}
+
+void CollectionsViewModel::setLoading(bool loading)
+{
+    if (loading == m_isLoading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+void CollectionsViewModel::setErrorMessage(const std::optional<QString> &message)
+{
+    if (message == m_errorMessage)
+        return;
+    m_errorMessage = message;
+    Q_EMIT errorMessageChanged();
+}
+
+} // namespace quendel

@@ -1,0 +1,229 @@
+#include "window/accountview.h"
+
+#include "account/accountviewmodel.h"
+#include "account/workspaceswitcherview.h"
+#include "core/clock.h"
+#include "core/localizedtext.h"
+#include "api/accesstokenproviding.h"
+#include "transcripts/librarypanel/librarypanel.h"
+#include "transcripts/librarypanel/renametextsheet.h"
+#include "transcripts/librarypanel/transcriptdetailssheet.h"
+#include "transcripts/library/transcriptlistviewmodel.h"
+#include "transcripts/librarypanel/transcriptcontextactions.h"
+#include "ui/navigation/workspacecommands.h"
+#include "ui/navigation/workspaceiconrail.h"
+#include "ui/navigation/workspacenavigationlayout.h"
+#include "ui/navigation/workspaceshellstate.h"
+#include "ui/navigation/workspacesidebarcolumn.h"
+#include "window/accountviewcontroller.h"
+#include "window/transcriptreadercolumn.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace quendel {
+
+namespace {
+
+/// The place of a screen that this window does not offer yet: its name, centred, and nothing else.
+QWidget *makeEmptySlot(const QString &objectName, const QString &title)
+{
+    auto *slot = new QWidget;
+    slot->setObjectName(objectName);
+    auto *layout = new QVBoxLayout(slot);
+    auto *label = new QLabel(title, slot);
+    label->setAlignment(Qt::AlignCenter);
+    label->setEnabled(false);
+    layout->addWidget(label);
+    return slot;
+}
+
+} // namespace
+
+AccountView::AccountView(AccessTokenProviding &tokens, APIClient &apiClient, WorkspaceStore &workspaceStore,
+                         const ServiceHosts &hosts, QSettings &settings, std::function<void()> openSettings,
+                         QWidget *parent)
+    : QWidget(parent)
+    , m_tokens(tokens)
+    , m_apiClient(apiClient)
+    , m_workspaceStore(workspaceStore)
+    , m_hosts(hosts)
+    , m_settings(settings)
+    , m_openSettings(std::move(openSettings))
+{
+    setObjectName(QStringLiteral("AccountView"));
+    setMinimumSize(minimumWindowSize);
+}
+
+AccountView::~AccountView()
+{
+    if (m_commands)
+        m_commands->withdraw(window());
+    // The widgets read the controller's models; they go first.
+    delete m_navigation;
+    m_libraryPanel.reset();
+}
+
+QWidget *AccountView::routedContent() const
+{
+    return m_routes ? m_routes->currentWidget() : nullptr;
+}
+
+void AccountView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_controller)
+        build();
+    else
+        publishMenuValues();
+    m_controller->setWindowActive(isActiveWindow());
+    m_controller->startCalendarRefresh();
+    m_controller->start();
+}
+
+void AccountView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_controller)
+        m_controller->stopCalendarRefresh();
+}
+
+void AccountView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && m_controller)
+        m_controller->setWindowActive(isActiveWindow());
+}
+
+void AccountView::build()
+{
+    m_controller = std::make_unique<AccountViewController>(m_tokens, m_apiClient, m_workspaceStore, m_hosts,
+                                                           Clock::system());
+    AccountViewController &controller = *m_controller;
+    m_libraryPanel = std::make_unique<LibraryPanel>(controller.transcriptsModel(), controller.shellState(), m_settings,
+                                                    m_hosts.appHost);
+
+    WorkspaceNavigationLayout::Builders builders;
+    builders.sidebar = [this](bool insideLibraryPanel) -> QWidget * {
+        return new WorkspaceSidebarColumn(m_controller->shellState(), *m_libraryPanel, insideLibraryPanel,
+                                          [this]() { return makeWorkspaceSwitcher(false); });
+    };
+    builders.rail = [this]() -> QWidget * { 
+        return new WorkspaceIconRail(m_controller->shellState(), [this]() { return makeWorkspaceSwitcher(true); });
+    };
+    builders.detail = [this]() { return makeDetail(); };
+    m_navigation = new WorkspaceNavigationLayout(controller.libraryPresentation(), controller.state().columnVisibility(),
+                                                 builders, this);
+    connect(m_navigation, &WorkspaceNavigationLayout::columnVisibilityChanged, &controller.state(),
+            [this](ColumnVisibility visibility) {
+                m_controller->state().setColumnVisibility(visibility);
+                m_navigation->setColumnVisibility(visibility);
+            });
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_navigation);
+
+    connect(&controller.state(), &AccountViewState::sidebarSelectionChanged, this, &AccountView::route);
+    route();
+    TranscriptListViewModel &list = controller.transcriptsModel();
+    connect(&list, &TranscriptListViewModel::selectedTranscriptDetailChanged, this, &AccountView::publishMenuValues);
+    connect(&list, &TranscriptListViewModel::isDetailLoadingChanged, this, &AccountView::publishMenuValues);
+    connect(&list, &TranscriptListViewModel::selectedTranscriptSummaryChanged, this, &AccountView::publishMenuValues);
+    publishMenuValues();
+
+    connect(m_libraryPanel.get(), &LibraryPanel::renamingTranscriptChanged, this, &AccountView::presentRenameSheet);
+    connect(m_libraryPanel.get(), &LibraryPanel::transcriptDetailsDraftChanged, this, &AccountView::presentDetailsSheet);
+}
+
+void AccountView::openSheet(QDialog *sheet, QPointer<QWidget> &shown)
+{
+    sheet->setWindowModality(Qt::WindowModal);
+    shown = sheet;
+    sheet->open();
+}
+
+// The library panel holds what is being renamed or shown; the window state follows it, and a
+// sheet comes up window-modal when the item is set. Closing the sheet clears the item.
+void AccountView::presentRenameSheet()
+{
+    const std::optional<TranscriptSummary> &renaming = m_libraryPanel->renamingTranscript();
+    m_controller->state().setRenamingTranscript(renaming);
+    if (!renaming || m_renameSheet)
+        return;
+    openSheet(m_libraryPanel->makeRenameSheet(window()), m_renameSheet);
+}
+
+void AccountView::presentDetailsSheet()
+{
+    const std::optional<TranscriptSummary> &details = m_libraryPanel->transcriptDetailsDraft();
+    m_controller->state().setTranscriptDetailsDraft(details ? std::optional(TranscriptDetailsDraft{*details})
+                                                            : std::nullopt);
+    if (!details || m_detailsSheet)
+        return;
+    openSheet(m_libraryPanel->makeDetailsSheet(window()), m_detailsSheet);
+}
+
+void AccountView::setCommands(WorkspaceCommands *commands)
+{
+    if (m_commands)
+        m_commands->withdraw(window());
+    m_commands = commands;
+    publishMenuValues();
+}
+
+void AccountView::publishMenuValues()
+{
+    if (!m_commands || !m_controller)
+        return;
+    WorkspaceFocusedValues values;
+    values.workspaceSearchAction = [this]() { m_controller->shellState().openCommandPalette(); };
+    values.workspaceTranscriptMenu = [this](QMenu *menu) { fillTranscriptMenu(menu); };
+    // Find needs a loaded transcript: without it the menu item is disabled.
+    if (m_controller->hasLoadedDetail())
+        values.transcriptFindAction = [this]() { m_controller->state().setFindPresented(true); };
+    m_commands->publish(window(), values);
+}
+
+void AccountView::fillTranscriptMenu(QMenu *menu)
+{
+    const std::optional<TranscriptSummary> &selected = m_controller->transcriptsModel().selectedTranscriptSummary();
+    if (!selected)
+        return;
+    m_libraryPanel->contextActions(m_libraryPanel->latestSummary(*selected)).addTo(*menu);
+}
+
+QWidget *AccountView::makeWorkspaceSwitcher(bool iconOnly)
+{
+    return new WorkspaceSwitcherView(m_workspaceStore, m_settings, m_openSettings, iconOnly);
+}
+
+QWidget *AccountView::makeDetail()
+{
+    m_routes = new QStackedWidget;
+    m_routes->setObjectName(QStringLiteral("RoutedContent"));
+    m_askSlot = makeEmptySlot(QStringLiteral("AskSlot"), localizedText(QStringLiteral("Ask Quendel"), QStringLiteral("Ask Quendel")));
+    m_calendarSlot = makeEmptySlot(QStringLiteral("CalendarSlot"), localizedText(QStringLiteral("Calendar"), QStringLiteral("Calendar")));
+    m_readerColumn = new TranscriptReaderColumn(*m_controller);
+    m_routes->addWidget(m_askSlot);
+    m_routes->addWidget(m_calendarSlot);
+    m_routes->addWidget(m_readerColumn);
+    return m_routes;
+}
+
+void AccountView::route()
+{
+    if (!m_routes)
+        return;
+    const std::optional<SidebarSelection> &selection = m_controller->state().sidebarSelection();
+    if (selection && selection->kind == SidebarSelection::Kind::Ask)
+        m_routes->setCurrentWidget(m_askSlot);
+    else if (selection && selection->kind == SidebarSelection::Kind::Calendar)
+        m_routes->setCurrentWidget(m_calendarSlot);
+    else
+        m_routes->setCurrentWidget(m_readerColumn);
+}
+
+} // namespace quendel

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/servicehosts.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QDialog;
+class QMenu;
+class QSettings;
+class QStackedWidget;
+
+namespace quendel {
+
+class APIClient;
+class AccountViewController;
+class AccessTokenProviding;
+class LibraryPanel;
+class TranscriptReaderColumn;
+class WorkspaceNavigationLayout;
+class WorkspaceCommands;
+class WorkspaceStore;
+
+/// The signed-in window's content: the navigation shell with the library in the sidebar, the
+/// rail, and the routed detail (the reader column for the library's selections, a labelled empty
+/// place for the Ask and calendar screens). Its view models are made the first time it shows, and
+/// the start-up load runs then; its window's activation sets the list's polling rate.
+class AccountView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QSize minimumWindowSize{720, 520};
+
+    /// The services and `settings` must outlive the view; `openSettings` shows the settings window
+    /// (the workspace switcher's "Manage Workspaces"). Creating it builds and sends nothing.
+    AccountView(AccessTokenProviding &tokens, APIClient &apiClient, WorkspaceStore &workspaceStore,
+                const ServiceHosts &hosts, QSettings &settings, std::function<void()> openSettings,
+                QWidget *parent = nullptr);
+    ~AccountView() override;
+
+    /// The menu commands this view offers its window's values to (the palette, Find in Transcript,
+    /// the Transcript menu); none offers nothing.
+    void setCommands(WorkspaceCommands *commands);
+
+    /// Null until the view was first shown.
+    AccountViewController *controller() const { return m_controller.get(); }
+    LibraryPanel *libraryPanel() const { return m_libraryPanel.get(); }
+    WorkspaceNavigationLayout *navigation() const { return m_navigation; }
+    TranscriptReaderColumn *readerColumn() const { return m_readerColumn; }
+    /// The detail's current screen.
+    QWidget *routedContent() const;
+    QWidget *askSlot() const { return m_askSlot; }
+    QWidget *calendarSlot() const { return m_calendarSlot; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void build();
+    QWidget *makeDetail();
+    void route();
+    void publishMenuValues();
+    void presentRenameSheet();
+    static void openSheet(QDialog *sheet, QPointer<QWidget> &shown);
+    void presentDetailsSheet();
+    void fillTranscriptMenu(QMenu *menu);
+    QWidget *makeWorkspaceSwitcher(bool iconOnly);
+
+    AccessTokenProviding &m_tokens;
+    APIClient &m_apiClient;
+    WorkspaceStore &m_workspaceStore;
+    ServiceHosts m_hosts;
+    QSettings &m_settings;
+    std::function<void()> m_openSettings;
+    QPointer<WorkspaceCommands> m_commands;
+    std::unique_ptr<AccountViewController> m_controller;
+    std::unique_ptr<LibraryPanel> m_libraryPanel;
+    WorkspaceNavigationLayout *m_navigation = nullptr;
+    QStackedWidget *m_routes = nullptr;
+    QWidget *m_askSlot = nullptr;
+    QWidget *m_calendarSlot = nullptr;
+    TranscriptReaderColumn *m_readerColumn = nullptr;
+    QPointer<QWidget> m_renameSheet;
+    QPointer<QWidget> m_detailsSheet;
+};
+
+} // namespace quendel

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/cancellationtoken.h"
+#include "window/accountviewstate.h"
+
+#include <QObject>
+#include <QCoro/QCoroTask>
+#include <memory>
+#include <optional>
+
+namespace quendel {
+
+class APIClient;
+class AccessTokenProviding;
+class AccountViewModel;
+class CalendarToolbarModel;
+class ChangeObserverChain;
+class Clock;
+class CollectionsViewModel;
+class TranscriptAudioPlayerViewModel;
+class TranscriptChatViewModel;
+class TranscriptListViewModel;
+class TranscriptReaderState;
+class TranscriptToastPresenter;
+class WorkspaceShellState;
+class WorkspaceLibraryPresentation;
+class WorkspaceStore;
+struct ServiceHosts;
+struct TranscriptSummary;
+
+/// The signed-in window's operations, apart from any widget: holds the window state and the six
+/// view models it creates once over the session's services, brings the data up to date when the
+/// window first shows, and reacts to the changes the window watches.
+class AccountViewController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isWindowActive READ isWindowActive WRITE setWindowActive NOTIFY isWindowActiveChanged)
+public:
+    /// The services must outlive the controller. Creating it sends nothing.
+    AccountViewController(AccessTokenProviding &tokens, APIClient &apiClient, WorkspaceStore &workspaceStore,
+                          const ServiceHosts &hosts, Clock &clock, QObject *parent = nullptr);
+    ~AccountViewController() override;
+
+    AccountViewState &state() { return *m_state; }
+    AccountViewModel &accountModel() { return *m_accountModel; }
+    CalendarToolbarModel &calendarToolbarModel() { return *m_calendarToolbarModel; }
+    TranscriptListViewModel &transcriptsModel() { return *m_transcriptsModel; }
+    CollectionsViewModel &collectionsModel() { return *m_collectionsModel; }
+    TranscriptChatViewModel &chatModel() { return *m_chatModel; }
+    TranscriptAudioPlayerViewModel &audioPlayerModel() { return *m_audioPlayerModel; }
+    WorkspaceLibraryPresentation &libraryPresentation() { return *m_libraryPresentation; }
+    /// The selection, palette and account state the rail and the sidebar share; its sidebar
+    /// selection and the window state's are kept equal.
+    WorkspaceShellState &shellState() { return *m_shellState; }
+    /// What the reader pane shows; follows the window state's summary and speaker-row choices.
+    TranscriptReaderState &readerState() { return *m_readerState; }
+    TranscriptToastPresenter &toasts() { return *m_toasts; }
+    WorkspaceStore &workspaceStore() { return m_workspaceStore; }
+
+    /// Whether the window is the active one; the list polls faster while it is.
+    bool isWindowActive() const { return m_isWindowActive; }
+    void setWindowActive(bool active);
+
+    /// The start-up load, run each time the window shows: the workspace list, the account, then
+    /// the library. Runs only once in the controller's life.
+    QCoro::Task<void> start();
+    /// The library of the selected workspace: collections, the collections model, the first page
+    /// of transcripts, then polling at the rate for the window's activity. Never fails.
+    QCoro::Task<void> loadWorkspaceLibrary();
+
+    /// Keeps the calendar button fresh while the window shows and is active: a refresh loop runs
+    /// while active, and a change of activity ends it and starts it again for the new state.
+    void startCalendarRefresh();
+    /// Ends the loop (the window was closed or hidden).
+    void stopCalendarRefresh();
+
+    /// The summary with `recordId`, from the search results first, then from the list.
+    std::optional<TranscriptSummary> transcriptSummary(const QString &recordId) const;
+    /// A transcript detail is present and not loading.
+    bool hasLoadedDetail() const;
+
+Q_SIGNALS:
+    void isWindowActiveChanged();
+
+private:
+    void watchChanges();
+    void followSharedState();
+    void syncUtterancesVisibility();
+    void resetForWorkspaceChange();
+    void applySidebarSelection();
+    void resetForSelectedTranscript();
+    void applyPendingSourcePlayback();
+    void applySelectedDetail();
+    void syncAudioPlayer();
+    std::optional<QString> chatTranscriptUUID() const;
+    QCoro::Task<void> reloadTranscripts();
+    void restartCalendarLoop();
+
+    APIClient &m_apiClient;
+    WorkspaceStore &m_workspaceStore;
+    std::unique_ptr<AccountViewState> m_state;
+    std::unique_ptr<AccountViewModel> m_accountModel;
+    std::unique_ptr<CalendarToolbarModel> m_calendarToolbarModel;
+    std::unique_ptr<TranscriptListViewModel> m_transcriptsModel;
+    std::unique_ptr<CollectionsViewModel> m_collectionsModel;
+    std::unique_ptr<TranscriptChatViewModel> m_chatModel;
+    std::unique_ptr<TranscriptAudioPlayerViewModel> m_audioPlayerModel;
+    std::unique_ptr<WorkspaceLibraryPresentation> m_libraryPresentation;
+    std::unique_ptr<WorkspaceShellState> m_shellState;
+    std::unique_ptr<TranscriptReaderState> m_readerState;
+    std::unique_ptr<TranscriptToastPresenter> m_toasts;
+    std::unique_ptr<ChangeObserverChain> m_observers;
+    ScopedCancellation m_lifetime;
+    bool m_isWindowActive = true;
+    bool m_calendarRefreshWanted = false;
+    CancellationToken m_calendarLoop;
+};
+
+} // namespace quendel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "api/apiclient.h"
+#include "api/faketokenprovider.h"
+#include "core/clock.h"
+#include "logcapture.h"
+#include "session/workspacestore.h"
+#include "standin/demolibrary.h"
+#include "standin/standinserver.h"
+#include "testsupport.h"
+
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace quendel::test {
+
+/// A signed-in window's services against a stand-in service that serves two workspaces, the
+/// account, two transcripts and one collection. Sends nothing until a test starts something.
+class WindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    /// The method and path of the requests so far, in order, without the query.
+    QStringList paths() const;
+    int listRequests() const { return int(server.requests("GET", "/v1/transcript/list/").size()); }
+
+    standin::StandinServer server;
+    FakeTokenProvider tokens;
+    std::unique_ptr<APIClient> client;
+    QTemporaryDir directory;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<WorkspaceStore> store;
+    ManualClock clock;
+    LogCapture log;
+    std::shared_ptr<standin::DemoLibrary> library;
+};
+
+} // namespace quendel::test
