@@ -1,5 +1,6 @@
 #include "window/transcriptreadercolumn.h"
 
+#include "core/error.h"
 #include "transcripts/audio/transcriptaudioplayerviewmodel.h"
 #include "transcripts/chat/transcriptchatcomposer.h"
 #include "transcripts/chat/transcriptchatthread.h"
@@ -7,6 +8,7 @@
 #include "transcripts/library/transcriptpermission.h"
 #include "transcripts/reader/transcriptrowdocumentview.h"
 #include "transcripts/readerpane/readeraudiobar.h"
+#include "transcripts/readerpane/readercontentactions.h"
 #include "transcripts/readerpane/readerheadercontrols.h"
 #include "transcripts/readerpane/readerpane.h"
 #include "transcripts/readerpane/transcriptreaderstate.h"
@@ -66,7 +68,9 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
             document->setUtterances(utterances);
             return view;
         });
-    m_pane->setChatThread(new TranscriptChatThread(controller.chatModel()));
+    auto *chat = new TranscriptChatThread(controller.chatModel());
+    chat->setCopyAction([this](const QString &text) { copyTextToPasteboard(text, m_controller.toasts()); });
+    m_pane->setChatThread(chat);
     // The reading area lies on the column's reader surface.
     m_pane->scrollArea()->viewport()->setAutoFillBackground(false);
     if (QWidget *content = m_pane->scrollArea()->widget())
@@ -107,6 +111,14 @@ QWidget *TranscriptReaderColumn::makeUtterancesView(bool canEdit)
         m_controller.audioPlayerModel().seek(double(startMs) / 1000.0, true);
     };
     document->setActions(actions);
+    // A renamed speaker is saved for the shown transcript, in the language it is shown in.
+    document->setSpeakerSave([this](SpeakerEdit edit) -> QCoro::Task<void> {
+        TranscriptListViewModel &list = m_controller.transcriptsModel();
+        const std::optional<TranscriptDetail> &detail = list.selectedTranscriptDetail();
+        if (!detail)
+            throw CancellationError();
+        co_await list.saveSpeakerRename(detail->uuid, edit, m_controller.readerState().selectedTranslationCode());
+    });
     return document;
 }
 
