@@ -1,3 +1,4 @@
+#include "calendar/calendartoolbarmodel.h"
 #include "window/accountviewcontroller.h"
 
 #include "account/accountviewmodel.h"
@@ -207,7 +208,9 @@ TEST_F(AccountViewControllerTest, TheCalendarRefreshesWhileTheWindowIsActiveAndW
     NotificationHub::instance().post(Notifications::calendarConnectionChanged);
     ASSERT_TRUE(waitUntil([&] { return connectionRequests() == 2; }));
 
-    // Active again: a new loop; its refresh waits out the minute since the last one.
+    // Active again: a new loop; its refresh waits out the minute since the last one (and, being
+    // unforced, the end of the forced one, which a loaded machine may still be finishing).
+    ASSERT_TRUE(waitUntil([&] { return !controller->calendarToolbarModel().isRefreshing(); }));
     clock.advance(std::chrono::seconds(61));
     controller->setWindowActive(true);
     EXPECT_TRUE(waitUntil([&] { return connectionRequests() == 3; }));
