@@ -25,7 +25,7 @@ constexpr double seekArrivalTolerance = 0.25;
 
 QString addressText(const std::optional<QUrl> &url)
 {
-    return url ? url->toString(QUrl::FullyEncoded) : QStringLiteral("<nil>");
+    return url ? url->toString(QUrl::FullyEncoded) : QStringLiteral("none");
 }
 
 /// Remote audio carries the user's token: https only, plain http only to this machine.
