@@ -8,8 +8,11 @@
 #include "transcripts/librarypanel/librarypanel.h"
 #include "transcripts/librarypanel/renametextsheet.h"
 #include "transcripts/librarypanel/transcriptdetailssheet.h"
+#include "transcripts/librarypanel/transcriptfeedbacksheet.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/librarypanel/transcriptcontextactions.h"
+#include "transcripts/readerpane/readerpane.h"
+#include "transcripts/readerpane/transcripttoastpresenter.h"
 #include "ui/navigation/workspacecommands.h"
 #include "ui/navigation/workspaceiconrail.h"
 #include "ui/navigation/workspacenavigationlayout.h"
@@ -166,6 +169,30 @@ void AccountView::presentDetailsSheet()
     openSheet(m_libraryPanel->makeDetailsSheet(window()), m_detailsSheet);
 }
 
+// Dislike asks what could be better: the sheet sends the rating with the text and thanks the user.
+void AccountView::presentFeedbackSheet(const TranscriptFeedbackDraft &draft)
+{
+    m_controller->state().setTranscriptFeedbackDraft(draft);
+    if (m_feedbackSheet)
+        return;
+    QPointer<AccountView> self(this);
+    auto *sheet = new TranscriptFeedbackSheet(window(), draft.title, [self, draft](QString feedback) -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        auto rating = self->m_controller->transcriptsModel().rateTranscript(
+            draft.transcriptUUID, draft.type, TranscriptContentRating::Dislike, feedback);
+        const bool sent = co_await std::move(rating);
+        if (sent && self)
+            self->m_controller->toasts().show(
+                localizedText(QStringLiteral("feedback.thanks"), QStringLiteral("Thanks for the feedback.")),
+                TranscriptToast::Kind::Success);
+        co_return sent;
+    });
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, this, [this] { m_controller->state().setTranscriptFeedbackDraft(std::nullopt); });
+    openSheet(sheet, m_feedbackSheet);
+}
+
 void AccountView::setCommands(WorkspaceCommands *commands)
 {
     if (m_commands)
@@ -207,6 +234,8 @@ QWidget *AccountView::makeDetail()
     m_askSlot = makeEmptySlot(QStringLiteral("AskSlot"), localizedText(QStringLiteral("Ask Quendel"), QStringLiteral("Ask Quendel")));
     m_calendarSlot = makeEmptySlot(QStringLiteral("CalendarSlot"), localizedText(QStringLiteral("Calendar"), QStringLiteral("Calendar")));
     m_readerColumn = new TranscriptReaderColumn(*m_controller);
+    m_readerColumn->pane()->setFeedbackDraftHandler(
+        [this](const TranscriptFeedbackDraft &draft) { presentFeedbackSheet(draft); });
     m_routes->addWidget(m_askSlot);
     m_routes->addWidget(m_calendarSlot);
     m_routes->addWidget(m_readerColumn);

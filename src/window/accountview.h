@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/servicehosts.h"
+#include "transcripts/readerpane/readercontent.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -66,6 +67,7 @@ private:
     void presentRenameSheet();
     static void openSheet(QDialog *sheet, QPointer<QWidget> &shown);
     void presentDetailsSheet();
+    void presentFeedbackSheet(const TranscriptFeedbackDraft &draft);
     void fillTranscriptMenu(QMenu *menu);
     QWidget *makeWorkspaceSwitcher(bool iconOnly);
 
@@ -85,6 +87,7 @@ private:
     TranscriptReaderColumn *m_readerColumn = nullptr;
     QPointer<QWidget> m_renameSheet;
     QPointer<QWidget> m_detailsSheet;
+    QPointer<QWidget> m_feedbackSheet;
 };
 
 } // namespace quendel

@@ -5,9 +5,12 @@
 #include "transcripts/librarypanel/librarypanel.h"
 #include "transcripts/librarypanel/renametextsheet.h"
 #include "transcripts/librarypanel/transcriptdetailssheet.h"
+#include "transcripts/librarypanel/transcriptfeedbacksheet.h"
 #include "transcripts/reader/transcriptrowdocumentview.h"
 #include "transcripts/readerpane/readeraudiobar.h"
+#include "transcripts/readerpane/readercontentactions.h"
 #include "transcripts/readerpane/readerpane.h"
+#include "transcripts/readerpane/transcripttoastpresenter.h"
 #include "standin/gate.h"
 #include "ui/navigation/workspacecommands.h"
 #include "ui/navigation/workspaceshellstate.h"
@@ -17,6 +20,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -176,6 +181,31 @@ TEST_F(AccountViewTest, RenameAndDetailsComeUpAsSheetsThatClearTheirItemWhenClos
     EXPECT_EQ(state.transcriptDetailsDraft()->id(), first.recordId);
     details->reject();
     ASSERT_TRUE(waitUntil([&] { return !state.transcriptDetailsDraft().has_value(); }));
+}
+
+TEST_F(AccountViewTest, DislikeAsksWhatCouldBeBetterAndSendsTheRatingWithTheText)
+{
+    TranscriptListViewModel &list = showLoaded();
+    server.on("POST", "/v1/rate", standin::Reply::json(200, nlohmann::json::object()));
+    view->libraryPanel()->selectTranscript(list.transcripts().first());
+    ASSERT_TRUE(waitUntil([&] { return view->controller()->hasLoadedDetail(); }));
+    ReaderContentActions *actions = view->readerColumn()->pane()->contentActions();
+    ASSERT_TRUE(waitUntil([&] { return actions->dislikeButton()->isVisible() && actions->dislikeButton()->isEnabled(); }));
+
+    actions->dislikeButton()->click();
+    TranscriptFeedbackSheet *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = view->window()->findChild<TranscriptFeedbackSheet *>()) != nullptr; }));
+    EXPECT_TRUE(view->controller()->state().transcriptFeedbackDraft().has_value());
+    sheet->textEdit()->setPlainText(QStringLiteral("  The speakers are mixed up.  "));
+    sheet->submit();
+    ASSERT_TRUE(waitUntil([&] { return !server.requests("POST", "/v1/rate").isEmpty(); }));
+    const nlohmann::json body = server.requests("POST", "/v1/rate").first().jsonBody();
+    EXPECT_EQ(body.value("rate", ""), "dislike");
+    EXPECT_EQ(body.value("feedback", ""), "The speakers are mixed up.");
+    ASSERT_TRUE(waitUntil([&] { return view->controller()->toasts().toast().has_value(); }));
+    EXPECT_EQ(view->controller()->toasts().toast()->message, QStringLiteral("Thanks for the feedback."));
+    EXPECT_TRUE(waitUntil([&] { return !view->controller()->state().transcriptFeedbackDraft().has_value(); }))
+        << "closing the sheet clears the draft";
 }
 
 } // namespace
