@@ -1,5 +1,6 @@
 #include "ask/screen/askscopepicker.h"
 
+#include "ask/screen/askroundedpanel.h"
 #include "ask/screen/askscoperange.h"
 #include "core/localizedtext.h"
 #include "transcripts/librarypanel/renamedialog.h"
@@ -13,8 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -44,34 +43,6 @@ QString optionSubtitle(const QString &type)
         return localizedEnglishText("Recording");
     return localizedEnglishText("All accessible recordings");
 }
-
-/// A faint rounded field behind its content, with a hairline when `outlined`.
-class RoundedField : public QWidget {
-public:
-    RoundedField(qreal radius, qreal fillOpacity, bool outlined, QWidget *parent = nullptr)
-        : QWidget(parent), m_radius(radius), m_fillOpacity(fillOpacity), m_outlined(outlined)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
-        painter.fillPath(shape, Theme::shared().color(palette::workspacePrimaryTextColor, m_fillOpacity));
-        if (m_outlined) {
-            painter.setPen(QPen(Theme::shared().color(palette::workspacePrimaryTextColor, 0.08), 1));
-            painter.drawPath(shape);
-        }
-    }
-
-private:
-    qreal m_radius;
-    qreal m_fillOpacity;
-    bool m_outlined;
-};
 
 bool sameTarget(const ask::AskScope &a, const ask::AskScope &b)
 {
@@ -122,7 +93,7 @@ QWidget *AskScopePicker::makeContent()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
 
-    auto *searchBox = new RoundedField(10, 0.035, true, content);
+    auto *searchBox = new AskRoundedPanel(10, 0.035, 0.08, content);
     auto *searchRow = new QHBoxLayout(searchBox);
     searchRow->setContentsMargins(10, 10, 10, 10);
     searchRow->setSpacing(8);
@@ -147,7 +118,7 @@ QWidget *AskScopePicker::makeContent()
     connect(m_clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
     connect(&m_searchTimer, &QTimer::timeout, this, [this] { runSearch(m_search->text(), m_pendingSearch.renew()); });
 
-    auto *listBox = new RoundedField(12, 0.025, false, content);
+    auto *listBox = new AskRoundedPanel(12, 0.025, std::nullopt, content);
     listBox->setFixedHeight(240);
     auto *listLayout = new QVBoxLayout(listBox);
     listLayout->setContentsMargins(4, 4, 4, 4);

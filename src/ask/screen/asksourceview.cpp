@@ -1,5 +1,6 @@
 #include "ask/screen/asksourceview.h"
 
+#include "ask/screen/askroundedpanel.h"
 #include "ask/screen/asksourceaudioplayer.h"
 #include "ask/screen/citedsourcetext.h"
 #include "core/error.h"
@@ -18,8 +19,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMediaPlayer>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -57,24 +56,6 @@ QWidget *sectionLabel(const QString &title, const QString &symbol, QWidget *pare
     box->setAccessibleName(title);
     return box;
 }
-
-/// The cited passage's card: a faint fill and hairline in a rounded rectangle.
-class PassageCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-        painter.fillPath(shape, Theme::shared().color(palette::workspacePrimaryTextColor, 0.035));
-        painter.setPen(QPen(Theme::shared().color(palette::workspacePrimaryTextColor, 0.07), 1));
-        painter.drawPath(shape);
-    }
-};
 
 std::optional<QSize> availableArea(QWidget *parent)
 {
@@ -189,7 +170,7 @@ QWidget *AskSourceView::makeContent()
     passage->setSpacing(12);
     passage->addWidget(sectionLabel(localizedText(QStringLiteral("ask.source.cited_passage"), QStringLiteral("Cited passage")),
                                     QStringLiteral("quote.opening"), m_passage));
-    auto *card = new PassageCard(m_passage);
+    auto *card = new AskRoundedPanel(14, 0.035, 0.07, m_passage);
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(20, 20, 20, 20);
     cardLayout->addWidget(new TranscriptMarkdownView(excerpt, std::nullopt, false, 15, 6, card));

@@ -4,6 +4,7 @@
 #include "core/localizedtext.h"
 #include "ui/design/activityindicator.h"
 #include "ui/design/symbols.h"
+#include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
 
 #include <QButtonGroup>
@@ -118,9 +119,7 @@ SpeakerEditorView::SpeakerEditorView(const QString &speaker, qsizetype index, co
     auto *help = captionLabel(localizedText(QStringLiteral("transcript.speaker.rename_help"),
                                             QStringLiteral("Updates every occurrence of %@ in this recording."), {m_speaker}),
                               m_renameGroup);
-    QPalette helpPalette = help->palette();
-    helpPalette.setColor(QPalette::WindowText, Theme::shared().color(palette::workspaceSecondaryTextColor));
-    help->setPalette(helpPalette);
+    setTextColor(help, Theme::shared().color(palette::workspaceSecondaryTextColor));
     rename->addWidget(help);
     form->addWidget(m_renameGroup);
     layout->addWidget(m_form);
@@ -133,9 +132,7 @@ SpeakerEditorView::SpeakerEditorView(const QString &speaker, qsizetype index, co
     layout->addWidget(m_progress);
 
     m_error = captionLabel(QString(), this);
-    QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, QColor(0xD8, 0x3C, 0x48));
-    m_error->setPalette(errorPalette);
+    setTextColor(m_error, QColor(0xD8, 0x3C, 0x48));
     m_error->setFixedWidth(formWidth - 32);
     layout->addWidget(m_error);
 

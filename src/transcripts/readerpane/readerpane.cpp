@@ -7,6 +7,7 @@
 #include "transcripts/readerpane/transcriptreaderstate.h"
 #include "ui/design/activityindicator.h"
 #include "ui/design/symbols.h"
+#include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
 
 #include <QLabel>
@@ -57,9 +58,7 @@ QLabel *label(const QString &text, qreal size, QFont::Weight weight, const Dynam
     result->setFont(Theme::uiFont(size, weight));
     result->setAlignment(Qt::AlignCenter);
     result->setWordWrap(true);
-    QPalette colors = result->palette();
-    colors.setColor(QPalette::WindowText, Theme::shared().color(color));
-    result->setPalette(colors);
+    setTextColor(result, Theme::shared().color(color));
     return result;
 }
 

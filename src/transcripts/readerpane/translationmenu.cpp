@@ -7,6 +7,7 @@
 #include "transcripts/readerpane/translationlanguage.h"
 #include "transcripts/readerpane/translationmenurow.h"
 #include "ui/design/symbols.h"
+#include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
 
 #include <QEvent>
@@ -174,9 +175,7 @@ void TranslationMenu::rebuildRows()
         m_divider->setFrameShape(QFrame::HLine);
         m_divider->setFrameShadow(QFrame::Plain);
         m_divider->setContentsMargins(0, 4, 0, 4);
-        QPalette dividerColors = m_divider->palette();
-        dividerColors.setColor(QPalette::WindowText, Theme::shared().color(palette::workspaceSecondaryTextColor, 0.3));
-        m_divider->setPalette(dividerColors);
+        setTextColor(m_divider, Theme::shared().color(palette::workspaceSecondaryTextColor, 0.3));
         m_list->addWidget(m_divider);
     }
     for (const TranslationLanguage &language : languages) {
@@ -190,9 +189,7 @@ void TranslationMenu::rebuildRows()
         m_noMatches = new QLabel(localizedText(QStringLiteral("common.no_matches"), QStringLiteral("No matches")));
         m_noMatches->setAlignment(Qt::AlignCenter);
         m_noMatches->setContentsMargins(0, 12, 0, 12);
-        QPalette colors = m_noMatches->palette();
-        colors.setColor(QPalette::WindowText, Theme::shared().color(palette::workspaceSecondaryTextColor));
-        m_noMatches->setPalette(colors);
+        setTextColor(m_noMatches, Theme::shared().color(palette::workspaceSecondaryTextColor));
         m_list->addWidget(m_noMatches);
     }
     m_list->addStretch(1);
