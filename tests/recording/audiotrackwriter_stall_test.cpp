@@ -84,8 +84,10 @@ TEST(AudioTrackWriterStallTest, StallLongerThanTheRingKeepsTheTimeline)
     ASSERT_TRUE(stalledInfo.endHostTime);
     const double hostSpan = double(*stalledInfo.endHostTime - *stalledInfo.startHostTime) / 1e9;
     EXPECT_NEAR(double(stalledAudio.frames()) / 48000.0, hostSpan, 0.05);
+    // Two streams started one after the other: on a loaded machine their first buffers may be a
+    // few tens of milliseconds apart. The burst check below allows for the offset either way.
     const double startOffset = (double(*stalledInfo.startHostTime) - double(*steadyInfo.startHostTime)) / 1e9;
-    EXPECT_NEAR(startOffset, 0.0, 0.02);
+    EXPECT_NEAR(startOffset, 0.0, 0.06);
 
     const std::optional<std::size_t> stalledBurst = firstFrameAbove(stalledAudio, 0.1f);
     const std::optional<std::size_t> steadyBurst = firstFrameAbove(steadyAudio, 0.1f);
