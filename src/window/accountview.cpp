@@ -19,6 +19,8 @@
 #include "ui/navigation/workspaceshellstate.h"
 #include "ui/navigation/workspacesidebarcolumn.h"
 #include "window/accountviewcontroller.h"
+#include "window/displayedtranscriptcontent.h"
+#include "window/exportsheetpresenter.h"
 #include "window/transcriptreadercolumn.h"
 
 #include <QDialog>
@@ -139,6 +141,9 @@ void AccountView::build()
 
     connect(m_libraryPanel.get(), &LibraryPanel::renamingTranscriptChanged, this, &AccountView::presentRenameSheet);
     connect(m_libraryPanel.get(), &LibraryPanel::transcriptDetailsDraftChanged, this, &AccountView::presentDetailsSheet);
+    connect(m_libraryPanel.get(), &LibraryPanel::exportRequested, &controller.displayedContent(),
+            &DisplayedTranscriptContent::openExport);
+    m_exportSheets = new ExportSheetPresenter(controller.state(), m_apiClient, this);
 }
 
 void AccountView::openSheet(QDialog *sheet, QPointer<QWidget> &shown)

@@ -18,6 +18,7 @@ namespace quendel {
 class APIClient;
 class AccountViewController;
 class AccessTokenProviding;
+class ExportSheetPresenter;
 class LibraryPanel;
 class TranscriptReaderColumn;
 class WorkspaceNavigationLayout;
@@ -53,6 +54,8 @@ public:
     QWidget *routedContent() const;
     QWidget *askSlot() const { return m_askSlot; }
     QWidget *calendarSlot() const { return m_calendarSlot; }
+    /// Null until the view was first shown.
+    ExportSheetPresenter *exportSheets() const { return m_exportSheets; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -88,6 +91,7 @@ private:
     QPointer<QWidget> m_renameSheet;
     QPointer<QWidget> m_detailsSheet;
     QPointer<QWidget> m_feedbackSheet;
+    ExportSheetPresenter *m_exportSheets = nullptr;
 };
 
 } // namespace quendel

@@ -17,6 +17,8 @@
 #include "ui/navigation/workspacelibrarypresentation.h"
 #include "ui/navigation/workspaceshellstate.h"
 #include "window/changeobserverchain.h"
+#include "window/displayedtranscriptcontent.h"
+#include "window/transcriptviewswitcher.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -43,6 +45,9 @@ AccountViewController::AccountViewController(AccessTokenProviding &tokens, APICl
     , m_readerState(std::make_unique<TranscriptReaderState>(*m_transcriptsModel))
     , m_toasts(std::make_unique<TranscriptToastPresenter>(clock))
     , m_observers(std::make_unique<ChangeObserverChain>())
+    , m_displayedContent(std::make_unique<DisplayedTranscriptContent>(*m_state, *m_readerState, *m_transcriptsModel))
+    , m_viewSwitcher(std::make_unique<TranscriptViewSwitcher>(*m_state, *m_displayedContent, *m_readerState,
+                                                              *m_transcriptsModel))
 {
     followSharedState();
     watchChanges();
@@ -359,11 +364,7 @@ void AccountViewController::applySelectedDetail()
 
 void AccountViewController::syncUtterancesVisibility()
 {
-    const AccountViewState &state = *m_state;
-    m_state->setUtterancesVisible(!state.isSummaryVisible() && !state.selectedTranslationCode()
-                                  && !state.selectedActionKind()
-                                  && state.transcriptDisplayModePreference() != TranscriptDisplayModePreference::transcript
-                                  && hasNonBlankUtterance(state.originalUtterances()));
+    m_viewSwitcher->syncUtterancesVisibility();
 }
 
 void AccountViewController::syncAudioPlayer()

@@ -17,11 +17,13 @@ class CalendarToolbarModel;
 class ChangeObserverChain;
 class Clock;
 class CollectionsViewModel;
+class DisplayedTranscriptContent;
 class TranscriptAudioPlayerViewModel;
 class TranscriptChatViewModel;
 class TranscriptListViewModel;
 class TranscriptReaderState;
 class TranscriptToastPresenter;
+class TranscriptViewSwitcher;
 class WorkspaceShellState;
 class WorkspaceLibraryPresentation;
 class WorkspaceStore;
@@ -55,6 +57,10 @@ public:
     TranscriptReaderState &readerState() { return *m_readerState; }
     TranscriptToastPresenter &toasts() { return *m_toasts; }
     WorkspaceStore &workspaceStore() { return m_workspaceStore; }
+    /// What the reader shows, and the export of it.
+    DisplayedTranscriptContent &displayedContent() { return *m_displayedContent; }
+    /// The reader's views and generated tabs.
+    TranscriptViewSwitcher &viewSwitcher() { return *m_viewSwitcher; }
 
     /// Whether the window is the active one; the list polls faster while it is.
     bool isWindowActive() const { return m_isWindowActive; }
@@ -109,6 +115,8 @@ private:
     std::unique_ptr<TranscriptReaderState> m_readerState;
     std::unique_ptr<TranscriptToastPresenter> m_toasts;
     std::unique_ptr<ChangeObserverChain> m_observers;
+    std::unique_ptr<DisplayedTranscriptContent> m_displayedContent;
+    std::unique_ptr<TranscriptViewSwitcher> m_viewSwitcher;
     ScopedCancellation m_lifetime;
     bool m_isWindowActive = true;
     bool m_calendarRefreshWanted = false;

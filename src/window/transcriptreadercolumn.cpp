@@ -16,6 +16,8 @@
 #include "transcripts/readerpane/transcripttoastview.h"
 #include "ui/design/theme.h"
 #include "window/accountviewcontroller.h"
+#include "window/transcripttabsrow.h"
+#include "window/transcriptviewswitcher.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -52,9 +54,16 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
     headerLayout->setSpacing(8);
     m_header = new ReaderHeaderControls(controller.readerState(), controller.audioPlayerModel(), m_headerRow);
     headerLayout->addWidget(m_header, 0, Qt::AlignLeft);
+    connect(m_header, &ReaderHeaderControls::translationChosen, &controller.viewSwitcher(),
+            [&controller](const QString &label, const std::optional<QString> &code) {
+                controller.viewSwitcher().selectTranslation(label, code);
+            });
+    connect(m_header, &ReaderHeaderControls::aiActionChosen, &controller.viewSwitcher(),
+            &TranscriptViewSwitcher::selectAIAction);
     m_audioBar = new ReaderAudioBar(controller.audioPlayerModel(), m_headerRow);
     headerLayout->addWidget(m_audioBar);
     layout->addWidget(m_headerRow);
+    layout->addWidget(new TranscriptTabsRow(controller, this));
 
     m_pane = new ReaderPane(controller.readerState(), controller.toasts(), this);
     m_pane->setUtterancesViewFactory(

@@ -1,0 +1,42 @@
+#include "window/exportsheetpresenter.h"
+
+#include "export/transcriptexportsheet.h"
+#include "window/accountviewstate.h"
+
+#include <QWidget>
+
+namespace quendel {
+
+ExportSheetPresenter::ExportSheetPresenter(AccountViewState &state, APIClient &apiClient, QWidget *host)
+    : QObject(host)
+    , m_state(state)
+    , m_apiClient(apiClient)
+    , m_host(host)
+{
+    connect(&state, &AccountViewState::exportSelectionChanged, this, &ExportSheetPresenter::present);
+    present();
+}
+
+void ExportSheetPresenter::present()
+{
+    const std::optional<ExportSelection> &selection = m_state.exportSelection();
+    if (m_sheet && (!selection || m_sheet->selection() != *selection)) {
+        // Forgotten first, so its closing does not clear the new selection.
+        TranscriptExportSheet *old = m_sheet;
+        m_sheet = nullptr;
+        old->close();
+    }
+    if (!selection || m_sheet)
+        return;
+    auto *sheet = new TranscriptExportSheet(m_apiClient, *selection, m_host->window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    m_sheet = sheet;
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        if (m_sheet == sheet)
+            m_state.setExportSelection(std::nullopt);
+    });
+    sheet->open();
+}
+
+} // namespace quendel

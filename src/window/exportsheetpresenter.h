@@ -1,0 +1,36 @@
+#pragma once
+
+#include "export/transcriptexportsheet.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+namespace quendel {
+
+class APIClient;
+class AccountViewState;
+
+/// Presents the export sheet, window-modal over `host`'s window, while the window state holds an
+/// export selection, and clears the selection when the sheet closes. A new selection replaces
+/// the sheet of an earlier one.
+class ExportSheetPresenter : public QObject {
+    Q_OBJECT
+public:
+    /// `state` and `apiClient` must outlive the presenter.
+    ExportSheetPresenter(AccountViewState &state, APIClient &apiClient, QWidget *host);
+
+    /// The sheet shown, or null.
+    TranscriptExportSheet *sheet() const { return m_sheet; }
+
+private:
+    void present();
+
+    AccountViewState &m_state;
+    APIClient &m_apiClient;
+    QWidget *m_host;
+    QPointer<TranscriptExportSheet> m_sheet;
+};
+
+} // namespace quendel
