@@ -5,9 +5,8 @@ namespace quendel::test {
 using standin::RecordedRequest;
 using standin::Reply;
 
-void ReaderContentFixture::SetUp()
+void serveReaderOutputs(standin::StandinServer &server)
 {
-    WindowFixture::SetUp();
     server.on("GET", "/v1/transcript/{id}/translate", [](const RecordedRequest &request) {
         if (request.queryValue(QStringLiteral("type")) == QLatin1String("utterances")) {
             const nlohmann::json rows = nlohmann::json::array(
@@ -21,6 +20,12 @@ void ReaderContentFixture::SetUp()
         server.on("GET", QByteArray("/v1/transcript/{id}/") + action,
                   Reply::json(200, {{"code", 200}, {"text", std::string("# ") + action + "\n- one point"}}));
     server.on("GET", "/v1/transcript/{id}/summary", Reply::json(200, {{"code", 200}, {"text", "A short summary."}}));
+}
+
+void ReaderContentFixture::SetUp()
+{
+    WindowFixture::SetUp();
+    serveReaderOutputs(server);
     controller = std::make_unique<AccountViewController>(tokens, *client, *store, server.serviceHosts(), clock);
 }
 

@@ -10,9 +10,13 @@
 
 namespace quendel::test {
 
+/// Serves the summary, the AI outputs and translations of every transcript at once: French as
+/// formatted text "Bonjour tout le monde" or as two utterances, the outputs and the summary as
+/// short Markdown.
+void serveReaderOutputs(standin::StandinServer &server);
+
 /// A window controller with transcript "t-1" selected and loaded, against a stand-in that answers
-/// the summary, the AI outputs and translations at once: French as formatted text "Bonjour tout le
-/// monde" or as two utterances, the outputs and the summary as short Markdown.
+/// the summary, the AI outputs and translations at once (`serveReaderOutputs`).
 class ReaderContentFixture : public WindowFixture {
 protected:
     void SetUp() override;

@@ -1,0 +1,57 @@
+// The signed-in window on a real X server (Xvfb): the reader with two generated tabs open. The
+// screenshots are kept in QUENDEL_SCREENSHOT_DIR (the build folder's "screenshots").
+
+#include "readercontentfixture.h"
+#include "transcripts/librarypanel/librarypanel.h"
+#include "window/accountview.h"
+#include "window/transcriptreadercolumn.h"
+#include "window/transcripttabsrow.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace quendel;
+using namespace quendel::test;
+
+namespace {
+
+QString screenshotFolder()
+{
+    const QString folder =
+        qEnvironmentVariable("QUENDEL_SCREENSHOT_DIR", QDir::tempPath() + QStringLiteral("/quendel-screenshots"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+class WindowScreensTest : public WindowFixture {};
+
+TEST_F(WindowScreensTest, TheReaderWithATranslationAndMeetingNotesInTabs)
+{
+    serveReaderOutputs(server);
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        AccountView view(tokens, *client, *store, server.serviceHosts(), *settings, [] {});
+        view.resize(size);
+        view.show();
+        ASSERT_TRUE(waitUntil([&] { return view.controller() && !view.controller()->transcriptsModel().isLoading()
+                                           && !view.controller()->transcriptsModel().transcripts().isEmpty(); }));
+        TranscriptListViewModel &list = view.controller()->transcriptsModel();
+        view.libraryPanel()->selectTranscript(list.transcripts().last());
+        ASSERT_TRUE(waitUntil([&] { return view.controller()->hasLoadedDetail(); }));
+
+        TranscriptViewSwitcher &switcher = view.controller()->viewSwitcher();
+        switcher.selectAIAction(TranscriptAIAction::Notes);
+        ASSERT_TRUE(waitUntil([&] { return !list.isActionLoading(); }));
+        switcher.selectTranslation(QStringLiteral("Français"), QStringLiteral("fr"), TranscriptTranslationType::Formatted);
+        ASSERT_TRUE(waitUntil([&] { return !list.isTranslationLoading(); }));
+        auto *row = view.readerColumn()->findChild<TranscriptTabsRow *>();
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->isVisible());
+        processEventsFor(std::chrono::milliseconds(400));
+
+        const QString path = screenshotFolder()
+            + QStringLiteral("/window-tabs-%1x%2.png").arg(size.width()).arg(size.height());
+        ASSERT_TRUE(view.grab().save(path)) << path.toStdString();
+    }
+}
+
+} // namespace
