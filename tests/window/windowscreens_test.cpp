@@ -2,7 +2,9 @@
 // screenshots are kept in QUENDEL_SCREENSHOT_DIR (the build folder's "screenshots").
 
 #include "readercontentfixture.h"
+#include "export/transcriptexportsheet.h"
 #include "transcripts/librarypanel/librarypanel.h"
+#include "window/exportsheetpresenter.h"
 #include "window/accountview.h"
 #include "window/transcriptreadercolumn.h"
 #include "window/transcripttabsrow.h"
@@ -52,6 +54,29 @@ TEST_F(WindowScreensTest, TheReaderWithATranslationAndMeetingNotesInTabs)
             + QStringLiteral("/window-tabs-%1x%2.png").arg(size.width()).arg(size.height());
         ASSERT_TRUE(view.grab().save(path)) << path.toStdString();
     }
+}
+
+TEST_F(WindowScreensTest, TheExportSheetOfTheTranslationOnDisplay)
+{
+    serveReaderOutputs(server);
+    AccountView view(tokens, *client, *store, server.serviceHosts(), *settings, [] {});
+    view.resize(1200, 800);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.controller() && !view.controller()->transcriptsModel().isLoading()
+                                       && !view.controller()->transcriptsModel().transcripts().isEmpty(); }));
+    TranscriptListViewModel &list = view.controller()->transcriptsModel();
+    view.libraryPanel()->selectTranscript(list.transcripts().last());
+    ASSERT_TRUE(waitUntil([&] { return view.controller()->hasLoadedDetail(); }));
+    view.controller()->viewSwitcher().selectTranslation(QStringLiteral("Français"), QStringLiteral("fr"));
+    ASSERT_TRUE(waitUntil([&] { return !list.isTranslationLoading(); }));
+
+    view.libraryPanel()->exportTranscript(*list.selectedTranscriptSummary(), TranscriptExportDestination::Pdf);
+    TranscriptExportSheet *sheet = view.exportSheets()->sheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
+    processEventsFor(std::chrono::milliseconds(300));
+    const QString path = screenshotFolder() + QStringLiteral("/window-export-sheet.png");
+    ASSERT_TRUE(sheet->grab().save(path)) << path.toStdString();
 }
 
 } // namespace
