@@ -16,7 +16,12 @@
 #include "transcripts/readerpane/transcripttoastpresenter.h"
 #include "ui/navigation/workspacelibrarypresentation.h"
 #include "ui/navigation/workspaceshellstate.h"
+#include "transcripts/library/transcriptpermission.h"
 #include "window/changeobserverchain.h"
+#include "window/passagebookmarkcontroller.h"
+#include "window/passagequestion.h"
+#include "window/readerpassageutterances.h"
+#include "window/transcriptfind.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -44,6 +49,19 @@ AccountViewController::AccountViewController(AccessTokenProviding &tokens, APICl
     , m_toasts(std::make_unique<TranscriptToastPresenter>(clock))
     , m_observers(std::make_unique<ChangeObserverChain>())
 {
+    const auto passageUtterances = [this]() { return readerPassageUtterances(*m_readerState); };
+    m_find = std::make_unique<TranscriptFind>(
+        *m_state, TranscriptFind::Window{[this]() { return hasLoadedDetail(); }, passageUtterances,
+                                         [this]() { showPlainTranscript(); }});
+    m_passageBookmarks = std::make_unique<PassageBookmarkController>(
+        *m_state, PassageBookmarkController::Window{[this]() { return passageBookmarkScope(); }, passageUtterances});
+    m_passageQuestion = std::make_unique<PassageQuestion>(*m_state, *m_toasts, [this]() {
+        const auto &list = *m_transcriptsModel;
+        const auto &detail = list.selectedTranscriptDetail();
+        const auto &summary = list.selectedTranscriptSummary();
+        const auto &access = detail ? detail->access : summary ? summary->access : std::nullopt;
+        return grantsPermission(access, &TranscriptEffectivePermissions::chat);
+    });
     followSharedState();
     watchChanges();
     // Each finished transcription reloads the library, whatever is being read; reloads of
@@ -207,6 +225,23 @@ void AccountViewController::watchChanges()
     chain.watch<double>(m_audioPlayerModel.get(), &TranscriptAudioPlayerViewModel::durationChanged,
                         [this]() { return m_audioPlayerModel->duration(); },
                         [this]() { applyPendingSourcePlayback(); });
+    chain.watch<QString>(m_state.get(), &AccountViewState::findQueryChanged, [this]() { return m_state->findQuery(); },
+                         [this]() { m_find->refreshFindMatches(); });
+    chain.watch<std::optional<QString>>(m_state.get(), &AccountViewState::findSpeakerChanged,
+                                        [this]() { return m_state->findSpeaker(); },
+                                        [this]() { m_find->refreshFindMatches(); });
+    chain.watch<QList<TranscriptUtterance>>(&list, &TranscriptListViewModel::translationUtterancesChanged,
+                                            [&list]() { return list.translationUtterances(); },
+                                            [this]() { m_passageBookmarks->reload(); });
+    chain.watch<bool>(m_state.get(), &AccountViewState::isUtterancesVisibleChanged,
+                      [this]() { return m_state->isUtterancesVisible(); }, [this]() { m_passageBookmarks->reload(); });
+    chain.watch<std::optional<QString>>(m_state.get(), &AccountViewState::selectedTranslationCodeChanged,
+                                        [this]() { return m_state->selectedTranslationCode(); },
+                                        [this]() {
+                                            m_state->setPassageNavigation(std::nullopt);
+                                            m_passageBookmarks->reload();
+                                            m_find->refreshFindMatches();
+                                        });
 }
 
 void AccountViewController::resetForWorkspaceChange()
@@ -354,6 +389,7 @@ void AccountViewController::applySelectedDetail()
         if (detail->chat)
             m_chatModel->mergeServerHistory(*detail->chat, detail->uuid);
     }
+    m_passageBookmarks->reload();
     syncAudioPlayer();
 }
 
@@ -375,6 +411,41 @@ void AccountViewController::syncAudioPlayer()
     m_audioPlayerModel->load(playable ? local : std::nullopt, false);
     if (playable)
         applyPendingSourcePlayback();
+}
+
+// Find searches the untranslated transcript: the summary, an AI output and a translation give way.
+void AccountViewController::showPlainTranscript()
+{
+    AccountViewState &state = *m_state;
+    state.setSummaryVisible(false);
+    state.setSelectedTranslation(AccountViewState().selectedTranslation());
+    state.setSelectedTranslationCode(std::nullopt);
+    state.setSelectedTranslationType(std::nullopt);
+    state.setSelectedActionKind(std::nullopt);
+    state.setActionMenuPresented(false);
+    m_readerState->resetTranslation();
+    m_readerState->setSelectedActionKind(std::nullopt);
+    m_transcriptsModel->clearAIActionResult();
+    state.setProcessingSourceUtterances({});
+    state.setProcessingSourceText({});
+    m_readerState->requestScrollToTop();
+    state.setTranscriptDisplayModePreference(TranscriptDisplayModePreference::automatic);
+    syncUtterancesVisibility();
+}
+
+PassageBookmarkScope AccountViewController::passageBookmarkScope() const
+{
+    PassageBookmarkScope scope;
+    if (const std::optional<UserProfile> &user = m_accountModel->user())
+        scope.userUUID = user->uuid;
+    if (const std::optional<QuendelWorkspace> workspace = m_workspaceStore.selectedWorkspace())
+        scope.workspaceUUID = workspace->uuid;
+    if (const std::optional<TranscriptDetail> &detail = m_transcriptsModel->selectedTranscriptDetail())
+        scope.transcriptUUID = detail->uuid;
+    scope.translationCode = m_state->selectedTranslationCode();
+    scope.statements = m_state->isUtterancesVisible()
+        || m_state->selectedTranslationType() == TranscriptTranslationType::Utterances;
+    return scope;
 }
 
 } // namespace quendel

@@ -16,6 +16,8 @@
 #include "transcripts/readerpane/transcripttoastview.h"
 #include "ui/design/theme.h"
 #include "window/accountviewcontroller.h"
+#include "window/readerpassagebinding.h"
+#include "window/transcriptfindbar.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -43,6 +45,7 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
 {
     setObjectName(QStringLiteral("TranscriptReaderColumn"));
     TranscriptListViewModel &list = controller.transcriptsModel();
+    m_passages = new ReaderPassageBinding(controller, this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -54,6 +57,8 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
     headerLayout->addWidget(m_header, 0, Qt::AlignLeft);
     m_audioBar = new ReaderAudioBar(controller.audioPlayerModel(), m_headerRow);
     headerLayout->addWidget(m_audioBar);
+    m_findBar = new TranscriptFindBar(controller.state(), controller.find(), m_headerRow);
+    headerLayout->addWidget(m_findBar);
     layout->addWidget(m_headerRow);
 
     m_pane = new ReaderPane(controller.readerState(), controller.toasts(), this);
@@ -82,6 +87,13 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
     m_composer = new TranscriptChatComposer(controller.chatModel(), m_composerRow);
     m_composer->setMaximumWidth(ReaderPane::readerMaxWidth);
     composerLayout->addWidget(m_composer);
+    // The window state holds the composer's text, so the reader's passage questions land in it.
+    connect(m_composer, &TranscriptChatComposer::promptChanged, &controller.state(),
+            [this]() { m_controller.state().setTranscriptPrompt(m_composer->prompt()); });
+    connect(&controller.state(), &AccountViewState::transcriptPromptChanged, m_composer, [this]() {
+        if (m_composer->prompt() != m_controller.state().transcriptPrompt())
+            m_composer->setPrompt(m_controller.state().transcriptPrompt());
+    });
     layout->addWidget(m_composerRow);
 
     m_toast = new TranscriptToastView(controller.toasts(), this);
@@ -110,7 +122,9 @@ QWidget *TranscriptReaderColumn::makeUtterancesView(bool canEdit)
     actions.seek = [this](qint64 startMs) {
         m_controller.audioPlayerModel().seek(double(startMs) / 1000.0, true);
     };
+    m_passages->addActions(actions);
     document->setActions(actions);
+    m_passages->attach(document, m_pane->scrollArea());
     // A renamed speaker is saved for the shown transcript, in the language it is shown in.
     document->setSpeakerSave([this](SpeakerEdit edit) -> QCoro::Task<void> {
         TranscriptListViewModel &list = m_controller.transcriptsModel();
@@ -135,6 +149,7 @@ void TranscriptReaderColumn::refresh()
     const TranscriptListViewModel &list = m_controller.transcriptsModel();
     const bool loaded = m_controller.hasLoadedDetail();
     m_headerRow->setVisible(loaded);
+    m_findBar->refresh();
     m_audioBar->setVisible(showsAudioBar());
     const std::optional<TranscriptSummary> &summary = list.selectedTranscriptSummary();
     m_composer->setDetailLoaded(loaded);
