@@ -3,7 +3,10 @@
 #include "readertranscriptfixture.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/readerpane/transcriptreaderstate.h"
+#include "ui/design/palette.h"
+#include "ui/design/theme.h"
 #include "window/transcriptfindbar.h"
+#include "window/transcriptfindbutton.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +17,7 @@
 
 using namespace quendel;
 using namespace quendel::test;
+using standin::Reply;
 
 namespace {
 
@@ -120,6 +124,45 @@ TEST_F(TranscriptFindTest, OpeningFindLeavesATranslationAndSearchesTheOriginal)
     EXPECT_TRUE(state().isUtterancesVisible()) << "the original's speaker rows";
     EXPECT_EQ(state().findMatches(),
               (QList<TranscriptPassage>{{0, TextRange{5, 7}}, {1, TextRange{0, 7}}}));
+}
+
+TEST_F(TranscriptFindTest, ChangingTheTranslationWhileFindShowsSearchesTheNewText)
+{
+    openWith(nlohmann::json::array({utteranceJson("Ann", "Good morning", 0), utteranceJson("Bob", "See you", 900)}));
+    find().toggleFindBar();
+    search(QStringLiteral("morgen"));
+    EXPECT_TRUE(state().findMatches().isEmpty());
+
+    const nlohmann::json german = nlohmann::json::array({{{"speaker", "Ann"}, {"text", "Guten Morgen"}},
+                                                        {{"speaker", "Bob"}, {"text", "Bis dann"}}});
+    server.once("GET", "/v1/transcript/t-2/translate", Reply::json(200, {{"code", 200}, {"utterances", german.dump()}}));
+    TranscriptListViewModel &list = controller->transcriptsModel();
+    list.translate(QStringLiteral("t-2"), QStringLiteral("de"), TranscriptTranslationType::Utterances);
+    ASSERT_TRUE(waitUntil([&] { return list.translationUtterances().size() == 2; }));
+    // The translation tab shows it.
+    controller->readerState().setSelectedTranslation(QStringLiteral("German"), QStringLiteral("de"),
+                                                     TranscriptTranslationType::Utterances);
+    state().setSelectedTranslationType(TranscriptTranslationType::Utterances);
+    state().setSelectedTranslationCode(QStringLiteral("de"));
+    settle();
+    const QList<TranscriptPassage> expected{{0, TextRange{6, 6}}};
+    EXPECT_EQ(state().findMatches(), expected);
+    ASSERT_TRUE(state().passageNavigation().has_value());
+    EXPECT_EQ(state().passageNavigation()->passage, expected.first());
+}
+
+TEST_F(TranscriptFindTest, TheFindButtonTogglesFindAndTakesTheAccentWhileItShows)
+{
+    openWith(twelveAlphas());
+    TranscriptFindButton button(state(), find());
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Find in transcript (Ctrl+F)"));
+    EXPECT_EQ(button.accessibleName(), QStringLiteral("Find in transcript"));
+    EXPECT_EQ(button.symbolColor(), Theme::shared().color(palette::workspaceSecondaryTextColor));
+    button.click();
+    EXPECT_TRUE(state().isFindPresented());
+    EXPECT_EQ(button.symbolColor(), Theme::shared().color(palette::workspaceAccentColor));
+    button.click();
+    EXPECT_FALSE(state().isFindPresented());
 }
 
 TEST_F(TranscriptFindTest, WithoutALoadedDetailFindDoesNotOpen)
