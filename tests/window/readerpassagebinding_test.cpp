@@ -6,6 +6,7 @@
 #include "readertranscriptfixture.h"
 #include "transcripts/chat/transcriptchatcomposer.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
+#include "transcripts/reader/transcriptnativerow.h"
 #include "transcripts/reader/transcriptrowdocumentview.h"
 #include "transcripts/readerpane/readerpane.h"
 #include "transcripts/readerpane/transcriptreaderstate.h"
@@ -23,6 +24,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace quendel;
@@ -102,7 +104,10 @@ TEST_F(ReaderPassageBindingTest, TheRowsShowFindBookmarksAndGoToTheNavigatedPass
     EXPECT_GE(top.y() + band.height(), 0);
     EXPECT_LE(top.y(), area->viewport()->height());
 
-    controller.passageBookmarks().toggleBookmark(3, 0, 0);
+    // A row's bookmark button reaches the window's list.
+    ASSERT_TRUE(rows->rows().contains(3));
+    rows->rows().value(3)->bookmarkButton()->click();
+    EXPECT_EQ(state.bookmarks(), (QList<TranscriptBookmark>{{3, 3000, 0, 0}}));
     controller.passageBookmarks().toggleBookmark(5, 2, 4);
     EXPECT_EQ(rows->presentation().bookmarkedIndices, (QSet<qsizetype>{3, 5}));
     Q_EMIT commands.transcriptMenu()->aboutToShow();
