@@ -21,11 +21,14 @@
 #include "window/accountviewcontroller.h"
 #include "window/displayedtranscriptcontent.h"
 #include "window/exportsheetpresenter.h"
+#include "window/passagebookmarksmenu.h"
+#include "window/transcriptfind.h"
 #include "window/transcriptreadercolumn.h"
 
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -215,7 +218,7 @@ void AccountView::publishMenuValues()
     values.workspaceTranscriptMenu = [this](QMenu *menu) { fillTranscriptMenu(menu); };
     // Find needs a loaded transcript: without it the menu item is disabled.
     if (m_controller->hasLoadedDetail())
-        values.transcriptFindAction = [this]() { m_controller->state().setFindPresented(true); };
+        values.transcriptFindAction = [this]() { m_controller->find().openFindBar(); };
     m_commands->publish(window(), values);
 }
 
@@ -225,6 +228,8 @@ void AccountView::fillTranscriptMenu(QMenu *menu)
     if (!selected)
         return;
     m_libraryPanel->contextActions(m_libraryPanel->latestSummary(*selected)).addTo(*menu);
+    menu->addSeparator();
+    addPassageBookmarksMenu(*menu, m_controller->passageBookmarks());
 }
 
 QWidget *AccountView::makeWorkspaceSwitcher(bool iconOnly)

@@ -11,6 +11,7 @@
 #include "transcripts/audio/transcriptaudioplayerviewmodel.h"
 #include "transcripts/chat/transcriptchatviewmodel.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
+#include "transcripts/library/transcriptpermission.h"
 #include "transcripts/readerpane/readercontent.h"
 #include "transcripts/readerpane/transcriptreaderstate.h"
 #include "transcripts/readerpane/transcripttoastpresenter.h"
@@ -19,6 +20,9 @@
 #include "window/changeobserverchain.h"
 #include "window/displayedtranscriptcontent.h"
 #include "window/transcriptviewswitcher.h"
+#include "window/passagebookmarkcontroller.h"
+#include "window/passagequestion.h"
+#include "window/transcriptfind.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -49,6 +53,14 @@ AccountViewController::AccountViewController(AccessTokenProviding &tokens, APICl
     , m_viewSwitcher(std::make_unique<TranscriptViewSwitcher>(*m_state, *m_displayedContent, *m_readerState,
                                                               *m_transcriptsModel))
 {
+    const auto passageUtterances = [this]() { return m_displayedContent->passageUtterances(); };
+    m_find = std::make_unique<TranscriptFind>(
+        *m_state, TranscriptFind::Window{[this]() { return hasLoadedDetail(); }, passageUtterances,
+                                         [this]() { showPlainTranscript(); }});
+    m_passageBookmarks = std::make_unique<PassageBookmarkController>(
+        *m_state, PassageBookmarkController::Window{[this]() { return passageBookmarkScope(); }, passageUtterances});
+    m_passageQuestion = std::make_unique<PassageQuestion>(
+        *m_state, *m_toasts, [this]() { return m_viewSwitcher->canChatWithSelectedTranscript(); });
     followSharedState();
     watchChanges();
     // Each finished transcription reloads the library, whatever is being read; reloads of
@@ -212,6 +224,23 @@ void AccountViewController::watchChanges()
     chain.watch<double>(m_audioPlayerModel.get(), &TranscriptAudioPlayerViewModel::durationChanged,
                         [this]() { return m_audioPlayerModel->duration(); },
                         [this]() { applyPendingSourcePlayback(); });
+    chain.watch<QString>(m_state.get(), &AccountViewState::findQueryChanged, [this]() { return m_state->findQuery(); },
+                         [this]() { m_find->refreshFindMatches(); });
+    chain.watch<std::optional<QString>>(m_state.get(), &AccountViewState::findSpeakerChanged,
+                                        [this]() { return m_state->findSpeaker(); },
+                                        [this]() { m_find->refreshFindMatches(); });
+    chain.watch<QList<TranscriptUtterance>>(&list, &TranscriptListViewModel::translationUtterancesChanged,
+                                            [&list]() { return list.translationUtterances(); },
+                                            [this]() { m_passageBookmarks->reload(); });
+    chain.watch<bool>(m_state.get(), &AccountViewState::isUtterancesVisibleChanged,
+                      [this]() { return m_state->isUtterancesVisible(); }, [this]() { m_passageBookmarks->reload(); });
+    chain.watch<std::optional<QString>>(m_state.get(), &AccountViewState::selectedTranslationCodeChanged,
+                                        [this]() { return m_state->selectedTranslationCode(); },
+                                        [this]() {
+                                            m_state->setPassageNavigation(std::nullopt);
+                                            m_passageBookmarks->reload();
+                                            m_find->refreshFindMatches();
+                                        });
 }
 
 void AccountViewController::resetForWorkspaceChange()
@@ -359,6 +388,7 @@ void AccountViewController::applySelectedDetail()
         if (detail->chat)
             m_chatModel->mergeServerHistory(*detail->chat, detail->uuid);
     }
+    m_passageBookmarks->reload();
     syncAudioPlayer();
 }
 
@@ -376,6 +406,29 @@ void AccountViewController::syncAudioPlayer()
     m_audioPlayerModel->load(playable ? local : std::nullopt, false);
     if (playable)
         applyPendingSourcePlayback();
+}
+
+// Find searches the untranslated transcript: the summary, an AI output and a translation give way.
+void AccountViewController::showPlainTranscript()
+{
+    m_viewSwitcher->selectTranscriptTab();
+    m_state->setTranscriptDisplayModePreference(TranscriptDisplayModePreference::automatic);
+    m_viewSwitcher->syncUtterancesVisibility();
+}
+
+PassageBookmarkScope AccountViewController::passageBookmarkScope() const
+{
+    PassageBookmarkScope scope;
+    if (const std::optional<UserProfile> &user = m_accountModel->user())
+        scope.userUUID = user->uuid;
+    if (const std::optional<QuendelWorkspace> workspace = m_workspaceStore.selectedWorkspace())
+        scope.workspaceUUID = workspace->uuid;
+    if (const std::optional<TranscriptDetail> &detail = m_transcriptsModel->selectedTranscriptDetail())
+        scope.transcriptUUID = detail->uuid;
+    scope.translationCode = m_state->selectedTranslationCode();
+    scope.statements = m_state->isUtterancesVisible()
+        || m_state->selectedTranslationType() == TranscriptTranslationType::Utterances;
+    return scope;
 }
 
 } // namespace quendel

@@ -2,6 +2,7 @@
 
 #include "core/cancellationtoken.h"
 #include "window/accountviewstate.h"
+#include "window/passagebookmarks.h"
 
 #include <QObject>
 #include <QCoro/QCoroTask>
@@ -16,6 +17,9 @@ class AccountViewModel;
 class CalendarToolbarModel;
 class ChangeObserverChain;
 class Clock;
+class PassageBookmarkController;
+class PassageQuestion;
+class TranscriptFind;
 class CollectionsViewModel;
 class DisplayedTranscriptContent;
 class TranscriptAudioPlayerViewModel;
@@ -61,6 +65,12 @@ public:
     DisplayedTranscriptContent &displayedContent() { return *m_displayedContent; }
     /// The reader's views and generated tabs.
     TranscriptViewSwitcher &viewSwitcher() { return *m_viewSwitcher; }
+    /// Find in the shown transcript.
+    TranscriptFind &find() { return *m_find; }
+    /// The passage bookmarks of the reader view on screen.
+    PassageBookmarkController &passageBookmarks() { return *m_passageBookmarks; }
+    /// Asking the transcript chat about a passage.
+    PassageQuestion &passageQuestion() { return *m_passageQuestion; }
 
     /// Whether the window is the active one; the list polls faster while it is.
     bool isWindowActive() const { return m_isWindowActive; }
@@ -100,6 +110,8 @@ private:
     std::optional<QString> chatTranscriptUUID() const;
     QCoro::Task<void> reloadTranscripts();
     void restartCalendarLoop();
+    void showPlainTranscript();
+    PassageBookmarkScope passageBookmarkScope() const;
 
     APIClient &m_apiClient;
     WorkspaceStore &m_workspaceStore;
@@ -114,6 +126,9 @@ private:
     std::unique_ptr<WorkspaceShellState> m_shellState;
     std::unique_ptr<TranscriptReaderState> m_readerState;
     std::unique_ptr<TranscriptToastPresenter> m_toasts;
+    std::unique_ptr<TranscriptFind> m_find;
+    std::unique_ptr<PassageBookmarkController> m_passageBookmarks;
+    std::unique_ptr<PassageQuestion> m_passageQuestion;
     std::unique_ptr<ChangeObserverChain> m_observers;
     std::unique_ptr<DisplayedTranscriptContent> m_displayedContent;
     std::unique_ptr<TranscriptViewSwitcher> m_viewSwitcher;

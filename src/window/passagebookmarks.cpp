@@ -14,6 +14,12 @@ std::optional<QString> passageBookmarkKey(const PassageBookmarkScope &scope)
     return QStringLiteral("quendel.passageBookmarks.") + parts.join(u'.');
 }
 
+std::optional<QString> legacyPassageBookmarkKey(const PassageBookmarkScope &scope)
+{
+    const std::optional<QString> key = passageBookmarkKey(scope);
+    return key ? std::optional<QString>(*key + u'.') : std::nullopt;
+}
+
 QList<TranscriptBookmark> toggledBookmarks(QList<TranscriptBookmark> bookmarks,
                                            const QList<TranscriptUtterance> &utterances, int index, int location,
                                            int length)

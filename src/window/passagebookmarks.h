@@ -24,6 +24,10 @@ struct PassageBookmarkScope {
 /// the transcript is unknown (then nothing is loaded or saved). Parts are used as they are.
 std::optional<QString> passageBookmarkKey(const PassageBookmarkScope &scope);
 
+/// The key an earlier version wrote for the same list, each part followed by "." (so it ends with a
+/// dot); read only while the current key holds nothing, and removed by the next save.
+std::optional<QString> legacyPassageBookmarkKey(const PassageBookmarkScope &scope);
+
 /// `bookmarks` after the reader toggled a passage of utterance `index` (length 0: the whole
 /// utterance, which matches every bookmark of it). A match is removed; otherwise a new bookmark is
 /// added and the list sorted by index, then location, stably. An index outside `utterances`

@@ -18,8 +18,13 @@
 #include "window/accountviewcontroller.h"
 #include "window/transcripttabsrow.h"
 #include "window/transcriptviewswitcher.h"
+#include "window/readerpassagebinding.h"
+#include "window/passagebookmarksmenu.h"
+#include "window/transcriptfindbar.h"
+#include "window/transcriptfindbutton.h"
 
 #include <QFileInfo>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -45,6 +50,7 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
 {
     setObjectName(QStringLiteral("TranscriptReaderColumn"));
     TranscriptListViewModel &list = controller.transcriptsModel();
+    m_passages = new ReaderPassageBinding(controller, this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -62,8 +68,15 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
             &TranscriptViewSwitcher::selectAIAction);
     m_audioBar = new ReaderAudioBar(controller.audioPlayerModel(), m_headerRow);
     headerLayout->addWidget(m_audioBar);
+    m_findBar = new TranscriptFindBar(controller.state(), controller.find(), m_headerRow);
+    headerLayout->addWidget(m_findBar);
     layout->addWidget(m_headerRow);
-    layout->addWidget(new TranscriptTabsRow(controller, this));
+    auto *tabsRow = new TranscriptTabsRow(controller, this);
+    tabsRow->controlsLayout()->insertWidget(0, new TranscriptFindButton(controller.state(), controller.find(), tabsRow));
+    connect(tabsRow->bookmarksMenu(), &QMenu::aboutToShow, tabsRow, [&controller, menu = tabsRow->bookmarksMenu()] {
+        fillPassageBookmarksMenu(*menu, controller.passageBookmarks());
+    });
+    layout->addWidget(tabsRow);
 
     m_pane = new ReaderPane(controller.readerState(), controller.toasts(), this);
     m_pane->setUtterancesViewFactory(
@@ -91,6 +104,13 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
     m_composer = new TranscriptChatComposer(controller.chatModel(), m_composerRow);
     m_composer->setMaximumWidth(ReaderPane::readerMaxWidth);
     composerLayout->addWidget(m_composer);
+    // The window state holds the composer's text, so the reader's passage questions land in it.
+    connect(m_composer, &TranscriptChatComposer::promptChanged, &controller.state(),
+            [this]() { m_controller.state().setTranscriptPrompt(m_composer->prompt()); });
+    connect(&controller.state(), &AccountViewState::transcriptPromptChanged, m_composer, [this]() {
+        if (m_composer->prompt() != m_controller.state().transcriptPrompt())
+            m_composer->setPrompt(m_controller.state().transcriptPrompt());
+    });
     layout->addWidget(m_composerRow);
 
     m_toast = new TranscriptToastView(controller.toasts(), this);
@@ -119,7 +139,9 @@ QWidget *TranscriptReaderColumn::makeUtterancesView(bool canEdit)
     actions.seek = [this](qint64 startMs) {
         m_controller.audioPlayerModel().seek(double(startMs) / 1000.0, true);
     };
+    m_passages->addActions(actions);
     document->setActions(actions);
+    m_passages->attach(document, m_pane->scrollArea());
     // A renamed speaker is saved for the shown transcript, in the language it is shown in.
     document->setSpeakerSave([this](SpeakerEdit edit) -> QCoro::Task<void> {
         TranscriptListViewModel &list = m_controller.transcriptsModel();
@@ -144,6 +166,7 @@ void TranscriptReaderColumn::refresh()
     const TranscriptListViewModel &list = m_controller.transcriptsModel();
     const bool loaded = m_controller.hasLoadedDetail();
     m_headerRow->setVisible(loaded);
+    m_findBar->refresh();
     m_audioBar->setVisible(showsAudioBar());
     const std::optional<TranscriptSummary> &summary = list.selectedTranscriptSummary();
     m_composer->setDetailLoaded(loaded);

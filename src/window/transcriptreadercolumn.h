@@ -8,6 +8,8 @@ class AccountViewController;
 class ReaderAudioBar;
 class ReaderHeaderControls;
 class ReaderPane;
+class ReaderPassageBinding;
+class TranscriptFindBar;
 class TranscriptChatComposer;
 class TranscriptToastView;
 
@@ -26,6 +28,7 @@ public:
     ReaderAudioBar *audioBar() const { return m_audioBar; }
     TranscriptChatComposer *composer() const { return m_composer; }
     TranscriptToastView *toastView() const { return m_toast; }
+    TranscriptFindBar *findBar() const { return m_findBar; }
 
     /// The audio bar shows: a loaded detail, audio reported available and its downloaded file on disk.
     bool showsAudioBar() const;
@@ -47,6 +50,8 @@ private:
     QWidget *m_composerRow = nullptr;
     TranscriptChatComposer *m_composer = nullptr;
     TranscriptToastView *m_toast = nullptr;
+    TranscriptFindBar *m_findBar = nullptr;
+    ReaderPassageBinding *m_passages = nullptr;
 };
 
 } // namespace quendel

@@ -1,8 +1,7 @@
 #include "api/models/userprofile.h"
 
 #include "api/json/lenientdecoding.h"
-
-#include <QTextBoundaryFinder>
+#include "core/leadingcharacters.h"
 
 namespace quendel {
 
@@ -25,20 +24,6 @@ QString trimmedOfSpaces(const QString &text)
     while (end > begin && isSpaceOrTab(text.at(end - 1)))
         --end;
     return text.mid(begin, end - begin);
-}
-
-// The first `count` user-perceived characters of `text`.
-QString leadingCharacters(const QString &text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (int taken = 0; taken < count; ++taken) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            break;
-        end = next;
-    }
-    return text.left(end);
 }
 
 std::optional<QString> uuidFrom(const JsonObject &object)
