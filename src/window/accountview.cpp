@@ -19,6 +19,10 @@
 #include "ui/navigation/workspaceshellstate.h"
 #include "ui/navigation/workspacesidebarcolumn.h"
 #include "window/accountviewcontroller.h"
+#include "window/accountwindowtoolbar.h"
+#include "window/commandpalettepresenter.h"
+#include "window/plaintranscriptview.h"
+#include "window/windowpalettecommands.h"
 #include "window/transcriptreadercolumn.h"
 
 #include <QDialog>
@@ -66,8 +70,14 @@ AccountView::~AccountView()
     if (m_commands)
         m_commands->withdraw(window());
     // The widgets read the controller's models; they go first.
+    delete m_toolbar;
     delete m_navigation;
     m_libraryPanel.reset();
+}
+
+AccountWindowToolbar *AccountView::toolbar() const
+{
+    return static_cast<AccountWindowToolbar *>(m_toolbar.data());
 }
 
 QWidget *AccountView::routedContent() const
@@ -83,6 +93,8 @@ void AccountView::showEvent(QShowEvent *event)
     else
         publishMenuValues();
     m_controller->setWindowActive(isActiveWindow());
+    if (m_toolbar)
+        m_toolbar->show();
     m_controller->startCalendarRefresh();
     m_controller->start();
 }
@@ -92,6 +104,8 @@ void AccountView::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     if (m_controller)
         m_controller->stopCalendarRefresh();
+    if (m_toolbar)
+        m_toolbar->hide();
 }
 
 void AccountView::changeEvent(QEvent *event)
@@ -128,6 +142,15 @@ void AccountView::build()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigation);
+
+    const auto plainTranscript = [this]() { showPlainTranscript(*m_controller); };
+    m_paletteCommands = std::make_unique<WindowPaletteCommands>(
+        controller, m_apiClient, m_recordingModel, WindowPaletteCommands::Operations{m_openSettings, plainTranscript, {}});
+    m_palettePresenter = std::make_unique<CommandPalettePresenter>(controller, *m_paletteCommands, window());
+    if (m_recordingModel) {
+        m_toolbar = new AccountWindowToolbar(controller, *m_recordingModel, plainTranscript);
+        Q_EMIT toolbarCreated(m_toolbar);
+    }
 
     connect(&controller.state(), &AccountViewState::sidebarSelectionChanged, this, &AccountView::route);
     route();
@@ -210,7 +233,7 @@ void AccountView::publishMenuValues()
     values.workspaceTranscriptMenu = [this](QMenu *menu) { fillTranscriptMenu(menu); };
     // Find needs a loaded transcript: without it the menu item is disabled.
     if (m_controller->hasLoadedDetail())
-        values.transcriptFindAction = [this]() { m_controller->state().setFindPresented(true); };
+        values.transcriptFindAction = [this]() { m_paletteCommands->showFindBar(); };
     m_commands->publish(window(), values);
 }
 
