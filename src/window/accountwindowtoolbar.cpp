@@ -31,6 +31,8 @@ QWidget *stretch()
 QWidget *row(std::initializer_list<QWidget *> widgets)
 {
     auto *holder = new QWidget;
+    // As wide as its content: the stretches around the activity bar take the rest.
+    holder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *layout = new QHBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
