@@ -2,6 +2,7 @@
 
 #include "../recording/hud/hudtestsupport.h"
 #include "calendar/calendartoolbarbutton.h"
+#include "calendar/calendartoolbarmodel.h"
 #include "recording/hud/recordingactivitybar.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/readerpane/readerheadercontrols.h"
@@ -189,6 +190,49 @@ TEST_F(AccountWindowToolbarTest, TheCalendarButtonOpensTheCalendarInTheWindow)
     actions.first()->trigger();
     ASSERT_TRUE(controller->state().sidebarSelection());
     EXPECT_EQ(controller->state().sidebarSelection()->kind, SidebarSelection::Kind::Calendar);
+}
+
+TEST_F(AccountWindowToolbarTest, TheCalendarMenuOffersToRecordUpcomingMeetingsWhileARecordingCanStart)
+{
+    server.on("GET", "/v1/calendar/connections",
+              standin::Reply::json(200, {{"accounts", {{{"id", 42}, {"email", "ada@example.invalid"}}}},
+                                         {"preferences", {{"reminders_enabled", true}, {"speaker_names_enabled", true}}}}));
+    server.on("GET", "/v1/calendar/events",
+              standin::Reply::json(200, {{"events", {{{"id", "e-1"},
+                                                    {"title", "Stand-up"},
+                                                    {"start_at", 1765875600},
+                                                    {"all_day", false},
+                                                    {"eligible_for_reminder", true},
+                                                    {"participants", nlohmann::json::array()}}}}}));
+    await(controller->calendarToolbarModel().refresh(true));
+    // A model that can reach the service, to follow the chosen meeting.
+    RecordingViewModelEnvironment environment;
+    environment.clock = &models.clock;
+    environment.microphone = models.microphone;
+    environment.hud = &models.fakeHUD;
+    environment.makeSession = [] { return std::make_shared<FakeRecordingSession>(); };
+    RecordingViewModel signedIn(client.get(), store.get(), environment);
+    AccountWindowToolbar bar(*controller, signedIn, [] {});
+    CalendarToolbarButton *calendar = bar.calendarButton();
+
+    calendar->rebuildMenu();
+    QList<QAction *> actions = calendar->menu()->actions();
+    ASSERT_EQ(actions.size(), 3) << "the meeting, a separator, the calendar";
+    QAction *record = actions.first();
+    EXPECT_TRUE(record->text().endsWith(QStringLiteral("Stand-up"))) << record->text().toStdString();
+    EXPECT_TRUE(record->isEnabled());
+    record->trigger();
+    EXPECT_TRUE(waitUntil([&] { return paths().contains(QStringLiteral("GET /v1/calendar/events/e-1")); }))
+        << "the meeting is linked before recording";
+
+    // While a recording runs the meetings stay listed, but none can start another.
+    await(signedIn.start());
+    ASSERT_TRUE(signedIn.isRecording());
+    calendar->rebuildMenu();
+    actions = calendar->menu()->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_FALSE(actions.first()->isEnabled());
+    await(signedIn.cancel());
 }
 
 TEST_F(AccountWindowToolbarTest, TheSignedInViewPutsItsToolbarOnItsWindowAndTakesItAway)

@@ -225,6 +225,22 @@ TEST_F(WindowPaletteCommandsTest, WorkAfterAWorkspaceChangeIsDropped)
     EXPECT_EQ(state.sidebarSelection(), SidebarSelection::ask());
 }
 
+TEST_F(WindowPaletteCommandsTest, AWorkspaceSwitchClosesThePaletteAndItsChoiceNeverRuns)
+{
+    await(controller->start());
+    QPointer<WorkspaceCommandPalette> shown(&openPalette());
+    // Chosen just before the switch lands: pending, under the old version.
+    const auto settings = commandWithId(commands->paletteCommands(), QStringLiteral("settings"));
+    commands->deferPaletteCommand(*settings, store->contextVersion()).action();
+    switchWorkspace();
+    ASSERT_TRUE(waitUntil([&] { return shown.isNull(); }));
+    processEventsFor(50ms);
+    EXPECT_EQ(settingsOpened, 0);
+    EXPECT_FALSE(commands->hasPendingPaletteAction());
+    EXPECT_FALSE(controller->state().isCommandPalettePresented());
+    EXPECT_FALSE(controller->shellState().isCommandPalettePresented());
+}
+
 TEST_F(WindowPaletteCommandsTest, FindOpensTheBarOverThePlainTranscriptAndNeverClosesIt)
 {
     AccountViewState &state = controller->state();
