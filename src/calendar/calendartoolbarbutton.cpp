@@ -45,17 +45,17 @@ CalendarToolbarButton::CalendarToolbarButton(CalendarToolbarModel &model, std::f
     setIconSize(QSize(18, 18));
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setAutoRaise(true);
-    setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("calendarToolbarMenu"));
-    setMenu(menu);
-    connect(menu, &QMenu::aboutToShow, this, &CalendarToolbarButton::rebuildMenu);
+    // The menu opens on click, under the button, without the drop-down arrow of a menu button.
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("calendarToolbarMenu"));
+    connect(m_menu, &QMenu::aboutToShow, this, &CalendarToolbarButton::rebuildMenu);
+    connect(this, &QToolButton::clicked, this, [this] { m_menu->popup(mapToGlobal(rect().bottomLeft())); });
     rebuildMenu();
 }
 
 void CalendarToolbarButton::rebuildMenu()
 {
-    QMenu *menu = this->menu();
+    QMenu *menu = m_menu;
     menu->clear();
     if (m_model.errorMessage()) {
         menu->addAction(*m_model.errorMessage())->setEnabled(false);

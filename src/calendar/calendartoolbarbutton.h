@@ -5,6 +5,8 @@
 #include <QToolButton>
 #include <functional>
 
+class QMenu;
+
 namespace quendel {
 
 class CalendarToolbarModel;
@@ -20,7 +22,8 @@ public:
                           std::function<void(const CalendarEvent &)> onRecord, std::function<void()> onOpenCalendar,
                           QWidget *parent = nullptr);
 
-    /// Rebuilds the menu from the model (done each time it opens).
+    /// The meetings and the calendar, rebuilt from the model each time it opens.
+    QMenu *calendarMenu() const { return m_menu; }
     void rebuildMenu();
 
 private:
@@ -28,6 +31,7 @@ private:
     std::function<bool()> m_canStartRecording;
     std::function<void(const CalendarEvent &)> m_onRecord;
     std::function<void()> m_onOpenCalendar;
+    QMenu *m_menu = nullptr;
 };
 
 } // namespace quendel

@@ -183,9 +183,11 @@ TEST_F(AccountWindowToolbarTest, TheCalendarButtonOpensTheCalendarInTheWindow)
 {
     CalendarToolbarButton *calendar = toolbar->calendarButton();
     EXPECT_EQ(calendar->accessibleName(), QStringLiteral("Calendar"));
-    calendar->rebuildMenu();
+    calendar->click();
+    EXPECT_TRUE(calendar->calendarMenu()->isVisible()) << "a click opens the menu";
+    calendar->calendarMenu()->hide();
     // No account connected yet: the menu offers to connect one, in the calendar screen.
-    const QList<QAction *> actions = calendar->menu()->actions();
+    const QList<QAction *> actions = calendar->calendarMenu()->actions();
     ASSERT_EQ(actions.size(), 1);
     actions.first()->trigger();
     ASSERT_TRUE(controller->state().sidebarSelection());
@@ -216,7 +218,7 @@ TEST_F(AccountWindowToolbarTest, TheCalendarMenuOffersToRecordUpcomingMeetingsWh
     CalendarToolbarButton *calendar = bar.calendarButton();
 
     calendar->rebuildMenu();
-    QList<QAction *> actions = calendar->menu()->actions();
+    QList<QAction *> actions = calendar->calendarMenu()->actions();
     ASSERT_EQ(actions.size(), 3) << "the meeting, a separator, the calendar";
     QAction *record = actions.first();
     EXPECT_TRUE(record->text().endsWith(QStringLiteral("Stand-up"))) << record->text().toStdString();
@@ -229,7 +231,7 @@ TEST_F(AccountWindowToolbarTest, TheCalendarMenuOffersToRecordUpcomingMeetingsWh
     await(signedIn.start());
     ASSERT_TRUE(signedIn.isRecording());
     calendar->rebuildMenu();
-    actions = calendar->menu()->actions();
+    actions = calendar->calendarMenu()->actions();
     ASSERT_EQ(actions.size(), 3);
     EXPECT_FALSE(actions.first()->isEnabled());
     await(signedIn.cancel());
