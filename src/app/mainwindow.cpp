@@ -1,12 +1,17 @@
 #include "app/mainwindow.h"
 
 #include "app/applicationmenus.h"
+#include "app/updaternoticesource.h"
 #include "core/servicehosts.h"
 #include "recording/flow/recordingviewmodel.h"
 #include "core/localizedtext.h"
 #include "session/authmanager.h"
 #include "session/views/authrootview.h"
+#include "updates/updatermanager.h"
 #include "window/accountview.h"
+#include "window/updatenoticeoverlay.h"
+
+#include <QToolBar>
 
 namespace quendel {
 
@@ -16,11 +21,15 @@ MainWindow::MainWindow(AuthManager &authManager, APIClient &apiClient, Workspace
     : QMainWindow(parent)
 {
     setWindowTitle(localizedText(QStringLiteral("app.name"), QStringLiteral("Quendel")));
+    m_updateNotice = new UpdaterNoticeSource(UpdaterManager::shared(), this);
     m_rootView = new AuthRootView(
         authManager,
-        [this, &authManager, &apiClient, &workspaceStore, hosts, &settings, openSettings](QWidget *parent) {
+        [this, &authManager, &apiClient, &workspaceStore, &recordingModel, hosts, &settings, openSettings](QWidget *parent) {
             auto *view = new AccountView(authManager, apiClient, workspaceStore, hosts, settings, openSettings, parent);
             view->setCommands(m_menus->commands());
+            view->setRecordingModel(&recordingModel);
+            connect(view, &AccountView::toolbarCreated, this, [this](QToolBar *toolbar) { addToolBar(toolbar); });
+            new UpdateNoticeOverlay(*m_updateNotice, view);
             return view;
         },
         [&recordingModel] { recordingModel.transcriptionActivity().reset(); }, this);

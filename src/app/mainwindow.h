@@ -12,11 +12,13 @@ class ApplicationMenus;
 class AuthManager;
 class AuthRootView;
 class RecordingViewModel;
+class UpdateNoticeSource;
 class WorkspaceStore;
 struct ServiceHosts;
 
 /// The main window: the root view (splash, sign-in or the signed-in view) at 1440×900 by default,
-/// never smaller than 720×520. The window manager draws the title bar.
+/// never smaller than 720×520. The window manager draws the title bar; the signed-in view adds
+/// its toolbar and the update notice over its content.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -32,6 +34,7 @@ public:
 private:
     AuthRootView *m_rootView = nullptr;
     ApplicationMenus *m_menus = nullptr;
+    UpdateNoticeSource *m_updateNotice = nullptr;
 };
 
 } // namespace quendel

@@ -23,6 +23,10 @@
 #include "window/exportsheetpresenter.h"
 #include "window/passagebookmarksmenu.h"
 #include "window/transcriptfind.h"
+#include "window/accountwindowtoolbar.h"
+#include "window/commandpalettepresenter.h"
+#include "window/transcriptviewswitcher.h"
+#include "window/windowpalettecommands.h"
 #include "window/transcriptreadercolumn.h"
 
 #include <QDialog>
@@ -71,8 +75,14 @@ AccountView::~AccountView()
     if (m_commands)
         m_commands->withdraw(window());
     // The widgets read the controller's models; they go first.
+    delete m_toolbar;
     delete m_navigation;
     m_libraryPanel.reset();
+}
+
+AccountWindowToolbar *AccountView::toolbar() const
+{
+    return static_cast<AccountWindowToolbar *>(m_toolbar.data());
 }
 
 QWidget *AccountView::routedContent() const
@@ -88,6 +98,8 @@ void AccountView::showEvent(QShowEvent *event)
     else
         publishMenuValues();
     m_controller->setWindowActive(isActiveWindow());
+    if (m_toolbar)
+        m_toolbar->show();
     m_controller->startCalendarRefresh();
     m_controller->start();
 }
@@ -97,6 +109,8 @@ void AccountView::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     if (m_controller)
         m_controller->stopCalendarRefresh();
+    if (m_toolbar)
+        m_toolbar->hide();
 }
 
 void AccountView::changeEvent(QEvent *event)
@@ -133,6 +147,15 @@ void AccountView::build()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigation);
+
+    const auto plainTranscript = [this]() { m_controller->viewSwitcher().selectTranscriptTab(); };
+    m_paletteCommands = std::make_unique<WindowPaletteCommands>(controller, m_apiClient, m_recordingModel,
+                                                                WindowPaletteCommands::Operations{m_openSettings});
+    m_palettePresenter = std::make_unique<CommandPalettePresenter>(controller, *m_paletteCommands, window());
+    if (m_recordingModel) {
+        m_toolbar = new AccountWindowToolbar(controller, *m_recordingModel, plainTranscript);
+        Q_EMIT toolbarCreated(m_toolbar);
+    }
 
     connect(&controller.state(), &AccountViewState::sidebarSelectionChanged, this, &AccountView::route);
     route();
@@ -218,7 +241,7 @@ void AccountView::publishMenuValues()
     values.workspaceTranscriptMenu = [this](QMenu *menu) { fillTranscriptMenu(menu); };
     // Find needs a loaded transcript: without it the menu item is disabled.
     if (m_controller->hasLoadedDetail())
-        values.transcriptFindAction = [this]() { m_controller->find().openFindBar(); };
+        values.transcriptFindAction = [this]() { m_paletteCommands->showFindBar(); };
     m_commands->publish(window(), values);
 }
 

@@ -12,18 +12,23 @@ class QDialog;
 class QMenu;
 class QSettings;
 class QStackedWidget;
+class QToolBar;
 
 namespace quendel {
 
 class APIClient;
 class AccountViewController;
+class AccountWindowToolbar;
+class CommandPalettePresenter;
 class AccessTokenProviding;
 class ExportSheetPresenter;
 class LibraryPanel;
+class RecordingViewModel;
 class TranscriptReaderColumn;
 class WorkspaceNavigationLayout;
 class WorkspaceCommands;
 class WorkspaceStore;
+class WindowPaletteCommands;
 
 /// The signed-in window's content: the navigation shell with the library in the sidebar, the
 /// rail, and the routed detail (the reader column for the library's selections, a labelled empty
@@ -44,6 +49,9 @@ public:
     /// The menu commands this view offers its window's values to (the palette, Find in Transcript,
     /// the Transcript menu); none offers nothing.
     void setCommands(WorkspaceCommands *commands);
+    /// The application's recording model, set before the view first shows: the toolbar and the
+    /// palette's record command use it; without it neither is offered.
+    void setRecordingModel(RecordingViewModel *model) { m_recordingModel = model; }
 
     /// Null until the view was first shown.
     AccountViewController *controller() const { return m_controller.get(); }
@@ -56,6 +64,15 @@ public:
     QWidget *calendarSlot() const { return m_calendarSlot; }
     /// Null until the view was first shown.
     ExportSheetPresenter *exportSheets() const { return m_exportSheets; }
+    /// Null until the view was first shown with a recording model; goes with the view.
+    AccountWindowToolbar *toolbar() const;
+    /// Null until the view was first shown.
+    WindowPaletteCommands *paletteCommands() const { return m_paletteCommands.get(); }
+    CommandPalettePresenter *palettePresenter() const { return m_palettePresenter.get(); }
+
+Q_SIGNALS:
+    /// The toolbar was made (once); its window places it and the view removes it when it goes.
+    void toolbarCreated(QToolBar *toolbar);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -92,6 +109,10 @@ private:
     QPointer<QWidget> m_detailsSheet;
     QPointer<QWidget> m_feedbackSheet;
     ExportSheetPresenter *m_exportSheets = nullptr;
+    RecordingViewModel *m_recordingModel = nullptr;
+    QPointer<QToolBar> m_toolbar;
+    std::unique_ptr<WindowPaletteCommands> m_paletteCommands;
+    std::unique_ptr<CommandPalettePresenter> m_palettePresenter;
 };
 
 } // namespace quendel

@@ -9,7 +9,6 @@
 #include "transcripts/reader/transcriptrowdocumentview.h"
 #include "transcripts/readerpane/readeraudiobar.h"
 #include "transcripts/readerpane/readercontentactions.h"
-#include "transcripts/readerpane/readerheadercontrols.h"
 #include "transcripts/readerpane/readerpane.h"
 #include "transcripts/readerpane/transcriptreaderstate.h"
 #include "transcripts/readerpane/transcripttoastpresenter.h"
@@ -58,14 +57,6 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
     m_headerRow = new QWidget(this);
     auto *headerLayout = new QVBoxLayout(m_headerRow);
     headerLayout->setSpacing(8);
-    m_header = new ReaderHeaderControls(controller.readerState(), controller.audioPlayerModel(), m_headerRow);
-    headerLayout->addWidget(m_header, 0, Qt::AlignLeft);
-    connect(m_header, &ReaderHeaderControls::translationChosen, &controller.viewSwitcher(),
-            [&controller](const QString &label, const std::optional<QString> &code) {
-                controller.viewSwitcher().selectTranslation(label, code);
-            });
-    connect(m_header, &ReaderHeaderControls::aiActionChosen, &controller.viewSwitcher(),
-            &TranscriptViewSwitcher::selectAIAction);
     m_audioBar = new ReaderAudioBar(controller.audioPlayerModel(), m_headerRow);
     headerLayout->addWidget(m_audioBar);
     m_findBar = new TranscriptFindBar(controller.state(), controller.find(), m_headerRow);

@@ -6,15 +6,13 @@ namespace quendel {
 
 class AccountViewController;
 class ReaderAudioBar;
-class ReaderHeaderControls;
 class ReaderPane;
 class ReaderPassageBinding;
 class TranscriptFindBar;
 class TranscriptChatComposer;
 class TranscriptToastView;
 
-/// The column in which the selected transcript is read: the reader's controls over the reading
-/// area while a detail is loaded, the audio bar while a downloaded copy of the audio can play,
+/// The column in which the selected transcript is read: the audio bar while a downloaded copy of the audio can play,
 /// the reader pane with the speaker rows and the chat thread, the chat composer under it, and the
 /// toast over the top. Its padding follows its width; its width is the window's panel width.
 class TranscriptReaderColumn : public QWidget {
@@ -24,7 +22,6 @@ public:
     explicit TranscriptReaderColumn(AccountViewController &controller, QWidget *parent = nullptr);
 
     ReaderPane *pane() const { return m_pane; }
-    ReaderHeaderControls *headerControls() const { return m_header; }
     ReaderAudioBar *audioBar() const { return m_audioBar; }
     TranscriptChatComposer *composer() const { return m_composer; }
     TranscriptToastView *toastView() const { return m_toast; }
@@ -44,7 +41,6 @@ private:
 
     AccountViewController &m_controller;
     QWidget *m_headerRow = nullptr;
-    ReaderHeaderControls *m_header = nullptr;
     ReaderAudioBar *m_audioBar = nullptr;
     ReaderPane *m_pane = nullptr;
     QWidget *m_composerRow = nullptr;

@@ -7,6 +7,8 @@
 #include "transcripts/librarypanel/librarypanel.h"
 #include "window/accountview.h"
 #include "window/accountviewcontroller.h"
+#include "window/accountwindowtoolbar.h"
+#include "window/updatenoticeoverlay.h"
 #include "window/transcriptreadercolumn.h"
 #include "standin/demolibrary.h"
 #include "app/quendelapp.h"
@@ -77,6 +79,12 @@ TEST(AppScreenshots, SignInMainWindowAndSettings)
     // The demo library's first transcript in the reader, wide and narrow.
     auto *accountView = qobject_cast<AccountView *>(root->currentScreen());
     ASSERT_NE(accountView, nullptr);
+    // The signed-in view's toolbar sits on the window, with the update notice over the content.
+    QPointer<QToolBar> toolbar = accountView->toolbar();
+    ASSERT_FALSE(toolbar.isNull());
+    EXPECT_EQ(toolbar->parentWidget(), window);
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_NE(accountView->findChild<UpdateNoticeOverlay *>(), nullptr);
     TranscriptListViewModel &list = accountView->controller()->transcriptsModel();
     ASSERT_TRUE(test::waitUntil([&] { return !list.transcripts().isEmpty(); }));
     accountView->libraryPanel()->selectTranscript(list.transcripts().first());
@@ -96,6 +104,8 @@ TEST(AppScreenshots, SignInMainWindowAndSettings)
     settings->close();
 
     app.authManager().signOut();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(toolbar.isNull()) << "the toolbar leaves with the signed-in view";
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 }
 

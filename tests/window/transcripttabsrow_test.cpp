@@ -4,6 +4,7 @@
 
 #include "window/transcripttabsrow.h"
 
+#include "../recording/hud/hudtestsupport.h"
 #include "export/transcriptexportsheet.h"
 #include "readercontentfixture.h"
 #include "transcripts/librarypanel/librarypanel.h"
@@ -15,6 +16,7 @@
 #include "ui/navigation/transcripttabitem.h"
 #include "ui/navigation/workspacetranscripttabs.h"
 #include "window/accountview.h"
+#include "window/accountwindowtoolbar.h"
 #include "window/exportsheetpresenter.h"
 #include "window/transcriptreadercolumn.h"
 
@@ -37,12 +39,15 @@ protected:
         WindowFixture::SetUp();
         serveReaderOutputs(server);
         view = std::make_unique<AccountView>(tokens, *client, *store, server.serviceHosts(), *settings, [] {});
+        recording = models.makeViewModel();
+        view->setRecordingModel(recording.get());
         view->resize(1200, 800);
     }
 
     void TearDown() override
     {
         view.reset();
+        recording.reset();
         processEventsFor(std::chrono::milliseconds(20));
     }
 
@@ -77,7 +82,7 @@ protected:
     }
     void chooseFrenchInTheTranslateMenu()
     {
-        TranslationMenu *menu = view->readerColumn()->headerControls()->translationMenu();
+        TranslationMenu *menu = view->toolbar()->headerControls()->translationMenu();
         menu->openPopover();
         menu->searchField()->setText(QStringLiteral("Français"));
         for (TranslationMenuRow *language : menu->rows()) {
@@ -89,6 +94,8 @@ protected:
         ADD_FAILURE() << "no French row";
     }
 
+    HUDModels models;
+    std::unique_ptr<RecordingViewModel> recording;
     std::unique_ptr<AccountView> view;
     TranscriptTabsRow *row = nullptr;
 };
@@ -102,7 +109,7 @@ TEST_F(TranscriptTabsRowTest, TheReaderMenusOpenTabsThatSwitchAndCloseTheView)
 
     chooseFrenchInTheTranslateMenu();
     ASSERT_TRUE(settled());
-    view->readerColumn()->headerControls()->actionRows()[0]->click();
+    view->toolbar()->headerControls()->actionRows()[0]->click();
     ASSERT_TRUE(settled());
     EXPECT_EQ(shownTabs(), (QStringList{QStringLiteral("translation-fr"), QStringLiteral("action-notes")}));
     EXPECT_EQ(row->tabs()->selectedTabID(), QStringLiteral("action-notes"));

@@ -4,6 +4,7 @@
 #include "ui/design/symbols.h"
 #include "ui/navigation/sidebarlibrarycontent.h"
 #include "ui/navigation/workspaceaccountbutton.h"
+#include "ui/navigation/workspacesearchtrigger.h"
 #include "ui/navigation/workspaceshellstate.h"
 
 #include <QHBoxLayout>
@@ -21,13 +22,8 @@ WorkspaceSidebarColumn::WorkspaceSidebarColumn(WorkspaceShellState &state, Sideb
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(4);
 
-    auto *search = new QToolButton;
+    auto *search = new WorkspaceSearchTrigger;
     search->setObjectName(QStringLiteral("sidebarSearchButton"));
-    search->setAutoRaise(true);
-    search->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    search->setIcon(symbols::icon(QStringLiteral("magnifyingglass"), palette::workspaceSecondaryTextColor));
-    search->setText(localizedText(QStringLiteral("workspace.search_anything.short"), QStringLiteral("Search anything")));
-    search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_searchButton = search;
     connect(search, &QAbstractButton::clicked, &state, &WorkspaceShellState::openCommandPalette);
     auto *searchRow = new QHBoxLayout;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QToolBar>
+#include <functional>
+
+namespace quendel {
+
+class AccountViewController;
+class CalendarToolbarButton;
+class ReaderHeaderControls;
+class RecordToolbarButton;
+class RecordingActivityBar;
+class RecordingViewModel;
+class ToolbarControl;
+
+/// The signed-in window's toolbar, left to right: the record button, a fixed gap, the open
+/// transcript's actions ("Show full transcript" while the reader shows a summary, translation or
+/// AI output, then the audio, translate and more-actions controls), the recording activity bar
+/// between two stretches, and the calendar button. It follows the models; it holds no state.
+class AccountWindowToolbar : public QToolBar {
+    Q_OBJECT
+public:
+    static constexpr int recordGap = 12;
+
+    /// `controller` and `recordingModel` must outlive the toolbar. `showPlainTranscript` returns
+    /// the reader to the plain transcript ("Show full transcript").
+    AccountWindowToolbar(AccountViewController &controller, RecordingViewModel &recordingModel,
+                         std::function<void()> showPlainTranscript, QWidget *parent = nullptr);
+
+    RecordToolbarButton *recordButton() const { return m_record; }
+    ToolbarControl *showFullTranscriptButton() const { return m_showFullTranscript; }
+    ReaderHeaderControls *headerControls() const { return m_header; }
+    RecordingActivityBar *activityBar() const { return m_activity; }
+    CalendarToolbarButton *calendarButton() const { return m_calendar; }
+
+    /// The reader shows something other than the plain transcript.
+    bool showsFullTranscriptButton() const;
+    /// The calendar button may start a recording: nothing busy, and idle or done.
+    bool canStartCalendarRecording() const;
+
+private:
+    void refreshShowFullTranscript();
+
+    AccountViewController &m_controller;
+    RecordingViewModel &m_recordingModel;
+    RecordToolbarButton *m_record;
+    ToolbarControl *m_showFullTranscript;
+    ReaderHeaderControls *m_header;
+    RecordingActivityBar *m_activity;
+    CalendarToolbarButton *m_calendar;
+};
+
+} // namespace quendel
