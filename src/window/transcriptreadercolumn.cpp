@@ -1,5 +1,6 @@
 #include "window/transcriptreadercolumn.h"
 
+#include "calendar/calendarrecordinglinkview.h"
 #include "core/error.h"
 #include "transcripts/audio/transcriptaudioplayerviewmodel.h"
 #include "transcripts/chat/transcriptchatcomposer.h"
@@ -15,9 +16,15 @@
 #include "transcripts/readerpane/transcripttoastpresenter.h"
 #include "transcripts/readerpane/transcripttoastview.h"
 #include "ui/design/theme.h"
+#include "ui/design/workspaceseparator.h"
 #include "window/accountviewcontroller.h"
+#include "window/composerbackdrop.h"
+#include "window/transcriptheaderview.h"
+#include "window/transcripttoastoverlay.h"
 
+#include <QEvent>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -28,7 +35,6 @@ namespace quendel {
 namespace {
 
 constexpr int composerTopPadding = 8;
-constexpr int toastTopMargin = 12;
 
 QColor readerSurfaceColor()
 {
@@ -52,6 +58,26 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
     headerLayout->setSpacing(8);
     m_header = new ReaderHeaderControls(controller.readerState(), controller.audioPlayerModel(), m_headerRow);
     headerLayout->addWidget(m_header, 0, Qt::AlignLeft);
+    m_headerView = new TranscriptHeaderView(list, controller.readerState(), controller.state(), m_headerRow);
+    headerLayout->addWidget(m_headerView);
+    m_linkSlot = new QWidget(m_headerRow);
+    (new QVBoxLayout(m_linkSlot))->setContentsMargins(0, 0, 0, 0);
+    headerLayout->addWidget(m_linkSlot);
+    m_tabsSlot = new QWidget(m_headerRow);
+    auto *tabsRow = new QHBoxLayout(m_tabsSlot);
+    tabsRow->setContentsMargins(0, 0, 0, 0);
+    tabsRow->setSpacing(16);
+    headerLayout->addWidget(m_tabsSlot);
+    m_findBarSlot = new QWidget(m_headerRow);
+    (new QVBoxLayout(m_findBarSlot))->setContentsMargins(0, 0, 0, 0);
+    headerLayout->addWidget(m_findBarSlot);
+    headerLayout->addWidget(new WorkspaceSeparator(m_headerRow));
+    // A slot takes room (and spacing) only once something was put in it.
+    m_linkSlot->hide();
+    for (QWidget *slot : {m_tabsSlot, m_findBarSlot}) {
+        slot->hide();
+        slot->installEventFilter(this);
+    }
     m_audioBar = new ReaderAudioBar(controller.audioPlayerModel(), m_headerRow);
     headerLayout->addWidget(m_audioBar);
     layout->addWidget(m_headerRow);
@@ -83,8 +109,9 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
     m_composer->setMaximumWidth(ReaderPane::readerMaxWidth);
     composerLayout->addWidget(m_composer);
     layout->addWidget(m_composerRow);
+    m_composerBackdrop = new ComposerBackdrop(m_composerRow, readerSurfaceColor());
 
-    m_toast = new TranscriptToastView(controller.toasts(), this);
+    m_toast = new TranscriptToastOverlay(controller.toasts(), list, this);
 
     for (auto signal : {&TranscriptListViewModel::selectedTranscriptDetailChanged,
                         &TranscriptListViewModel::isDetailLoadingChanged,
@@ -93,8 +120,26 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
                         &TranscriptListViewModel::selectedTranscriptSummaryChanged})
         connect(&list, signal, this, &TranscriptReaderColumn::refresh);
     connect(&controller.toasts(), &TranscriptToastPresenter::toastChanged, this, &TranscriptReaderColumn::placeToast);
-    connect(&Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&Theme::shared(), &Theme::changed, this, [this] {
+        m_composerBackdrop->setSurface(readerSurfaceColor());
+        update();
+    });
     refresh();
+}
+
+TranscriptToastView *TranscriptReaderColumn::toastView() const
+{
+    return m_toast->toastView();
+}
+
+int TranscriptReaderColumn::panelPadding(qreal width)
+{
+    return width < 900 ? 24 : 32;
+}
+
+void TranscriptReaderColumn::applyMeetingRename(const QString &transcriptUUID, const QString &title)
+{
+    m_controller.transcriptsModel().applyRenamedTitle(transcriptUUID, title);
 }
 
 QWidget *TranscriptReaderColumn::makeUtterancesView(bool canEdit)
@@ -136,24 +181,71 @@ void TranscriptReaderColumn::refresh()
     const bool loaded = m_controller.hasLoadedDetail();
     m_headerRow->setVisible(loaded);
     m_audioBar->setVisible(showsAudioBar());
+    refreshMeetingLink();
     const std::optional<TranscriptSummary> &summary = list.selectedTranscriptSummary();
-    m_composer->setDetailLoaded(loaded);
-    m_composer->setChatPermitted(!summary || grantsPermission(summary->access, &TranscriptEffectivePermissions::chat));
     const std::optional<TranscriptDetail> &detail = list.selectedTranscriptDetail();
+    m_composer->setDetailLoaded(loaded);
+    // The loaded detail's rights are the freshest; the row's stand in until it arrives.
+    const std::optional<TranscriptAccessMetadata> &access = detail ? detail->access
+                                                                   : (summary ? summary->access : std::nullopt);
+    m_composer->setChatPermitted(grantsPermission(access, &TranscriptEffectivePermissions::chat));
     m_composer->setTranscriptUUID(detail ? std::optional<QString>(detail->uuid) : std::nullopt);
+}
+
+// The link view belongs to the header of one transcript: it is made afresh, with nothing loaded,
+// whenever a transcript's header appears, and goes with it.
+void TranscriptReaderColumn::refreshMeetingLink()
+{
+    const TranscriptListViewModel &list = m_controller.transcriptsModel();
+    const std::optional<TranscriptDetail> &detail = list.selectedTranscriptDetail();
+    const bool loaded = m_controller.hasLoadedDetail();
+    if (m_linkView && (!loaded || m_linkView->transcriptUUID() != detail->uuid)) {
+        delete m_linkView;
+        m_linkView = nullptr;
+        m_linkSlot->hide();
+    }
+    if (!loaded || m_linkView)
+        return;
+    const std::optional<TranscriptSummary> &summary = list.selectedTranscriptSummary();
+    const bool canEdit = summary && grantsPermission(summary->access, &TranscriptEffectivePermissions::edit);
+    QPointer<TranscriptReaderColumn> self(this);
+    m_linkView = new CalendarRecordingLinkView(
+        m_controller.transcriptsModel().apiClient(), detail->uuid, canEdit,
+        [self](const QString &uuid, const QString &title) {
+            if (self)
+                self->applyMeetingRename(uuid, title);
+        },
+        m_linkSlot);
+    m_linkSlot->layout()->addWidget(m_linkView);
+    // The slot shows with the view, so an empty link adds no spacing to the header.
+    connect(m_linkView, &CalendarRecordingLinkView::changed, m_linkSlot,
+            [this] { m_linkSlot->setVisible(m_linkView && !m_linkView->isHidden()); });
 }
 
 void TranscriptReaderColumn::placeToast()
 {
-    m_toast->adjustSize();
-    m_toast->move((width() - m_toast->width()) / 2, toastTopMargin);
-    m_toast->raise();
+    m_toast->place();
+}
+
+bool TranscriptReaderColumn::eventFilter(QObject *watched, QEvent *event)
+{
+    const auto type = event->type();
+    if ((watched == m_tabsSlot || watched == m_findBarSlot)
+        && (type == QEvent::ChildAdded || type == QEvent::ChildRemoved || type == QEvent::LayoutRequest)) {
+        auto *slot = static_cast<QWidget *>(watched);
+        bool filled = false;
+        for (int index = 0; index < slot->layout()->count(); ++index)
+            if (QWidget *child = slot->layout()->itemAt(index)->widget(); child && !child->isHidden())
+                filled = true;
+        slot->setVisible(filled);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TranscriptReaderColumn::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int padding = ReaderPane::horizontalPadding(width());
+    const int padding = panelPadding(width());
     m_headerRow->layout()->setContentsMargins(padding, 8, padding, 0);
     m_composerRow->layout()->setContentsMargins(padding, composerTopPadding, padding,
                                                 TranscriptChatComposer::barBottomPadding);
