@@ -16,14 +16,18 @@ namespace quendel {
 
 namespace {
 
-QLabel *makeLabel(QWidget *parent, qreal size, QFont::Weight weight, const DynamicColor &color)
+QLabel *makeLabel(QWidget *parent, qreal size, QFont::Weight weight)
 {
     auto *label = new QLabel(parent);
     label->setFont(Theme::uiFont(size, weight));
+    return label;
+}
+
+void colour(QLabel *label, const DynamicColor &color)
+{
     QPalette colors = label->palette();
     colors.setColor(QPalette::WindowText, Theme::shared().color(color));
     label->setPalette(colors);
-    return label;
 }
 
 QDateTime momentOf(double seconds)
@@ -50,18 +54,19 @@ CalendarRecordingLinkView::CalendarRecordingLinkView(APIClient &apiClient, QStri
     auto *row = new QHBoxLayout(m_row);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto *symbol = new QLabel(m_row);
-    symbol->setPixmap(symbols::icon(QStringLiteral("calendar"), palette::workspaceAccentColor).pixmap(QSize(14, 14)));
-    row->addWidget(symbol);
-    m_title = makeLabel(m_row, 14, QFont::Medium, palette::workspacePrimaryTextColor);
+    m_symbol = new QLabel(m_row);
+    row->addWidget(m_symbol);
+    m_title = makeLabel(m_row, 14, QFont::Medium);
     row->addWidget(m_title);
-    m_time = makeLabel(m_row, 12, QFont::Normal, palette::workspaceSecondaryTextColor);
+    m_time = makeLabel(m_row, 12, QFont::Normal);
     row->addWidget(m_time);
     row->addStretch(1);
     layout->addWidget(m_row);
-    m_messageLabel = makeLabel(this, 13, QFont::Normal, palette::workspaceSecondaryTextColor);
+    m_messageLabel = makeLabel(this, 13, QFont::Normal);
     m_messageLabel->setWordWrap(true);
     layout->addWidget(m_messageLabel);
+    connect(&Theme::shared(), &Theme::changed, this, &CalendarRecordingLinkView::applyTheme);
+    applyTheme();
     refresh();
     load();
 }
@@ -148,6 +153,14 @@ void CalendarRecordingLinkView::setMessage(std::optional<QString> message)
 {
     m_message = std::move(message);
     refresh();
+}
+
+void CalendarRecordingLinkView::applyTheme()
+{
+    m_symbol->setPixmap(symbols::icon(QStringLiteral("calendar"), palette::workspaceAccentColor).pixmap(QSize(14, 14)));
+    colour(m_title, palette::workspacePrimaryTextColor);
+    colour(m_time, palette::workspaceSecondaryTextColor);
+    colour(m_messageLabel, palette::workspaceSecondaryTextColor);
 }
 
 void CalendarRecordingLinkView::refresh()

@@ -60,6 +60,7 @@ private:
     void setLink(std::optional<CalendarRecordingResponse> link);
     void setMessage(std::optional<QString> message);
     void refresh();
+    void applyTheme();
 
     APIClient &m_apiClient;
     QString m_transcriptUUID;
@@ -70,6 +71,7 @@ private:
     std::optional<QString> m_message;
     bool m_busy = false;
     QWidget *m_row;
+    QLabel *m_symbol;
     QLabel *m_title;
     QLabel *m_time;
     QLabel *m_messageLabel;

@@ -110,26 +110,35 @@ private:
     }
 };
 
-/// One item of the metadata line: a symbol and its text.
+/// One item of the metadata line: a symbol and its text, coloured by `applyMetadataColours`.
 QWidget *makeMetadataItem(const QString &symbol, QLabel *&text, QWidget *parent)
 {
     auto *item = new QWidget(parent);
+    item->setProperty("symbolName", symbol);
     auto *layout = new QHBoxLayout(item);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
     auto *icon = new QLabel(item);
-    icon->setPixmap(symbols::icon(symbol, palette::workspaceSecondaryTextColor).pixmap(QSize(13, 13)));
+    icon->setObjectName(QStringLiteral("symbol"));
     layout->addWidget(icon);
     text = new QLabel(item);
     QFont font = Theme::uiFont(13);
     // Digits of the UI font are tabular, so times keep their width.
     font.setStyleHint(QFont::Monospace);
     text->setFont(font);
+    layout->addWidget(text);
+    return item;
+}
+
+/// The item's symbol and text in the secondary colour of the current scheme.
+void applyMetadataColours(QWidget *item, QLabel *text)
+{
+    auto *icon = item->findChild<QLabel *>(QStringLiteral("symbol"));
+    icon->setPixmap(symbols::icon(item->property("symbolName").toString(), palette::workspaceSecondaryTextColor)
+                        .pixmap(QSize(13, 13)));
     QPalette colors = text->palette();
     colors.setColor(QPalette::WindowText, Theme::shared().color(palette::workspaceSecondaryTextColor));
     text->setPalette(colors);
-    layout->addWidget(text);
-    return item;
 }
 
 QToolButton *makeActionButton(QWidget *parent, const QString &objectName)
@@ -291,6 +300,7 @@ void TranscriptHeaderView::refresh()
     m_metadata = TranscriptHeaderMetadata::of(*detail, m_state.originalUtterances());
     const std::optional<QString> texts[] = {m_metadata.date, m_metadata.duration, m_metadata.speakers};
     for (int index = 0; index < 3; ++index) {
+        applyMetadataColours(m_metadataItems[index], m_metadataTexts[index]);
         m_metadataItems[index]->setVisible(texts[index].has_value());
         m_metadataTexts[index]->setText(texts[index].value_or(QString()));
     }

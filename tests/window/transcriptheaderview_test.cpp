@@ -174,6 +174,30 @@ TEST_F(TranscriptHeaderViewTest, ShareWaitsForTheSummaryAndExportsToPdf)
     EXPECT_EQ(exported.first().at(1).value<TranscriptExportDestination>(), TranscriptExportDestination::Pdf);
 }
 
+TEST_F(TranscriptHeaderViewTest, TheStarAndTheCollectionMenuChangeTheShownTranscript)
+{
+    TranscriptListViewModel &list = showLoaded();
+    TranscriptHeaderView &header = open(QStringLiteral("t-2"));
+    EXPECT_EQ(header.starButton()->toolTip(), QStringLiteral("Star"));
+    header.starButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return list.selectedTranscriptDetail()->isStarred; }));
+    EXPECT_EQ(header.starButton()->toolTip(), QStringLiteral("Unstar"));
+    EXPECT_EQ(header.collectionChip()->content().title, QStringLiteral("Uncategorized"));
+
+    std::unique_ptr<QMenu> menu(header.makeCollectionMenu(nullptr));
+    ASSERT_NE(menu, nullptr);
+    QAction *plans = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text() == QStringLiteral("Plans"))
+            plans = action;
+    ASSERT_NE(plans, nullptr);
+    plans->trigger();
+    ASSERT_TRUE(waitUntil([&] { return header.collectionChip()->content().title == QStringLiteral("Plans"); }));
+    ASSERT_EQ(server.requests("POST", "/api/transcript/{id}/collections").size(), 1);
+    EXPECT_EQ(server.requests("POST", "/api/transcript/{id}/collections").first().rawPath,
+              QByteArray("/api/transcript/t-2/collections"));
+}
+
 TEST_F(TranscriptHeaderViewTest, MoreHoldsTheTranscriptMenuThatOpensTheBrowserAndArchives)
 {
     TranscriptListViewModel &list = showLoaded();
