@@ -93,6 +93,31 @@ TEST_F(TranscriptReaderColumnTest, PaddingTurnsWiderAtNineHundredPixels)
     }
 }
 
+TEST_F(TranscriptReaderColumnTest, TheMetadataLineStacksItsItemsWhenTheyDoNotFitSideBySide)
+{
+    open(QStringLiteral("t-2"));
+    ASSERT_TRUE(waitUntil([&] { return column->headerView()->metadata().speakers.has_value(); }));
+    const auto items = [&] {
+        QList<QWidget *> shown;
+        for (QWidget *item : column->headerView()->findChildren<QWidget *>())
+            if (item->property("symbolName").isValid() && item->isVisible())
+                shown << item;
+        return shown;
+    };
+    QCoreApplication::processEvents();
+    QList<QWidget *> line = items();
+    ASSERT_EQ(line.size(), 3) << "date, duration and speakers";
+    EXPECT_EQ(line[0]->y(), line[2]->y());
+    EXPECT_LT(line[0]->x(), line[1]->x());
+
+    column->resize(260, 700);
+    ASSERT_TRUE(waitUntil([&] { return items().size() == 3 && items()[0]->y() < items()[1]->y(); }))
+        << "one under the other";
+    line = items();
+    EXPECT_LT(line[1]->y(), line[2]->y());
+    EXPECT_EQ(line[0]->x(), line[2]->x());
+}
+
 TEST_F(TranscriptReaderColumnTest, TheSameMessageTwiceMakesANewToastWithItsOwnTwoSeconds)
 {
     TranscriptToastPresenter &toasts = controller->toasts();
