@@ -3,10 +3,12 @@
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/readerpane/transcripttoastpresenter.h"
 #include "transcripts/readerpane/transcripttoastview.h"
+#include "ui/design/theme.h"
 #include "window/transcriptdetailbanner.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 namespace quendel {
@@ -27,6 +29,8 @@ void castShadow(QWidget *widget, qreal radius, qreal offset)
 TranscriptToastOverlay::TranscriptToastOverlay(TranscriptToastPresenter &toasts, TranscriptListViewModel &list,
                                                QWidget *parent)
     : QWidget(parent)
+    , m_toasts(toasts)
+    , m_slide(new QPropertyAnimation(this, "pos", this))
     , m_toast(new TranscriptToastView(toasts, this))
     , m_banner(new TranscriptDetailBanner(list, this))
 {
@@ -39,8 +43,29 @@ TranscriptToastOverlay::TranscriptToastOverlay(TranscriptToastPresenter &toasts,
     layout->addWidget(m_banner, 0, Qt::AlignHCenter);
     castShadow(m_toast, 8, 5);
     castShadow(m_banner, 6, 4);
-    connect(&toasts, &TranscriptToastPresenter::toastChanged, this, &TranscriptToastOverlay::place);
+    m_slide->setDuration(slideMilliseconds);
+    m_slide->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&toasts, &TranscriptToastPresenter::toastChanged, this, &TranscriptToastOverlay::followToast);
     connect(&list, &TranscriptListViewModel::detailBannerMessageChanged, this, &TranscriptToastOverlay::place);
+}
+
+bool TranscriptToastOverlay::isSliding() const
+{
+    return m_slide->state() == QAbstractAnimation::Running;
+}
+
+void TranscriptToastOverlay::followToast()
+{
+    const std::optional<TranscriptToast> &toast = m_toasts.toast();
+    const bool fresh = toast && toast->id != m_shownToast;
+    m_shownToast = toast ? toast->id : QUuid();
+    place();
+    if (!fresh || !isVisible() || Theme::shared().reduceMotion())
+        return;
+    m_slide->stop();
+    m_slide->setStartValue(QPoint(x(), -height()));
+    m_slide->setEndValue(QPoint(x(), 0));
+    m_slide->start();
 }
 
 void TranscriptToastOverlay::place()
@@ -54,7 +79,11 @@ void TranscriptToastOverlay::place()
         return;
     layout()->activate();
     const QSize size = sizeHint().boundedTo(QSize(host->width(), host->height()));
-    setGeometry((host->width() - size.width()) / 2, 0, size.width(), size.height());
+    const int left = (host->width() - size.width()) / 2;
+    // A slide under way keeps its height; it only learns the new place it ends at.
+    if (isSliding())
+        m_slide->setEndValue(QPoint(left, 0));
+    setGeometry(left, isSliding() ? y() : 0, size.width(), size.height());
     raise();
 }
 

@@ -13,6 +13,7 @@
 #include "transcripts/readerpane/readeraudiobar.h"
 #include "transcripts/readerpane/transcripttoastpresenter.h"
 #include "transcripts/readerpane/transcripttoastview.h"
+#include "ui/design/theme.h"
 #include "ui/navigation/transcriptinlinetitle.h"
 #include "window/accountviewcontroller.h"
 #include "window/composerbackdrop.h"
@@ -135,6 +136,23 @@ TEST_F(TranscriptReaderColumnTest, TheSameMessageTwiceMakesANewToastWithItsOwnTw
     clock.advance(1100ms);
     ASSERT_TRUE(waitUntil([&] { return !toasts.toast().has_value(); }));
     EXPECT_FALSE(column->toastOverlay()->isVisible());
+}
+
+TEST_F(TranscriptReaderColumnTest, ANewToastSlidesInFromTheTopUnlessMotionIsReduced)
+{
+    TranscriptToastOverlay *overlay = column->toastOverlay();
+    Theme::shared().appearance().setReduceMotion(true);
+    controller->toasts().show(QStringLiteral("Saved"), TranscriptToast::Kind::Neutral);
+    EXPECT_FALSE(overlay->isSliding());
+    EXPECT_EQ(overlay->y(), 0);
+
+    Theme::shared().appearance().setReduceMotion(false);
+    controller->toasts().show(QStringLiteral("Link copied"), TranscriptToast::Kind::Success);
+    EXPECT_TRUE(overlay->isSliding());
+    EXPECT_LT(overlay->y(), 0) << "it starts above the top edge";
+    ASSERT_TRUE(waitUntil([&] { return !overlay->isSliding(); }, 5s));
+    EXPECT_EQ(overlay->y(), 0);
+    EXPECT_EQ(overlay->x(), (column->width() - overlay->width()) / 2);
 }
 
 TEST_F(TranscriptReaderColumnTest, ToastAndBannerColoursFollowTheKindAndTheScheme)
