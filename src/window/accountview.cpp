@@ -27,6 +27,7 @@
 #include "window/commandpalettepresenter.h"
 #include "window/transcriptviewswitcher.h"
 #include "window/windowpalettecommands.h"
+#include "window/transcriptheaderview.h"
 #include "window/transcriptreadercolumn.h"
 
 #include <QDialog>
@@ -269,6 +270,11 @@ QWidget *AccountView::makeDetail()
     m_readerColumn = new TranscriptReaderColumn(*m_controller);
     m_readerColumn->pane()->setFeedbackDraftHandler(
         [this](const TranscriptFeedbackDraft &draft) { presentFeedbackSheet(draft); });
+    // The header's More and context menus are the selected transcript's menu; Share exports
+    // through the library panel like a row's Export.
+    m_readerColumn->headerView()->setTranscriptMenu([this](QMenu *menu) { fillTranscriptMenu(menu); });
+    connect(m_readerColumn->headerView(), &TranscriptHeaderView::exportRequested, m_libraryPanel.get(),
+            &LibraryPanel::exportTranscript);
     m_routes->addWidget(m_askSlot);
     m_routes->addWidget(m_calendarSlot);
     m_routes->addWidget(m_readerColumn);

@@ -1,5 +1,6 @@
 #include "window/transcriptreadercolumn.h"
 
+#include "calendar/calendarrecordinglinkview.h"
 #include "core/error.h"
 #include "transcripts/audio/transcriptaudioplayerviewmodel.h"
 #include "transcripts/chat/transcriptchatcomposer.h"
@@ -14,15 +15,21 @@
 #include "transcripts/readerpane/transcripttoastpresenter.h"
 #include "transcripts/readerpane/transcripttoastview.h"
 #include "ui/design/theme.h"
+#include "ui/design/workspaceseparator.h"
 #include "window/accountviewcontroller.h"
-#include "window/transcripttabsrow.h"
-#include "window/transcriptviewswitcher.h"
-#include "window/readerpassagebinding.h"
+#include "window/composerbackdrop.h"
 #include "window/passagebookmarksmenu.h"
+#include "window/readerpassagebinding.h"
 #include "window/transcriptfindbar.h"
 #include "window/transcriptfindbutton.h"
+#include "window/transcriptheaderview.h"
+#include "window/transcripttabsrow.h"
+#include "window/transcripttoastoverlay.h"
+#include "window/transcriptviewswitcher.h"
 
+#include <QEvent>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
@@ -34,7 +41,6 @@ namespace quendel {
 namespace {
 
 constexpr int composerTopPadding = 8;
-constexpr int toastTopMargin = 12;
 
 QColor readerSurfaceColor()
 {
@@ -57,17 +63,37 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
     m_headerRow = new QWidget(this);
     auto *headerLayout = new QVBoxLayout(m_headerRow);
     headerLayout->setSpacing(8);
+    m_headerView = new TranscriptHeaderView(list, controller.readerState(), controller.state(), m_headerRow);
+    headerLayout->addWidget(m_headerView);
+    m_linkSlot = new QWidget(m_headerRow);
+    (new QVBoxLayout(m_linkSlot))->setContentsMargins(0, 0, 0, 0);
+    headerLayout->addWidget(m_linkSlot);
+    m_tabsSlot = new QWidget(m_headerRow);
+    auto *tabsRow = new QHBoxLayout(m_tabsSlot);
+    tabsRow->setContentsMargins(0, 0, 0, 0);
+    tabsRow->setSpacing(16);
+    headerLayout->addWidget(m_tabsSlot);
+    m_findBarSlot = new QWidget(m_headerRow);
+    (new QVBoxLayout(m_findBarSlot))->setContentsMargins(0, 0, 0, 0);
+    headerLayout->addWidget(m_findBarSlot);
+    headerLayout->addWidget(new WorkspaceSeparator(m_headerRow));
+    // A slot takes room (and spacing) only once something was put in it.
+    m_linkSlot->hide();
+    for (QWidget *slot : {m_tabsSlot, m_findBarSlot}) {
+        slot->hide();
+        slot->installEventFilter(this);
+    }
     m_audioBar = new ReaderAudioBar(controller.audioPlayerModel(), m_headerRow);
     headerLayout->addWidget(m_audioBar);
-    m_findBar = new TranscriptFindBar(controller.state(), controller.find(), m_headerRow);
-    headerLayout->addWidget(m_findBar);
+    m_findBar = new TranscriptFindBar(controller.state(), controller.find(), m_findBarSlot);
+    m_findBarSlot->layout()->addWidget(m_findBar);
     layout->addWidget(m_headerRow);
-    auto *tabsRow = new TranscriptTabsRow(controller, this);
-    tabsRow->controlsLayout()->insertWidget(0, new TranscriptFindButton(controller.state(), controller.find(), tabsRow));
-    connect(tabsRow->bookmarksMenu(), &QMenu::aboutToShow, tabsRow, [&controller, menu = tabsRow->bookmarksMenu()] {
+    auto *tabs = new TranscriptTabsRow(controller, m_tabsSlot);
+    tabs->controlsLayout()->insertWidget(0, new TranscriptFindButton(controller.state(), controller.find(), tabs));
+    connect(tabs->bookmarksMenu(), &QMenu::aboutToShow, tabs, [&controller, menu = tabs->bookmarksMenu()] {
         fillPassageBookmarksMenu(*menu, controller.passageBookmarks());
     });
-    layout->addWidget(tabsRow);
+    m_tabsSlot->layout()->addWidget(tabs);
 
     m_pane = new ReaderPane(controller.readerState(), controller.toasts(), this);
     m_pane->setUtterancesViewFactory(
@@ -103,8 +129,9 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
             m_composer->setPrompt(m_controller.state().transcriptPrompt());
     });
     layout->addWidget(m_composerRow);
+    m_composerBackdrop = new ComposerBackdrop(m_composerRow, readerSurfaceColor());
 
-    m_toast = new TranscriptToastView(controller.toasts(), this);
+    m_toast = new TranscriptToastOverlay(controller.toasts(), list, this);
 
     for (auto signal : {&TranscriptListViewModel::selectedTranscriptDetailChanged,
                         &TranscriptListViewModel::isDetailLoadingChanged,
@@ -113,8 +140,26 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
                         &TranscriptListViewModel::selectedTranscriptSummaryChanged})
         connect(&list, signal, this, &TranscriptReaderColumn::refresh);
     connect(&controller.toasts(), &TranscriptToastPresenter::toastChanged, this, &TranscriptReaderColumn::placeToast);
-    connect(&Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&Theme::shared(), &Theme::changed, this, [this] {
+        m_composerBackdrop->setSurface(readerSurfaceColor());
+        update();
+    });
     refresh();
+}
+
+TranscriptToastView *TranscriptReaderColumn::toastView() const
+{
+    return m_toast->toastView();
+}
+
+int TranscriptReaderColumn::panelPadding(qreal width)
+{
+    return width < 900 ? 24 : 32;
+}
+
+void TranscriptReaderColumn::applyMeetingRename(const QString &transcriptUUID, const QString &title)
+{
+    m_controller.transcriptsModel().applyRenamedTitle(transcriptUUID, title);
 }
 
 QWidget *TranscriptReaderColumn::makeUtterancesView(bool canEdit)
@@ -159,24 +204,81 @@ void TranscriptReaderColumn::refresh()
     m_headerRow->setVisible(loaded);
     m_findBar->refresh();
     m_audioBar->setVisible(showsAudioBar());
+    refreshMeetingLink();
     const std::optional<TranscriptSummary> &summary = list.selectedTranscriptSummary();
-    m_composer->setDetailLoaded(loaded);
-    m_composer->setChatPermitted(!summary || grantsPermission(summary->access, &TranscriptEffectivePermissions::chat));
     const std::optional<TranscriptDetail> &detail = list.selectedTranscriptDetail();
+    m_composer->setDetailLoaded(loaded);
+    // The loaded detail's rights are the freshest; the row's stand in until it arrives.
+    const std::optional<TranscriptAccessMetadata> &access = detail ? detail->access
+                                                                   : (summary ? summary->access : std::nullopt);
+    m_composer->setChatPermitted(grantsPermission(access, &TranscriptEffectivePermissions::chat));
     m_composer->setTranscriptUUID(detail ? std::optional<QString>(detail->uuid) : std::nullopt);
+}
+
+// The link view belongs to the header of one transcript: it is made afresh, with nothing loaded,
+// whenever a transcript's header appears, and goes with it.
+void TranscriptReaderColumn::refreshMeetingLink()
+{
+    const TranscriptListViewModel &list = m_controller.transcriptsModel();
+    const std::optional<TranscriptDetail> &detail = list.selectedTranscriptDetail();
+    const bool loaded = m_controller.hasLoadedDetail();
+    if (m_linkView && (!loaded || m_linkView->transcriptUUID() != detail->uuid)) {
+        delete m_linkView;
+        m_linkView = nullptr;
+        m_linkSlot->hide();
+    }
+    if (!loaded || m_linkView)
+        return;
+    const std::optional<TranscriptSummary> &summary = list.selectedTranscriptSummary();
+    const bool canEdit = summary && grantsPermission(summary->access, &TranscriptEffectivePermissions::edit);
+    QPointer<TranscriptReaderColumn> self(this);
+    m_linkView = new CalendarRecordingLinkView(
+        m_controller.transcriptsModel().apiClient(), detail->uuid, canEdit,
+        [self](const QString &uuid, const QString &title) {
+            if (self)
+                self->applyMeetingRename(uuid, title);
+        },
+        m_linkSlot);
+    m_linkSlot->layout()->addWidget(m_linkView);
+    // The slot shows with the view, so an empty link adds no spacing to the header.
+    connect(m_linkView, &CalendarRecordingLinkView::changed, m_linkSlot,
+            [this] { m_linkSlot->setVisible(m_linkView && !m_linkView->isHidden()); });
 }
 
 void TranscriptReaderColumn::placeToast()
 {
-    m_toast->adjustSize();
-    m_toast->move((width() - m_toast->width()) / 2, toastTopMargin);
-    m_toast->raise();
+    m_toast->place();
+}
+
+bool TranscriptReaderColumn::eventFilter(QObject *watched, QEvent *event)
+{
+    const auto type = event->type();
+    const bool isSlot = watched == m_tabsSlot || watched == m_findBarSlot;
+    if (isSlot && type == QEvent::ChildAdded) {
+        // A child that shows or hides itself later changes whether its slot takes room.
+        if (QObject *child = static_cast<QChildEvent *>(event)->child(); child->isWidgetType())
+            child->installEventFilter(this);
+    }
+    QWidget *slot = nullptr;
+    if (isSlot && (type == QEvent::ChildAdded || type == QEvent::ChildRemoved || type == QEvent::LayoutRequest))
+        slot = static_cast<QWidget *>(watched);
+    else if ((type == QEvent::ShowToParent || type == QEvent::HideToParent) && watched->parent()
+             && (watched->parent() == m_tabsSlot || watched->parent() == m_findBarSlot))
+        slot = static_cast<QWidget *>(watched->parent());
+    if (slot) {
+        bool filled = false;
+        for (int index = 0; index < slot->layout()->count(); ++index)
+            if (QWidget *child = slot->layout()->itemAt(index)->widget(); child && !child->isHidden())
+                filled = true;
+        slot->setVisible(filled);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TranscriptReaderColumn::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int padding = ReaderPane::horizontalPadding(width());
+    const int padding = panelPadding(width());
     m_headerRow->layout()->setContentsMargins(padding, 8, padding, 0);
     m_composerRow->layout()->setContentsMargins(padding, composerTopPadding, padding,
                                                 TranscriptChatComposer::barBottomPadding);

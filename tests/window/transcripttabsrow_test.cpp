@@ -63,6 +63,8 @@ protected:
                 view->libraryPanel()->selectTranscript(row);
         }
         ASSERT_TRUE(waitUntil([&] { return view->controller()->hasLoadedDetail(); }));
+        // The window applies the detail after the turn in which it arrived.
+        processEventsFor(std::chrono::milliseconds(50));
         row = view->readerColumn()->findChild<TranscriptTabsRow *>();
         ASSERT_NE(row, nullptr);
     }

@@ -55,4 +55,20 @@ QString errorText(const std::exception_ptr &failure)
     return QString();
 }
 
+TranscriptSummary summaryOfDetail(const TranscriptDetail &detail)
+{
+    TranscriptSummary summary;
+    summary.recordId = detail.recordId;
+    summary.uuid = detail.uuid;
+    summary.fileId = detail.fileId;
+    summary.source = detail.source;
+    summary.headline = detail.headline;
+    summary.createdAt = detail.createdAt;
+    summary.isStarred = detail.isStarred;
+    summary.collection = detail.collection;
+    summary.collections = detail.collections;
+    summary.access = detail.access;
+    return summary;
+}
+
 } // namespace quendel

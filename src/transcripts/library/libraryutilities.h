@@ -1,6 +1,8 @@
 #pragma once
 
 #include "api/models/transcriptcollection.h"
+#include "api/models/transcriptdetail.h"
+#include "api/models/transcriptsummary.h"
 
 #include <QList>
 #include <QString>
@@ -27,5 +29,8 @@ void removeLocalTranscriptAudioFile(const std::optional<QUrl> &file);
 
 /// The text to show for a caught failure (see `errorText`).
 QString errorText(const std::exception_ptr &failure);
+
+/// The list record of a loaded detail: the fields both share.
+TranscriptSummary summaryOfDetail(const TranscriptDetail &detail);
 
 } // namespace quendel

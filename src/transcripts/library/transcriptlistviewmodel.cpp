@@ -260,6 +260,13 @@ void TranscriptListViewModel::showDetailBanner(const QString &message)
     clearBannerLater(token);
 }
 
+void TranscriptListViewModel::dismissDetailBanner()
+{
+    cancel(m_detailBannerTask);
+    m_detailBannerTask.reset();
+    update(m_detailBannerMessage, std::nullopt, &Self::detailBannerMessageChanged);
+}
+
 QCoro::Task<void> TranscriptListViewModel::clearBannerLater(CancellationToken token)
 {
     LibraryOperationGuard guard(*this, token);

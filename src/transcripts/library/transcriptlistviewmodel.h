@@ -193,6 +193,8 @@ public:
     void clearSelectedTranscript();
     /// Shows `message` in the reader's banner for 5 s (a newer banner replaces it).
     void showDetailBanner(const QString &message);
+    /// Takes the banner away before its time.
+    void dismissDetailBanner();
 
     // ---- Paging ----
     /// Loads the first page for the current filter. Ignored while a page loads. Never throws.

@@ -12,7 +12,7 @@ namespace quendel {
 namespace {
 
 constexpr int horizontalPadding = 14;
-constexpr int verticalPadding = 8;
+constexpr int verticalPadding = 9;
 constexpr qreal symbolSize = 12;
 constexpr int gap = 8;
 const QColor successGreen(0x34, 0xC7, 0x59);
@@ -23,6 +23,18 @@ QFont messageFont()
 }
 
 } // namespace
+
+ToastCapsuleColors toastCapsuleColors(TranscriptToast::Kind kind, ColorScheme scheme)
+{
+    const bool dark = scheme == ColorScheme::Dark;
+    const auto with = [](QColor color, qreal opacity) {
+        color.setAlphaF(float(opacity));
+        return color;
+    };
+    if (kind == TranscriptToast::Kind::Success)
+        return {with(successGreen, dark ? 0.18 : 0.12), with(successGreen, dark ? 0.38 : 0.26)};
+    return {with(Qt::white, dark ? 0.12 : 0.28), dark ? with(Qt::white, 0.18) : with(Qt::black, 0.08)};
+}
 
 TranscriptToastView::TranscriptToastView(TranscriptToastPresenter &presenter, QWidget *parent)
     : QWidget(parent)
@@ -67,8 +79,12 @@ void TranscriptToastView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath capsule;
     capsule.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
-    painter.fillPath(capsule, Theme::shared().color(palette::surfaceFillColor));
-    painter.setPen(Theme::shared().color(palette::workspaceSecondaryTextColor, 0.25));
+    // No glass material here: an almost opaque surface carries the kind's tint.
+    const TranscriptToast::Kind kind = m_presenter.toast() ? m_presenter.toast()->kind : TranscriptToast::Kind::Neutral;
+    const ToastCapsuleColors colors = toastCapsuleColors(kind, Theme::shared().scheme());
+    painter.fillPath(capsule, Theme::shared().color(palette::surfaceFillColor, 0.94));
+    painter.fillPath(capsule, colors.tint);
+    painter.setPen(QPen(colors.border, 1));
     painter.drawPath(capsule);
     const QRectF symbol(horizontalPadding, (height() - symbolSize) / 2 - 1, symbolSize + 2, symbolSize + 2);
     symbols::paint(painter, symbol, QStringLiteral("checkmark"), symbolColor(), symbolSize);

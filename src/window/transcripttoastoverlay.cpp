@@ -1,0 +1,97 @@
+#include "window/transcripttoastoverlay.h"
+
+#include "transcripts/library/transcriptlistviewmodel.h"
+#include "transcripts/readerpane/transcripttoastpresenter.h"
+#include "transcripts/readerpane/transcripttoastview.h"
+#include "ui/design/theme.h"
+#include "window/transcriptdetailbanner.h"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+namespace quendel {
+
+namespace {
+
+void castShadow(QWidget *widget, qreal radius, qreal offset)
+{
+    auto *shadow = new QGraphicsDropShadowEffect(widget);
+    shadow->setColor(QColor::fromRgbF(0, 0, 0, 0.12f));
+    shadow->setBlurRadius(2 * radius);
+    shadow->setOffset(0, offset);
+    widget->setGraphicsEffect(shadow);
+}
+
+} // namespace
+
+TranscriptToastOverlay::TranscriptToastOverlay(TranscriptToastPresenter &toasts, TranscriptListViewModel &list,
+                                               QWidget *parent)
+    : QWidget(parent)
+    , m_toasts(toasts)
+    , m_slide(new QPropertyAnimation(this, "pos", this))
+    , m_toast(new TranscriptToastView(toasts, this))
+    , m_banner(new TranscriptDetailBanner(list, this))
+{
+    setObjectName(QStringLiteral("TranscriptToastOverlay"));
+    auto *layout = new QVBoxLayout(this);
+    // Room for the shadows around the toast and the banner.
+    layout->setContentsMargins(sidePadding, topPadding, sidePadding, 12);
+    layout->setSpacing(10);
+    layout->addWidget(m_toast, 0, Qt::AlignHCenter);
+    layout->addWidget(m_banner, 0, Qt::AlignHCenter);
+    castShadow(m_toast, 8, 5);
+    castShadow(m_banner, 6, 4);
+    m_slide->setDuration(slideMilliseconds);
+    m_slide->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&toasts, &TranscriptToastPresenter::toastChanged, this, &TranscriptToastOverlay::followToast);
+    connect(&list, &TranscriptListViewModel::detailBannerMessageChanged, this, &TranscriptToastOverlay::place);
+}
+
+bool TranscriptToastOverlay::isSliding() const
+{
+    return m_slide->state() == QAbstractAnimation::Running;
+}
+
+void TranscriptToastOverlay::followToast()
+{
+    const std::optional<TranscriptToast> &toast = m_toasts.toast();
+    const bool fresh = toast && toast->id != m_shownToast;
+    m_shownToast = toast ? toast->id : QUuid();
+    place();
+    if (!fresh || !isVisible() || Theme::shared().reduceMotion())
+        return;
+    m_slide->stop();
+    m_slide->setStartValue(QPoint(x(), -height()));
+    m_slide->setEndValue(QPoint(x(), 0));
+    m_slide->start();
+}
+
+void TranscriptToastOverlay::place()
+{
+    QWidget *host = parentWidget();
+    if (!host)
+        return;
+    const bool showing = !m_toast->isHidden() || !m_banner->isHidden();
+    setVisible(showing);
+    if (!showing)
+        return;
+    layout()->activate();
+    const QSize size = sizeHint().boundedTo(QSize(host->width(), host->height()));
+    const int left = (host->width() - size.width()) / 2;
+    // A slide under way keeps its height; it only learns the new place it ends at.
+    if (isSliding())
+        m_slide->setEndValue(QPoint(left, 0));
+    setGeometry(left, isSliding() ? y() : 0, size.width(), size.height());
+    raise();
+}
+
+bool TranscriptToastOverlay::event(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        place();
+    return QWidget::event(event);
+}
+
+} // namespace quendel
