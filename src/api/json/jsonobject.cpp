@@ -67,7 +67,8 @@ std::optional<JsonObject::Found> JsonObject::find(std::string_view key) const
         }
         ++ordinal;
     }
-    if (!converting || (exact && wireKeyMatches(key, key)))
+    // A key string converts to itself unless it holds an underscore.
+    if (!converting || (exact && (key.find('_') == std::string_view::npos || wireKeyMatches(key, key))))
         return exact;
     return converted;
 }
