@@ -291,28 +291,24 @@ std::optional<bool> lenientBool(const JsonNode *value, const QStringList &trueWo
     if (value->kind() != JsonNode::Kind::String)
         return std::nullopt;
     const std::string_view text = value->string();
-    const auto isOneOf = [](const QStringList &words, const auto &word) {
-        return std::any_of(words.begin(), words.end(), [&](const QString &candidate) { return candidate == word; });
+    const auto wordValue = [&](const auto &word) -> std::optional<bool> {
+        const auto isOneOf = [&](const QStringList &words) {
+            return std::any_of(words.begin(), words.end(), [&](const QString &candidate) { return candidate == word; });
+        };
+        if (isOneOf(trueWords))
+            return true;
+        if (isOneOf(falseWords))
+            return false;
+        return std::nullopt;
     };
     if (isAscii(text)) {
         // Compared in place: no QString is made for the usual short ASCII word.
-        const std::string_view trimmed = trimmedAscii(text);
-        std::string lower(trimmed);
+        std::string lower(trimmedAscii(text));
         for (char &c : lower)
             c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-        const QLatin1StringView word(lower.data(), qsizetype(lower.size()));
-        if (isOneOf(trueWords, word))
-            return true;
-        if (isOneOf(falseWords, word))
-            return false;
-        return std::nullopt;
+        return wordValue(QLatin1StringView(lower.data(), qsizetype(lower.size())));
     }
-    const QString word = qStringFromJsonText(text).trimmed().toLower();
-    if (isOneOf(trueWords, word))
-        return true;
-    if (isOneOf(falseWords, word))
-        return false;
-    return std::nullopt;
+    return wordValue(qStringFromJsonText(text).trimmed().toLower());
 }
 
 std::optional<QString> stringOrNumber(const JsonNode *value)
