@@ -4,10 +4,15 @@
 #include "api/json/jsondom.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <mutex>
-#include <vector>
 #include <optional>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quendel {
 
@@ -121,21 +126,7 @@ public:
                 ++m_position;
             return;
         }
-        std::size_t depth = 0;
-        while (m_position < m_text.size()) {
-            const char c = m_text[m_position];
-            if (c == '"') {
-                skipString();
-                continue;
-            }
-            ++m_position;
-            if (c == '[' || c == '{') {
-                ++depth;
-            } else if (c == ']' || c == '}') {
-                if (--depth == 0)
-                    return;
-            }
-        }
+        skipContainer();
     }
 
     // From a container's opening bracket to the start of its child at `ordinal`.
@@ -157,6 +148,76 @@ public:
     }
 
 private:
+    // Past the container that the cursor stands on. Only quotes, backslashes and brackets matter, so
+    // where the processor allows, sixteen bytes at a time are searched for them.
+    void skipContainer()
+    {
+        const char *data = m_text.data();
+        const std::size_t size = m_text.size();
+        ContainerScan scan;
+        std::size_t position = m_position;
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        // "[" and "{", "]" and "}" differ only in the bit 0x20.
+        const __m128i caseBit = _mm_set1_epi8(0x20);
+        const __m128i open = _mm_set1_epi8('{');
+        const __m128i close = _mm_set1_epi8('}');
+        for (; position + 16 <= size; position += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + position));
+            const __m128i folded = _mm_or_si128(block, caseBit);
+            const __m128i hits = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
+                _mm_or_si128(_mm_cmpeq_epi8(folded, open), _mm_cmpeq_epi8(folded, close)));
+            for (auto mask = unsigned(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
+                const std::size_t at = position + std::size_t(std::countr_zero(mask));
+                if (scan.step(data[at], at)) {
+                    m_position = at + 1;
+                    return;
+                }
+            }
+        }
+#endif
+        for (; position < size; ++position) {
+            if (scan.step(data[position], position)) {
+                m_position = position + 1;
+                return;
+            }
+        }
+        m_position = size;
+    }
+
+    // The state of a walk through a container, character by character (others than quotes, backslashes
+    // and brackets may be left out).
+    class ContainerScan {
+    public:
+        // True when `c`, at `position`, closes the container.
+        bool step(char c, std::size_t position)
+        {
+            if (position == m_escaped)
+                return false;
+            if (m_inString) {
+                if (c == '\\')
+                    m_escaped = position + 1;
+                else if (c == '"')
+                    m_inString = false;
+                return false;
+            }
+            if (c == '"')
+                m_inString = true;
+            else if (c == '[' || c == '{')
+                ++m_depth;
+            else if (c == ']' || c == '}')
+                return --m_depth == 0;
+            return false;
+        }
+
+    private:
+        std::size_t m_depth = 0;
+        std::size_t m_escaped = std::size_t(-1);
+        bool m_inString = false;
+    };
+
     std::string_view m_text;
     std::size_t m_position = 0;
 };

@@ -49,8 +49,11 @@ std::optional<JsonObject::Found> JsonObject::find(std::string_view key) const
     // Of a wire key sent twice the last counts. A wire key spelled like the key string fills it unless its
     // conversion changes it ("created_at" becomes "createdAt" and so never fills the key string
     // "created_at"); else the bytewise smallest wire key whose conversion equals the key string does.
-    std::optional<Found> exact;
-    std::optional<Found> converted;
+    // Plain fields rather than optionals: this runs for every member of every read.
+    Found exact{};
+    Found converted{};
+    bool hasExact = false;
+    bool hasConverted = false;
     std::string_view convertedKey;
     const bool converting = m_keyDecoding == KeyDecoding::FromSnakeCase;
     const bool keyIsAscii = converting && isAscii(key);
@@ -59,16 +62,24 @@ std::optional<JsonObject::Found> JsonObject::find(std::string_view key) const
         const std::string_view wireKey = member.key;
         if (wireKey == key) {
             exact = Found{jsondom::node(member.value), ordinal};
+            hasExact = true;
         } else if (converting && mayConvertTo(wireKey, key, keyIsAscii) && wireKey.find('_') != std::string_view::npos
                    && wireKeyMatches(wireKey, key)
-                   && (!converted || wireKey <= convertedKey)) {
+                   && (!hasConverted || wireKey <= convertedKey)) {
             converted = Found{jsondom::node(member.value), ordinal};
+            hasConverted = true;
             convertedKey = wireKey;
         }
         ++ordinal;
     }
-    if (!converting || (exact && wireKeyMatches(key, key)))
+    // A key string converts to itself unless it holds an underscore.
+    if (!converting || (hasExact && (key.find('_') == std::string_view::npos || wireKeyMatches(key, key)))) {
+        if (!hasExact)
+            return std::nullopt;
         return exact;
+    }
+    if (!hasConverted)
+        return std::nullopt;
     return converted;
 }
 

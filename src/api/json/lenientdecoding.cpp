@@ -1,5 +1,6 @@
 #include "api/json/lenientdecoding.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -31,6 +32,28 @@ const JsonNode *lookUp(const JsonObject &object, std::string_view key, std::opti
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+bool isAscii(std::string_view text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// ASCII text without the white space that QString::trimmed() removes from it (tab, line feed, vertical
+// tab, form feed, carriage return, space). Text with other characters is read as a QString instead, so
+// that Unicode white space is trimmed the same way.
+std::string_view trimmedAscii(std::string_view text)
+{
+    const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
 // An optional sign and ASCII digits alone, within the signed 64-bit range; nothing trimmed.
@@ -200,6 +223,16 @@ std::optional<double> parseFixedPattern(std::string_view text)
     return secondsSince1970(parts);
 }
 
+// A date text without white space around it.
+std::optional<double> parseTrimmedDate(std::string_view text)
+{
+    if (const auto number = parseFiniteDecimal(text))
+        return secondsFromNumber(*number);
+    if (const auto instant = parseInternetDateTime(text))
+        return instant;
+    return parseFixedPattern(text);
+}
+
 std::optional<qint64> lenientInt(const JsonNode *value)
 {
     if (!value)
@@ -224,7 +257,7 @@ std::optional<double> lenientDate(const JsonNode *value)
     if (value->isNumber())
         return secondsFromNumber(value->number());
     if (value->kind() == JsonNode::Kind::String)
-        return parseLenientDateString(qStringFromJsonText(value->string()));
+        return parseLenientDateString(value->string());
     return std::nullopt;
 }
 
@@ -255,14 +288,27 @@ std::optional<bool> lenientBool(const JsonNode *value, const QStringList &trueWo
         return value->boolean();
     if (value->isNumber())
         return value->number() != 0.0;
-    if (value->kind() == JsonNode::Kind::String) {
-        const QString word = qStringFromJsonText(value->string()).trimmed().toLower();
-        if (trueWords.contains(word))
+    if (value->kind() != JsonNode::Kind::String)
+        return std::nullopt;
+    const std::string_view text = value->string();
+    const auto wordValue = [&](const auto &word) -> std::optional<bool> {
+        const auto isOneOf = [&](const QStringList &words) {
+            return std::any_of(words.begin(), words.end(), [&](const QString &candidate) { return candidate == word; });
+        };
+        if (isOneOf(trueWords))
             return true;
-        if (falseWords.contains(word))
+        if (isOneOf(falseWords))
             return false;
+        return std::nullopt;
+    };
+    if (isAscii(text)) {
+        // Compared in place: no QString is made for the usual short ASCII word.
+        std::string lower(trimmedAscii(text));
+        for (char &c : lower)
+            c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        return wordValue(QLatin1StringView(lower.data(), qsizetype(lower.size())));
     }
-    return std::nullopt;
+    return wordValue(qStringFromJsonText(text).trimmed().toLower());
 }
 
 std::optional<QString> stringOrNumber(const JsonNode *value)
@@ -297,12 +343,18 @@ std::optional<double> parseLenientDateString(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    if (const auto number = parseFiniteDecimal(trimmed))
-        return secondsFromNumber(*number);
-    const std::string utf8 = trimmed.toStdString();
-    if (const auto instant = parseInternetDateTime(utf8))
-        return instant;
-    return parseFixedPattern(utf8);
+    return parseTrimmedDate(trimmed.toStdString());
+}
+
+std::optional<double> parseLenientDateString(std::string_view text)
+{
+    // Reply dates are ASCII: they are read in place, without a QString made and converted back.
+    if (!isAscii(text))
+        return parseLenientDateString(qStringFromJsonText(text));
+    const std::string_view trimmed = trimmedAscii(text);
+    if (trimmed.empty())
+        return std::nullopt;
+    return parseTrimmedDate(trimmed);
 }
 
 std::optional<qint64> decodeLenientInt(const JsonObject &object, std::string_view key)

@@ -25,6 +25,8 @@ std::optional<double> decodeLenientDate(const JsonValue &value);
 /// RFC 3339 date-time with or without fractional seconds ("Z" or "+hh:mm"); or, in UTC,
 /// "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd". Anything else gives nothing.
 std::optional<double> parseLenientDateString(const QString &text);
+/// The same from UTF-8 text.
+std::optional<double> parseLenientDateString(std::string_view text);
 
 /// A signed 64-bit integer: an integral number; another finite number within range cut toward zero;
 /// a text of an optional sign and ASCII digits alone, within range (nothing is trimmed).

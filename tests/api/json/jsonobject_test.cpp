@@ -161,4 +161,25 @@ TEST(JsonValue, RawJsonIsTheValueExactlyAsSent)
     EXPECT_TRUE(root.rawJson().ends_with(R"("list": [3] })"));
 }
 
+TEST(JsonValue, RawJsonOfLongValuesEndsAtTheirClosingBracket)
+{
+    // Escapes, quotes and brackets inside strings at every offset, so that each of them falls on every
+    // place of a block that a scan may read at once, and a string that ends in an escaped backslash.
+    QByteArray list = "[";
+    for (int offset = 0; offset < 40; ++offset) {
+        list += (offset > 0 ? "," : "") + QByteArray("{\"t\": \"") + QByteArray(offset, 'x')
+                + R"(\"]}\\[{\\\"" , "n": [[], {}, )" + QByteArray::number(offset) + "]}";
+    }
+    list += "]";
+    const QByteArray text = R"({"a": )" + list + R"(, "b": {"c": ")" + QByteArray(37, 'y') + R"(\\"}, "d": 1})";
+    const JsonDocument json = parseJson(text);
+    const JsonObject object{JsonValue(json)};
+
+    EXPECT_EQ(object.value("a")->rawJson(), list.toStdString());
+    EXPECT_EQ(object.value("b")->rawJson(), R"({"c": ")" + std::string(37, 'y') + R"(\\"})");
+    const JsonArray elements = object.requiredArray("a");
+    EXPECT_EQ(elements.at(39).requiredObject().requiredString("t"),
+              QString(39, u'x') + QStringLiteral(R"("]}\[{\")"));
+}
+
 } // namespace
