@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/servicehosts.h"
+#include "window/askscreenslot.h"
 #include "transcripts/readerpane/readercontent.h"
 
 #include <QPointer>
@@ -52,7 +53,13 @@ public:
     /// The detail's current screen.
     QWidget *routedContent() const;
     QWidget *askSlot() const { return m_askSlot; }
+    /// The Ask screen while Ask is chosen; a new one each time.
+    AskQuendelView *askScreen() const;
     QWidget *calendarSlot() const { return m_calendarSlot; }
+
+Q_SIGNALS:
+    /// The Ask screen's record button.
+    void askRecordRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -82,7 +89,7 @@ private:
     std::unique_ptr<LibraryPanel> m_libraryPanel;
     WorkspaceNavigationLayout *m_navigation = nullptr;
     QStackedWidget *m_routes = nullptr;
-    QWidget *m_askSlot = nullptr;
+    AskScreenSlot *m_askSlot = nullptr;
     QWidget *m_calendarSlot = nullptr;
     TranscriptReaderColumn *m_readerColumn = nullptr;
     QPointer<QWidget> m_renameSheet;

@@ -16,6 +16,7 @@
 #include "transcripts/readerpane/transcripttoastpresenter.h"
 #include "ui/navigation/workspacelibrarypresentation.h"
 #include "ui/navigation/workspaceshellstate.h"
+#include "window/asksourceopener.h"
 #include "window/changeobserverchain.h"
 
 #include <QFileInfo>
@@ -44,6 +45,8 @@ AccountViewController::AccountViewController(AccessTokenProviding &tokens, APICl
     , m_toasts(std::make_unique<TranscriptToastPresenter>(clock))
     , m_observers(std::make_unique<ChangeObserverChain>())
 {
+    m_askSources = std::make_unique<AskSourceOpener>(*m_state, *m_transcriptsModel, workspaceStore,
+                                                     [this] { return m_state->originalUtterances(); });
     followSharedState();
     watchChanges();
     // Each finished transcription reloads the library, whatever is being read; reloads of
@@ -212,6 +215,7 @@ void AccountViewController::watchChanges()
 void AccountViewController::resetForWorkspaceChange()
 {
     AccountViewState &state = *m_state;
+    const std::optional<AskCitation> waitingAskSource = state.pendingAskSource();
     state.setPendingAskSource(std::nullopt);
     state.setPendingSourcePlayback(std::nullopt);
     state.setPendingCitation(std::nullopt);
@@ -240,6 +244,7 @@ void AccountViewController::resetForWorkspaceChange()
     state.setRenamingTranscript(std::nullopt);
     state.setTranscriptDetailsDraft(std::nullopt);
     state.setDeleteConfirmationTranscript(std::nullopt);
+    m_askSources->openAfterWorkspaceChange(waitingAskSource);
     loadWorkspaceLibrary();
 }
 
@@ -354,6 +359,7 @@ void AccountViewController::applySelectedDetail()
         if (detail->chat)
             m_chatModel->mergeServerHistory(*detail->chat, detail->uuid);
     }
+    m_askSources->applyPendingCitation();
     syncAudioPlayer();
 }
 

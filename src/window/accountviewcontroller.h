@@ -13,6 +13,7 @@ namespace quendel {
 class APIClient;
 class AccessTokenProviding;
 class AccountViewModel;
+class AskSourceOpener;
 class CalendarToolbarModel;
 class ChangeObserverChain;
 class Clock;
@@ -55,6 +56,8 @@ public:
     TranscriptReaderState &readerState() { return *m_readerState; }
     TranscriptToastPresenter &toasts() { return *m_toasts; }
     WorkspaceStore &workspaceStore() { return m_workspaceStore; }
+    /// Opens the transcripts Ask answers cite, switching workspace when needed.
+    AskSourceOpener &askSources() { return *m_askSources; }
 
     /// Whether the window is the active one; the list polls faster while it is.
     bool isWindowActive() const { return m_isWindowActive; }
@@ -113,6 +116,7 @@ private:
     bool m_isWindowActive = true;
     bool m_calendarRefreshWanted = false;
     CancellationToken m_calendarLoop;
+    std::unique_ptr<AskSourceOpener> m_askSources;
 };
 
 } // namespace quendel

@@ -64,6 +64,7 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
             TranscriptReaderPresentation presentation = document->presentation();
             presentation.processing = processing;
             presentation.reduceMotion = Theme::shared().reduceMotion();
+            presentation.navigation = m_controller.state().passageNavigation();
             document->setPresentation(presentation);
             document->setUtterances(utterances);
             return view;
@@ -93,6 +94,14 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
                         &TranscriptListViewModel::selectedTranscriptSummaryChanged})
         connect(&list, signal, this, &TranscriptReaderColumn::refresh);
     connect(&controller.toasts(), &TranscriptToastPresenter::toastChanged, this, &TranscriptReaderColumn::placeToast);
+    // The reader goes to (and flashes) the passage the window asks for.
+    connect(&controller.state(), &AccountViewState::passageNavigationChanged, this, [this] {
+        if (auto *document = m_pane->findChild<TranscriptRowDocumentView *>()) {
+            TranscriptReaderPresentation presentation = document->presentation();
+            presentation.navigation = m_controller.state().passageNavigation();
+            document->setPresentation(presentation);
+        }
+    });
     connect(&Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
     refresh();
 }
