@@ -96,7 +96,8 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
     connect(&controller.toasts(), &TranscriptToastPresenter::toastChanged, this, &TranscriptReaderColumn::placeToast);
     // The reader goes to (and flashes) the passage the window asks for.
     connect(&controller.state(), &AccountViewState::passageNavigationChanged, this, [this] {
-        if (auto *document = m_pane->findChild<TranscriptRowDocumentView *>()) {
+        // A replaced document may linger until deleted; each one present takes the request.
+        for (TranscriptRowDocumentView *document : m_pane->findChildren<TranscriptRowDocumentView *>()) {
             TranscriptReaderPresentation presentation = document->presentation();
             presentation.navigation = m_controller.state().passageNavigation();
             document->setPresentation(presentation);

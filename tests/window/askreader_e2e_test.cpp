@@ -97,10 +97,14 @@ TEST(AskToReader, APillOpensTheCitedPassageInTheReaderWithTheAudioAtItsTime)
         std::chrono::seconds(10)));
     ASSERT_TRUE(waitUntil([&] { return controller.state().passageNavigation().has_value(); }));
     EXPECT_EQ(controller.state().passageNavigation()->passage.index, 0) << "the utterance holding 2.5 s";
-    auto *document = view.readerColumn()->findChild<TranscriptRowDocumentView *>();
-    ASSERT_NE(document, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return document->handledNavigation() == controller.state().passageNavigation()->id; }))
-        << "the reader went to the passage and flashes it";
+    // The pane may replace its speaker rows while the detail settles; the one showing counts.
+    const auto wentToPassage = [&] {
+        for (TranscriptRowDocumentView *document : view.readerColumn()->findChildren<TranscriptRowDocumentView *>())
+            if (document->isVisible() && document->handledNavigation() == controller.state().passageNavigation()->id)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(wentToPassage)) << "the reader went to the passage and flashes it";
     photograph(view, "3-reader");
 
     // The audio waits for its download, then stands at the cited time.
