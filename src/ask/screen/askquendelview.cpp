@@ -19,6 +19,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -35,6 +36,8 @@ namespace {
 constexpr int columnMaxWidth = 720;
 constexpr int rowSpacing = 30;
 constexpr int footnotePixelSize = 12;
+/// The page lies on the same surface as the reader beside it.
+constexpr DynamicColor pageColor{qRgb(19, 21, 28), qRgb(251, 251, 253)};
 
 bool sameTarget(const ask::AskScope &a, const ask::AskScope &b)
 {
@@ -117,6 +120,8 @@ AskQuendelView::AskQuendelView(APIClient &client, Actions actions, Clock &clock,
     connect(m_home, &AskHomeSurface::recordRequested, m_navigationBar, &AskNavigationBar::recordRequested);
     connect(m_home, &AskHomeSurface::libraryRequested, m_navigationBar, &AskNavigationBar::libraryRequested);
     connect(m_home, &AskHomeSurface::suggestionChosen, this, &AskQuendelView::sendSuggestion);
+    m_home->viewport()->setAutoFillBackground(false);
+    m_home->setFrameShape(QFrame::NoFrame);
     m_pages->addWidget(m_home);
     m_pages->addWidget(makeMessageList());
     layout->addWidget(m_pages, 1);
@@ -144,6 +149,8 @@ AskQuendelView::AskQuendelView(APIClient &client, Actions actions, Clock &clock,
     for (auto signal : {&ask::AskQuendelModel::errorChanged, &ask::AskQuendelModel::runChanged,
                         &ask::AskQuendelModel::accountBlockedUntilChanged})
         connect(&model, signal, this, &AskQuendelView::showBanner);
+    connect(&Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&Theme::shared(), &Theme::changed, this, &AskQuendelView::showBanner);
     showLayout();
     showRows();
     showInputState();
@@ -195,9 +202,9 @@ QWidget *AskQuendelView::makeMessageList()
     m_bottomAnchor->setFixedHeight(1);
     m_rowsLayout->addWidget(m_bottomAnchor);
     m_rowsLayout->addStretch(1);
-    auto *centred = new CentredColumn(column, columnMaxWidth);
-    centred->setAutoFillBackground(false);
-    m_list->setWidget(centred);
+    m_list->setWidget(new CentredColumn(column, columnMaxWidth));
+    // The page paints its surface; the list lets it through.
+    m_list->widget()->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
     m_scrollBehavior = new TranscriptChatScrollBehavior(m_list);
     return m_list;
@@ -469,6 +476,11 @@ void AskQuendelView::suspendConversation()
 {
     m_model->cancelStream();
     m_model->setMessages({});
+}
+
+void AskQuendelView::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), Theme::shared().color(pageColor));
 }
 
 void AskQuendelView::showEvent(QShowEvent *event)

@@ -105,6 +105,7 @@ public:
     const std::optional<ask::AskCitation> &citation() const { return m_citation; }
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
