@@ -119,6 +119,31 @@ TEST(AskToReader, APillOpensTheCitedPassageInTheReaderWithTheAudioAtItsTime)
     if (player.isPlaying())
         player.togglePlayback();
     photograph(view, "4-audio");
+
+    // Back on Ask (a new screen), the conversation reopened from the history: the second pill
+    // cites a transcript of the team workspace, which the window switches to before opening it.
+    const QString conversation = *ask->model().conversationID();
+    controller.state().setSidebarSelection(SidebarSelection::ask());
+    ask = view.askScreen();
+    ASSERT_NE(ask, nullptr);
+    auto reopening = ask->model().openConversation(conversation);
+    await(std::move(reopening));
+    ASSERT_TRUE(waitUntil([&] {
+        text = ask->messageRows().isEmpty() ? nullptr : ask->messageRows().last()->findChild<TranscriptMarkdownView *>();
+        return text && text->pillCount() > 1 && text->pillRect(1).isValid();
+    }));
+    const ask::AskCitation elsewhere = ask->messageRows().last()->message().citations->at(1);
+    ASSERT_NE(elsewhere.workspaceUuid, store.selectedWorkspaceID());
+    QTest::mouseClick(text, Qt::LeftButton, {}, text->pillRect(1).center().toPoint());
+    ASSERT_TRUE(waitUntil([&] { return store.selectedWorkspaceID() == elsewhere.workspaceUuid; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return list.selectedTranscriptDetail() && list.selectedTranscriptDetail()->uuid == elsewhere.transcriptUuid; },
+        std::chrono::seconds(10)));
+    EXPECT_EQ(view.routedContent(), view.readerColumn());
+    ASSERT_TRUE(waitUntil([&] { return controller.state().passageNavigation().has_value(); }));
+    EXPECT_EQ(controller.state().passageNavigation()->passage.index, 2) << "the utterance starting at 9.1 s";
+    EXPECT_TRUE(waitUntil(wentToPassage));
+    photograph(view, "5-other-workspace");
 }
 
 } // namespace
