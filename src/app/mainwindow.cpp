@@ -18,9 +18,11 @@ MainWindow::MainWindow(AuthManager &authManager, APIClient &apiClient, Workspace
     setWindowTitle(localizedText(QStringLiteral("app.name"), QStringLiteral("Quendel")));
     m_rootView = new AuthRootView(
         authManager,
-        [this, &authManager, &apiClient, &workspaceStore, hosts, &settings, openSettings](QWidget *parent) {
+        [this, &authManager, &apiClient, &workspaceStore, &recordingModel, hosts, &settings, openSettings](QWidget *parent) {
             auto *view = new AccountView(authManager, apiClient, workspaceStore, hosts, settings, openSettings, parent);
             view->setCommands(m_menus->commands());
+            connect(view, &AccountView::askRecordRequested, &recordingModel,
+                    [&recordingModel] { recordingModel.performPrimaryAction(); });
             return view;
         },
         [&recordingModel] { recordingModel.transcriptionActivity().reset(); }, this);
