@@ -93,7 +93,6 @@ AskQuendelView::AskQuendelView(APIClient &client, Actions actions, Clock &clock,
     : QWidget(parent)
     , m_model(std::make_unique<ask::AskQuendelModel>(client, clock))
     , m_actions(std::move(actions))
-    , m_clock(clock)
 {
     setObjectName(QStringLiteral("AskQuendelView"));
     auto *layout = new QVBoxLayout(this);

@@ -125,7 +125,6 @@ private:
 
     std::unique_ptr<ask::AskQuendelModel> m_model;
     Actions m_actions;
-    Clock &m_clock;
     QString m_draft;
     std::optional<ask::AskCitation> m_citation;
     bool m_inBackground = false;

@@ -10,6 +10,7 @@
 #include "ask/screen/askhomesurface.h"
 #include "ask/screen/askmessagerow.h"
 #include "ask/screen/askscopepicker.h"
+#include "ask/screen/asksuggestionchip.h"
 #include "ask/screen/asksourceview.h"
 #include "api/apierror.h"
 #include "transcripts/librarypanel/renamedialog.h"
@@ -145,6 +146,40 @@ TEST_F(AskQuendelViewTest, SendingEmptiesTheComposerAndOnlyTheLastRowIsActiveWhi
     ASSERT_TRUE(waitUntil([&] { return !page.model().isBusy(); }));
     EXPECT_FALSE(page.messageRows()[1]->showsThinking()) << "no row is active once the run ended";
     EXPECT_EQ(page.messageRows()[1], rows[1]) << "the answer's row keeps its identity";
+}
+
+TEST_F(AskQuendelViewTest, ASuggestionGoesAsItsPromptAndLeavesTheDraftAlone)
+{
+    serve("POST", "conversations", conversation("n", json::array()));
+    serve("POST", "conversations/n/messages", run("r", "complete"));
+    serve("GET", "conversations/n", conversation("n", json::array({message("q", "user", "Weekly", "complete")}), run("r", "complete")));
+    AskQuendelView &page = show();
+    type(QStringLiteral("half typed"));
+    page.homeSurface()->chips().first()->click();
+    ASSERT_TRUE(waitForRequests("POST", "conversations/n/messages", 1));
+    EXPECT_EQ(json::parse(requests("POST", "conversations/n/messages").first().body.toStdString())["query"],
+              "Summarize my conversations from this week.");
+    EXPECT_EQ(page.draft(), QStringLiteral("half typed"));
+}
+
+TEST_F(AskQuendelViewTest, EarlierMessagesShowOnlyWhenTheServiceMayHaveMore)
+{
+    json full = json::array();
+    for (int index = 0; index < int(AskQuendelModel::fullPageSize); ++index)
+        full.push_back(message("m" + std::to_string(index), index % 2 ? "assistant" : "user", "Text", "complete"));
+    serve("GET", "conversations/full", conversation("full", full));
+    serve("GET", "conversations/short", conversation("short", json::array({message("q", "user", "Why?", "complete")})));
+    serve("GET", "conversations/{id}/messages", {{"messages", json::array()}, {"has_more", false}});
+    AskQuendelView &page = show();
+    await(page.model().openConversation(QStringLiteral("short")));
+    EXPECT_FALSE(page.earlierMessagesButton()->isVisibleTo(&page));
+    await(page.model().openConversation(QStringLiteral("full")));
+    ASSERT_TRUE(page.earlierMessagesButton()->isVisibleTo(&page));
+    EXPECT_EQ(page.messageRows().size(), int(AskQuendelModel::fullPageSize));
+    page.earlierMessagesButton()->click();
+    ASSERT_TRUE(waitForRequests("GET", "conversations/{id}/messages", 1));
+    EXPECT_EQ(requests("GET", "conversations/{id}/messages").first().target,
+              QByteArray("/v1/ask/conversations/full/messages?before=m0"));
 }
 
 TEST_F(AskQuendelViewTest, AFailedSendPutsTheQuestionBackAndShowsTheError)
