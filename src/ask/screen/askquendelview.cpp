@@ -120,6 +120,7 @@ AskQuendelView::AskQuendelView(APIClient &client, Actions actions, Clock &clock,
     connect(m_home, &AskHomeSurface::libraryRequested, m_navigationBar, &AskNavigationBar::libraryRequested);
     connect(m_home, &AskHomeSurface::suggestionChosen, this, &AskQuendelView::sendSuggestion);
     m_home->viewport()->setAutoFillBackground(false);
+    m_home->widget()->setAutoFillBackground(false);
     m_home->setFrameShape(QFrame::NoFrame);
     m_pages->addWidget(m_home);
     m_pages->addWidget(makeMessageList());
