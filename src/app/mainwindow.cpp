@@ -30,6 +30,8 @@ MainWindow::MainWindow(AuthManager &authManager, APIClient &apiClient, Workspace
             view->setRecordingModel(&recordingModel);
             connect(view, &AccountView::toolbarCreated, this, [this](QToolBar *toolbar) { addToolBar(toolbar); });
             new UpdateNoticeOverlay(*m_updateNotice, view);
+            connect(view, &AccountView::askRecordRequested, &recordingModel,
+                    [&recordingModel] { recordingModel.performPrimaryAction(); });
             return view;
         },
         [&recordingModel] { recordingModel.transcriptionActivity().reset(); }, this);

@@ -28,6 +28,8 @@
 #include "window/transcriptviewswitcher.h"
 #include "window/windowpalettecommands.h"
 #include "window/transcriptheaderview.h"
+#include "window/askscreenslot.h"
+#include "window/asksourceopener.h"
 #include "window/transcriptreadercolumn.h"
 
 #include <QDialog>
@@ -84,6 +86,11 @@ AccountView::~AccountView()
 AccountWindowToolbar *AccountView::toolbar() const
 {
     return static_cast<AccountWindowToolbar *>(m_toolbar.data());
+}
+
+AskQuendelView *AccountView::askScreen() const
+{
+    return m_askSlot ? m_askSlot->screen() : nullptr;
 }
 
 QWidget *AccountView::routedContent() const
@@ -265,7 +272,13 @@ QWidget *AccountView::makeDetail()
 {
     m_routes = new QStackedWidget;
     m_routes->setObjectName(QStringLiteral("RoutedContent"));
-    m_askSlot = makeEmptySlot(QStringLiteral("AskSlot"), localizedText(QStringLiteral("Ask Quendel"), QStringLiteral("Ask Quendel")));
+    AskQuendelView::Actions askActions;
+    askActions.onRecord = [this] { Q_EMIT askRecordRequested(); };
+    askActions.onLibrary = [this] {
+        m_controller->state().setSidebarSelection(SidebarSelection{SidebarSelection::Kind::AllTranscripts, {}});
+    };
+    askActions.onOpenTranscript = [this](const AskCitation &citation) { m_controller->askSources().openAskSource(citation); };
+    m_askSlot = new AskScreenSlot(m_apiClient, Clock::system(), askActions);
     m_calendarSlot = makeEmptySlot(QStringLiteral("CalendarSlot"), localizedText(QStringLiteral("Calendar"), QStringLiteral("Calendar")));
     m_readerColumn = new TranscriptReaderColumn(*m_controller);
     m_readerColumn->pane()->setFeedbackDraftHandler(
@@ -286,6 +299,11 @@ void AccountView::route()
     if (!m_routes)
         return;
     const std::optional<SidebarSelection> &selection = m_controller->state().sidebarSelection();
+    // A new Ask screen each time Ask is chosen; leaving Ask discards it with its model.
+    if (selection && selection->kind == SidebarSelection::Kind::Ask)
+        m_askSlot->present();
+    else
+        m_askSlot->dismiss();
     if (selection && selection->kind == SidebarSelection::Kind::Ask)
         m_routes->setCurrentWidget(m_askSlot);
     else if (selection && selection->kind == SidebarSelection::Kind::Calendar)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/servicehosts.h"
+#include "window/askscreenslot.h"
 #include "transcripts/readerpane/readercontent.h"
 
 #include <QPointer>
@@ -61,6 +62,8 @@ public:
     /// The detail's current screen.
     QWidget *routedContent() const;
     QWidget *askSlot() const { return m_askSlot; }
+    /// The Ask screen while Ask is chosen; a new one each time.
+    AskQuendelView *askScreen() const;
     QWidget *calendarSlot() const { return m_calendarSlot; }
     /// Null until the view was first shown.
     ExportSheetPresenter *exportSheets() const { return m_exportSheets; }
@@ -73,6 +76,10 @@ public:
 Q_SIGNALS:
     /// The toolbar was made (once); its window places it and the view removes it when it goes.
     void toolbarCreated(QToolBar *toolbar);
+
+Q_SIGNALS:
+    /// The Ask screen's record button.
+    void askRecordRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -102,7 +109,7 @@ private:
     std::unique_ptr<LibraryPanel> m_libraryPanel;
     WorkspaceNavigationLayout *m_navigation = nullptr;
     QStackedWidget *m_routes = nullptr;
-    QWidget *m_askSlot = nullptr;
+    AskScreenSlot *m_askSlot = nullptr;
     QWidget *m_calendarSlot = nullptr;
     TranscriptReaderColumn *m_readerColumn = nullptr;
     QPointer<QWidget> m_renameSheet;

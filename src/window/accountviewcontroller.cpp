@@ -17,6 +17,7 @@
 #include "transcripts/readerpane/transcripttoastpresenter.h"
 #include "ui/navigation/workspacelibrarypresentation.h"
 #include "ui/navigation/workspaceshellstate.h"
+#include "window/asksourceopener.h"
 #include "window/changeobserverchain.h"
 #include "window/displayedtranscriptcontent.h"
 #include "window/transcriptviewswitcher.h"
@@ -61,6 +62,8 @@ AccountViewController::AccountViewController(AccessTokenProviding &tokens, APICl
         *m_state, PassageBookmarkController::Window{[this]() { return passageBookmarkScope(); }, passageUtterances});
     m_passageQuestion = std::make_unique<PassageQuestion>(
         *m_state, *m_toasts, [this]() { return m_viewSwitcher->canChatWithSelectedTranscript(); });
+    m_askSources = std::make_unique<AskSourceOpener>(*m_state, *m_transcriptsModel, workspaceStore,
+                                                     passageUtterances);
     followSharedState();
     watchChanges();
     // Each finished transcription reloads the library, whatever is being read; reloads of
@@ -246,6 +249,7 @@ void AccountViewController::watchChanges()
 void AccountViewController::resetForWorkspaceChange()
 {
     AccountViewState &state = *m_state;
+    const std::optional<AskCitation> waitingAskSource = state.pendingAskSource();
     state.setPendingAskSource(std::nullopt);
     state.setPendingSourcePlayback(std::nullopt);
     state.setPendingCitation(std::nullopt);
@@ -274,6 +278,7 @@ void AccountViewController::resetForWorkspaceChange()
     state.setRenamingTranscript(std::nullopt);
     state.setTranscriptDetailsDraft(std::nullopt);
     state.setDeleteConfirmationTranscript(std::nullopt);
+    m_askSources->openAfterWorkspaceChange(waitingAskSource);
     loadWorkspaceLibrary();
 }
 
@@ -389,6 +394,7 @@ void AccountViewController::applySelectedDetail()
             m_chatModel->mergeServerHistory(*detail->chat, detail->uuid);
     }
     m_passageBookmarks->reload();
+    m_askSources->applyPendingCitation();
     syncAudioPlayer();
 }
 

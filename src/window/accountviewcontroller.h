@@ -14,6 +14,7 @@ namespace quendel {
 class APIClient;
 class AccessTokenProviding;
 class AccountViewModel;
+class AskSourceOpener;
 class CalendarToolbarModel;
 class ChangeObserverChain;
 class Clock;
@@ -71,6 +72,8 @@ public:
     PassageBookmarkController &passageBookmarks() { return *m_passageBookmarks; }
     /// Asking the transcript chat about a passage.
     PassageQuestion &passageQuestion() { return *m_passageQuestion; }
+    /// Opens the transcripts Ask answers cite, switching workspace when needed.
+    AskSourceOpener &askSources() { return *m_askSources; }
 
     /// Whether the window is the active one; the list polls faster while it is.
     bool isWindowActive() const { return m_isWindowActive; }
@@ -136,6 +139,7 @@ private:
     bool m_isWindowActive = true;
     bool m_calendarRefreshWanted = false;
     CancellationToken m_calendarLoop;
+    std::unique_ptr<AskSourceOpener> m_askSources;
 };
 
 } // namespace quendel

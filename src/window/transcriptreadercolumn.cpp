@@ -103,6 +103,7 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
             TranscriptReaderPresentation presentation = document->presentation();
             presentation.processing = processing;
             presentation.reduceMotion = Theme::shared().reduceMotion();
+            presentation.navigation = m_controller.state().passageNavigation();
             document->setPresentation(presentation);
             document->setUtterances(utterances);
             return view;

@@ -20,8 +20,9 @@ using json = nlohmann::json;
 constexpr int historyPageSize = 20;
 constexpr int messagePageSize = 50;
 constexpr int sourcePageSize = 4;
-const char *const personalWorkspace = "demo-personal-workspace";
-const char *const teamWorkspace = "demo-team-workspace";
+// The demo's two workspaces (fixtures/workspaces.json), so that a citation opens in the window.
+const char *const personalWorkspace = "6f1c2a4e-8d3b-4c1e-9a57-2b0d4e6f8a10";
+const char *const teamWorkspace = "b2e4c6a8-1f3d-4e5b-8c7a-9d0e1f2a3b4c";
 
 /// One step of a demo answer, this many milliseconds after the question.
 struct AnswerStep {
@@ -73,8 +74,10 @@ json citation(int number, int transcript, const char *speaker, double startMs, c
 
 json answerCitations()
 {
-    return json::array({citation(1, 51, "Alex", 90500, "The checklist has twelve steps; most people stop at six."),
-                        citation(2, 56, "Robin", 241000, "Nobody knew what the plan cost until the last screen.")});
+    // Times within the demo transcripts' utterances (and the first within the demo audio), so a
+    // pill opens the reader at a passage it has.
+    return json::array({citation(1, 51, "Alex", 2500, "The checklist has twelve steps; most people stop at six."),
+                        citation(2, 56, "Robin", 9100, "Nobody knew what the plan cost until the last screen.")});
 }
 
 QString fullAnswer()

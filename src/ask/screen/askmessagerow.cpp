@@ -197,12 +197,7 @@ void AskMessageRow::buildAnswer()
                           QFont::Normal, true, this);
     m_column->addWidget(m_unavailable);
 
-    QList<int> numbers;
-    for (const ask::AskCitation &citation : m_message.citations.value_or(QList<ask::AskCitation>()))
-        numbers << int(citation.number);
-    m_answer = new AskStreamingText(numbers, this);
-    m_answer->setOpenLink([this](const QString &link) { openLink(link); });
-    m_column->addWidget(m_answer);
+    rebuildAnswerText();
 
     m_thinking = new AnimatedThinkingText(Clock::system(), this);
     m_column->addWidget(m_thinking);
@@ -241,9 +236,29 @@ void AskMessageRow::update(ask::AskMessage message, bool isActive, std::optional
     m_progress = std::move(progress);
     if (!m_column)
         return;
-    if (citationsChanged)
+    if (citationsChanged) {
+        rebuildAnswerText();
         rebuildSources();
+    }
     showAnswerState();
+}
+
+// The answer's text knows its citation numbers from the start; citations that arrive while it
+// streams need a new one, or their markers would stay plain text.
+void AskMessageRow::rebuildAnswerText()
+{
+    QList<int> numbers;
+    for (const ask::AskCitation &citation : m_message.citations.value_or(QList<ask::AskCitation>()))
+        numbers << int(citation.number);
+    auto *text = new AskStreamingText(numbers, this);
+    text->setOpenLink([this](const QString &link) { openLink(link); });
+    if (m_answer) {
+        delete m_column->replaceWidget(m_answer, text);
+        delete m_answer;
+    } else {
+        m_column->addWidget(text);
+    }
+    m_answer = text;
 }
 
 void AskMessageRow::rebuildSources()

@@ -45,6 +45,7 @@ private:
     void buildQuestion();
     void buildAnswer();
     void showAnswerState();
+    void rebuildAnswerText();
     void rebuildSources();
     void copyMessage();
     void showCopied();

@@ -10,10 +10,8 @@
 #include "api/endpoints/uploadendpoints.h"
 #include "endpointtestsupport.h"
 #include "standin/demoroutes.h"
+#include "standinsignin.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QUrlQuery>
 
 using namespace quendel;
 using namespace quendel::standin;
@@ -27,22 +25,7 @@ protected:
     {
         EndpointTest::SetUp();
         installDemoRoutes(server);
-        tokens.issuedToken = signIn();
-    }
-
-    // A refresh grant at the stand-in's token endpoint, as the session manager would make it.
-    QString signIn()
-    {
-        QNetworkAccessManager network;
-        QNetworkRequest request(QUrl(server.baseUrl().toString() + QLatin1String(StandinOAuth::tokenPath)));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
-        QUrlQuery form;
-        form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
-        form.addQueryItem(QStringLiteral("refresh_token"), server.oauth().mintRefreshToken());
-        form.addQueryItem(QStringLiteral("client_id"), server.serviceHosts().oauthClientId);
-        std::unique_ptr<QNetworkReply> reply(network.post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
-        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
-        return QString::fromStdString(nlohmann::json::parse(reply->readAll().toStdString()).value("access_token", ""));
+        tokens.issuedToken = signInAtStandin(server);
     }
 };
 

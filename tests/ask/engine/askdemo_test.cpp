@@ -5,12 +5,9 @@
 #include "askfixture.h"
 
 #include "standin/askroutes.h"
-#include "standin/standinoauth.h"
+#include "standinsignin.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
-#include <QUrlQuery>
 
 using namespace quendel;
 using namespace quendel::ask;
@@ -23,22 +20,7 @@ protected:
     void SetUp() override
     {
         standin::installAskRoutes(server);
-        tokens.issuedToken = signIn();
-    }
-
-    // A refresh grant at the stand-in's token endpoint, as the session manager would make it.
-    QString signIn()
-    {
-        QNetworkAccessManager network;
-        QNetworkRequest request(QUrl(server.baseUrl().toString() + QLatin1String(standin::StandinOAuth::tokenPath)));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
-        QUrlQuery form;
-        form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
-        form.addQueryItem(QStringLiteral("refresh_token"), server.oauth().mintRefreshToken());
-        form.addQueryItem(QStringLiteral("client_id"), server.serviceHosts().oauthClientId);
-        std::unique_ptr<QNetworkReply> reply(network.post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
-        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
-        return QString::fromStdString(json::parse(reply->readAll().toStdString()).value("access_token", ""));
+        tokens.issuedToken = signInAtStandin(server);
     }
 };
 

@@ -1,6 +1,8 @@
 // An Ask message row in each state, its links and its copy feedback.
 
 #include "ask/screen/askmessagerow.h"
+#include "markdown/askstreamingtext.h"
+#include "markdown/transcriptmarkdownview.h"
 #include "testsupport.h"
 #include "ui/uitestsupport.h"
 
@@ -92,6 +94,24 @@ TEST_F(AskMessageRowTest, CitationLinksOpenTheirSourceAndOtherLinksAreLeftToTheD
         if (card->accessibleName() == QStringLiteral("Source 1"))
             card->click();
     EXPECT_EQ(opened.last(), 1);
+}
+
+TEST_F(AskMessageRowTest, CitationsThatArriveWhileTheAnswerStreamsTurnItsMarkersIntoPills)
+{
+    const auto shown = row(answer(QStringLiteral("Checklists [1]"), QStringLiteral("running")), true);
+    shown->resize(600, 300);
+    shown->show();
+    shown->update(answer(QStringLiteral("Checklists [1] and prices [2]."), QStringLiteral("complete"),
+                         QList{citation(1), citation(2)}),
+                  false, std::nullopt);
+    TranscriptMarkdownView *text = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        text = shown->findChild<TranscriptMarkdownView *>();
+        return text && text->pillCount() == 2;
+    })) << "both markers are pills";
+    EXPECT_EQ(shown->findChildren<AskStreamingText *>().size(), 1);
+    shown->openLink(QStringLiteral("quendel-citation://2"));
+    EXPECT_EQ(opened, (QList<qint64>{2}));
 }
 
 TEST_F(AskMessageRowTest, CopyPutsTheTextAsWrittenAndTheFeedbackLastsTwoSecondsFromTheFirstCopy)
