@@ -19,6 +19,8 @@ class APIClient;
 class AccountViewController;
 class AccessTokenProviding;
 class LibraryPanel;
+class SortingReviewGate;
+class TranscriptDialogs;
 class TranscriptReaderColumn;
 class WorkspaceNavigationLayout;
 class WorkspaceCommands;
@@ -53,6 +55,9 @@ public:
     QWidget *routedContent() const;
     QWidget *askSlot() const { return m_askSlot; }
     QWidget *calendarSlot() const { return m_calendarSlot; }
+    /// Null until the view was first shown.
+    TranscriptDialogs *dialogs() const { return m_dialogs; }
+    SortingReviewGate *sortingReviewGate() const { return m_sortingReviewGate; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -64,10 +69,6 @@ private:
     QWidget *makeDetail();
     void route();
     void publishMenuValues();
-    void presentRenameSheet();
-    static void openSheet(QDialog *sheet, QPointer<QWidget> &shown);
-    void presentDetailsSheet();
-    void presentFeedbackSheet(const TranscriptFeedbackDraft &draft);
     void fillTranscriptMenu(QMenu *menu);
     QWidget *makeWorkspaceSwitcher(bool iconOnly);
 
@@ -85,9 +86,8 @@ private:
     QWidget *m_askSlot = nullptr;
     QWidget *m_calendarSlot = nullptr;
     TranscriptReaderColumn *m_readerColumn = nullptr;
-    QPointer<QWidget> m_renameSheet;
-    QPointer<QWidget> m_detailsSheet;
-    QPointer<QWidget> m_feedbackSheet;
+    TranscriptDialogs *m_dialogs = nullptr;
+    SortingReviewGate *m_sortingReviewGate = nullptr;
 };
 
 } // namespace quendel

@@ -3,8 +3,11 @@
 #include "account/accountviewmodel.h"
 #include "api/accesstokenproviding.h"
 #include "api/apiclient.h"
+#include "api/endpoints/accountendpoints.h"
+#include "api/workspacecontextproviding.h"
 #include "calendar/calendartoolbarmodel.h"
 #include "collections/collectionsviewmodel.h"
+#include "export/exportselection.h"
 #include "core/notificationhub.h"
 #include "core/servicehosts.h"
 #include "session/workspacestore.h"
@@ -20,6 +23,7 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QSettings>
 
 namespace quendel {
 
@@ -153,6 +157,12 @@ bool AccountViewController::hasLoadedDetail() const
     return m_transcriptsModel->selectedTranscriptDetail().has_value() && !m_transcriptsModel->isDetailLoading();
 }
 
+bool AccountViewController::hasLocalAudioFile() const
+{
+    const std::optional<QUrl> &local = m_transcriptsModel->selectedTranscriptLocalAudioURL();
+    return local && QFileInfo::exists(local->toLocalFile());
+}
+
 void AccountViewController::followSharedState()
 {
     m_readerState->setSummaryVisible(m_state->isSummaryVisible());
@@ -212,6 +222,7 @@ void AccountViewController::watchChanges()
 void AccountViewController::resetForWorkspaceChange()
 {
     AccountViewState &state = *m_state;
+    const std::optional<AskCitation> askSource = state.pendingAskSource();
     state.setPendingAskSource(std::nullopt);
     state.setPendingSourcePlayback(std::nullopt);
     state.setPendingCitation(std::nullopt);
@@ -240,6 +251,12 @@ void AccountViewController::resetForWorkspaceChange()
     state.setRenamingTranscript(std::nullopt);
     state.setTranscriptDetailsDraft(std::nullopt);
     state.setDeleteConfirmationTranscript(std::nullopt);
+    // A rating or an export of the previous workspace must not go out under the new one.
+    state.setTranscriptFeedbackDraft(std::nullopt);
+    state.setExportSelection(std::nullopt);
+    const std::optional<QuendelWorkspace> workspace = m_workspaceStore.selectedWorkspace();
+    if (askSource && workspace && workspace->uuid == askSource->workspaceUuid && m_openSearchResult)
+        m_openSearchResult(*askSource);
     loadWorkspaceLibrary();
 }
 
@@ -283,9 +300,81 @@ void AccountViewController::applyPendingSourcePlayback()
     if (m_audioPlayerModel->duration() <= 0.2)
         return;
     m_state->setPendingSourcePlayback(std::nullopt);
+    // A scrub: the player pauses, moves (within its duration) and plays on only if it was playing.
     m_audioPlayerModel->beginScrubbing();
     m_audioPlayerModel->updateScrubPosition(pending->seconds);
     m_audioPlayerModel->endScrubbing();
+}
+
+void AccountViewController::jumpToPlayback(qint64 startMs)
+{
+    const std::optional<TranscriptDetail> &detail = m_transcriptsModel->selectedTranscriptDetail();
+    if (startMs < 0 || !detail || m_transcriptsModel->isSelectedTranscriptAudioAvailable() != true)
+        return;
+    m_state->setPendingSourcePlayback(PendingSourcePlayback{detail->uuid, double(startMs) / 1000.0});
+    if (hasLocalAudioFile()) {
+        applyPendingSourcePlayback();
+        return;
+    }
+    downloadAudioThenSync(detail->uuid);
+}
+
+QCoro::Task<void> AccountViewController::downloadAudioThenSync(QString transcriptUuid)
+{
+    QPointer<AccountViewController> self(this);
+    const CancellationToken lifetime = m_lifetime.token();
+    const bool downloaded = co_await m_transcriptsModel->downloadSelectedTranscriptAudio();
+    if (!self || lifetime.isCancelled() || !downloaded)
+        co_return;
+    // Another transcript selected meanwhile has dropped the position already.
+    const std::optional<TranscriptDetail> &detail = m_transcriptsModel->selectedTranscriptDetail();
+    if (detail && detail->uuid == transcriptUuid)
+        syncAudioPlayer();
+}
+
+void AccountViewController::setSearchResultOpener(std::function<void(const AskCitation &)> open)
+{
+    m_openSearchResult = std::move(open);
+}
+
+void AccountViewController::resumeExportsFrom(QSettings &settings)
+{
+    if (m_exportResumeSettings)
+        return;
+    m_exportResumeSettings = &settings;
+    // The cache scope follows the session and the selected workspace, both of which move the
+    // context version.
+    connect(&m_workspaceStore, &WorkspaceStore::contextVersionChanged, this, [this]() {
+        if (m_apiClient.cacheScopeKey() != m_exportResumeScope)
+            restartExportResume();
+    });
+    restartExportResume();
+}
+
+void AccountViewController::restartExportResume()
+{
+    m_exportResumeScope = m_apiClient.cacheScopeKey();
+    resumePendingExport(m_exportResume.renew());
+}
+
+QCoro::Task<void> AccountViewController::resumePendingExport(CancellationToken token)
+{
+    QPointer<AccountViewController> self(this);
+    const QString scope = m_apiClient.cacheScopeKey();
+    std::optional<UserProfile> user;
+    try {
+        auto fetching = fetchUser(m_apiClient, token);
+        user = co_await std::move(fetching);
+    } catch (const std::exception &) {
+        // Offering the export again is a courtesy: a failure leaves the window as it is.
+    }
+    if (!self || token.isCancelled() || !user || m_apiClient.cacheScopeKey() != scope || m_state->exportSelection())
+        co_return;
+    const QString accountKey = user->uuid.value_or(user->email);
+    const WorkspaceContextProviding *context = m_apiClient.workspaceContext();
+    const std::optional<QString> organization = context ? context->organizationWorkspaceUUID() : std::nullopt;
+    m_state->setExportSelection(loadResumableExportSelection(
+        accountKey, organization.value_or(QStringLiteral("personal")), *m_exportResumeSettings));
 }
 
 void AccountViewController::resetForSelectedTranscript()
@@ -369,10 +458,9 @@ void AccountViewController::syncUtterancesVisibility()
 void AccountViewController::syncAudioPlayer()
 {
     const auto &list = *m_transcriptsModel;
-    const std::optional<QUrl> &local = list.selectedTranscriptLocalAudioURL();
-    const bool playable = list.selectedTranscriptDetail() && list.isSelectedTranscriptAudioAvailable() == true && local
-        && QFileInfo::exists(local->toLocalFile());
-    m_audioPlayerModel->load(playable ? local : std::nullopt, false);
+    const bool playable =
+        list.selectedTranscriptDetail() && list.isSelectedTranscriptAudioAvailable() == true && hasLocalAudioFile();
+    m_audioPlayerModel->load(playable ? list.selectedTranscriptLocalAudioURL() : std::nullopt, false);
     if (playable)
         applyPendingSourcePlayback();
 }

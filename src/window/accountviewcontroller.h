@@ -5,8 +5,11 @@
 
 #include <QObject>
 #include <QCoro/QCoroTask>
+#include <functional>
 #include <memory>
 #include <optional>
+
+class QSettings;
 
 namespace quendel {
 
@@ -77,6 +80,20 @@ public:
     std::optional<TranscriptSummary> transcriptSummary(const QString &recordId) const;
     /// A transcript detail is present and not loading.
     bool hasLoadedDetail() const;
+    /// The selected transcript's audio was downloaded and its file is on disk.
+    bool hasLocalAudioFile() const;
+
+    /// Plays the shown transcript from `startMs` (a row's start time): at once with its audio on
+    /// disk, else after downloading it. Nothing without a detail or with audio not available; a
+    /// transcript selected meanwhile drops the position.
+    void jumpToPlayback(qint64 startMs);
+    /// Offers again an export the user had under way in this account and workspace, from
+    /// `settings` (which must outlive the controller): now, and after every change of the API
+    /// client's cache scope (another session or workspace), which ends a check still running.
+    void resumeExportsFrom(QSettings &settings);
+    /// Opens an Ask source of the workspace just switched to (the library panel's way of opening
+    /// a citation). Without one such a source is dropped.
+    void setSearchResultOpener(std::function<void(const AskCitation &)> open);
 
 Q_SIGNALS:
     void isWindowActiveChanged();
@@ -93,6 +110,9 @@ private:
     void syncAudioPlayer();
     std::optional<QString> chatTranscriptUUID() const;
     QCoro::Task<void> reloadTranscripts();
+    QCoro::Task<void> downloadAudioThenSync(QString transcriptUuid);
+    void restartExportResume();
+    QCoro::Task<void> resumePendingExport(CancellationToken token);
     void restartCalendarLoop();
 
     APIClient &m_apiClient;
@@ -113,6 +133,10 @@ private:
     bool m_isWindowActive = true;
     bool m_calendarRefreshWanted = false;
     CancellationToken m_calendarLoop;
+    std::function<void(const AskCitation &)> m_openSearchResult;
+    QSettings *m_exportResumeSettings = nullptr;
+    QString m_exportResumeScope;
+    ScopedCancellation m_exportResume;
 };
 
 } // namespace quendel

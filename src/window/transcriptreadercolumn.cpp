@@ -107,9 +107,7 @@ QWidget *TranscriptReaderColumn::makeUtterancesView(bool canEdit)
     connect(document, &TranscriptRowDocumentView::contentHeightChanged, document,
             [document](qreal height) { document->setFixedHeight(qCeil(height)); });
     TranscriptReaderActions actions;
-    actions.seek = [this](qint64 startMs) {
-        m_controller.audioPlayerModel().seek(double(startMs) / 1000.0, true);
-    };
+    actions.seek = [this](qint64 startMs) { m_controller.jumpToPlayback(startMs); };
     document->setActions(actions);
     // A renamed speaker is saved for the shown transcript, in the language it is shown in.
     document->setSpeakerSave([this](SpeakerEdit edit) -> QCoro::Task<void> {
