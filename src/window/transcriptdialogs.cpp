@@ -10,6 +10,7 @@
 #include "transcripts/readerpane/transcripttoastpresenter.h"
 #include "window/accountviewcontroller.h"
 
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QCoro/QCoroTask>
@@ -148,6 +149,10 @@ void TranscriptDialogs::presentDeleteConfirmation()
         alert->addButton(localizedText(QStringLiteral("common.cancel"), QStringLiteral("Cancel")), QMessageBox::RejectRole);
     alert->setDefaultButton(cancel);
     alert->setEscapeButton(cancel);
+    // A message box sizes itself to its title; the message reads on one line at this width.
+    if (auto *grid = qobject_cast<QGridLayout *>(alert->layout()))
+        grid->addItem(new QSpacerItem(340, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     QPointer<QMessageBox> guard(alert);
     open(alert, m_deleteConfirmation, [this, guard, yes] {
         if (guard && guard->clickedButton() == yes)

@@ -318,8 +318,11 @@ TEST_F(TranscriptDialogsTest, AnAskSourceOpensAfterTheSwitchToItsWorkspaceOnly)
         TranscriptListViewModel &list = view->controller()->transcriptsModel();
         ASSERT_TRUE(waitUntil([&] { return view->controller()->hasLoadedDetail(); }));
         EXPECT_EQ(list.selectedTranscriptDetail()->uuid, QStringLiteral("t-1"));
-        EXPECT_EQ(state().sidebarSelection(),
-                  (SidebarSelection{SidebarSelection::Kind::Transcript, *list.selectedTranscriptId()}));
+        // The sidebar follows the list's selection once the window's reactions have run.
+        EXPECT_TRUE(waitUntil([&] {
+            return state().sidebarSelection()
+                == SidebarSelection{SidebarSelection::Kind::Transcript, *list.selectedTranscriptId()};
+        }));
         ASSERT_TRUE(state().pendingSourcePlayback().has_value());
         EXPECT_EQ(state().pendingSourcePlayback()->seconds, 4.0);
     }

@@ -30,6 +30,9 @@ protected:
     void TearDown() override
     {
         controller.reset();
+        // A cancelled sleep on the test's clock ends only when its wake-up is delivered; the clock
+        // must outlive it.
+        EXPECT_TRUE(waitUntil([&] { return clock.pendingSleeps() == 0; }));
         processEventsFor(std::chrono::milliseconds(20));
     }
 
@@ -178,6 +181,36 @@ TEST_F(WindowReactionsTest, ActivatingTheWindowPollsAtOnceAndThenEveryTenSeconds
     ASSERT_TRUE(waitUntil([&] { return clock.pendingSleeps() > 0; }));
     clock.advance(std::chrono::seconds(10));
     EXPECT_TRUE(waitUntil([&] { return listRequests() == 2; }));
+}
+
+TEST_F(WindowReactionsTest, AWorkspaceChangeBeforeTheStartUpLoadFinishedChangesNothing)
+{
+    await(store->refresh(false));
+    ASSERT_EQ(store->workspaces().size(), 2);
+    // The start-up refresh is held while the user picks another workspace.
+    const auto gate = std::make_shared<Gate>();
+    server.once("GET", "/v1/workspaces",
+                Reply::json(200, {{"workspaces",
+                                   nlohmann::json::array({{{"uuid", "p-1"}, {"type", "personal"}, {"name", "Mine"}},
+                                                          {{"uuid", "team-1"}, {"type", "organization"}, {"name", "Team"}}})}})
+                    .heldBy(gate));
+    auto starting = controller->start();
+    ASSERT_TRUE(gate->waitUntilHeld(1));
+    AccountViewState &state = controller->state();
+    state.setFindPresented(true);
+    state.setSidebarSelection(SidebarSelection{SidebarSelection::Kind::Favourites, {}});
+
+    const qint64 before = store->contextVersion();
+    store->select(store->workspaces().last());
+    ASSERT_NE(store->contextVersion(), before);
+    processEventsFor(std::chrono::milliseconds(100));
+    gate->release();
+    await(std::move(starting));
+    processEventsFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(state.didLoad());
+    EXPECT_TRUE(state.isFindPresented()) << "no reset ran";
+    EXPECT_EQ(state.sidebarSelection(), (SidebarSelection{SidebarSelection::Kind::Favourites, {}}));
+    EXPECT_EQ(listRequests(), 1) << "only the start-up load";
 }
 
 class ExportResumeTest : public WindowReactionsTest {
