@@ -188,8 +188,14 @@ void AccountViewController::watchChanges()
 {
     auto &list = *m_transcriptsModel;
     auto &chain = *m_observers;
+    // Until the library is first loaded the list neither polls nor loads: a poll started then
+    // would be overtaken by the start-up workspace choice and leave the list loading for good.
+    // `loadWorkspaceLibrary` hands the list the window's activity once it has loaded.
     chain.watch<bool>(this, &AccountViewController::isWindowActiveChanged, [this]() { return m_isWindowActive; },
-                      [this]() { m_transcriptsModel->setWindowActive(m_isWindowActive); });
+                      [this]() {
+                          if (m_state->didLoad())
+                              m_transcriptsModel->setWindowActive(m_isWindowActive);
+                      });
     chain.watch<qint64>(&m_workspaceStore, &WorkspaceStore::contextVersionChanged,
                         [this]() { return m_workspaceStore.contextVersion(); },
                         [this]() {

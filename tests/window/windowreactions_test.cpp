@@ -213,6 +213,33 @@ TEST_F(WindowReactionsTest, AWorkspaceChangeBeforeTheStartUpLoadFinishedChangesN
     EXPECT_EQ(listRequests(), 1) << "only the start-up load";
 }
 
+TEST_F(WindowReactionsTest, BecomingActiveDuringTheStartUpLoadStillLoadsTheLibrary)
+{
+    const nlohmann::json workspaces = {
+        {"workspaces", nlohmann::json::array({{{"uuid", "p-1"}, {"type", "personal"}, {"name", "Mine"}},
+                                              {{"uuid", "team-1"}, {"type", "organization"}, {"name", "Team"}}})}};
+    const auto refreshGate = std::make_shared<Gate>();
+    const auto listGate = std::make_shared<Gate>();
+    server.once("GET", "/v1/workspaces", Reply::json(200, workspaces).heldBy(refreshGate));
+    server.once("GET", "/v1/transcript/list/",
+                [this, listGate](const RecordedRequest &request) { return library->listReply(request).heldBy(listGate); });
+    controller->setWindowActive(false);
+    auto starting = controller->start();
+    ASSERT_TRUE(refreshGate->waitUntilHeld(1));
+
+    // The window becomes active while the start-up refresh is out, and the workspace it picks
+    // arrives after any page asked for meanwhile.
+    controller->setWindowActive(true);
+    processEventsFor(std::chrono::milliseconds(300));
+    refreshGate->release();
+    processEventsFor(std::chrono::milliseconds(100));
+    listGate->release();
+    await(std::move(starting));
+
+    TranscriptListViewModel &list = controller->transcriptsModel();
+    EXPECT_TRUE(waitUntil([&] { return !list.isLoading() && list.transcripts().size() == 2; }));
+}
+
 class ExportResumeTest : public WindowReactionsTest {
 protected:
     void SetUp() override
