@@ -363,6 +363,23 @@ TEST_F(TranscriptDialogsTest, APendingSortingProposalWaitsForTheLastSheetToClose
     ASSERT_TRUE(waitUntil([&] { return sorting.review() != nullptr; }));
     EXPECT_TRUE(sorting.review()->isVisible());
     EXPECT_TRUE(sorting.review()->text().contains(QStringLiteral("Title 1")));
+
+    // Adding settles the proposal with the service and asks for the pending ones again.
+    server.on("POST", "/v1/collection-sorting/{id}/resolve", Reply::json(200, {{"status", "applied"}}));
+    const auto pendingRequests = [&] { return int(server.requests("GET", "/v1/collection-sorting/pending").size()); };
+    const int pendingBefore = pendingRequests();
+    QAbstractButton *add = nullptr;
+    for (QAbstractButton *button : sorting.review()->buttons())
+        if (sorting.review()->buttonRole(button) == QMessageBox::AcceptRole)
+            add = button;
+    ASSERT_NE(add, nullptr);
+    add->click();
+    ASSERT_TRUE(waitUntil([&] { return !server.requests("POST", "/v1/collection-sorting/p-1/resolve").isEmpty(); }));
+    const nlohmann::json body = server.requests("POST", "/v1/collection-sorting/p-1/resolve").first().jsonBody();
+    EXPECT_EQ(body.value("action", ""), "apply");
+    EXPECT_NE(body.dump().find("c-1"), std::string::npos) << body.dump();
+    EXPECT_TRUE(waitUntil([&] { return pendingRequests() > pendingBefore; }));
+    EXPECT_TRUE(waitUntil([&] { return sorting.review() == nullptr; })) << "the same proposal is not asked again";
 }
 
 TEST_F(TranscriptDialogsTest, EverySheetOfTheWindowHoldsTheSortingReviewBack)
