@@ -6,9 +6,6 @@
 #include "core/localizedtext.h"
 #include "api/accesstokenproviding.h"
 #include "transcripts/librarypanel/librarypanel.h"
-#include "transcripts/librarypanel/renametextsheet.h"
-#include "transcripts/librarypanel/transcriptdetailssheet.h"
-#include "transcripts/librarypanel/transcriptfeedbacksheet.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/librarypanel/transcriptcontextactions.h"
 #include "transcripts/readerpane/readerpane.h"
@@ -30,10 +27,12 @@
 #include "window/transcriptheaderview.h"
 #include "window/askscreenslot.h"
 #include "window/asksourceopener.h"
+#include "window/sortingreviewgate.h"
+#include "window/transcriptdialogs.h"
 #include "window/transcriptreadercolumn.h"
 
-#include <QDialog>
 #include <QEvent>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QStackedWidget>
@@ -77,8 +76,10 @@ AccountView::~AccountView()
 {
     if (m_commands)
         m_commands->withdraw(window());
-    // The widgets read the controller's models; they go first.
+    // The widgets and dialogs read the controller's models; they go first.
     delete m_toolbar;
+    delete m_dialogs;
+    delete m_sortingReviewGate;
     delete m_navigation;
     m_libraryPanel.reset();
 }
@@ -115,10 +116,14 @@ void AccountView::showEvent(QShowEvent *event)
 void AccountView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    if (m_controller)
-        m_controller->stopCalendarRefresh();
     if (m_toolbar)
         m_toolbar->hide();
+    if (!m_controller)
+        return;
+    m_controller->stopCalendarRefresh();
+    // Closed (not minimised): a toast's pending dismissal goes with the window.
+    if (!event->spontaneous())
+        m_controller->toasts().cancelDismissal();
 }
 
 void AccountView::changeEvent(QEvent *event)
@@ -173,63 +178,15 @@ void AccountView::build()
     connect(&list, &TranscriptListViewModel::selectedTranscriptSummaryChanged, this, &AccountView::publishMenuValues);
     publishMenuValues();
 
-    connect(m_libraryPanel.get(), &LibraryPanel::renamingTranscriptChanged, this, &AccountView::presentRenameSheet);
-    connect(m_libraryPanel.get(), &LibraryPanel::transcriptDetailsDraftChanged, this, &AccountView::presentDetailsSheet);
     connect(m_libraryPanel.get(), &LibraryPanel::exportRequested, &controller.displayedContent(),
             &DisplayedTranscriptContent::openExport);
     m_exportSheets = new ExportSheetPresenter(controller.state(), m_apiClient, this);
-}
-
-void AccountView::openSheet(QDialog *sheet, QPointer<QWidget> &shown)
-{
-    sheet->setWindowModality(Qt::WindowModal);
-    shown = sheet;
-    sheet->open();
-}
-
-// The library panel holds what is being renamed or shown; the window state follows it, and a
-// sheet comes up window-modal when the item is set. Closing the sheet clears the item.
-void AccountView::presentRenameSheet()
-{
-    const std::optional<TranscriptSummary> &renaming = m_libraryPanel->renamingTranscript();
-    m_controller->state().setRenamingTranscript(renaming);
-    if (!renaming || m_renameSheet)
-        return;
-    openSheet(m_libraryPanel->makeRenameSheet(window()), m_renameSheet);
-}
-
-void AccountView::presentDetailsSheet()
-{
-    const std::optional<TranscriptSummary> &details = m_libraryPanel->transcriptDetailsDraft();
-    m_controller->state().setTranscriptDetailsDraft(details ? std::optional(TranscriptDetailsDraft{*details})
-                                                            : std::nullopt);
-    if (!details || m_detailsSheet)
-        return;
-    openSheet(m_libraryPanel->makeDetailsSheet(window()), m_detailsSheet);
-}
-
-// Dislike asks what could be better: the sheet sends the rating with the text and thanks the user.
-void AccountView::presentFeedbackSheet(const TranscriptFeedbackDraft &draft)
-{
-    m_controller->state().setTranscriptFeedbackDraft(draft);
-    if (m_feedbackSheet)
-        return;
-    QPointer<AccountView> self(this);
-    auto *sheet = new TranscriptFeedbackSheet(window(), draft.title, [self, draft](QString feedback) -> QCoro::Task<bool> {
-        if (!self)
-            co_return false;
-        auto rating = self->m_controller->transcriptsModel().rateTranscript(
-            draft.transcriptUUID, draft.type, TranscriptContentRating::Dislike, feedback);
-        const bool sent = co_await std::move(rating);
-        if (sent && self)
-            self->m_controller->toasts().show(
-                localizedText(QStringLiteral("feedback.thanks"), QStringLiteral("Thanks for the feedback.")),
-                TranscriptToast::Kind::Success);
-        co_return sent;
-    });
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(sheet, &QDialog::finished, this, [this] { m_controller->state().setTranscriptFeedbackDraft(std::nullopt); });
-    openSheet(sheet, m_feedbackSheet);
+    m_dialogs = new TranscriptDialogs(controller, *m_libraryPanel, this);
+    m_sortingReviewGate = new SortingReviewGate(controller.state(), list, m_apiClient, this);
+    LibraryPanel *panel = m_libraryPanel.get();
+    connect(panel, &LibraryPanel::pendingSourcePlaybackChanged, this,
+            [this, panel] { m_controller->state().setPendingSourcePlayback(panel->pendingSourcePlayback()); });
+    controller.resumeExportsFrom(m_settings);
 }
 
 void AccountView::setCommands(WorkspaceCommands *commands)
@@ -282,7 +239,7 @@ QWidget *AccountView::makeDetail()
     m_calendarSlot = makeEmptySlot(QStringLiteral("CalendarSlot"), localizedText(QStringLiteral("Calendar"), QStringLiteral("Calendar")));
     m_readerColumn = new TranscriptReaderColumn(*m_controller);
     m_readerColumn->pane()->setFeedbackDraftHandler(
-        [this](const TranscriptFeedbackDraft &draft) { presentFeedbackSheet(draft); });
+        [this](const TranscriptFeedbackDraft &draft) { m_controller->state().setTranscriptFeedbackDraft(draft); });
     // The header's More and context menus are the selected transcript's menu; Share exports
     // through the library panel like a row's Export.
     m_readerColumn->headerView()->setTranscriptMenu([this](QMenu *menu) { fillTranscriptMenu(menu); });

@@ -25,6 +25,8 @@ class AccessTokenProviding;
 class ExportSheetPresenter;
 class LibraryPanel;
 class RecordingViewModel;
+class SortingReviewGate;
+class TranscriptDialogs;
 class TranscriptReaderColumn;
 class WorkspaceNavigationLayout;
 class WorkspaceCommands;
@@ -72,12 +74,12 @@ public:
     /// Null until the view was first shown.
     WindowPaletteCommands *paletteCommands() const { return m_paletteCommands.get(); }
     CommandPalettePresenter *palettePresenter() const { return m_palettePresenter.get(); }
+    TranscriptDialogs *dialogs() const { return m_dialogs; }
+    SortingReviewGate *sortingReviewGate() const { return m_sortingReviewGate; }
 
 Q_SIGNALS:
     /// The toolbar was made (once); its window places it and the view removes it when it goes.
     void toolbarCreated(QToolBar *toolbar);
-
-Q_SIGNALS:
     /// The Ask screen's record button.
     void askRecordRequested();
 
@@ -91,10 +93,6 @@ private:
     QWidget *makeDetail();
     void route();
     void publishMenuValues();
-    void presentRenameSheet();
-    static void openSheet(QDialog *sheet, QPointer<QWidget> &shown);
-    void presentDetailsSheet();
-    void presentFeedbackSheet(const TranscriptFeedbackDraft &draft);
     void fillTranscriptMenu(QMenu *menu);
     QWidget *makeWorkspaceSwitcher(bool iconOnly);
 
@@ -112,14 +110,13 @@ private:
     AskScreenSlot *m_askSlot = nullptr;
     QWidget *m_calendarSlot = nullptr;
     TranscriptReaderColumn *m_readerColumn = nullptr;
-    QPointer<QWidget> m_renameSheet;
-    QPointer<QWidget> m_detailsSheet;
-    QPointer<QWidget> m_feedbackSheet;
     ExportSheetPresenter *m_exportSheets = nullptr;
     RecordingViewModel *m_recordingModel = nullptr;
     QPointer<QToolBar> m_toolbar;
     std::unique_ptr<WindowPaletteCommands> m_paletteCommands;
     std::unique_ptr<CommandPalettePresenter> m_palettePresenter;
+    TranscriptDialogs *m_dialogs = nullptr;
+    SortingReviewGate *m_sortingReviewGate = nullptr;
 };
 
 } // namespace quendel

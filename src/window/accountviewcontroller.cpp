@@ -3,8 +3,11 @@
 #include "account/accountviewmodel.h"
 #include "api/accesstokenproviding.h"
 #include "api/apiclient.h"
+#include "api/endpoints/accountendpoints.h"
+#include "api/workspacecontextproviding.h"
 #include "calendar/calendartoolbarmodel.h"
 #include "collections/collectionsviewmodel.h"
+#include "export/exportselection.h"
 #include "core/notificationhub.h"
 #include "core/servicehosts.h"
 #include "session/workspacestore.h"
@@ -27,6 +30,7 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QSettings>
 
 namespace quendel {
 
@@ -173,6 +177,12 @@ bool AccountViewController::hasLoadedDetail() const
     return m_transcriptsModel->selectedTranscriptDetail().has_value() && !m_transcriptsModel->isDetailLoading();
 }
 
+bool AccountViewController::hasLocalAudioFile() const
+{
+    const std::optional<QUrl> &local = m_transcriptsModel->selectedTranscriptLocalAudioURL();
+    return local && QFileInfo::exists(local->toLocalFile());
+}
+
 void AccountViewController::followSharedState()
 {
     m_readerState->setSummaryVisible(m_state->isSummaryVisible());
@@ -198,8 +208,14 @@ void AccountViewController::watchChanges()
 {
     auto &list = *m_transcriptsModel;
     auto &chain = *m_observers;
+    // Until the library is first loaded the list neither polls nor loads: a poll started then
+    // would be overtaken by the start-up workspace choice and leave the list loading for good.
+    // `loadWorkspaceLibrary` hands the list the window's activity once it has loaded.
     chain.watch<bool>(this, &AccountViewController::isWindowActiveChanged, [this]() { return m_isWindowActive; },
-                      [this]() { m_transcriptsModel->setWindowActive(m_isWindowActive); });
+                      [this]() {
+                          if (m_state->didLoad())
+                              m_transcriptsModel->setWindowActive(m_isWindowActive);
+                      });
     chain.watch<qint64>(&m_workspaceStore, &WorkspaceStore::contextVersionChanged,
                         [this]() { return m_workspaceStore.contextVersion(); },
                         [this]() {
@@ -278,6 +294,9 @@ void AccountViewController::resetForWorkspaceChange()
     state.setRenamingTranscript(std::nullopt);
     state.setTranscriptDetailsDraft(std::nullopt);
     state.setDeleteConfirmationTranscript(std::nullopt);
+    // A rating or an export of the previous workspace must not go out under the new one.
+    state.setTranscriptFeedbackDraft(std::nullopt);
+    state.setExportSelection(std::nullopt);
     m_askSources->openAfterWorkspaceChange(waitingAskSource);
     loadWorkspaceLibrary();
 }
@@ -322,9 +341,76 @@ void AccountViewController::applyPendingSourcePlayback()
     if (m_audioPlayerModel->duration() <= 0.2)
         return;
     m_state->setPendingSourcePlayback(std::nullopt);
+    // A scrub: the player pauses, moves (within its duration) and plays on only if it was playing.
     m_audioPlayerModel->beginScrubbing();
     m_audioPlayerModel->updateScrubPosition(pending->seconds);
     m_audioPlayerModel->endScrubbing();
+}
+
+void AccountViewController::jumpToPlayback(qint64 startMs)
+{
+    const std::optional<TranscriptDetail> &detail = m_transcriptsModel->selectedTranscriptDetail();
+    if (startMs < 0 || !detail || m_transcriptsModel->isSelectedTranscriptAudioAvailable() != true)
+        return;
+    m_state->setPendingSourcePlayback(PendingSourcePlayback{detail->uuid, double(startMs) / 1000.0});
+    if (hasLocalAudioFile()) {
+        applyPendingSourcePlayback();
+        return;
+    }
+    downloadAudioThenSync(detail->uuid);
+}
+
+QCoro::Task<void> AccountViewController::downloadAudioThenSync(QString transcriptUuid)
+{
+    QPointer<AccountViewController> self(this);
+    const CancellationToken lifetime = m_lifetime.token();
+    const bool downloaded = co_await m_transcriptsModel->downloadSelectedTranscriptAudio();
+    if (!self || lifetime.isCancelled() || !downloaded)
+        co_return;
+    // Another transcript selected meanwhile has dropped the position already.
+    const std::optional<TranscriptDetail> &detail = m_transcriptsModel->selectedTranscriptDetail();
+    if (detail && detail->uuid == transcriptUuid)
+        syncAudioPlayer();
+}
+
+void AccountViewController::resumeExportsFrom(QSettings &settings)
+{
+    if (m_exportResumeSettings)
+        return;
+    m_exportResumeSettings = &settings;
+    // The cache scope follows the session and the selected workspace, both of which move the
+    // context version.
+    connect(&m_workspaceStore, &WorkspaceStore::contextVersionChanged, this, [this]() {
+        if (m_apiClient.cacheScopeKey() != m_exportResumeScope)
+            restartExportResume();
+    });
+    restartExportResume();
+}
+
+void AccountViewController::restartExportResume()
+{
+    m_exportResumeScope = m_apiClient.cacheScopeKey();
+    resumePendingExport(m_exportResume.renew());
+}
+
+QCoro::Task<void> AccountViewController::resumePendingExport(CancellationToken token)
+{
+    QPointer<AccountViewController> self(this);
+    const QString scope = m_apiClient.cacheScopeKey();
+    std::optional<UserProfile> user;
+    try {
+        auto fetching = fetchUser(m_apiClient, token);
+        user = co_await std::move(fetching);
+    } catch (const std::exception &) {
+        // Offering the export again is a courtesy: a failure leaves the window as it is.
+    }
+    if (!self || token.isCancelled() || !user || m_apiClient.cacheScopeKey() != scope || m_state->exportSelection())
+        co_return;
+    const QString accountKey = user->uuid.value_or(user->email);
+    const WorkspaceContextProviding *context = m_apiClient.workspaceContext();
+    const std::optional<QString> organization = context ? context->organizationWorkspaceUUID() : std::nullopt;
+    m_state->setExportSelection(loadResumableExportSelection(
+        accountKey, organization.value_or(QStringLiteral("personal")), *m_exportResumeSettings));
 }
 
 void AccountViewController::resetForSelectedTranscript()
@@ -406,10 +492,9 @@ void AccountViewController::syncUtterancesVisibility()
 void AccountViewController::syncAudioPlayer()
 {
     const auto &list = *m_transcriptsModel;
-    const std::optional<QUrl> &local = list.selectedTranscriptLocalAudioURL();
-    const bool playable = list.selectedTranscriptDetail() && list.isSelectedTranscriptAudioAvailable() == true && local
-        && QFileInfo::exists(local->toLocalFile());
-    m_audioPlayerModel->load(playable ? local : std::nullopt, false);
+    const bool playable =
+        list.selectedTranscriptDetail() && list.isSelectedTranscriptAudioAvailable() == true && hasLocalAudioFile();
+    m_audioPlayerModel->load(playable ? list.selectedTranscriptLocalAudioURL() : std::nullopt, false);
     if (playable)
         applyPendingSourcePlayback();
 }

@@ -6,8 +6,11 @@
 
 #include <QObject>
 #include <QCoro/QCoroTask>
+#include <functional>
 #include <memory>
 #include <optional>
+
+class QSettings;
 
 namespace quendel {
 
@@ -96,6 +99,17 @@ public:
     std::optional<TranscriptSummary> transcriptSummary(const QString &recordId) const;
     /// A transcript detail is present and not loading.
     bool hasLoadedDetail() const;
+    /// The selected transcript's audio was downloaded and its file is on disk.
+    bool hasLocalAudioFile() const;
+
+    /// Plays the shown transcript from `startMs` (a row's start time): at once with its audio on
+    /// disk, else after downloading it. Nothing without a detail or with audio not available; a
+    /// transcript selected meanwhile drops the position.
+    void jumpToPlayback(qint64 startMs);
+    /// Offers again an export the user had under way in this account and workspace, from
+    /// `settings` (which must outlive the controller): now, and after every change of the API
+    /// client's cache scope (another session or workspace), which ends a check still running.
+    void resumeExportsFrom(QSettings &settings);
 
 Q_SIGNALS:
     void isWindowActiveChanged();
@@ -112,6 +126,9 @@ private:
     void syncAudioPlayer();
     std::optional<QString> chatTranscriptUUID() const;
     QCoro::Task<void> reloadTranscripts();
+    QCoro::Task<void> downloadAudioThenSync(QString transcriptUuid);
+    void restartExportResume();
+    QCoro::Task<void> resumePendingExport(CancellationToken token);
     void restartCalendarLoop();
     void showPlainTranscript();
     PassageBookmarkScope passageBookmarkScope() const;
@@ -140,6 +157,9 @@ private:
     bool m_calendarRefreshWanted = false;
     CancellationToken m_calendarLoop;
     std::unique_ptr<AskSourceOpener> m_askSources;
+    QSettings *m_exportResumeSettings = nullptr;
+    QString m_exportResumeScope;
+    ScopedCancellation m_exportResume;
 };
 
 } // namespace quendel

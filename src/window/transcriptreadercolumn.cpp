@@ -173,9 +173,7 @@ QWidget *TranscriptReaderColumn::makeUtterancesView(bool canEdit)
     connect(document, &TranscriptRowDocumentView::contentHeightChanged, document,
             [document](qreal height) { document->setFixedHeight(qCeil(height)); });
     TranscriptReaderActions actions;
-    actions.seek = [this](qint64 startMs) {
-        m_controller.audioPlayerModel().seek(double(startMs) / 1000.0, true);
-    };
+    actions.seek = [this](qint64 startMs) { m_controller.jumpToPlayback(startMs); };
     m_passages->addActions(actions);
     document->setActions(actions);
     m_passages->attach(document, m_pane->scrollArea());

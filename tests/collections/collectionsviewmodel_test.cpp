@@ -3,6 +3,7 @@
 #include "api/apiclient.h"
 #include "api/faketokenprovider.h"
 #include "collections/collectionsviewmodel.h"
+#include "core/notificationhub.h"
 #include "session/workspacestore.h"
 #include "standin/gate.h"
 #include "standin/standinserver.h"
@@ -79,6 +80,40 @@ TEST_F(CollectionsViewModelTest, AnAnswerForTheWorkspaceLeftBehindIsDropped)
     EXPECT_TRUE(model->collections().isEmpty());
     EXPECT_FALSE(model->errorMessage());
     EXPECT_FALSE(model->isLoading());
+}
+
+TEST_F(CollectionsViewModelTest, CreatingSendsATrimmedNameAndAppliesTheServicesListOrShowsWhyNot)
+{
+    int notices = 0;
+    QObject::connect(&NotificationHub::instance(), &NotificationHub::notified, model.get(),
+                     [&notices](const QString &name, const QVariantMap &) {
+                         notices += name == Notifications::collectionsDidChange;
+                     });
+    const auto creates = [&] { return int(server.requests("POST", "/api/collections").size()); };
+
+    // A blank name is refused before anything is sent.
+    EXPECT_FALSE(test::await(model->create(QStringLiteral("  \n "))));
+    EXPECT_EQ(model->bannerMessage(), QStringLiteral("Collection name cannot be empty."));
+    EXPECT_EQ(creates(), 0);
+
+    server.once("POST", "/api/collections", [](const auto &) { return Reply::json(500, {{"message", "No room"}}); });
+    EXPECT_FALSE(test::await(model->create(QStringLiteral("Clients"))));
+    EXPECT_EQ(model->bannerMessage(), QStringLiteral("No room"));
+    EXPECT_FALSE(model->isSaving());
+    EXPECT_EQ(notices, 0);
+
+    server.once("POST", "/api/collections", [](const auto &) {
+        return Reply::json(200, {{"created", true}, {"collections", json::array({{{"uuid", "c-9"}, {"name", "Clients"}}})}});
+    });
+    EXPECT_TRUE(test::await(model->create(QStringLiteral("  Clients "))));
+    const json body = server.requests("POST", "/api/collections").last().jsonBody();
+    EXPECT_EQ(body.value("name", ""), "Clients");
+    EXPECT_EQ(body.value("icon", ""), "fa-folder");
+    EXPECT_EQ(body.value("color", ""), "slate");
+    ASSERT_EQ(model->collections().size(), 1);
+    EXPECT_EQ(model->collections().first().uuid, QStringLiteral("c-9"));
+    EXPECT_FALSE(model->bannerMessage());
+    EXPECT_TRUE(test::waitUntil([&] { return notices == 1; })) << "every collection view is told";
 }
 
 } // namespace

@@ -28,6 +28,9 @@ protected:
     void TearDown() override
     {
         controller.reset();
+        // A cancelled sleep on the test's clock ends only when its wake-up is delivered; the clock
+        // must outlive it.
+        EXPECT_TRUE(waitUntil([&] { return clock.pendingSleeps() == 0; }));
         processEventsFor(std::chrono::milliseconds(20));
     }
 

@@ -44,4 +44,14 @@ QStringList WindowFixture::paths() const
     return result;
 }
 
+void WindowFixture::serveRealAudio(int seconds)
+{
+    const QByteArray audio = standin::makeDemoAudio(seconds);
+    ASSERT_FALSE(audio.isEmpty()) << "ffmpeg made no audio";
+    library = std::make_shared<standin::DemoLibrary>(nlohmann::json::array({transcriptRow(2), transcriptRow(1)}),
+                                                     nlohmann::json::array({{{"uuid", "c-1"}, {"name", "Plans"}}}),
+                                                     20, audio);
+    standin::installLibraryRoutes(server, library);
+}
+
 } // namespace quendel::test

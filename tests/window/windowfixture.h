@@ -26,6 +26,9 @@ protected:
     /// The method and path of the requests so far, in order, without the query.
     QStringList paths() const;
     int listRequests() const { return int(server.requests("GET", "/v1/transcript/list/").size()); }
+    /// Serves a real Ogg/Opus tone of `seconds` as every transcript's audio, in place of the
+    /// placeholder bytes.
+    void serveRealAudio(int seconds);
 
     standin::StandinServer server;
     FakeTokenProvider tokens;

@@ -37,6 +37,12 @@ void TranscriptToastPresenter::clearIfCurrent(const QUuid &id)
     Q_EMIT toastChanged();
 }
 
+void TranscriptToastPresenter::cancelDismissal()
+{
+    if (m_dismissal)
+        m_dismissal->cancel();
+}
+
 QCoro::Task<void> TranscriptToastPresenter::dismissLater(QUuid id, CancellationToken token)
 {
     QPointer<TranscriptToastPresenter> self(this);

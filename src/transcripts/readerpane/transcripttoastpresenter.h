@@ -36,6 +36,9 @@ public:
     void show(const QString &message, TranscriptToast::Kind kind);
     /// Ends the toast `id` when it is the one shown.
     void clearIfCurrent(const QUuid &id);
+    /// Stops the shown toast's dismissal (its window has closed).
+    void cancelDismissal();
+    bool isDismissalPending() const { return m_dismissal.has_value() && !m_dismissal->isCancelled(); }
 
 Q_SIGNALS:
     void toastChanged();

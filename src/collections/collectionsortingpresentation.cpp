@@ -1,0 +1,119 @@
+#include "collections/collectionsortingpresentation.h"
+
+#include "api/endpoints/sortingendpoints.h"
+#include "core/applog.h"
+#include "core/error.h"
+#include "core/localizedtext.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+
+namespace quendel {
+
+namespace {
+
+QString collectionNames(const QList<SortingCollection> &collections)
+{
+    QStringList names;
+    for (const SortingCollection &collection : collections)
+        names << collection.name;
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+CollectionSortingPresentation::CollectionSortingPresentation(APIClient &apiClient, QWidget *host, QObject *parent)
+    : QObject(parent)
+    , m_apiClient(apiClient)
+    , m_host(host)
+{
+}
+
+CollectionSortingPresentation::~CollectionSortingPresentation()
+{
+    delete m_review.data();
+}
+
+void CollectionSortingPresentation::setProposals(const QList<SortingProposal> &proposals)
+{
+    m_proposals = proposals;
+    presentIfAllowed();
+}
+
+void CollectionSortingPresentation::setCanPresent(bool canPresent)
+{
+    if (m_canPresent == canPresent)
+        return;
+    m_canPresent = canPresent;
+    presentIfAllowed();
+}
+
+void CollectionSortingPresentation::presentIfAllowed()
+{
+    if (!m_canPresent || m_review || !m_host)
+        return;
+    const auto waiting = std::find_if(m_proposals.cbegin(), m_proposals.cend(),
+                                      [this](const SortingProposal &proposal) { return !m_deferred.contains(proposal.id); });
+    if (waiting == m_proposals.cend())
+        return;
+    const SortingProposal proposal = *waiting;
+    auto *review = new QMessageBox(m_host->window());
+    review->setObjectName(QStringLiteral("CollectionSortingReview"));
+    review->setWindowModality(Qt::WindowModal);
+    review->setAttribute(Qt::WA_DeleteOnClose);
+    review->setIcon(QMessageBox::Question);
+    review->setText(localizedText(QStringLiteral("collection.sorting.title"), QStringLiteral("Sort “%@”?"),
+                                  {proposal.transcriptTitle}));
+    QString details = localizedText(QStringLiteral("collection.sorting.suggested"), QStringLiteral("Suggested: %@"),
+                                    {collectionNames(proposal.proposedCollections)});
+    if (!proposal.existingCollections.isEmpty())
+        details += u'\n'
+            + localizedText(QStringLiteral("collection.sorting.current"), QStringLiteral("Now in: %@"),
+                            {collectionNames(proposal.existingCollections)});
+    review->setInformativeText(details);
+    auto *apply = review->addButton(localizedText(QStringLiteral("collection.sorting.apply"), QStringLiteral("Add")),
+                                    QMessageBox::AcceptRole);
+    auto *skip = review->addButton(localizedText(QStringLiteral("collection.sorting.skip"), QStringLiteral("Skip")),
+                                   QMessageBox::DestructiveRole);
+    auto *later = review->addButton(localizedText(QStringLiteral("collection.sorting.later"), QStringLiteral("Later")),
+                                    QMessageBox::RejectRole);
+    review->setDefaultButton(apply);
+    review->setEscapeButton(later);
+    connect(apply, &QPushButton::clicked, this, [this, proposal] { resolve(proposal, QStringLiteral("apply")); });
+    connect(skip, &QPushButton::clicked, this, [this, proposal] { resolve(proposal, QStringLiteral("dismiss")); });
+    // Whichever way it closed, this proposal is not asked about again in this session: a resolved
+    // one leaves the service's list, one left for later waits for the next start.
+    connect(review, &QDialog::finished, this, [this, id = proposal.id] {
+        m_deferred.insert(id);
+        m_review.clear();
+        presentIfAllowed();
+    });
+    m_review = review;
+    review->open();
+}
+
+QCoro::Task<void> CollectionSortingPresentation::resolve(SortingProposal proposal, QString action)
+{
+    QPointer<CollectionSortingPresentation> self(this);
+    const CancellationToken lifetime = m_lifetime.token();
+    SortingResolution resolution;
+    resolution.action = action;
+    if (action == QStringLiteral("apply"))
+        for (const SortingCollection &collection : proposal.proposedCollections)
+            resolution.collectionUuids << collection.uuid;
+    resolution.baseCollectionsRevision = proposal.baseCollectionsRevision;
+    try {
+        auto resolving = resolveSortingProposal(m_apiClient, proposal.id, resolution, lifetime);
+        co_await std::move(resolving);
+    } catch (const std::exception &error) {
+        if (!isCancellation(error))
+            log(QStringLiteral("Failed to resolve a sorting proposal: ") + errorText(error), AppLogLevel::Warning,
+                QStringLiteral("collections"));
+        co_return;
+    }
+    if (self && !lifetime.isCancelled() && refreshProposals)
+        refreshProposals();
+}
+
+} // namespace quendel
