@@ -77,6 +77,16 @@ TEST_F(AccountViewTest, MakesItsModelsAndLoadsOnlyWhenFirstShown)
     EXPECT_EQ(view->minimumSize(), QSize(720, 520));
 }
 
+TEST_F(AccountViewTest, ASecondWindowOnTheSameSettingsStartsWithTheCollectionsFolded)
+{
+    showLoaded();
+    view->libraryPanel()->setCollectionsMenuMinimized(true);
+    AccountView second(tokens, *client, *store, server.serviceHosts(), *settings, [] {});
+    second.show();
+    ASSERT_TRUE(waitUntil([&] { return second.libraryPanel() != nullptr; }));
+    EXPECT_TRUE(second.libraryPanel()->isCollectionsMenuMinimized());
+}
+
 TEST_F(AccountViewTest, RoutesAskAndCalendarToTheirPlacesAndEverythingElseToTheReader)
 {
     showLoaded();
