@@ -328,7 +328,8 @@ TranscriptDetailsSheet *LibraryPanel::makeDetailsSheet(QWidget *window)
 {
     if (!m_detailsDraft)
         return nullptr;
-    const TranscriptSummary summary = *m_detailsDraft;
+    // The row may have changed since details were asked for (renamed, starred, filed).
+    const TranscriptSummary summary = latestSummary(*m_detailsDraft);
     auto *sheet = new TranscriptDetailsSheet(window, summary, std::nullopt, false, std::nullopt);
     const auto follow = [this, sheet, summary] {
         if (isSelectedTranscript(summary))

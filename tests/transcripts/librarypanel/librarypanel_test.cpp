@@ -436,6 +436,19 @@ TEST_F(LibraryPanelTest, DetailsSheetFollowsTheSelectedTranscriptAsItLoads)
     EXPECT_FALSE(panel->transcriptDetailsDraft().has_value());
 }
 
+TEST_F(LibraryPanelTest, DetailsSheetShowsTheFreshestCopyOfTheTranscript)
+{
+    serveAndLoad(rows(2, 1));
+    TranscriptSummary stale = model->transcripts().value(1);
+    const QString current = stale.displayTitle();
+    stale.headline = QStringLiteral("A title from before the last reload");
+    panel->showDetails(stale);
+    QWidget window;
+    std::unique_ptr<TranscriptDetailsSheet> sheet(panel->makeDetailsSheet(&window));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->valueLabels().value(0)->text(), current);
+}
+
 TEST_F(LibraryPanelTest, ContextMenuStarsFilesAndArchives)
 {
     serveAndLoad(rows(3, 1), json::array({{{"uuid", "c-1"}, {"name", "One"}}, {{"uuid", "c-2"}, {"name", "Two"}}}));
