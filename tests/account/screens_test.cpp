@@ -9,6 +9,7 @@
 #include "session/workspacestore.h"
 #include "reportfixture.h"
 #include "ui/design/theme.h"
+#include "screenshotfolder.h"
 
 #include <QGuiApplication>
 #include <QSettings>
@@ -20,13 +21,6 @@ using namespace quendel::standin;
 using namespace quendel::test;
 
 namespace {
-
-QString screenshotFolder()
-{
-    const QString folder = qEnvironmentVariable("QUENDEL_SCREENSHOT_DIR", QDir::tempPath() + QStringLiteral("/quendel-screenshots"));
-    QDir().mkpath(folder);
-    return folder;
-}
 
 class AccountScreensTest : public ReportTest {
 protected:

@@ -5,6 +5,7 @@
 #include "componentgallery.h"
 #include "testsupport.h"
 #include "uitestsupport.h"
+#include "screenshotfolder.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -13,16 +14,11 @@
 #include <QTest>
 
 namespace quendel {
+using quendel::test::screenshotFolder;
+
 namespace {
 
 class GalleryTest : public test::ThemeTest {};
-
-QString screenshotFolder()
-{
-    const QString folder = qEnvironmentVariable("QUENDEL_SCREENSHOT_DIR", QDir::tempPath() + QStringLiteral("/quendel-screenshots"));
-    QDir().mkpath(folder);
-    return folder;
-}
 
 TEST_F(GalleryTest, ScreenshotsInLightAndDark)
 {

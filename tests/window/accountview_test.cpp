@@ -30,31 +30,7 @@ using namespace quendel::test;
 
 namespace {
 
-class AccountViewTest : public WindowFixture {
-protected:
-    void SetUp() override
-    {
-        WindowFixture::SetUp();
-        view = std::make_unique<AccountView>(tokens, *client, *store, server.serviceHosts(), *settings, [] {});
-        view->resize(1200, 800);
-    }
-
-    void TearDown() override
-    {
-        view.reset();
-        processEventsFor(std::chrono::milliseconds(20));
-    }
-
-    /// Shows the view and waits for the start-up load.
-    TranscriptListViewModel &showLoaded()
-    {
-        view->show();
-        EXPECT_TRUE(waitUntil([&] { return listRequests() > 0 && !view->controller()->transcriptsModel().isLoading(); }));
-        return view->controller()->transcriptsModel();
-    }
-
-    std::unique_ptr<AccountView> view;
-};
+class AccountViewTest : public AccountViewFixture {};
 
 TEST_F(AccountViewTest, MakesItsModelsAndLoadsOnlyWhenFirstShown)
 {

@@ -11,6 +11,7 @@
 #include "window/transcriptfind.h"
 #include "window/transcriptfindbar.h"
 #include "window/transcriptreadercolumn.h"
+#include "screenshotfolder.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -24,14 +25,6 @@ using namespace quendel;
 using namespace quendel::test;
 
 namespace {
-
-QString screenshotFolder()
-{
-    const QString folder =
-        qEnvironmentVariable("QUENDEL_SCREENSHOT_DIR", QDir::tempPath() + QStringLiteral("/quendel-screenshots"));
-    QDir().mkpath(folder);
-    return folder;
-}
 
 class FindScreensTest : public WindowFixture {
 protected:

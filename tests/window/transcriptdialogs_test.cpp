@@ -33,27 +33,12 @@ namespace {
 
 constexpr std::chrono::seconds mediaTimeout{20};
 
-class TranscriptDialogsTest : public WindowFixture {
+class TranscriptDialogsTest : public AccountViewFixture {
 protected:
     void SetUp() override
     {
-        WindowFixture::SetUp();
+        AccountViewFixture::SetUp();
         installOperationRoutes(server, std::make_shared<DemoOperations>(library));
-        view = std::make_unique<AccountView>(tokens, *client, *store, server.serviceHosts(), *settings, [] {});
-        view->resize(1200, 800);
-    }
-
-    void TearDown() override
-    {
-        view.reset();
-        processEventsFor(std::chrono::milliseconds(20));
-    }
-
-    TranscriptListViewModel &showLoaded()
-    {
-        view->show();
-        EXPECT_TRUE(waitUntil([&] { return listRequests() > 0 && !view->controller()->transcriptsModel().isLoading(); }));
-        return view->controller()->transcriptsModel();
     }
 
     AccountViewState &state() { return view->controller()->state(); }
@@ -77,8 +62,6 @@ protected:
             count += QString::fromStdString(request.jsonBody().value("action", "")) == action;
         return count;
     }
-
-    std::unique_ptr<AccountView> view;
 };
 
 TEST_F(TranscriptDialogsTest, TheDeleteMessageNamesTheTrashOnlyForAWorkspaceSharedOrganizationTranscript)

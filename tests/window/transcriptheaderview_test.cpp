@@ -46,28 +46,13 @@ json row(int id, const std::string &uuid, json extra = json::object())
     return transcript;
 }
 
-class TranscriptHeaderViewTest : public WindowFixture {
+class TranscriptHeaderViewTest : public AccountViewFixture {
 protected:
     void SetUp() override
     {
-        WindowFixture::SetUp();
+        AccountViewFixture::SetUp();
         server.on("GET", "/v1/calendar/recordings/{id}", Reply::json(200, {{"can_edit", true}}));
         standin::installOperationRoutes(server, std::make_shared<standin::DemoOperations>(library));
-        view = std::make_unique<AccountView>(tokens, *client, *store, server.serviceHosts(), *settings, [] {});
-        view->resize(1200, 800);
-    }
-
-    void TearDown() override
-    {
-        view.reset();
-        processEventsFor(std::chrono::milliseconds(20));
-    }
-
-    TranscriptListViewModel &showLoaded()
-    {
-        view->show();
-        EXPECT_TRUE(waitUntil([&] { return listRequests() > 0 && !view->controller()->transcriptsModel().isLoading(); }));
-        return view->controller()->transcriptsModel();
     }
 
     /// Opens the listed transcript `uuid` and waits for its header.
@@ -82,8 +67,6 @@ protected:
         })) << uuid.toStdString();
         return *view->readerColumn()->headerView();
     }
-
-    std::unique_ptr<AccountView> view;
 };
 
 TEST_F(TranscriptHeaderViewTest, EachRightTheTranscriptDeniesTakesItsControlAway)

@@ -1,6 +1,8 @@
 #include "windowfixture.h"
 
 #include "standinworkspaces.h"
+#include "transcripts/library/transcriptlistviewmodel.h"
+#include "window/accountviewcontroller.h"
 
 namespace quendel::test {
 
@@ -52,6 +54,26 @@ void WindowFixture::serveRealAudio(int seconds)
                                                      nlohmann::json::array({{{"uuid", "c-1"}, {"name", "Plans"}}}),
                                                      20, audio);
     standin::installLibraryRoutes(server, library);
+}
+
+void AccountViewFixture::SetUp()
+{
+    WindowFixture::SetUp();
+    view = std::make_unique<AccountView>(tokens, *client, *store, server.serviceHosts(), *settings, [] {});
+    view->resize(1200, 800);
+}
+
+void AccountViewFixture::TearDown()
+{
+    view.reset();
+    processEventsFor(std::chrono::milliseconds(20));
+}
+
+TranscriptListViewModel &AccountViewFixture::showLoaded()
+{
+    view->show();
+    EXPECT_TRUE(waitUntil([&] { return listRequests() > 0 && !view->controller()->transcriptsModel().isLoading(); }));
+    return view->controller()->transcriptsModel();
 }
 
 } // namespace quendel::test

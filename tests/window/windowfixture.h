@@ -8,12 +8,17 @@
 #include "standin/demolibrary.h"
 #include "standin/standinserver.h"
 #include "testsupport.h"
+#include "window/accountview.h"
 
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+
+namespace quendel {
+class TranscriptListViewModel;
+}
 
 namespace quendel::test {
 
@@ -39,6 +44,18 @@ protected:
     ManualClock clock;
     LogCapture log;
     std::shared_ptr<standin::DemoLibrary> library;
+};
+
+/// The signed-in window's content over the stand-in, made but not shown (1200×800).
+class AccountViewFixture : public WindowFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Shows the view and waits for the start-up load.
+    TranscriptListViewModel &showLoaded();
+
+    std::unique_ptr<AccountView> view;
 };
 
 } // namespace quendel::test

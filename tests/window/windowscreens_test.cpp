@@ -8,6 +8,7 @@
 #include "window/accountview.h"
 #include "window/transcriptreadercolumn.h"
 #include "window/transcripttabsrow.h"
+#include "screenshotfolder.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -16,14 +17,6 @@ using namespace quendel;
 using namespace quendel::test;
 
 namespace {
-
-QString screenshotFolder()
-{
-    const QString folder =
-        qEnvironmentVariable("QUENDEL_SCREENSHOT_DIR", QDir::tempPath() + QStringLiteral("/quendel-screenshots"));
-    QDir().mkpath(folder);
-    return folder;
-}
 
 class WindowScreensTest : public WindowFixture {};
 

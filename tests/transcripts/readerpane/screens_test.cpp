@@ -11,6 +11,7 @@
 #include "transcripts/readerpane/transcripttoastview.h"
 #include "transcripts/readerpane/translationmenu.h"
 #include "ui/design/theme.h"
+#include "screenshotfolder.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -23,14 +24,6 @@ using namespace quendel::test;
 using standin::Reply;
 
 namespace {
-
-QString screenshotFolder()
-{
-    const QString folder =
-        qEnvironmentVariable("QUENDEL_SCREENSHOT_DIR", QDir::tempPath() + QStringLiteral("/quendel-screenshots"));
-    QDir().mkpath(folder);
-    return folder;
-}
 
 class ReaderPaneScreensTest : public ReaderPaneFixture {
 protected:

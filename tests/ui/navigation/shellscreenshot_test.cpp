@@ -15,6 +15,7 @@
 #include "ui/navigation/workspacetranscripttabs.h"
 #include "ui/navigation/workspaceupdatenoticecard.h"
 #include "ui/uitestsupport.h"
+#include "screenshotfolder.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -22,16 +23,11 @@
 #include <QVBoxLayout>
 
 namespace quendel {
+using quendel::test::screenshotFolder;
+
 namespace {
 
 using namespace std::chrono_literals;
-
-QString screenshotFolder()
-{
-    const QString folder = qEnvironmentVariable("QUENDEL_SCREENSHOT_DIR", QDir::tempPath() + QStringLiteral("/quendel-screenshots"));
-    QDir().mkpath(folder);
-    return folder;
-}
 
 class DemoUpdater : public UpdateNoticeSource {
 public:
