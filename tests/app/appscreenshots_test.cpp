@@ -20,6 +20,7 @@
 #include "standin/demoroutes.h"
 #include "standin/standinserver.h"
 #include "testsupport.h"
+#include "screenshotfolder.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -35,9 +36,7 @@ namespace {
 
 QString screenshotPath(const QString &name)
 {
-    const QString folder = qEnvironmentVariable("QUENDEL_SCREENSHOT_DIR", QDir::tempPath() + QStringLiteral("/quendel-screenshots"));
-    QDir().mkpath(folder);
-    return folder + QLatin1Char('/') + name;
+    return quendel::test::screenshotFolder() + QLatin1Char('/') + name;
 }
 
 // The window as the X server shows it, decorations left to the window manager.

@@ -17,25 +17,7 @@ using namespace quendel::test;
 
 namespace {
 
-class AccountViewControllerTest : public WindowFixture {
-protected:
-    void SetUp() override
-    {
-        WindowFixture::SetUp();
-        controller = std::make_unique<AccountViewController>(tokens, *client, *store, server.serviceHosts(), clock);
-    }
-
-    void TearDown() override
-    {
-        controller.reset();
-        // A cancelled sleep on the test's clock ends only when its wake-up is delivered; the clock
-        // must outlive it.
-        EXPECT_TRUE(waitUntil([&] { return clock.pendingSleeps() == 0; }));
-        processEventsFor(std::chrono::milliseconds(20));
-    }
-
-    std::unique_ptr<AccountViewController> controller;
-};
+class AccountViewControllerTest : public AccountViewControllerFixture {};
 
 TEST_F(AccountViewControllerTest, CreatingTheWindowSendsNothingAndStartsFromItsDefaults)
 {

@@ -8,6 +8,7 @@
 #include "window/accountviewcontroller.h"
 #include "window/transcriptdialogs.h"
 #include "windowfixture.h"
+#include "screenshotfolder.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -22,10 +23,7 @@ namespace {
 
 QString screenshotPath(const QString &name)
 {
-    const QString folder =
-        qEnvironmentVariable("QUENDEL_SCREENSHOT_DIR", QDir::tempPath() + QStringLiteral("/quendel-screenshots"));
-    QDir().mkpath(folder);
-    return folder + QLatin1Char('/') + name;
+    return quendel::test::screenshotFolder() + QLatin1Char('/') + name;
 }
 
 /// The screen under `window`, with whatever stands over it, as the X server shows it.

@@ -2,7 +2,6 @@
 
 #include "standinworkspaces.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
-#include "window/accountviewcontroller.h"
 
 namespace quendel::test {
 
@@ -54,6 +53,21 @@ void WindowFixture::serveRealAudio(int seconds)
                                                      nlohmann::json::array({{{"uuid", "c-1"}, {"name", "Plans"}}}),
                                                      20, audio);
     standin::installLibraryRoutes(server, library);
+}
+
+void AccountViewControllerFixture::SetUp()
+{
+    WindowFixture::SetUp();
+    controller = std::make_unique<AccountViewController>(tokens, *client, *store, server.serviceHosts(), clock);
+}
+
+void AccountViewControllerFixture::TearDown()
+{
+    controller.reset();
+    // A cancelled sleep on the test's clock ends only when its wake-up is delivered; the clock
+    // must outlive it.
+    EXPECT_TRUE(waitUntil([&] { return clock.pendingSleeps() == 0; }));
+    processEventsFor(std::chrono::milliseconds(20));
 }
 
 void AccountViewFixture::SetUp()

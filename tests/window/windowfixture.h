@@ -9,6 +9,7 @@
 #include "standin/standinserver.h"
 #include "testsupport.h"
 #include "window/accountview.h"
+#include "window/accountviewcontroller.h"
 
 #include <QSettings>
 #include <QStringList>
@@ -44,6 +45,15 @@ protected:
     ManualClock clock;
     LogCapture log;
     std::shared_ptr<standin::DemoLibrary> library;
+};
+
+/// The window's controller over the stand-in, made and not started.
+class AccountViewControllerFixture : public WindowFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<AccountViewController> controller;
 };
 
 /// The signed-in window's content over the stand-in, made but not shown (1200×800).

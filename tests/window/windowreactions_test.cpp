@@ -19,23 +19,8 @@ namespace {
 
 constexpr std::chrono::seconds mediaTimeout{20};
 
-class WindowReactionsTest : public WindowFixture {
+class WindowReactionsTest : public AccountViewControllerFixture {
 protected:
-    void SetUp() override
-    {
-        WindowFixture::SetUp();
-        controller = std::make_unique<AccountViewController>(tokens, *client, *store, server.serviceHosts(), clock);
-    }
-
-    void TearDown() override
-    {
-        controller.reset();
-        // A cancelled sleep on the test's clock ends only when its wake-up is delivered; the clock
-        // must outlive it.
-        EXPECT_TRUE(waitUntil([&] { return clock.pendingSleeps() == 0; }));
-        processEventsFor(std::chrono::milliseconds(20));
-    }
-
     /// Starts the window and opens `index`'s transcript until its detail and audio availability are in.
     TranscriptListViewModel &openTranscript(int index = 0)
     {
@@ -55,7 +40,6 @@ protected:
         return std::abs(player().position() - seconds) < 0.5;
     }
 
-    std::unique_ptr<AccountViewController> controller;
 };
 
 TEST_F(WindowReactionsTest, APendingPositionWaitsForTheAudiosDurationThenSeeksWithoutPlaying)

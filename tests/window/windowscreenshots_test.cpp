@@ -15,6 +15,7 @@
 #include "window/recordtoolbarbutton.h"
 #include "window/updatenoticeoverlay.h"
 #include "windowfixture.h"
+#include "screenshotfolder.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -31,9 +32,7 @@ namespace {
 
 QString screenshotPath(const QString &name)
 {
-    const QString folder = qEnvironmentVariable("QUENDEL_SCREENSHOT_DIR", QDir::tempPath() + QStringLiteral("/quendel-screenshots"));
-    QDir().mkpath(folder);
-    return folder + QLatin1Char('/') + name;
+    return quendel::test::screenshotFolder() + QLatin1Char('/') + name;
 }
 
 /// The screen where `window` lies, so that dialogs over it are in the picture too.

@@ -18,6 +18,7 @@
 #include "ui/navigation/workspacesidebarcolumn.h"
 #include "ui/design/activityindicator.h"
 #include "ui/uitestsupport.h"
+#include "screenshotfolder.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -38,10 +39,7 @@ using Kind = LibraryPanelItemKind;
 
 QString screenshotPath(const QString &name)
 {
-    const QString folder =
-        qEnvironmentVariable("QUENDEL_SCREENSHOT_DIR", QDir::tempPath() + QStringLiteral("/quendel-screenshots"));
-    QDir().mkpath(folder);
-    return folder + QLatin1Char('/') + name;
+    return quendel::test::screenshotFolder() + QLatin1Char('/') + name;
 }
 
 /// The screen's area under `widget`, as the X server shows it.
