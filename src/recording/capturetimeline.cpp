@@ -16,6 +16,11 @@ namespace {
 constexpr std::uint64_t piece = 1u << 20;
 // A correction below this (in frames) is noise, not a shift.
 constexpr std::int64_t noticeableFrames = 24;
+// The reports of one device move between values some milliseconds apart for seconds at a time
+// (a null sink's five-millisecond blocks, a card's periods), while a move between two running
+// devices shifts the audio by less than that. A step after a move is taken for a shift only past
+// this; below it, re-anchoring would add the reports' error to the track.
+constexpr double reportSpreadSeconds = 0.010;
 
 QString millisecondsText(double frames, double rate)
 {
@@ -25,13 +30,14 @@ QString millisecondsText(double frames, double rate)
 } // namespace
 
 CaptureTimeline::CaptureTimeline(QByteArray streamName, double sampleRate, std::uint32_t bytesPerFrame,
-                                 std::chrono::milliseconds holdSpan)
+                                 std::chrono::milliseconds holdSpan, std::chrono::milliseconds moveHoldSpan)
     : m_streamName(std::move(streamName))
     , m_rate(sampleRate)
     , m_bytesPerFrame(bytesPerFrame)
     , m_holdSpan(holdSpan)
+    , m_moveHoldSpan(moveHoldSpan)
     // Room for the hold and a margin: the reads that land while it ends.
-    , m_holdCapacity(std::size_t(sampleRate * (double(holdSpan.count()) / 1000.0 + 0.5)))
+    , m_holdCapacity(std::size_t(sampleRate * (double(std::max(holdSpan, moveHoldSpan).count()) / 1000.0 + 0.5)))
     , m_held(new std::byte[m_holdCapacity * bytesPerFrame])
 {
 }
@@ -69,7 +75,9 @@ std::optional<std::uint64_t> CaptureTimeline::startTimeEstimate() const
 
 void CaptureTimeline::beginHold(Discontinuity kind)
 {
-    if (m_holding)
+    // A move before the track has its start (as when the server places a new stream) has nothing
+    // to re-anchor against: the start's median takes the new device's reports in.
+    if (m_holding || (kind == Discontinuity::Moved && m_recentCount < window))
         return;
     m_holding = true;
     m_discontinuity = kind;
@@ -95,8 +103,10 @@ void CaptureTimeline::deliver(PulseCaptureStream::Receiver *receiver, const void
         return;
     }
     // The reports settle some time after audio flows again, however long that took.
-    if (m_heldFrames == 0)
-        m_holdUntil = now + std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(m_holdSpan).count());
+    if (m_heldFrames == 0) {
+        const auto span = m_discontinuity == Discontinuity::Moved ? m_moveHoldSpan : m_holdSpan;
+        m_holdUntil = now + std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(span).count());
+    }
     std::byte *target = m_held.get() + m_heldFrames * m_bytesPerFrame;
     if (data)
         std::memcpy(target, data, std::size_t(frames) * m_bytesPerFrame);
@@ -122,6 +132,8 @@ void CaptureTimeline::release(PulseCaptureStream::Receiver *receiver)
         const std::int64_t trackStart = median(m_recent, m_recentCount);
         const auto wanted = std::int64_t(double(heldStart - trackStart) * m_rate / 1e9);
         shift = wanted - std::int64_t(m_frames);
+        if (m_discontinuity == Discontinuity::Moved && double(std::abs(shift)) < reportSpreadSeconds * m_rate)
+            shift = 0;
     }
     // Captured audio is never given up for more than a move's few milliseconds on an estimate: a
     // larger overlap means the reports have not settled yet.

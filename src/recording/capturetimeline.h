@@ -17,17 +17,21 @@ namespace quendel {
 /// reconnected, or moved to another device) the server's latency reports are off for a while (by
 /// a third of a second after a reconnection): the timeline holds the audio that arrives until the
 /// reports have settled, then puts it where the settled estimates say, with silence for a gap
-/// before it or dropping what would overlap. Runs on the stream's thread; holds no lock.
+/// before it or dropping what would overlap. After a move only a step larger than the reports'
+/// own spread (10 ms) is taken for a shift. Runs on the stream's thread; holds no lock.
 class CaptureTimeline {
 public:
     enum class Discontinuity { Reconnected, Moved };
 
     CaptureTimeline(QByteArray streamName, double sampleRate, std::uint32_t bytesPerFrame,
-                    std::chrono::milliseconds holdSpan = std::chrono::milliseconds(3000));
+                    std::chrono::milliseconds holdSpan = std::chrono::milliseconds(3000),
+                    std::chrono::milliseconds moveHoldSpan = std::chrono::milliseconds(500));
 
     void reset();
 
-    /// Audio from here on is held, for `holdSpan` from when it flows again.
+    /// Audio from here on is held, for `holdSpan` (`moveHoldSpan` after a move: the reports are
+    /// right again at once, and the level meters wait for the held audio) from when it flows
+    /// again. A move before the track's start is known is no discontinuity.
     void beginHold(Discontinuity kind);
     bool isHolding() const { return m_holding; }
     /// Places what is held now, on what is known (at a stop).
@@ -62,6 +66,7 @@ private:
     const double m_rate;
     const std::uint32_t m_bytesPerFrame;
     const std::chrono::milliseconds m_holdSpan;
+    const std::chrono::milliseconds m_moveHoldSpan;
     const std::size_t m_holdCapacity;
     std::unique_ptr<std::byte[]> m_held;
 

@@ -124,21 +124,8 @@ TEST_F(CombinedAudioRecorderTest, OneClickHeardByBothCapturesIsOneClickInTheMix)
 
     // Aligned, both tracks add up to 0.707 over the click; an offset of d shows as two steps of
     // half that height, each d long.
-    const AudioData mix = readAudioFile(*path);
-    std::size_t both = 0, one = 0, regions = 0;
-    bool inside = false;
-    for (std::size_t i = 0; i < mix.frames(); ++i) {
-        const float level = std::fabs(mix.sample(i));
-        if (level > 0.6f)
-            ++both;
-        else if (level > 0.2f)
-            ++one;
-        const bool loud = level > 0.2f;
-        if (loud && !inside)
-            ++regions;
-        inside = loud;
-    }
-    EXPECT_EQ(regions, 1u);
-    EXPECT_GT(both, 400u);
-    EXPECT_LT(one, 2u * 48u) << "offset of about " << one / 2 << " frames";
+    const std::vector<ClickInMix> clicks = clicksInMix(readAudioFile(*path), 0.2f, 0.6f);
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_GT(clicks[0].overlapping, 400u);
+    EXPECT_LT(clicks[0].halfHeight, 2u * 48u) << "offset of about " << clicks[0].halfHeight / 2 << " frames";
 }
