@@ -7,6 +7,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -39,11 +40,17 @@ TEST_F(CombinedAudioRecorderTest, StartAndStopLeaveOneStereoFloatWaveAndNoTracks
         if (level == 0.0f)
             ++zeros;
     });
+    QElapsedTimer outer;
+    outer.start();
     const QString path = await(recorder.start());
+    QElapsedTimer inner;
+    inner.start();
     EXPECT_EQ(QFileInfo(path).path(), recordingsFolderPath());
     EXPECT_EQ(await(recorder.start()), path); // already recording: the same recording
     processEventsFor(500ms);
+    const qint64 innerMs = inner.elapsed();
     const std::optional<QString> finished = await(recorder.stop());
+    const qint64 outerMs = outer.elapsed();
 
     ASSERT_TRUE(finished);
     EXPECT_EQ(*finished, path);
@@ -53,7 +60,10 @@ TEST_F(CombinedAudioRecorderTest, StartAndStopLeaveOneStereoFloatWaveAndNoTracks
     EXPECT_EQ(info->channels, 2);
     EXPECT_EQ(info->sampleRate, 48000);
     EXPECT_EQ(info->format & SF_FORMAT_SUBMASK, SF_FORMAT_FLOAT);
-    EXPECT_NEAR(double(info->frames), 24000, 4800);
+    // From somewhere in the start to somewhere in the stop (on a loaded machine the half second
+    // waited runs over), give or take a few buffers.
+    EXPECT_GE(double(info->frames) / 48.0, double(innerMs) - 50) << innerMs << " … " << outerMs << " ms";
+    EXPECT_LE(double(info->frames) / 48.0, double(outerMs) + 50) << innerMs << " … " << outerMs << " ms";
     EXPECT_GE(zeros.load(), 1);
 
     EXPECT_FALSE(await(recorder.stop())); // nothing left to stop

@@ -98,6 +98,7 @@ bool PrivateSoundServer::startOn(const QString &socket)
     environment.remove(QStringLiteral("PULSE_SERVER"));
     // Off the session bus, where the shared server holds the sound server's name.
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // Null sinks without rewinds, as on the shared test server.
     QStringList arguments{QStringLiteral("-n"),
                           QStringLiteral("--daemonize=no"),
                           QStringLiteral("--exit-idle-time=-1"),
@@ -108,9 +109,9 @@ bool PrivateSoundServer::startOn(const QString &socket)
                           QStringLiteral("-L"),
                           QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + m_folder.filePath(socket),
                           QStringLiteral("-L"),
-                          QStringLiteral("module-null-sink sink_name=speakers rate=48000 channels=2"),
+                          QStringLiteral("module-null-sink sink_name=speakers rate=48000 channels=2 norewinds=1"),
                           QStringLiteral("-L"),
-                          QStringLiteral("module-null-sink sink_name=micsink rate=48000 channels=1")};
+                          QStringLiteral("module-null-sink sink_name=micsink rate=48000 channels=1 norewinds=1")};
     m_server = std::make_unique<QProcess>();
     m_server->setProcessEnvironment(environment);
     m_server->setStandardOutputFile(QProcess::nullDevice());
@@ -136,7 +137,8 @@ bool PrivateSoundServer::startOn(const QString &socket)
 bool PrivateSoundServer::addSink(const QString &name, int channels)
 {
     if (!control({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + name,
-                  QStringLiteral("rate=48000"), QStringLiteral("channels=") + QString::number(channels)}))
+                  QStringLiteral("rate=48000"), QStringLiteral("channels=") + QString::number(channels),
+                  QStringLiteral("norewinds=1")}))
         return false;
     startKeepAlive(name, channels, QStringLiteral("native"));
     return true;
