@@ -16,10 +16,10 @@ namespace {
 constexpr std::uint64_t piece = 1u << 20;
 // A correction below this (in frames) is noise, not a shift.
 constexpr std::int64_t noticeableFrames = 24;
-// The reports of one device move between values some milliseconds apart for seconds at a time
-// (a null sink's five-millisecond blocks, a card's periods), while a move between two running
-// devices shifts the audio by less than that. A step after a move is taken for a shift only past
-// this; below it, re-anchoring would add the reports' error to the track.
+// At a move the server may skip or repeat one of the device's blocks (a null sink's 5 ms, a card's
+// period), and its reports show only part of that: a step this small is not known well enough to
+// correct, and re-anchoring on it would add the reports' error to the track. A move between devices
+// of different latency steps further, and that the reports show.
 constexpr double reportSpreadSeconds = 0.010;
 
 QString millisecondsText(double frames, double rate)
@@ -46,6 +46,7 @@ void CaptureTimeline::reset()
 {
     m_frames = 0;
     m_startCount = 0;
+    m_startClosed = false;
     m_recentCount = 0;
     m_holding = false;
     m_heldFrames = 0;
@@ -58,9 +59,10 @@ std::uint64_t CaptureTimeline::nanosFor(std::uint64_t frames) const
     return std::uint64_t(double(frames) * 1e9 / m_rate);
 }
 
-std::int64_t CaptureTimeline::median(Estimates estimates, std::size_t count)
+template <std::size_t N>
+std::int64_t CaptureTimeline::median(std::array<std::int64_t, N> estimates, std::size_t count)
 {
-    count = std::min(count, window);
+    count = std::min(count, N);
     const auto middle = estimates.begin() + std::ptrdiff_t(count / 2);
     std::nth_element(estimates.begin(), middle, estimates.begin() + std::ptrdiff_t(count));
     return *middle;
@@ -80,6 +82,7 @@ void CaptureTimeline::beginHold(Discontinuity kind)
     if (m_holding || (kind == Discontinuity::Moved && m_recentCount < window))
         return;
     m_holding = true;
+    m_startClosed = true;
     m_discontinuity = kind;
     m_holdUntil = 0;
     m_heldFrames = 0;
@@ -235,7 +238,7 @@ void CaptureTimeline::pass(PulseCaptureStream::Receiver *receiver, const void *d
                            std::uint64_t firstFrameTime)
 {
     const std::int64_t estimate = std::int64_t(firstFrameTime) - std::int64_t(nanosFor(m_frames));
-    if (m_startCount < window)
+    if (m_startCount < startWindow && !m_startClosed)
         m_startEstimates[m_startCount++] = estimate;
     m_recent[m_recentCount++ % window] = estimate;
     if (++m_passesSincePoint >= m_passesPerPoint && m_recentCount >= window)

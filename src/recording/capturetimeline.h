@@ -43,7 +43,8 @@ public:
 
     /// Frames of the track so far, silence included.
     std::uint64_t frames() const { return m_frames; }
-    /// When the track's first frame was captured: the median of what the first buffers say.
+    /// When the track's first frame was captured: the median of what the first buffers (up to the
+    /// first discontinuity) say.
     std::optional<std::uint64_t> startTimeEstimate() const;
     /// The rate the frames really came at, against the host clock: a line fitted through the
     /// track's start as estimated every few dozen buffers over the whole take (since the last
@@ -53,8 +54,12 @@ public:
 
 private:
     static constexpr std::size_t window = 64;
+    // The start is the median of more buffers than that: the first reports take a while to
+    // settle, and two captures of one device must agree on it to the millisecond.
+    static constexpr std::size_t startWindow = 256;
     using Estimates = std::array<std::int64_t, window>;
-    static std::int64_t median(Estimates estimates, std::size_t count);
+    template <std::size_t N>
+    static std::int64_t median(std::array<std::int64_t, N> estimates, std::size_t count);
 
     void notePoint();
     void restartClockFit();
@@ -71,8 +76,10 @@ private:
     std::unique_ptr<std::byte[]> m_held;
 
     std::uint64_t m_frames = 0;
-    Estimates m_startEstimates{};
+    std::array<std::int64_t, startWindow> m_startEstimates{};
     std::size_t m_startCount = 0;
+    // A discontinuity ends the start's estimates: those after it are of another device or server.
+    bool m_startClosed = false;
     // The latest estimates of the track's start, a ring: the reference a hold is measured against.
     Estimates m_recent{};
     std::size_t m_recentCount = 0;

@@ -57,6 +57,28 @@ TEST(CaptureTimelineTest, ClockRateIsFittedOverTheTakeDespiteJitterAndAStall)
     EXPECT_NEAR(double(*timeline.startTimeEstimate()), double(origin), 2e6);
 }
 
+// The first reports of a stream are a few milliseconds off for a while (here the first 40
+// buffers): the start is the median of enough buffers to outweigh them. A move ends the start's
+// buffers: what a device reports after it says nothing of when the track began.
+TEST(CaptureTimelineTest, StartOutweighsTheFirstReportsAndEndsAtAMove)
+{
+    CaptureTimeline timeline("Test", 48000.0, 4, 1000ms, 1000ms);
+    Recorder receiver;
+    const std::vector<float> samples(buffer);
+    std::uint64_t now = origin;
+    for (std::size_t i = 0; i < 150; ++i, now += 10'000'000) {
+        const std::uint64_t settling = i < 40 ? 3'000'000 : 0;
+        timeline.deliver(&receiver, samples.data(), buffer, now + settling, now);
+    }
+    ASSERT_TRUE(timeline.startTimeEstimate());
+    EXPECT_NEAR(double(*timeline.startTimeEstimate()), double(origin), 0.5e6);
+
+    timeline.beginHold(CaptureTimeline::Discontinuity::Moved);
+    for (std::size_t i = 0; i < 300; ++i, now += 10'000'000)
+        timeline.deliver(&receiver, samples.data(), buffer, now + 4'000'000, now); // within the spread
+    EXPECT_NEAR(double(*timeline.startTimeEstimate()), double(origin), 0.5e6);
+}
+
 TEST(CaptureTimelineTest, TooShortATakeHasNoClockRate)
 {
     CaptureTimeline timeline("Test", 48000.0, 4);
