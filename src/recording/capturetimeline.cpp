@@ -16,6 +16,11 @@ namespace {
 constexpr std::uint64_t piece = 1u << 20;
 // A correction below this (in frames) is noise, not a shift.
 constexpr std::int64_t noticeableFrames = 24;
+// At a move the server may skip or repeat one of the device's blocks (a null sink's 5 ms, a card's
+// period), and its reports show only part of that: a step this small is not known well enough to
+// correct, and re-anchoring on it would add the reports' error to the track. A move between devices
+// of different latency steps further, and that the reports show.
+constexpr double reportSpreadSeconds = 0.010;
 
 QString millisecondsText(double frames, double rate)
 {
@@ -25,13 +30,14 @@ QString millisecondsText(double frames, double rate)
 } // namespace
 
 CaptureTimeline::CaptureTimeline(QByteArray streamName, double sampleRate, std::uint32_t bytesPerFrame,
-                                 std::chrono::milliseconds holdSpan)
+                                 std::chrono::milliseconds holdSpan, std::chrono::milliseconds moveHoldSpan)
     : m_streamName(std::move(streamName))
     , m_rate(sampleRate)
     , m_bytesPerFrame(bytesPerFrame)
     , m_holdSpan(holdSpan)
+    , m_moveHoldSpan(moveHoldSpan)
     // Room for the hold and a margin: the reads that land while it ends.
-    , m_holdCapacity(std::size_t(sampleRate * (double(holdSpan.count()) / 1000.0 + 0.5)))
+    , m_holdCapacity(std::size_t(sampleRate * (double(std::max(holdSpan, moveHoldSpan).count()) / 1000.0 + 0.5)))
     , m_held(new std::byte[m_holdCapacity * bytesPerFrame])
 {
 }
@@ -40,6 +46,7 @@ void CaptureTimeline::reset()
 {
     m_frames = 0;
     m_startCount = 0;
+    m_startClosed = false;
     m_recentCount = 0;
     m_holding = false;
     m_heldFrames = 0;
@@ -52,9 +59,10 @@ std::uint64_t CaptureTimeline::nanosFor(std::uint64_t frames) const
     return std::uint64_t(double(frames) * 1e9 / m_rate);
 }
 
-std::int64_t CaptureTimeline::median(Estimates estimates, std::size_t count)
+template <std::size_t N>
+std::int64_t CaptureTimeline::median(std::array<std::int64_t, N> estimates, std::size_t count)
 {
-    count = std::min(count, window);
+    count = std::min(count, N);
     const auto middle = estimates.begin() + std::ptrdiff_t(count / 2);
     std::nth_element(estimates.begin(), middle, estimates.begin() + std::ptrdiff_t(count));
     return *middle;
@@ -69,9 +77,12 @@ std::optional<std::uint64_t> CaptureTimeline::startTimeEstimate() const
 
 void CaptureTimeline::beginHold(Discontinuity kind)
 {
-    if (m_holding)
+    // A move before the track has its start (as when the server places a new stream) has nothing
+    // to re-anchor against: the start's median takes the new device's reports in.
+    if (m_holding || (kind == Discontinuity::Moved && m_recentCount < window))
         return;
     m_holding = true;
+    m_startClosed = true;
     m_discontinuity = kind;
     m_holdUntil = 0;
     m_heldFrames = 0;
@@ -95,8 +106,10 @@ void CaptureTimeline::deliver(PulseCaptureStream::Receiver *receiver, const void
         return;
     }
     // The reports settle some time after audio flows again, however long that took.
-    if (m_heldFrames == 0)
-        m_holdUntil = now + std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(m_holdSpan).count());
+    if (m_heldFrames == 0) {
+        const auto span = m_discontinuity == Discontinuity::Moved ? m_moveHoldSpan : m_holdSpan;
+        m_holdUntil = now + std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(span).count());
+    }
     std::byte *target = m_held.get() + m_heldFrames * m_bytesPerFrame;
     if (data)
         std::memcpy(target, data, std::size_t(frames) * m_bytesPerFrame);
@@ -122,6 +135,8 @@ void CaptureTimeline::release(PulseCaptureStream::Receiver *receiver)
         const std::int64_t trackStart = median(m_recent, m_recentCount);
         const auto wanted = std::int64_t(double(heldStart - trackStart) * m_rate / 1e9);
         shift = wanted - std::int64_t(m_frames);
+        if (m_discontinuity == Discontinuity::Moved && double(std::abs(shift)) < reportSpreadSeconds * m_rate)
+            shift = 0;
     }
     // Captured audio is never given up for more than a move's few milliseconds on an estimate: a
     // larger overlap means the reports have not settled yet.
@@ -223,7 +238,7 @@ void CaptureTimeline::pass(PulseCaptureStream::Receiver *receiver, const void *d
                            std::uint64_t firstFrameTime)
 {
     const std::int64_t estimate = std::int64_t(firstFrameTime) - std::int64_t(nanosFor(m_frames));
-    if (m_startCount < window)
+    if (m_startCount < startWindow && !m_startClosed)
         m_startEstimates[m_startCount++] = estimate;
     m_recent[m_recentCount++ % window] = estimate;
     if (++m_passesSincePoint >= m_passesPerPoint && m_recentCount >= window)

@@ -17,17 +17,21 @@ namespace quendel {
 /// reconnected, or moved to another device) the server's latency reports are off for a while (by
 /// a third of a second after a reconnection): the timeline holds the audio that arrives until the
 /// reports have settled, then puts it where the settled estimates say, with silence for a gap
-/// before it or dropping what would overlap. Runs on the stream's thread; holds no lock.
+/// before it or dropping what would overlap. After a move only a step larger than the reports'
+/// own spread (10 ms) is taken for a shift. Runs on the stream's thread; holds no lock.
 class CaptureTimeline {
 public:
     enum class Discontinuity { Reconnected, Moved };
 
     CaptureTimeline(QByteArray streamName, double sampleRate, std::uint32_t bytesPerFrame,
-                    std::chrono::milliseconds holdSpan = std::chrono::milliseconds(3000));
+                    std::chrono::milliseconds holdSpan = std::chrono::milliseconds(3000),
+                    std::chrono::milliseconds moveHoldSpan = std::chrono::milliseconds(500));
 
     void reset();
 
-    /// Audio from here on is held, for `holdSpan` from when it flows again.
+    /// Audio from here on is held, for `holdSpan` (`moveHoldSpan` after a move: the reports are
+    /// right again at once, and the level meters wait for the held audio) from when it flows
+    /// again. A move before the track's start is known is no discontinuity.
     void beginHold(Discontinuity kind);
     bool isHolding() const { return m_holding; }
     /// Places what is held now, on what is known (at a stop).
@@ -39,7 +43,8 @@ public:
 
     /// Frames of the track so far, silence included.
     std::uint64_t frames() const { return m_frames; }
-    /// When the track's first frame was captured: the median of what the first buffers say.
+    /// When the track's first frame was captured: the median of what the first buffers (up to the
+    /// first discontinuity) say.
     std::optional<std::uint64_t> startTimeEstimate() const;
     /// The rate the frames really came at, against the host clock: a line fitted through the
     /// track's start as estimated every few dozen buffers over the whole take (since the last
@@ -49,8 +54,12 @@ public:
 
 private:
     static constexpr std::size_t window = 64;
+    // The start is the median of more buffers than that: the first reports take a while to
+    // settle, and two captures of one device must agree on it to the millisecond.
+    static constexpr std::size_t startWindow = 256;
     using Estimates = std::array<std::int64_t, window>;
-    static std::int64_t median(Estimates estimates, std::size_t count);
+    template <std::size_t N>
+    static std::int64_t median(std::array<std::int64_t, N> estimates, std::size_t count);
 
     void notePoint();
     void restartClockFit();
@@ -62,12 +71,15 @@ private:
     const double m_rate;
     const std::uint32_t m_bytesPerFrame;
     const std::chrono::milliseconds m_holdSpan;
+    const std::chrono::milliseconds m_moveHoldSpan;
     const std::size_t m_holdCapacity;
     std::unique_ptr<std::byte[]> m_held;
 
     std::uint64_t m_frames = 0;
-    Estimates m_startEstimates{};
+    std::array<std::int64_t, startWindow> m_startEstimates{};
     std::size_t m_startCount = 0;
+    // A discontinuity ends the start's estimates: those after it are of another device or server.
+    bool m_startClosed = false;
     // The latest estimates of the track's start, a ring: the reference a hold is measured against.
     Estimates m_recent{};
     std::size_t m_recentCount = 0;

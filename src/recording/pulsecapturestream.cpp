@@ -208,6 +208,7 @@ bool PulseCaptureStream::connectStream(const char *device)
         return false;
     pa_stream_set_state_callback(m_stream, &PulseCaptureStream::onStreamState, this);
     pa_stream_set_read_callback(m_stream, &PulseCaptureStream::onRead, this);
+    pa_stream_set_moved_callback(m_stream, &PulseCaptureStream::onMoved, this);
 
     pa_buffer_attr attributes{};
     attributes.maxlength = std::uint32_t(-1);
@@ -302,6 +303,7 @@ void PulseCaptureStream::teardownLocked()
     if (m_stream) {
         pa_stream_set_read_callback(m_stream, nullptr, nullptr);
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_moved_callback(m_stream, nullptr, nullptr);
         pa_stream_disconnect(m_stream);
         pa_stream_unref(m_stream);
         m_stream = nullptr;
@@ -452,6 +454,13 @@ void PulseCaptureStream::reconnected()
              AppLogLevel::Info, QStringLiteral("recording"));
 }
 
+void PulseCaptureStream::onMoved(pa_stream *stream, void *userdata)
+{
+    auto *self = static_cast<PulseCaptureStream *>(userdata);
+    if (self->m_running && stream == self->m_stream)
+        self->m_timeline->beginHold(CaptureTimeline::Discontinuity::Moved);
+}
+
 void PulseCaptureStream::onRead(pa_stream *stream, size_t, void *userdata)
 {
     auto *self = static_cast<PulseCaptureStream *>(userdata);
@@ -462,13 +471,19 @@ void PulseCaptureStream::onRead(pa_stream *stream, size_t, void *userdata)
         size_t bytes = 0;
         if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
             return;
-        // The oldest unread frame was captured one stream latency ago.
+        // The oldest unread frame was captured one stream latency ago. A monitor's latency can be
+        // negative: its sink renders ahead, and the frame is played that much later. Taken for no
+        // report, it put such buffers a few milliseconds early, and the median of the estimates
+        // jumped between those and the others.
         pa_usec_t latency = 0;
         int negative = 0;
         const std::uint64_t now = hostTimeNanos();
-        if (pa_stream_get_latency(stream, &latency, &negative) < 0 || negative)
+        if (pa_stream_get_latency(stream, &latency, &negative) < 0) {
             latency = pa_bytes_to_usec(bytes, pa_stream_get_sample_spec(stream));
-        const std::uint64_t firstFrameTime = now - std::min<std::uint64_t>(now, latency * 1000);
+            negative = 0;
+        }
+        const std::uint64_t firstFrameTime =
+            negative ? now + latency * 1000 : now - std::min<std::uint64_t>(now, latency * 1000);
         auto frames = std::uint32_t(bytes / bytesPerFrame);
         if (self->m_stopAt != 0) {
             const std::uint64_t wanted = self->m_stopAt > firstFrameTime

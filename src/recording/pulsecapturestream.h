@@ -100,8 +100,8 @@ public:
 
     /// When the stream's first frame was captured: the median of what the first buffers say.
     /// The sound server's first timing reports are a few milliseconds off, so a single buffer's
-    /// time would misalign two tracks. None before any audio arrived. After a reconnection the
-    /// audio is put back on its timeline the same way (see `CaptureTimeline`).
+    /// time would misalign two tracks. None before any audio arrived. After a reconnection or a
+    /// move the audio is put back on its timeline the same way (see `CaptureTimeline`).
     std::optional<std::uint64_t> startTimeEstimate() const;
     /// The rate the audio really came at, against the host clock (see `CaptureTimeline`).
     std::optional<double> clockRate() const;
@@ -111,6 +111,7 @@ private:
     static void onStreamState(pa_stream *stream, void *self);
     static void onRead(pa_stream *stream, size_t bytes, void *self);
     static void onServerEvent(pa_context *context, int type, std::uint32_t index, void *self);
+    static void onMoved(pa_stream *stream, void *self);
 
     void createContext();
     /// Creates the record stream on `device` (none: the server's choice) and connects it; false

@@ -128,6 +128,24 @@ std::optional<std::size_t> firstFrameAbove(const AudioData &audio, float thresho
     return std::nullopt;
 }
 
+std::vector<ClickInMix> clicksInMix(const AudioData &mix, float half, float full)
+{
+    std::vector<ClickInMix> clicks;
+    bool inside = false;
+    for (std::size_t frame = 0; frame < mix.frames(); ++frame) {
+        const float level = std::fabs(mix.sample(frame));
+        const bool loud = level > half;
+        if (loud && !inside)
+            clicks.push_back(ClickInMix{frame, 0, 0});
+        inside = loud;
+        if (level > full)
+            ++clicks.back().overlapping;
+        else if (loud)
+            ++clicks.back().halfHeight;
+    }
+    return clicks;
+}
+
 void writeToneBurst(const QString &path, const TrackAudioFormat &format, double silenceSeconds, double toneSeconds,
                     double frequency, double amplitude)
 {

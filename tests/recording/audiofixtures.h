@@ -53,6 +53,18 @@ AudioData excerpt(const AudioData &audio, std::size_t first, std::size_t last);
 /// The first frame at or after `from` whose magnitude (any channel) exceeds `threshold`.
 std::optional<std::size_t> firstFrameAbove(const AudioData &audio, float threshold, std::size_t from = 0);
 
+/// A click heard by both tracks of a mix, at full height where they overlap and at half height
+/// where only one of them has it: two tracks `d` frames apart show `d` frames of half height
+/// before and after the overlap.
+struct ClickInMix {
+    std::size_t first = 0; // its first loud frame
+    std::size_t overlapping = 0; // frames above `full`
+    std::size_t halfHeight = 0; // frames above `half` but not `full`
+};
+
+/// The clicks of a mix: its stretches above `half` on channel 0, each with its overlap.
+std::vector<ClickInMix> clicksInMix(const AudioData &mix, float half, float full);
+
 /// Plays a file into a sound server sink with `paplay`; waits, running the event loop, until it
 /// has been played.
 bool playInto(const QString &sink, const QString &path);

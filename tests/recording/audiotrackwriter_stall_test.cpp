@@ -85,14 +85,20 @@ TEST(AudioTrackWriterStallTest, StallLongerThanTheRingKeepsTheTimeline)
     const double hostSpan = double(*stalledInfo.endHostTime - *stalledInfo.startHostTime) / 1e9;
     EXPECT_NEAR(double(stalledAudio.frames()) / 48000.0, hostSpan, 0.05);
     // Two streams started one after the other: on a loaded machine their first buffers may be a
-    // few tens of milliseconds apart. The burst check below allows for the offset either way.
+    // few tens of milliseconds apart. The burst check below allows for the offset either way,
+    // taking each track's start from its stream's estimate, as the mixer does.
     const double startOffset = (double(*stalledInfo.startHostTime) - double(*steadyInfo.startHostTime)) / 1e9;
     EXPECT_NEAR(startOffset, 0.0, 0.06);
+    ASSERT_TRUE(stalledStream.startTimeEstimate() && steadyStream.startTimeEstimate());
+    const double estimatedOffset =
+        (double(*stalledStream.startTimeEstimate()) - double(*steadyStream.startTimeEstimate())) / 1e9;
 
+    // The dropped span went in as silence of its exact length: the burst after it is where the
+    // host clock says, within the estimates' few milliseconds.
     const std::optional<std::size_t> stalledBurst = firstFrameAbove(stalledAudio, 0.1f);
     const std::optional<std::size_t> steadyBurst = firstFrameAbove(steadyAudio, 0.1f);
     ASSERT_TRUE(stalledBurst && steadyBurst);
-    const double stalledAt = double(*stalledBurst) / 48000.0 + startOffset;
-    EXPECT_NEAR(stalledAt, double(*steadyBurst) / 48000.0, 0.02);
+    const double stalledAt = double(*stalledBurst) / 48000.0 + estimatedOffset;
+    EXPECT_NEAR(stalledAt, double(*steadyBurst) / 48000.0, 0.005);
     EXPECT_NEAR(toneFrequency(excerpt(stalledAudio, *stalledBurst + 480, *stalledBurst + 19200)), 660.0, 660.0 * 0.15);
 }

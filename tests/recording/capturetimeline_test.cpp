@@ -57,6 +57,28 @@ TEST(CaptureTimelineTest, ClockRateIsFittedOverTheTakeDespiteJitterAndAStall)
     EXPECT_NEAR(double(*timeline.startTimeEstimate()), double(origin), 2e6);
 }
 
+// The first reports of a stream are a few milliseconds off for a while (here the first 40
+// buffers): the start is the median of enough buffers to outweigh them. A move ends the start's
+// buffers: what a device reports after it says nothing of when the track began.
+TEST(CaptureTimelineTest, StartOutweighsTheFirstReportsAndEndsAtAMove)
+{
+    CaptureTimeline timeline("Test", 48000.0, 4, 1000ms, 1000ms);
+    Recorder receiver;
+    const std::vector<float> samples(buffer);
+    std::uint64_t now = origin;
+    for (std::size_t i = 0; i < 150; ++i, now += 10'000'000) {
+        const std::uint64_t settling = i < 40 ? 3'000'000 : 0;
+        timeline.deliver(&receiver, samples.data(), buffer, now + settling, now);
+    }
+    ASSERT_TRUE(timeline.startTimeEstimate());
+    EXPECT_NEAR(double(*timeline.startTimeEstimate()), double(origin), 0.5e6);
+
+    timeline.beginHold(CaptureTimeline::Discontinuity::Moved);
+    for (std::size_t i = 0; i < 300; ++i, now += 10'000'000)
+        timeline.deliver(&receiver, samples.data(), buffer, now + 4'000'000, now); // within the spread
+    EXPECT_NEAR(double(*timeline.startTimeEstimate()), double(origin), 0.5e6);
+}
+
 TEST(CaptureTimelineTest, TooShortATakeHasNoClockRate)
 {
     CaptureTimeline timeline("Test", 48000.0, 4);
@@ -67,34 +89,54 @@ TEST(CaptureTimelineTest, TooShortATakeHasNoClockRate)
     EXPECT_FALSE(timeline.clockRate());
 }
 
-// After a move the device's audio comes 3 ms later than the frames so far account for, and the
-// first reports after it are far off: once they settle the held audio is put 3 ms later, behind
-// silence. Audio that comes earlier than its place overlaps and is dropped instead.
+// After a move the device's audio comes later (or earlier) than the frames so far account for,
+// and the first reports after it are far off: once they settle, the held audio is put where they
+// say, behind silence, or with what would overlap dropped. A step within the reports' own spread
+// (a few milliseconds) is no evidence of a shift and leaves the track as it is.
 TEST(CaptureTimelineTest, MoveIsReanchoredOnTheSettledReports)
 {
-    for (const std::int64_t shiftMs : {3, -3}) {
-        CaptureTimeline timeline("Test", 48000.0, 4, 1000ms);
+    struct Case {
+        std::int64_t shiftMs;
+        std::uint64_t silence;
+        std::int64_t addedFrames;
+    };
+    for (const Case &move : {Case{30, 30 * 48, 30 * 48}, Case{-30, 0, -30 * 48}, Case{4, 0, 0}, Case{-4, 0, 0}}) {
+        CaptureTimeline timeline("Test", 48000.0, 4, 1000ms, 1000ms);
         Recorder receiver;
         const std::vector<float> samples(buffer);
         std::uint64_t now = origin;
         for (std::size_t i = 0; i < 200; ++i, now += 10'000'000)
-            timeline.deliver(&receiver, samples.data(), buffer, now, now);
+            timeline.deliver(&receiver, samples.data(), buffer, now + std::uint64_t(jitter(i) + 2'000'000), now);
         timeline.beginHold(CaptureTimeline::Discontinuity::Moved);
+        EXPECT_TRUE(timeline.isHolding());
         for (std::size_t i = 0; i < 150; ++i, now += 10'000'000) {
             const std::int64_t transient = i < 50 ? -300'000'000 : 0;
-            const auto reported = std::uint64_t(std::int64_t(now) + shiftMs * 1'000'000 + transient);
+            const auto reported = std::uint64_t(std::int64_t(now) + move.shiftMs * 1'000'000 + transient
+                                                + jitter(i) + 2'000'000);
             timeline.deliver(&receiver, samples.data(), buffer, reported, now);
         }
-        EXPECT_FALSE(timeline.isHolding()) << shiftMs;
-        const std::int64_t shiftFrames = shiftMs * 48;
-        if (shiftMs > 0) {
-            EXPECT_NEAR(double(receiver.silence), double(shiftFrames), 2.0);
+        EXPECT_FALSE(timeline.isHolding()) << move.shiftMs;
+        // Within a millisecond: the reports jitter by two.
+        EXPECT_NEAR(double(receiver.silence), double(move.silence), 48.0) << move.shiftMs;
+        if (move.silence > 0)
             EXPECT_EQ(receiver.silenceAt, 200u * buffer);
-        } else {
-            EXPECT_EQ(receiver.silence, 0u);
-        }
-        EXPECT_NEAR(double(timeline.frames()), 350.0 * buffer + double(shiftFrames), 2.0) << shiftMs;
+        EXPECT_NEAR(double(timeline.frames()), 350.0 * buffer + double(move.addedFrames), 48.0) << move.shiftMs;
     }
+}
+
+// The server may place a new stream on its device right after connecting: before the track's start
+// is known there is nothing to re-anchor, and the audio flows on.
+TEST(CaptureTimelineTest, MoveBeforeTheStartIsKnownIsNotHeld)
+{
+    CaptureTimeline timeline("Test", 48000.0, 4, 1000ms);
+    Recorder receiver;
+    const std::vector<float> samples(buffer);
+    for (std::size_t i = 0; i < 5; ++i)
+        timeline.deliver(&receiver, samples.data(), buffer, origin + i * 10'000'000, origin + i * 10'000'000);
+    timeline.beginHold(CaptureTimeline::Discontinuity::Moved);
+    EXPECT_FALSE(timeline.isHolding());
+    timeline.deliver(&receiver, samples.data(), buffer, origin + 50'000'000, origin + 50'000'000);
+    EXPECT_EQ(receiver.audio, 6u * buffer);
 }
 
 // The server restarts 20 s into a take running at its nominal rate. The new server's reports keep

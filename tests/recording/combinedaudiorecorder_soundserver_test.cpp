@@ -115,6 +115,64 @@ TEST_F(SoundServerTest, RestartMidSegmentKeepsTheTimelineAndTheAudioAfterIt)
         << logged.text().toStdString();
 }
 
+// With micsink the default output, the system audio records micsink's monitor, as the microphone
+// does: a click played there is one click in the mix. The default output then goes to the
+// speakers and back, and the system audio follows it: a click played after that is one click
+// still, unless the moves shifted the system track (as sinks that re-render for a new stream, or
+// that fell idle when their keep-alive streams followed the default output, did by up to 10 ms), or
+// it was re-anchored on the reports' noise.
+TEST_F(SoundServerTest, MovesToANewDefaultOutputKeepTheSystemTrackOnTheHostClock)
+{
+    const QString click = folder.filePath(QStringLiteral("click.wav"));
+    writeAudioFile(click, TrackAudioFormat{48000.0, 1, TrackAudioFormat::Sample::Float32}, 4800 + 960 + 4800,
+                   [](std::size_t frame, int) { return frame >= 4800 && frame < 4800 + 960 ? 0.5f : 0.0f; });
+    const auto followed = [&](const QString &sink) {
+        return waitUntil(
+            [&] { return server.sourceRecordedBy(QStringLiteral("System Audio")) == sink + QStringLiteral(".monitor"); },
+            5s);
+    };
+    const auto switchTo = [&](const QString &sink) {
+        return server.control({QStringLiteral("set-default-sink"), sink}) && followed(sink);
+    };
+    ASSERT_TRUE(server.control({QStringLiteral("set-default-sink"), QStringLiteral("micsink")}));
+    // Named: as the default output's monitor, the default input would be taken for no microphone.
+    CombinedAudioRecorder::Options options;
+    options.microphoneSource = "micsink.monitor";
+    CombinedAudioRecorder recorder({}, options);
+    const LogCapture logged(LogCapture::OtherThreads::Include);
+
+    await(recorder.start());
+    ASSERT_TRUE(followed(QStringLiteral("micsink")));
+    processEventsFor(500ms);
+    ASSERT_TRUE(server.play(QStringLiteral("micsink"), click));
+    processEventsFor(300ms); // the click is in both tracks before the move
+    ASSERT_TRUE(switchTo(QStringLiteral("speakers")));
+    processEventsFor(300ms);
+    ASSERT_TRUE(switchTo(QStringLiteral("micsink")));
+    processEventsFor(300ms);
+    ASSERT_TRUE(server.play(QStringLiteral("micsink"), click));
+    processEventsFor(1000ms); // past the hold after the last move
+    const std::optional<QString> path = await(recorder.stop());
+
+    ASSERT_TRUE(path);
+    // An offset of d between the tracks shows as 2 d frames of the click at half height.
+    const std::vector<ClickInMix> clicks = clicksInMix(readAudioFile(*path), 0.2f, 0.6f);
+    std::string found;
+    for (const ClickInMix &heard : clicks)
+        found += " at " + std::to_string(heard.first) + ": " + std::to_string(heard.overlapping) + " full, "
+            + std::to_string(heard.halfHeight) + " half;";
+    ASSERT_EQ(clicks.size(), 2u) << found << "\n" << logged.text().toStdString();
+    // Before the moves within 2 ms (a loaded machine's margin). Now and then a move between two
+    // null sinks skips or repeats one of their 5 ms blocks, which their reports show only in part
+    // (2 of the 5 ms): that much is allowed for each move.
+    const std::size_t allowed[] = {96, 2 * 240 + 96};
+    for (std::size_t i = 0; i < clicks.size(); ++i) {
+        EXPECT_GT(clicks[i].overlapping, 0u) << found; // both tracks have it
+        EXPECT_LT(clicks[i].halfHeight, 2u * allowed[i]) << found << "\n" << logged.text().toStdString();
+    }
+    EXPECT_TRUE(logged.linesContaining(QStringLiteral("re-anchored")).isEmpty()) << logged.text().toStdString();
+}
+
 TEST_F(SoundServerTest, ServerThatStaysAwayEndsTheSegmentWithWhatWasCaptured)
 {
     const QString before = tone("before.wav", 1.0, 440);

@@ -7,6 +7,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -39,11 +40,17 @@ TEST_F(CombinedAudioRecorderTest, StartAndStopLeaveOneStereoFloatWaveAndNoTracks
         if (level == 0.0f)
             ++zeros;
     });
+    QElapsedTimer outer;
+    outer.start();
     const QString path = await(recorder.start());
+    QElapsedTimer inner;
+    inner.start();
     EXPECT_EQ(QFileInfo(path).path(), recordingsFolderPath());
     EXPECT_EQ(await(recorder.start()), path); // already recording: the same recording
     processEventsFor(500ms);
+    const qint64 innerMs = inner.elapsed();
     const std::optional<QString> finished = await(recorder.stop());
+    const qint64 outerMs = outer.elapsed();
 
     ASSERT_TRUE(finished);
     EXPECT_EQ(*finished, path);
@@ -53,7 +60,10 @@ TEST_F(CombinedAudioRecorderTest, StartAndStopLeaveOneStereoFloatWaveAndNoTracks
     EXPECT_EQ(info->channels, 2);
     EXPECT_EQ(info->sampleRate, 48000);
     EXPECT_EQ(info->format & SF_FORMAT_SUBMASK, SF_FORMAT_FLOAT);
-    EXPECT_NEAR(double(info->frames), 24000, 4800);
+    // From somewhere in the start to somewhere in the stop (on a loaded machine the half second
+    // waited runs over), give or take a few buffers.
+    EXPECT_GE(double(info->frames) / 48.0, double(innerMs) - 50) << innerMs << " … " << outerMs << " ms";
+    EXPECT_LE(double(info->frames) / 48.0, double(outerMs) + 50) << innerMs << " … " << outerMs << " ms";
     EXPECT_GE(zeros.load(), 1);
 
     EXPECT_FALSE(await(recorder.stop())); // nothing left to stop
@@ -124,21 +134,8 @@ TEST_F(CombinedAudioRecorderTest, OneClickHeardByBothCapturesIsOneClickInTheMix)
 
     // Aligned, both tracks add up to 0.707 over the click; an offset of d shows as two steps of
     // half that height, each d long.
-    const AudioData mix = readAudioFile(*path);
-    std::size_t both = 0, one = 0, regions = 0;
-    bool inside = false;
-    for (std::size_t i = 0; i < mix.frames(); ++i) {
-        const float level = std::fabs(mix.sample(i));
-        if (level > 0.6f)
-            ++both;
-        else if (level > 0.2f)
-            ++one;
-        const bool loud = level > 0.2f;
-        if (loud && !inside)
-            ++regions;
-        inside = loud;
-    }
-    EXPECT_EQ(regions, 1u);
-    EXPECT_GT(both, 400u);
-    EXPECT_LT(one, 2u * 48u) << "offset of about " << one / 2 << " frames";
+    const std::vector<ClickInMix> clicks = clicksInMix(readAudioFile(*path), 0.2f, 0.6f);
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_GT(clicks[0].overlapping, 400u);
+    EXPECT_LT(clicks[0].halfHeight, 2u * 48u) << "offset of about " << clicks[0].halfHeight / 2 << " frames";
 }

@@ -4,6 +4,9 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 
 #include <csignal>
 #include <cstdio>
@@ -61,12 +64,16 @@ QProcessEnvironment PrivateSoundServer::environmentFor(const QString &socket) co
     return environment;
 }
 
-bool PrivateSoundServer::runOn(const QString &socket, const QStringList &arguments) const
+bool PrivateSoundServer::runOn(const QString &socket, const QStringList &arguments, QByteArray *output) const
 {
     QProcess pactl;
     pactl.setProcessEnvironment(environmentFor(socket));
     pactl.start(QStringLiteral("pactl"), arguments);
-    return pactl.waitForFinished(10000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
+    const bool succeeded =
+        pactl.waitForFinished(10000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
+    if (output)
+        *output = pactl.readAllStandardOutput();
+    return succeeded;
 }
 
 bool PrivateSoundServer::settle()
@@ -91,6 +98,7 @@ bool PrivateSoundServer::startOn(const QString &socket)
     environment.remove(QStringLiteral("PULSE_SERVER"));
     // Off the session bus, where the shared server holds the sound server's name.
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // Null sinks without rewinds, as on the shared test server.
     QStringList arguments{QStringLiteral("-n"),
                           QStringLiteral("--daemonize=no"),
                           QStringLiteral("--exit-idle-time=-1"),
@@ -101,9 +109,9 @@ bool PrivateSoundServer::startOn(const QString &socket)
                           QStringLiteral("-L"),
                           QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + m_folder.filePath(socket),
                           QStringLiteral("-L"),
-                          QStringLiteral("module-null-sink sink_name=speakers rate=48000 channels=2"),
+                          QStringLiteral("module-null-sink sink_name=speakers rate=48000 channels=2 norewinds=1"),
                           QStringLiteral("-L"),
-                          QStringLiteral("module-null-sink sink_name=micsink rate=48000 channels=1")};
+                          QStringLiteral("module-null-sink sink_name=micsink rate=48000 channels=1 norewinds=1")};
     m_server = std::make_unique<QProcess>();
     m_server->setProcessEnvironment(environment);
     m_server->setStandardOutputFile(QProcess::nullDevice());
@@ -115,19 +123,22 @@ bool PrivateSoundServer::startOn(const QString &socket)
                  readFile(m_folder.filePath(QStringLiteral("pulseaudio.log"))).constData());
         return false;
     }
+    // Each keep-alive stream is moved onto its sink while that is not the default output.
+    runOn(socket, {QStringLiteral("set-default-sink"), QStringLiteral("micsink")});
+    startKeepAlive(QStringLiteral("speakers"), 2, socket);
     runOn(socket, {QStringLiteral("set-default-sink"), QStringLiteral("speakers")});
+    startKeepAlive(QStringLiteral("micsink"), 1, socket);
     // Without a microphone PulseAudio falls back to a monitor as the default input.
     runOn(socket, {QStringLiteral("set-default-source"),
                    m_input == Input::Microphone ? QStringLiteral("micsink.monitor") : QStringLiteral("speakers.monitor")});
-    startKeepAlive(QStringLiteral("speakers"), 2, socket);
-    startKeepAlive(QStringLiteral("micsink"), 1, socket);
     return true;
 }
 
 bool PrivateSoundServer::addSink(const QString &name, int channels)
 {
     if (!control({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + name,
-                  QStringLiteral("rate=48000"), QStringLiteral("channels=") + QString::number(channels)}))
+                  QStringLiteral("rate=48000"), QStringLiteral("channels=") + QString::number(channels),
+                  QStringLiteral("norewinds=1")}))
         return false;
     startKeepAlive(name, channels, QStringLiteral("native"));
     return true;
@@ -135,14 +146,30 @@ bool PrivateSoundServer::addSink(const QString &name, int channels)
 
 void PrivateSoundServer::startKeepAlive(const QString &sink, int channels, const QString &socket)
 {
+    // PulseAudio moves a stream along when the default output changes, unless it was moved by name
+    // to a sink that is not the default output: that makes the sink the stream's own choice. So it
+    // starts elsewhere, on the default output, and moves to its sink.
+    const QString elsewhere = sink == QLatin1String("speakers") ? QStringLiteral("micsink") : QStringLiteral("speakers");
     auto player = std::make_unique<QProcess>();
     player->setProcessEnvironment(environmentFor(socket));
     player->setStandardInputFile(QStringLiteral("/dev/zero"));
     player->setStandardOutputFile(QProcess::nullDevice());
     player->setStandardErrorFile(QProcess::nullDevice());
     player->start(QStringLiteral("pacat"),
-                  {QStringLiteral("--playback"), QStringLiteral("-d"), sink, QStringLiteral("--rate=48000"),
+                  {QStringLiteral("--playback"), QStringLiteral("-d"), elsewhere, QStringLiteral("--rate=48000"),
                    QStringLiteral("--channels=") + QString::number(channels), QStringLiteral("--latency-msec=20")});
+    const QString pid = QString::number(player->processId());
+    QString index;
+    waitUntil(
+        [&] {
+            for (const QJsonValue input : list(socket, QStringLiteral("sink-inputs")))
+                if (input[QLatin1String("properties")][QLatin1String("application.process.id")].toString() == pid)
+                    index = QString::number(input[QLatin1String("index")].toInteger());
+            return !index.isEmpty();
+        },
+        std::chrono::seconds(10));
+    if (index.isEmpty() || !runOn(socket, {QStringLiteral("move-sink-input"), index, sink}))
+        qWarning("the keep-alive stream of %s could not be moved to it", qPrintable(sink));
     m_keepAlive.push_back(std::move(player));
 }
 
@@ -187,6 +214,27 @@ void PrivateSoundServer::stopProcesses()
 bool PrivateSoundServer::control(const QStringList &arguments) const
 {
     return runOn(QStringLiteral("native"), arguments);
+}
+
+QJsonArray PrivateSoundServer::list(const QString &socket, const QString &what) const
+{
+    QByteArray output;
+    if (!runOn(socket, {QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("list"), what}, &output))
+        return {};
+    return QJsonDocument::fromJson(output).array();
+}
+
+QString PrivateSoundServer::sourceRecordedBy(const QString &streamName) const
+{
+    const QString socket = QStringLiteral("native");
+    for (const QJsonValue output : list(socket, QStringLiteral("source-outputs"))) {
+        if (output[QLatin1String("properties")][QLatin1String("media.name")].toString() != streamName)
+            continue;
+        for (const QJsonValue source : list(socket, QStringLiteral("sources")))
+            if (source[QLatin1String("index")] == output[QLatin1String("source")])
+                return source[QLatin1String("name")].toString();
+    }
+    return {};
 }
 
 std::unique_ptr<QProcess> PrivateSoundServer::startPlaying(const QString &sink, const QString &path) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -46,6 +47,8 @@ public:
     bool addSink(const QString &name, int channels);
     /// Runs `pactl` against this server; true when it succeeded.
     bool control(const QStringList &arguments) const;
+    /// The source the record stream named `streamName` records from now; empty when there is none.
+    QString sourceRecordedBy(const QString &streamName) const;
     /// Starts playing a file into one of its sinks; the caller waits for the process.
     std::unique_ptr<QProcess> startPlaying(const QString &sink, const QString &path) const;
     /// Plays a file into one of its sinks to the end, running the event loop meanwhile.
@@ -55,7 +58,9 @@ private:
     bool startOn(const QString &socket);
     bool settle();
     QProcessEnvironment environmentFor(const QString &socket) const;
-    bool runOn(const QString &socket, const QStringList &arguments) const;
+    bool runOn(const QString &socket, const QStringList &arguments, QByteArray *output = nullptr) const;
+    /// What `pactl list` says of `what` ("sinks", "sink-inputs", …); empty when it failed.
+    QJsonArray list(const QString &socket, const QString &what) const;
     QByteArray addressOf(const QString &socket) const;
     void startKeepAlive(const QString &sink, int channels, const QString &socket);
     void stopProcesses();
