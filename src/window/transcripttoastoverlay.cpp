@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
@@ -31,6 +32,8 @@ TranscriptToastOverlay::TranscriptToastOverlay(TranscriptToastPresenter &toasts,
     : QWidget(parent)
     , m_toasts(toasts)
     , m_slide(new QPropertyAnimation(this, "pos", this))
+    , m_fade(new QGraphicsOpacityEffect(this))
+    , m_fadeIn(new QPropertyAnimation(this, "entrance", this))
     , m_toast(new TranscriptToastView(toasts, this))
     , m_banner(new TranscriptDetailBanner(list, this))
 {
@@ -45,6 +48,12 @@ TranscriptToastOverlay::TranscriptToastOverlay(TranscriptToastPresenter &toasts,
     castShadow(m_banner, 6, 4);
     m_slide->setDuration(slideMilliseconds);
     m_slide->setEasingCurve(QEasingCurve::InOutQuad);
+    setGraphicsEffect(m_fade);
+    m_fadeIn->setDuration(slideMilliseconds);
+    m_fadeIn->setEasingCurve(QEasingCurve::InOutQuad);
+    m_fadeIn->setStartValue(0.0);
+    m_fadeIn->setEndValue(1.0);
+    setEntrance(1.0);
     connect(&toasts, &TranscriptToastPresenter::toastChanged, this, &TranscriptToastOverlay::followToast);
     connect(&list, &TranscriptListViewModel::detailBannerMessageChanged, this, &TranscriptToastOverlay::place);
 }
@@ -54,13 +63,39 @@ bool TranscriptToastOverlay::isSliding() const
     return m_slide->state() == QAbstractAnimation::Running;
 }
 
+bool TranscriptToastOverlay::isFading() const
+{
+    return m_fadeIn->state() == QAbstractAnimation::Running;
+}
+
+void TranscriptToastOverlay::setEntrance(qreal entrance)
+{
+    m_entrance = entrance;
+    m_fade->setOpacity(entrance);
+    // Nested graphics effects do not paint: the shadows wait until the fade is over.
+    const bool resting = entrance >= 1.0;
+    m_fade->setEnabled(!resting);
+    for (QWidget *widget : {static_cast<QWidget *>(m_toast), static_cast<QWidget *>(m_banner)})
+        if (QGraphicsEffect *shadow = widget->graphicsEffect())
+            shadow->setEnabled(resting);
+}
+
+void TranscriptToastOverlay::fadeIn()
+{
+    m_fadeIn->stop();
+    m_fadeIn->start();
+}
+
 void TranscriptToastOverlay::followToast()
 {
     const std::optional<TranscriptToast> &toast = m_toasts.toast();
     const bool fresh = toast && toast->id != m_shownToast;
     m_shownToast = toast ? toast->id : QUuid();
     place();
-    if (!fresh || !isVisible() || Theme::shared().reduceMotion())
+    if (!fresh || !isVisible())
+        return;
+    fadeIn();
+    if (Theme::shared().reduceMotion())
         return;
     m_slide->stop();
     m_slide->setStartValue(QPoint(x(), -height()));
@@ -75,8 +110,12 @@ void TranscriptToastOverlay::place()
         return;
     const bool showing = !m_toast->isHidden() || !m_banner->isHidden();
     setVisible(showing);
+    const bool bannerAppeared = !m_banner->isHidden() && !m_bannerShown;
+    m_bannerShown = !m_banner->isHidden();
     if (!showing)
         return;
+    if (bannerAppeared && isVisible())
+        fadeIn();
     layout()->activate();
     const QSize size = sizeHint().boundedTo(QSize(host->width(), host->height()));
     const int left = (host->width() - size.width()) / 2;

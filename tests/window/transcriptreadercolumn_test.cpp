@@ -25,6 +25,7 @@
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QProcess>
+#include <QGraphicsEffect>
 #include <QSlider>
 #include <QTest>
 #include <cmath>
@@ -145,6 +146,11 @@ TEST_F(TranscriptReaderColumnTest, ANewToastSlidesInFromTheTopUnlessMotionIsRedu
     controller->toasts().show(QStringLiteral("Saved"), TranscriptToast::Kind::Neutral);
     EXPECT_FALSE(overlay->isSliding());
     EXPECT_EQ(overlay->y(), 0);
+    EXPECT_TRUE(overlay->isFading()) << "under reduce motion it only fades";
+    EXPECT_FALSE(column->toastView()->graphicsEffect()->isEnabled()) << "no shadow inside the fade";
+    ASSERT_TRUE(waitUntil([&] { return !overlay->isFading(); }, 5s));
+    EXPECT_EQ(overlay->entrance(), 1.0);
+    EXPECT_TRUE(column->toastView()->graphicsEffect()->isEnabled()) << "the shadow is back at rest";
 
     Theme::shared().appearance().setReduceMotion(false);
     controller->toasts().show(QStringLiteral("Link copied"), TranscriptToast::Kind::Success);
@@ -196,6 +202,7 @@ TEST_F(TranscriptReaderColumnTest, AClickTakesTheBannerAwayBeforeItsTime)
     TranscriptDetailBanner *banner = column->toastOverlay()->banner();
     list().showDetailBanner(QStringLiteral("Unable to load summary."));
     ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); }));
+    EXPECT_TRUE(column->toastOverlay()->isFading()) << "the banner fades in";
     EXPECT_EQ(banner->message(), QStringLiteral("Unable to load summary."));
     const QPoint centre = banner->rect().center();
     EXPECT_EQ(column->childAt(banner->mapTo(column.get(), centre)), banner) << "the banner takes the click";
