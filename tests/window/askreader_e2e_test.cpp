@@ -21,6 +21,9 @@
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/reader/transcriptrowdocumentview.h"
 #include "transcripts/readerpane/readerheadercontrols.h"
+#include "ui/navigation/workspaceshellstate.h"
+#include "transcripts/librarypanel/librarypanel.h"
+#include "transcripts/librarypanel/librarypanelmodel.h"
 #include "window/accountview.h"
 #include "window/accountwindowtoolbar.h"
 #include "window/accountviewcontroller.h"
@@ -97,6 +100,10 @@ TEST(AskToReader, APillOpensTheCitedPassageInTheReaderWithTheAudioAtItsTime)
     AccountViewController &controller = *view.controller();
     TranscriptListViewModel &list = controller.transcriptsModel();
     ASSERT_TRUE(waitUntil([&] { return view.routedContent() == view.readerColumn(); }));
+    EXPECT_FALSE(controller.shellState().isAskSelected()) << "the sidebar no longer marks Ask";
+    LibraryPanelModel &items = view.libraryPanel()->model();
+    const QModelIndex askRow = items.index(items.rowOf(LibraryPanelItemKind::AskEntry));
+    EXPECT_FALSE(items.data(askRow, LibraryPanelModel::SelectedRole).toBool()) << "nor does the library panel";
     ASSERT_TRUE(waitUntil(
         [&] { return list.selectedTranscriptDetail() && list.selectedTranscriptDetail()->uuid == cited.transcriptUuid; },
         std::chrono::seconds(10)));
