@@ -204,3 +204,26 @@ TEST_F(AccountViewControllerTest, TheCalendarRefreshesWhileTheWindowIsActiveAndW
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AccountViewControllerTest, ASummaryIsTakenFromTheSearchResultsBeforeTheList)
+{
+    await(controller->start());
+    TranscriptListViewModel &list = controller->transcriptsModel();
+    ASSERT_TRUE(waitUntil([&] { return !list.transcripts().isEmpty() && !list.isLoading(); }));
+    const TranscriptSummary listed = list.transcripts().first();
+    const TranscriptSummary other = list.transcripts().last();
+    ASSERT_NE(listed.recordId, other.recordId);
+    // Renamed on the service since the list was loaded: only the search sees the new title.
+    ASSERT_TRUE(library->update(listed.uuid.toStdString(),
+                                [](nlohmann::json &row) { row["headline"] = "Renamed after loading"; }));
+    list.setSearchText(QStringLiteral("Renamed after loading"));
+    ASSERT_TRUE(waitUntil([&] { return !list.searchResults().isEmpty() && !list.isSearching(); }));
+
+    EXPECT_EQ(controller->transcriptSummary(listed.recordId)->headline, QStringLiteral("Renamed after loading"));
+    EXPECT_EQ(controller->transcriptSummary(other.recordId)->headline, other.headline) << "else from the list";
+    EXPECT_FALSE(controller->transcriptSummary(QStringLiteral("no-such-record")).has_value());
+}
+
+} // namespace
