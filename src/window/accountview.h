@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-class QDialog;
 class QMenu;
 class QSettings;
 class QStackedWidget;

@@ -7,9 +7,9 @@
 #include "api/workspacecontextproviding.h"
 #include "calendar/calendartoolbarmodel.h"
 #include "collections/collectionsviewmodel.h"
-#include "export/exportselection.h"
 #include "core/notificationhub.h"
 #include "core/servicehosts.h"
+#include "export/exportselection.h"
 #include "session/workspacestore.h"
 #include "transcripts/audio/transcriptaudioplayerviewmodel.h"
 #include "transcripts/chat/transcriptchatviewmodel.h"
@@ -23,10 +23,10 @@
 #include "window/asksourceopener.h"
 #include "window/changeobserverchain.h"
 #include "window/displayedtranscriptcontent.h"
-#include "window/transcriptviewswitcher.h"
 #include "window/passagebookmarkcontroller.h"
 #include "window/passagequestion.h"
 #include "window/transcriptfind.h"
+#include "window/transcriptviewswitcher.h"
 
 #include <QFileInfo>
 #include <QPointer>
