@@ -123,10 +123,7 @@ TEST_F(AccountViewTest, FindAndTheTranscriptMenuFollowTheShownTranscript)
     EXPECT_TRUE(commands.transcriptMenu()->actions().isEmpty());
 
     // The detail is held: find waits for it.
-    const auto gate = std::make_shared<standin::Gate>();
-    server.once("GET", "/v1/transcript/{id}", [this, gate](const standin::RecordedRequest &request) {
-        return library->detailReply(request).heldBy(gate);
-    });
+    const auto gate = holdNextDetail();
     view->libraryPanel()->selectTranscript(list.transcripts().first());
     ASSERT_TRUE(gate->waitUntilHeld(1));
     QCoreApplication::processEvents();

@@ -108,10 +108,7 @@ TEST_F(TranscriptHeaderViewTest, TheHeaderWaitsForTheDetailAndShowsItsCollection
                                {{"collections", json::array({{{"uuid", "c-0"}, {"name", "Inbox"}, {"is_default", true}},
                                                              {{"uuid", "c-1"}, {"name", "Plans"}}})}}));
     TranscriptListViewModel &list = showLoaded();
-    const auto gate = std::make_shared<standin::Gate>();
-    server.once("GET", "/v1/transcript/{id}", [this, gate](const standin::RecordedRequest &request) {
-        return library->detailReply(request).heldBy(gate);
-    });
+    const auto gate = holdNextDetail();
     view->libraryPanel()->selectTranscript(list.transcripts().first());
     ASSERT_TRUE(gate->waitUntilHeld(1));
     QCoreApplication::processEvents();
@@ -228,10 +225,7 @@ TEST_F(TranscriptHeaderViewTest, TheTitleRenamesOnlyTheTranscriptItWasMadeFor)
     // Another transcript is chosen while this title is still being edited: its save renames nothing.
     title->beginEditing();
     title->field()->setText(QStringLiteral("Wrong transcript"));
-    const auto gate = std::make_shared<standin::Gate>();
-    server.once("GET", "/v1/transcript/{id}", [this, gate](const standin::RecordedRequest &request) {
-        return library->detailReply(request).heldBy(gate);
-    });
+    const auto gate = holdNextDetail();
     for (const TranscriptSummary &summary : list.transcripts())
         if (summary.uuid == QStringLiteral("t-1"))
             view->libraryPanel()->selectTranscript(summary);

@@ -223,10 +223,7 @@ TEST_F(TranscriptReaderColumnTest, AClickTakesTheBannerAwayBeforeItsTime)
 TEST_F(TranscriptReaderColumnTest, SendingNeedsALoadedDetailAPromptAQuietChatAndNoBlock)
 {
     TranscriptChatComposer *composer = column->composer();
-    const auto gate = std::make_shared<standin::Gate>();
-    server.once("GET", "/v1/transcript/{id}", [this, gate](const standin::RecordedRequest &request) {
-        return library->detailReply(request).heldBy(gate);
-    });
+    const auto gate = holdNextDetail();
     select(QStringLiteral("t-2"));
     ASSERT_TRUE(gate->waitUntilHeld(1));
     QCoreApplication::processEvents();

@@ -55,6 +55,15 @@ void WindowFixture::serveRealAudio(int seconds)
     standin::installLibraryRoutes(server, library);
 }
 
+std::shared_ptr<standin::Gate> WindowFixture::holdNextDetail()
+{
+    auto gate = std::make_shared<standin::Gate>();
+    server.once("GET", "/v1/transcript/{id}", [this, gate](const standin::RecordedRequest &request) {
+        return library->detailReply(request).heldBy(gate);
+    });
+    return gate;
+}
+
 void AccountViewControllerFixture::SetUp()
 {
     WindowFixture::SetUp();

@@ -6,6 +6,7 @@
 #include "logcapture.h"
 #include "session/workspacestore.h"
 #include "standin/demolibrary.h"
+#include "standin/gate.h"
 #include "standin/standinserver.h"
 #include "testsupport.h"
 #include "window/accountview.h"
@@ -35,6 +36,8 @@ protected:
     /// Serves a real Ogg/Opus tone of `seconds` as every transcript's audio, in place of the
     /// placeholder bytes.
     void serveRealAudio(int seconds);
+    /// Holds the next transcript detail reply until the returned gate is released.
+    std::shared_ptr<standin::Gate> holdNextDetail();
 
     standin::StandinServer server;
     FakeTokenProvider tokens;

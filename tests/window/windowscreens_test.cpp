@@ -20,18 +20,25 @@ namespace {
 
 class WindowScreensTest : public WindowFixture {};
 
+/// Shows `view` and opens the oldest listed transcript in its reader.
+void showWithTheLastTranscript(AccountView &view)
+{
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.controller() && !view.controller()->transcriptsModel().isLoading()
+                                       && !view.controller()->transcriptsModel().transcripts().isEmpty(); }));
+    TranscriptListViewModel &list = view.controller()->transcriptsModel();
+    view.libraryPanel()->selectTranscript(list.transcripts().last());
+    ASSERT_TRUE(waitUntil([&] { return view.controller()->hasLoadedDetail(); }));
+}
+
 TEST_F(WindowScreensTest, TheReaderWithATranslationAndMeetingNotesInTabs)
 {
     serveReaderOutputs(server);
     for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
         AccountView view(tokens, *client, *store, server.serviceHosts(), *settings, [] {});
         view.resize(size);
-        view.show();
-        ASSERT_TRUE(waitUntil([&] { return view.controller() && !view.controller()->transcriptsModel().isLoading()
-                                           && !view.controller()->transcriptsModel().transcripts().isEmpty(); }));
+        ASSERT_NO_FATAL_FAILURE(showWithTheLastTranscript(view));
         TranscriptListViewModel &list = view.controller()->transcriptsModel();
-        view.libraryPanel()->selectTranscript(list.transcripts().last());
-        ASSERT_TRUE(waitUntil([&] { return view.controller()->hasLoadedDetail(); }));
 
         TranscriptViewSwitcher &switcher = view.controller()->viewSwitcher();
         switcher.selectAIAction(TranscriptAIAction::Notes);
@@ -54,12 +61,8 @@ TEST_F(WindowScreensTest, TheExportSheetOfTheTranslationOnDisplay)
     serveReaderOutputs(server);
     AccountView view(tokens, *client, *store, server.serviceHosts(), *settings, [] {});
     view.resize(1200, 800);
-    view.show();
-    ASSERT_TRUE(waitUntil([&] { return view.controller() && !view.controller()->transcriptsModel().isLoading()
-                                       && !view.controller()->transcriptsModel().transcripts().isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE(showWithTheLastTranscript(view));
     TranscriptListViewModel &list = view.controller()->transcriptsModel();
-    view.libraryPanel()->selectTranscript(list.transcripts().last());
-    ASSERT_TRUE(waitUntil([&] { return view.controller()->hasLoadedDetail(); }));
     view.controller()->viewSwitcher().selectTranslation(QStringLiteral("Français"), QStringLiteral("fr"));
     ASSERT_TRUE(waitUntil([&] { return !list.isTranslationLoading(); }));
 
