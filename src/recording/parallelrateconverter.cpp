@@ -1,6 +1,7 @@
 #include "recording/parallelrateconverter.h"
 
 #include "recording/offlinealignmixerror.h"
+#include "recording/polyphaseresampler.h"
 #include "recording/trackfilereader.h"
 
 #include <samplerate.h>
@@ -26,21 +27,13 @@ struct ConverterDeleter {
     void operator()(SRC_STATE *state) const { src_delete(state); }
 };
 
-// Converts input frames [start, end) of the file into `output`. The piece reads from
-// `start - margin` to `end + margin` and keeps the output frames that belong to [start, end).
-// Both buffers are made for the longest piece, and their contents are always overwritten before
-// they are read, so they are never cleared.
-std::span<const float> convertPiece(std::int64_t start, std::int64_t end, bool last, std::int64_t marginFrames,
-                                    std::int64_t sourceRate, std::int64_t targetRate, TrackFileReader &file,
-                                    SRC_STATE *converter, float *in, float *out, std::size_t capacity)
+// Converts with libsamplerate all the input read for a piece into `out`; returns how many frames
+// it made, the first one at the time of `readFrom`.
+std::int64_t convertWithLibsamplerate(std::size_t have, bool last, double ratio, SRC_STATE *converter, const float *in,
+                                      float *out, std::size_t capacity)
 {
-    const std::int64_t readFrom = std::max<std::int64_t>(0, start - marginFrames);
-    const std::int64_t readTo = last ? end : end + marginFrames;
-    if (!file.seek(readFrom) || src_reset(converter) != 0)
-        return {};
-    const std::size_t have = file.read(in, std::size_t(readTo - readFrom));
-
-    const double ratio = double(targetRate) / double(sourceRate);
+    if (src_reset(converter) != 0)
+        return 0;
     std::size_t produced = 0;
     std::size_t used = 0;
     for (;;) {
@@ -52,18 +45,43 @@ std::span<const float> convertPiece(std::int64_t start, std::int64_t end, bool l
         data.end_of_input = last ? 1 : 0;
         data.src_ratio = ratio;
         if (src_process(converter, &data) != 0)
-            return {};
+            return 0;
         used += std::size_t(data.input_frames_used);
         produced += std::size_t(data.output_frames_gen);
         if (data.output_frames_gen == 0 || produced == capacity)
             break;
     }
+    return std::int64_t(produced);
+}
+
+// Converts input frames [start, end) of the file into `output`. The piece reads from
+// `start - margin` to `end + margin` and keeps the output frames that belong to [start, end): the
+// polyphase filter makes only those, libsamplerate all of them. Both buffers are made for the
+// longest piece, and their contents are always overwritten before they are read, so they are
+// never cleared.
+std::span<const float> convertPiece(std::int64_t start, std::int64_t end, bool last, std::int64_t marginFrames,
+                                    std::int64_t sourceRate, std::int64_t targetRate, TrackFileReader &file,
+                                    const PolyphaseResampler *filter, SRC_STATE *converter, float *in, float *out,
+                                    std::size_t capacity)
+{
+    const std::int64_t readFrom = std::max<std::int64_t>(0, start - marginFrames);
+    const std::int64_t readTo = last ? end : end + marginFrames;
+    if (!file.seek(readFrom))
+        return {};
+    const std::size_t have = file.read(in, std::size_t(readTo - readFrom));
+
     // Both bounds are multiples of the common step, so they fall on whole output frames.
     const std::int64_t skip = (start - readFrom) * targetRate / sourceRate;
     const std::int64_t wanted = last ? std::numeric_limits<std::int64_t>::max() : (end - start) * targetRate / sourceRate;
-    const auto first = std::size_t(std::min<std::int64_t>(skip, std::int64_t(produced)));
-    const auto count = std::size_t(std::min<std::int64_t>(wanted, std::int64_t(produced - first)));
-    return {out + first, count};
+    const std::int64_t produced = filter ? filter->outputFrames(std::int64_t(have))
+                                         : convertWithLibsamplerate(have, last, double(targetRate) / double(sourceRate),
+                                                                    converter, in, out, capacity);
+    const auto first = std::min(skip, produced);
+    const auto count = std::size_t(std::min(wanted, produced - first));
+    if (!filter)
+        return {out + first, count};
+    filter->convert({in, have}, first, {out, count});
+    return {out, count};
 }
 
 } // namespace
@@ -85,12 +103,14 @@ ParallelRateConverter::ParallelRateConverter(const QString &path, std::int64_t f
     : m_fileFrames(fileFrames)
     , m_sourceRate(sourceRate)
     , m_targetRate(targetRate)
+    , m_filter(PolyphaseResampler::forRates(sourceRate, targetRate))
 {
     // Pieces are whole multiples of the rates' common step, so each starts on a whole output frame.
     const std::int64_t step = sourceRate / std::gcd(sourceRate, targetRate);
     // The rates may be the terms of a fine ratio (48000 : 48009.6 as 5000 : 5001): seconds are
     // counted at the file's own rate.
-    m_marginFrames = (minimumMarginFrames + step - 1) / step * step;
+    const std::int64_t margin = std::max(minimumMarginFrames, m_filter ? m_filter->reach() + 1 : 0);
+    m_marginFrames = (margin + step - 1) / step * step;
     m_pieceFrames = std::max({std::int64_t(1), pieceSeconds * fileRate / step, marginsPerPiece * m_marginFrames / step})
         * step;
     // The last piece takes the rest of the file, and a rest within the margin of its end too.
@@ -158,7 +178,8 @@ void ParallelRateConverter::work(const QString &path, std::size_t workerIndex)
         // Its pieces come out empty.
     }
     int status = 0;
-    const std::unique_ptr<SRC_STATE, ConverterDeleter> converter(src_new(SRC_SINC_FASTEST, 1, &status));
+    const std::unique_ptr<SRC_STATE, ConverterDeleter> converter(m_filter ? nullptr
+                                                                          : src_new(SRC_SINC_FASTEST, 1, &status));
     // The longest piece: the last one, up to a piece and a margin, with the margin before it.
     const auto inputCapacity = std::size_t(m_pieceFrames + 2 * m_marginFrames);
     const auto outputCapacity = std::size_t(std::ceil(double(inputCapacity) * double(m_targetRate) / double(m_sourceRate))) + 1024;
@@ -178,9 +199,10 @@ void ParallelRateConverter::work(const QString &path, std::size_t workerIndex)
                 return;
         }
         const Piece bounds = piece(index);
-        const std::span<const float> result = file && converter
+        const std::span<const float> result = file && (m_filter || converter)
             ? convertPiece(bounds.start, bounds.end, bounds.last, m_marginFrames, m_sourceRate, m_targetRate, *file,
-                           converter.get(), worker.input.get(), worker.outputs[round % 2].get(), outputCapacity)
+                           m_filter.get(), converter.get(), worker.input.get(), worker.outputs[round % 2].get(),
+                           outputCapacity)
             : std::span<const float>();
         {
             const std::lock_guard lock(m_mutex);

@@ -11,12 +11,16 @@
 
 namespace quendel {
 
-/// Converts one track file (read as its loudest channel) from `sourceRate` to `targetRate` with
-/// libsamplerate on worker threads, in independent pieces of a few seconds handed out in order.
-/// Each piece starts early and reads on past its end so the converter's filter sees the same
-/// neighbourhood as in one pass, and the pieces join without a seam. Every worker keeps one file
-/// handle, one converter and one set of buffers for the whole track and converts straight into
-/// the buffer a piece is handed out from, so nothing is allocated, cleared or copied per piece.
+class PolyphaseResampler;
+
+/// Converts one track file (read as its loudest channel) from `sourceRate` to `targetRate` on
+/// worker threads: with a `PolyphaseResampler` where the rates' ratio has small terms (44100 :
+/// 48000), with libsamplerate otherwise (a drifting clock's fine ratio). It works in independent
+/// pieces of a few seconds handed out in order. Each piece starts early and reads on past its end
+/// so the converter's filter sees the same neighbourhood as in one pass, and the pieces join
+/// without a seam. Every worker keeps one file handle, one converter and one set of buffers for the
+/// whole track and converts straight into the buffer a piece is handed out from, so nothing is
+/// allocated, cleared or copied per piece.
 class ParallelRateConverter {
 public:
     /// `fileRate` is the file's sample rate; `sourceRate` : `targetRate` is the conversion ratio in
@@ -45,6 +49,8 @@ private:
     std::int64_t m_fileFrames = 0;
     std::int64_t m_sourceRate = 0;
     std::int64_t m_targetRate = 0;
+    // Shared by the workers; none where libsamplerate converts.
+    std::unique_ptr<const PolyphaseResampler> m_filter;
     std::int64_t m_pieceFrames = 0;
     std::int64_t m_marginFrames = 0;
     std::int64_t m_pieceCount = 0;
