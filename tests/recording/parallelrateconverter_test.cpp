@@ -1,11 +1,13 @@
 #include "audiofixtures.h"
 #include "recording/parallelrateconverter.h"
+#include "recording/polyphaseresampler.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <random>
 #include <thread>
 
 using namespace quendel;
@@ -55,4 +57,50 @@ TEST(ParallelRateConverterTest, EmptyOrUnreadableFileGivesNoPieces)
     EXPECT_TRUE(ParallelRateConverter(folder.filePath(QStringLiteral("gone.caf")), 44100 * 12, 44100, 44100, 48000)
                     .nextPiece()
                     .empty());
+}
+
+// Converted in pieces on many threads, a track comes out as in one pass of the filter over the
+// whole file: no seam where pieces meet, nothing lost or doubled, the same ends. The lengths try
+// a file shorter than the filter's margin, one whose rest past the last whole piece is folded
+// into it, and one whose last piece is half long.
+TEST(ParallelRateConverterTest, PiecesJoinIntoOnePassOfTheFilter)
+{
+    struct Case {
+        std::int64_t sourceRate;
+        std::int64_t targetRate;
+        std::int64_t frames;
+    };
+    const Case cases[] = {
+        {44100, 48000, 1},
+        {44100, 48000, 500},
+        {44100, 48000, 2 * 5 * 44100 + 500},
+        {44100, 48000, 5 * 44100 * 5 / 2},
+        {96000, 48000, 5 * 96000 * 5 / 2},
+    };
+    std::mt19937 random(14);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.sourceRate) + " to " + std::to_string(c.targetRate) + ", "
+                     + std::to_string(c.frames) + " frames");
+        QTemporaryDir folder;
+        std::vector<float> samples(static_cast<std::size_t>(c.frames));
+        for (float &sample : samples)
+            sample = noise(random);
+        const TrackInfo track = writeAudioFile(folder.filePath(QStringLiteral("track.caf")),
+                                               TrackAudioFormat{double(c.sourceRate), 1, TrackAudioFormat::Sample::Float32},
+                                               samples.size(), [&](std::size_t i, int) { return samples[i]; });
+        const auto filter = PolyphaseResampler::forRates(c.sourceRate, c.targetRate);
+        ASSERT_TRUE(filter);
+        std::vector<float> onePass(static_cast<std::size_t>(filter->outputFrames(c.frames)));
+        filter->convert(samples, 0, onePass);
+
+        ParallelRateConverter converter(track.filePath, c.frames, int(c.sourceRate), c.sourceRate, c.targetRate);
+        std::size_t position = 0;
+        for (std::span<const float> piece = converter.nextPiece(); !piece.empty(); piece = converter.nextPiece()) {
+            ASSERT_LE(position + piece.size(), onePass.size());
+            for (std::size_t i = 0; i < piece.size(); ++i, ++position)
+                ASSERT_NEAR(piece[i], onePass[position], 1e-6) << "at output frame " << position;
+        }
+        EXPECT_EQ(position, onePass.size());
+    }
 }
