@@ -18,6 +18,7 @@ namespace quendel {
 namespace {
 
 constexpr std::size_t blockFrames = 2048;
+constexpr std::size_t writeFrames = 32 * 1024;
 constexpr float channelGain = 0.70710677f;
 // How far the limiter looks ahead: the length of its gain ramps.
 constexpr double limiterSeconds = 0.02;
@@ -180,12 +181,21 @@ void OfflineAlignMixer::mix(const std::optional<TrackInfo> &systemTrack,
     PeakLimiter limiter(lookAhead);
     std::vector<float> mono(blockFrames);
     std::vector<float> limited(std::max(blockFrames, lookAhead));
-    std::vector<float> stereo(limited.size() * 2);
-    const auto write = [&](std::size_t frames) {
-        for (std::size_t i = 0; i < frames; ++i)
-            stereo[2 * i] = stereo[2 * i + 1] = limited[i];
-        if (frames > 0 && sf_writef_float(output, stereo.data(), sf_count_t(frames)) != sf_count_t(frames))
+    // The mix goes out in large writes: one system call per block would cost as much as the mixing.
+    std::vector<float> stereo(std::max(writeFrames, limited.size()) * 2);
+    std::size_t held = 0;
+    const auto flush = [&] {
+        if (held > 0 && sf_writef_float(output, stereo.data(), sf_count_t(held)) != sf_count_t(held))
             throw OfflineAlignMixError(OfflineAlignMixError::outputCreateFailed, sf_error(output));
+        held = 0;
+    };
+    const auto write = [&](std::size_t frames) {
+        if (2 * (held + frames) > stereo.size())
+            flush();
+        float *out = stereo.data() + 2 * held;
+        for (std::size_t i = 0; i < frames; ++i)
+            out[2 * i] = out[2 * i + 1] = limited[i];
+        held += frames;
     };
     for (std::int64_t position = 0; position < total;) {
         const auto n = std::size_t(std::min<std::int64_t>(total - position, std::int64_t(blockFrames)));
@@ -198,6 +208,7 @@ void OfflineAlignMixer::mix(const std::optional<TrackInfo> &systemTrack,
             break;
     }
     write(limiter.finish(limited.data()));
+    flush();
     if (limiter.hasLimited())
         log(QStringLiteral("The mix peaked at %1, past full scale; a limiter kept it within full scale.")
                 .arg(QString::number(double(limiter.inputPeak()), 'f', 3)),

@@ -4,6 +4,8 @@
 
 #include <sndfile.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,17 +14,57 @@ namespace quendel {
 namespace {
 
 constexpr std::size_t interleavedFrames = 8192;
+constexpr std::size_t streamBufferBytes = 256 * 1024;
+
+// libsndfile's access to the file, through the stream's buffer.
+sf_count_t streamLength(void *stream)
+{
+    struct stat status{};
+    return fstat(fileno(static_cast<std::FILE *>(stream)), &status) == 0 ? sf_count_t(status.st_size) : -1;
+}
+
+sf_count_t streamSeek(sf_count_t offset, int whence, void *stream)
+{
+    auto *file = static_cast<std::FILE *>(stream);
+    return fseeko(file, off_t(offset), whence) == 0 ? sf_count_t(ftello(file)) : -1;
+}
+
+sf_count_t streamRead(void *data, sf_count_t bytes, void *stream)
+{
+    return sf_count_t(std::fread(data, 1, std::size_t(bytes), static_cast<std::FILE *>(stream)));
+}
+
+sf_count_t streamWrite(const void *, sf_count_t, void *)
+{
+    return 0;
+}
+
+sf_count_t streamTell(void *stream)
+{
+    return sf_count_t(ftello(static_cast<std::FILE *>(stream)));
+}
+
+SF_VIRTUAL_IO streamAccess{&streamLength, &streamSeek, &streamRead, &streamWrite, &streamTell};
 
 } // namespace
 
 TrackFileReader::TrackFileReader(const QString &path)
 {
+    m_stream = std::fopen(path.toLocal8Bit().constData(), "rb");
+    if (!m_stream)
+        throw OfflineAlignMixError(OfflineAlignMixError::fileOpenFailed, SF_ERR_SYSTEM);
+    m_streamBuffer = std::make_unique_for_overwrite<char[]>(streamBufferBytes);
+    std::setvbuf(m_stream, m_streamBuffer.get(), _IOFBF, streamBufferBytes);
     SF_INFO info{};
-    m_file = sf_open(path.toLocal8Bit().constData(), SFM_READ, &info);
-    if (!m_file)
-        throw OfflineAlignMixError(OfflineAlignMixError::fileOpenFailed, sf_error(nullptr));
+    m_file = sf_open_virtual(&streamAccess, SFM_READ, &info, m_stream);
+    if (!m_file) {
+        const int status = sf_error(nullptr);
+        std::fclose(m_stream);
+        throw OfflineAlignMixError(OfflineAlignMixError::fileOpenFailed, status);
+    }
     if (info.channels < 1 || info.samplerate < 1) {
         sf_close(m_file);
+        std::fclose(m_stream);
         throw OfflineAlignMixError(OfflineAlignMixError::fileFormatFailed, SF_ERR_UNRECOGNISED_FORMAT);
     }
     m_channels = info.channels;
@@ -35,6 +77,7 @@ TrackFileReader::TrackFileReader(const QString &path)
 TrackFileReader::~TrackFileReader()
 {
     sf_close(m_file);
+    std::fclose(m_stream);
 }
 
 bool TrackFileReader::seek(std::int64_t frame)

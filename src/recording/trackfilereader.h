@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 typedef struct sf_private_tag SNDFILE;
@@ -10,7 +11,9 @@ typedef struct sf_private_tag SNDFILE;
 namespace quendel {
 
 /// One open track file read as mono float: per frame the channel with the largest magnitude (the
-/// earlier one on a tie). Its buffer is made once, so reading allocates nothing.
+/// earlier one on a tie). Its buffers are made once, so reading allocates nothing. The file is read
+/// through a large buffer of its own: libsndfile asks for a few kilobytes at a time, and a system
+/// call for each costs as much as the conversion of the samples they hold.
 class TrackFileReader {
 public:
     /// Throws `OfflineAlignMixError` (`fileOpenFailed`, `fileFormatFailed`).
@@ -28,6 +31,8 @@ public:
     std::size_t read(float *output, std::size_t frames);
 
 private:
+    std::FILE *m_stream = nullptr;
+    std::unique_ptr<char[]> m_streamBuffer;
     SNDFILE *m_file = nullptr;
     int m_channels = 1;
     int m_sampleRate = 0;
