@@ -60,30 +60,43 @@ std::int64_t tapsFor(double transition, double attenuation)
     return (length + laneCount - 1) / laneCount * laneCount;
 }
 
-inline float dot(const float *row, const float *input, std::int64_t taps)
+// Where one output frame's sum reads: its phase's row of coefficients and its first input frame.
+struct Window {
+    const float *row;
+    std::int64_t from;
+};
+
+// The sums of `count` output frames at once: their chains of additions are independent, so they
+// overlap instead of each waiting for the last.
+template <std::size_t count>
+inline void sums(const Window (&windows)[count], const float *input, std::int64_t taps, float *output)
 {
-    Lanes sum{};
+    Lanes totals[count] = {};
     for (std::int64_t i = 0; i < taps; i += laneCount) {
-        Lanes coefficients;
-        Lanes samples;
-        std::memcpy(&coefficients, row + i, sizeof coefficients);
-        std::memcpy(&samples, input + i, sizeof samples);
-        sum += coefficients * samples;
+        for (std::size_t k = 0; k < count; ++k) {
+            Lanes coefficients;
+            Lanes samples;
+            std::memcpy(&coefficients, windows[k].row + i, sizeof coefficients);
+            std::memcpy(&samples, input + windows[k].from + i, sizeof samples);
+            totals[k] += coefficients * samples;
+        }
     }
-    float total = 0;
-    for (std::int64_t lane = 0; lane < laneCount; ++lane)
-        total += sum[lane];
-    return total;
+    for (std::size_t k = 0; k < count; ++k) {
+        float total = 0;
+        for (std::int64_t lane = 0; lane < laneCount; ++lane)
+            total += totals[k][lane];
+        output[k] = total;
+    }
 }
 
 // The same sum near the input's ends, where the filter reaches past them into silence.
-inline float dotAtEdge(const float *row, std::span<const float> input, std::int64_t from, std::int64_t taps)
+inline float sumAtEdge(const Window &window, std::span<const float> input, std::int64_t taps)
 {
-    const std::int64_t first = std::max<std::int64_t>(0, -from);
-    const std::int64_t last = std::min<std::int64_t>(taps, std::int64_t(input.size()) - from);
+    const std::int64_t first = std::max<std::int64_t>(0, -window.from);
+    const std::int64_t last = std::min<std::int64_t>(taps, std::int64_t(input.size()) - window.from);
     float total = 0;
     for (std::int64_t i = first; i < last; ++i)
-        total += row[i] * input[std::size_t(from + i)];
+        total += window.row[i] * input[std::size_t(window.from + i)];
     return total;
 }
 
@@ -150,19 +163,38 @@ WITH_AVX2_COPY void PolyphaseResampler::convert(std::span<const float> input, st
     const std::int64_t phaseStep = m_sourceTerm % m_targetTerm;
     std::int64_t whole = first * m_sourceTerm / m_targetTerm;
     std::int64_t phase = first * m_sourceTerm % m_targetTerm;
-    const std::int64_t before = m_taps / 2 - 1;
-    for (float &frame : output) {
-        const float *row = m_coefficients.data() + phase * m_taps;
-        const std::int64_t from = whole - before;
-        frame = from >= 0 && from + m_taps <= frames ? dot(row, input.data() + from, m_taps)
-                                                      : dotAtEdge(row, input, from, m_taps);
+    const auto next = [&] {
+        const Window window{m_coefficients.data() + phase * m_taps, whole - (m_taps / 2 - 1)};
         whole += wholeStep;
         phase += phaseStep;
         if (phase >= m_targetTerm) {
             phase -= m_targetTerm;
             ++whole;
         }
+        return window;
+    };
+    // A frame's sum is the same alone or in a group, so how the output is split up changes nothing.
+    const auto one = [&](const Window &window, float *out) {
+        if (window.from >= 0 && window.from + m_taps <= frames)
+            sums<1>({window}, input.data(), m_taps, out);
+        else
+            *out = sumAtEdge(window, input, m_taps);
+    };
+    // Windows move forward from frame to frame: when the first and the last of a group lie inside
+    // the input, so do all of them.
+    constexpr std::size_t group = 4;
+    std::size_t n = 0;
+    for (; n + group <= output.size(); n += group) {
+        const Window windows[group] = {next(), next(), next(), next()};
+        if (windows[0].from >= 0 && windows[group - 1].from + m_taps <= frames) {
+            sums(windows, input.data(), m_taps, output.data() + n);
+        } else {
+            for (std::size_t k = 0; k < group; ++k)
+                one(windows[k], output.data() + n + k);
+        }
     }
+    for (; n < output.size(); ++n)
+        one(next(), output.data() + n);
 }
 
 } // namespace quendel
