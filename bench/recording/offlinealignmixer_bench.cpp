@@ -4,9 +4,11 @@
 // 48 kHz float stereo WAVE file of the same length; its frame count is the checksum.
 //
 // Equal work, and where it differs:
-// - Resampling: ours uses libsamplerate's SRC_SINC_FASTEST (80 % bandwidth, 97 dB SNR). sox is run twice:
-//   with its default `rate` quality (-h: 95 % bandwidth, 125 dB), and with `rate -l` (80 % bandwidth,
-//   100 dB), the quality nearest to ours.
+// - Resampling: ours converts 44.1 to 48 kHz (147 : 160) with its own polyphase FIR filter, a
+//   Kaiser-windowed sinc: pass band to 80 % of the lower Nyquist rate, stop band from that Nyquist rate
+//   on, at least 100 dB down (fine ratios, as a drifting clock's, go to libsamplerate's SRC_SINC_FASTEST:
+//   80 % bandwidth, 97 dB SNR). sox is run twice: with its default `rate` quality (-h: 95 % bandwidth,
+//   125 dB), and with `rate -l` (80 % bandwidth, 100 dB), the same quality as ours.
 // - Channels: sox sums the two tracks channel by channel (the microphone copied into both channels), each
 //   times 1/√2. Ours sums the loudest channel of each track times 1/√2 into both channels, and runs a
 //   look-ahead limiter over the sum, which sox does not (it clips); the limiter's own time over the same
@@ -112,13 +114,13 @@ int main(int argc, char **argv)
     const int result = bench::compareInTurns(
         "Mixing a " + std::to_string(minutes) + "-minute segment (48 kHz float stereo + 44.1 kHz 16-bit mono)",
         {
-            {"offline mixer (SRC_SINC_FASTEST)",
+            {"offline mixer (polyphase FIR, 80 %, 100 dB)",
              [&] {
                  OfflineAlignMixer::mix(fixture.system, fixture.microphone, fixture.output());
                  return framesOf(fixture.output());
              }},
-            {"sox -m, default rate (-h)", [&] { return soxMix(fixture, QString()); }, 0.5, 1.0},
-            {"sox -m, rate -l (nearest quality)", [&] { return soxMix(fixture, QStringLiteral("-l")); }, 0.5, 1.0},
+            {"sox -m, default rate (-h: 95 %, 125 dB)", [&] { return soxMix(fixture, QString()); }, 0.5, 1.0},
+            {"sox -m, rate -l (80 %, 100 dB)", [&] { return soxMix(fixture, QStringLiteral("-l")); }, 0.5, 1.0},
         },
         rounds, bench::Cpu::compared);
     std::printf("  look-ahead limiter alone over the same frames (ours only): CPU %.1f ms\n",
