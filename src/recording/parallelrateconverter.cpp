@@ -28,7 +28,7 @@ struct ConverterDeleter {
 };
 
 // Converts with libsamplerate all the input read for a piece into `out`; returns how many frames
-// it made, the first one at the time of `readFrom`.
+// it made, the first one at the time of the first input frame.
 std::int64_t convertWithLibsamplerate(std::size_t have, bool last, double ratio, SRC_STATE *converter, const float *in,
                                       float *out, std::size_t capacity)
 {
