@@ -66,9 +66,20 @@ bool PeakLimiter::passesUnchanged(const float *input, std::size_t count)
     // any of these.
     if (m_fullGainRun < m_length || m_received < m_length || m_minGain[m_minFront] != 1.0f)
         return false;
+    // Eight running maxima side by side, which the compiler keeps in vector registers; one running
+    // maximum would wait on the last comparison at every sample.
+    constexpr std::size_t lanes = 8;
+    float loudestInLane[lanes] = {};
+    std::size_t i = 0;
+    for (; i + lanes <= count; i += lanes) {
+        for (std::size_t lane = 0; lane < lanes; ++lane)
+            loudestInLane[lane] = std::max(loudestInLane[lane], std::fabs(input[i + lane]));
+    }
     float loudest = 0;
-    for (std::size_t i = 0; i < count; ++i)
+    for (; i < count; ++i)
         loudest = std::max(loudest, std::fabs(input[i]));
+    for (const float value : loudestInLane)
+        loudest = std::max(loudest, value);
     m_inputPeak = std::max(m_inputPeak, loudest);
     return loudest <= m_ceiling;
 }

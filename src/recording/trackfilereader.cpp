@@ -99,13 +99,20 @@ std::size_t TrackFileReader::read(float *output, std::size_t frames)
         if (read <= 0)
             break;
         const float *frame = m_interleaved.get();
-        for (sf_count_t i = 0; i < read; ++i, frame += m_channels) {
-            float loudest = frame[0];
-            for (int channel = 1; channel < m_channels; ++channel) {
-                if (std::fabs(frame[channel]) > std::fabs(loudest))
-                    loudest = frame[channel];
+        float *out = output + produced;
+        if (m_channels == 2) {
+            // Stereo, the common case: without the loop over channels the compiler vectorises it.
+            for (sf_count_t i = 0; i < read; ++i)
+                out[i] = std::fabs(frame[2 * i + 1]) > std::fabs(frame[2 * i]) ? frame[2 * i + 1] : frame[2 * i];
+        } else {
+            for (sf_count_t i = 0; i < read; ++i, frame += m_channels) {
+                float loudest = frame[0];
+                for (int channel = 1; channel < m_channels; ++channel) {
+                    if (std::fabs(frame[channel]) > std::fabs(loudest))
+                        loudest = frame[channel];
+                }
+                out[i] = loudest;
             }
-            output[produced + std::size_t(i)] = loudest;
         }
         produced += std::size_t(read);
     }
