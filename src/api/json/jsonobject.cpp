@@ -28,12 +28,22 @@ bool mayConvertTo(std::string_view wireKey, std::string_view key, bool keyIsAsci
     return key.front() == char(first) || key.front() == lower;
 }
 
+// A plain loop rather than a library search: wire keys are short, and this runs for most members.
+bool hasUnderscore(std::string_view text)
+{
+    for (const char c : text) {
+        if (c == '_')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 JsonObject::JsonObject(const JsonValue &value)
     : m_node(value.node())
     , m_document(value.document())
-    , m_path(value.pathNode())
+    , m_path(value)
     , m_keyDecoding(value.keyDecoding())
 {
     if (!value.isObject())
@@ -63,7 +73,7 @@ std::optional<JsonObject::Found> JsonObject::find(std::string_view key) const
         if (wireKey == key) {
             exact = Found{jsondom::node(member.value), ordinal};
             hasExact = true;
-        } else if (converting && mayConvertTo(wireKey, key, keyIsAscii) && wireKey.find('_') != std::string_view::npos
+        } else if (converting && mayConvertTo(wireKey, key, keyIsAscii) && hasUnderscore(wireKey)
                    && wireKeyMatches(wireKey, key)
                    && (!hasConverted || wireKey <= convertedKey)) {
             converted = Found{jsondom::node(member.value), ordinal};
@@ -85,7 +95,7 @@ std::optional<JsonObject::Found> JsonObject::find(std::string_view key) const
 
 JsonValue JsonObject::valueAt(const Found &found, std::string_view key) const
 {
-    return JsonValue(found.node, m_document, m_path, std::string(key), -1, found.ordinal, m_keyDecoding);
+    return JsonValue(found.node, m_document, m_path.node(), std::string(key), -1, found.ordinal, m_keyDecoding);
 }
 
 std::optional<JsonValue> JsonObject::value(std::string_view key) const
@@ -232,7 +242,7 @@ std::vector<std::pair<QString, JsonValue>> JsonObject::entries() const
     result.reserve(members.size());
     for (const JsonMember &member : members) {
         result.emplace_back(qStringFromJsonText(member.key),
-                            JsonValue(member.value, m_document, m_path, std::string(member.key), -1, member.ordinal,
+                            JsonValue(member.value, m_document, m_path.node(), std::string(member.key), -1, member.ordinal,
                                       m_keyDecoding));
     }
     return result;
@@ -248,7 +258,7 @@ QStringList JsonObject::wireKeys() const
 
 QString JsonObject::codingPathOf(std::string_view key) const
 {
-    const CodingPathNode node{m_path, std::string(key), -1, 0};
+    const CodingPathNode node{m_path.node(), std::string(key), -1, 0};
     return codingPathText(&node);
 }
 

@@ -30,7 +30,7 @@ public:
     explicit JsonObject(const JsonValue &value);
 
     JsonNode node() const { return m_node; }
-    QString codingPath() const { return codingPathText(m_path.get()); }
+    QString codingPath() const { return m_path.text(); }
     KeyDecoding keyDecoding() const { return m_keyDecoding; }
 
     /// The value that fills `key`, JSON null included; nothing when no wire key fills it.
@@ -83,7 +83,7 @@ private:
 
     JsonNode m_node;
     const JsonDocument *m_document;
-    std::shared_ptr<const CodingPathNode> m_path;
+    LazyCodingPath m_path;
     KeyDecoding m_keyDecoding;
 };
 
