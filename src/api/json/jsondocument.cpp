@@ -4,6 +4,7 @@
 #include "api/json/jsondom.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <mutex>
@@ -228,6 +229,7 @@ struct JsonDocument::Parsed {
     simdjson::dom::document document;
     QByteArray source;
     std::string_view text;
+    std::uint64_t generation = 0;
 
     simdjson::error_code parse(simdjson::dom::parser &parser, const QByteArray &bytes)
     {
@@ -327,12 +329,19 @@ JsonDocument JsonDocument::parse(const QByteArray &bytes)
         spareDocuments().give(std::move(parsed));
         throw JsonDecodingError(QString(), QStringLiteral("The given data was not valid JSON."));
     }
+    static std::atomic<std::uint64_t> lastGeneration{0};
+    parsed->generation = ++lastGeneration;
     return JsonDocument(std::move(parsed));
 }
 
 JsonNode JsonDocument::root() const
 {
     return jsondom::node(m_parsed->document.root());
+}
+
+std::uint64_t JsonDocument::generation() const
+{
+    return m_parsed->generation;
 }
 
 std::string_view JsonDocument::rawText(const std::vector<std::size_t> &ordinals) const

@@ -1,50 +1,15 @@
 #include "api/json/jsonobject.h"
 
-#include "api/json/jsondom.h"
-
-#include <algorithm>
+#include "api/json/memberlookup.h"
 
 namespace quendel {
-
-namespace {
-
-bool isAscii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Cheap tests before the whole conversion is compared. A conversion that changes a key drops at least one
-// underscore, and no change of case that ends in ASCII makes the text longer: for an ASCII key string the
-// wire key is the longer. The converted key starts with the wire key's first character, lower-cased or as
-// it is.
-bool mayConvertTo(std::string_view wireKey, std::string_view key, bool keyIsAscii)
-{
-    if (keyIsAscii && wireKey.size() <= key.size())
-        return false;
-    const auto first = static_cast<unsigned char>(wireKey.front());
-    if (key.empty() || first >= 0x80)
-        return true;
-    const char lower = first >= 'A' && first <= 'Z' ? char(first - 'A' + 'a') : char(first);
-    return key.front() == char(first) || key.front() == lower;
-}
-
-// A plain loop rather than a library search: wire keys are short, and this runs for most members.
-bool hasUnderscore(std::string_view text)
-{
-    for (const char c : text) {
-        if (c == '_')
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 JsonObject::JsonObject(const JsonValue &value)
     : m_node(value.node())
     , m_document(value.document())
     , m_path(value)
     , m_keyDecoding(value.keyDecoding())
+    , m_generation(value.document() ? value.document()->generation() : 0)
 {
     if (!value.isObject())
         value.fail(QStringLiteral("Expected an object but found ") + jsonTypeDescription(m_node));
@@ -52,45 +17,9 @@ JsonObject::JsonObject(const JsonValue &value)
 
 std::optional<JsonObject::Found> JsonObject::find(std::string_view key) const
 {
-    simdjson::dom::object members;
-    if (jsondom::element(m_node).get_object().get(members) != simdjson::SUCCESS)
-        return std::nullopt;
-
-    // Of a wire key sent twice the last counts. A wire key spelled like the key string fills it unless its
-    // conversion changes it ("created_at" becomes "createdAt" and so never fills the key string
-    // "created_at"); else the bytewise smallest wire key whose conversion equals the key string does.
-    // Plain fields rather than optionals: this runs for every member of every read.
-    Found exact{};
-    Found converted{};
-    bool hasExact = false;
-    bool hasConverted = false;
-    std::string_view convertedKey;
-    const bool converting = m_keyDecoding == KeyDecoding::FromSnakeCase;
-    const bool keyIsAscii = converting && isAscii(key);
-    std::size_t ordinal = 0;
-    for (const simdjson::dom::key_value_pair member : members) {
-        const std::string_view wireKey = member.key;
-        if (wireKey == key) {
-            exact = Found{jsondom::node(member.value), ordinal};
-            hasExact = true;
-        } else if (converting && mayConvertTo(wireKey, key, keyIsAscii) && hasUnderscore(wireKey)
-                   && wireKeyMatches(wireKey, key)
-                   && (!hasConverted || wireKey <= convertedKey)) {
-            converted = Found{jsondom::node(member.value), ordinal};
-            hasConverted = true;
-            convertedKey = wireKey;
-        }
-        ++ordinal;
-    }
-    // A key string converts to itself unless it holds an underscore.
-    if (!converting || (hasExact && (key.find('_') == std::string_view::npos || wireKeyMatches(key, key)))) {
-        if (!hasExact)
-            return std::nullopt;
-        return exact;
-    }
-    if (!hasConverted)
-        return std::nullopt;
-    return converted;
+    if (const auto found = MemberLookup::find(m_node, m_generation, key, m_keyDecoding))
+        return Found{found->node, found->ordinal};
+    return std::nullopt;
 }
 
 JsonValue JsonObject::valueAt(const Found &found, std::string_view key) const

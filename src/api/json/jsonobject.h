@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
@@ -85,6 +86,8 @@ private:
     const JsonDocument *m_document;
     LazyCodingPath m_path;
     KeyDecoding m_keyDecoding;
+    // The parse the object belongs to, which tells its lookups apart from those of an earlier reply.
+    std::uint64_t m_generation;
 };
 
 /// Alternate keys: the first key of `keys` whose `read` gives a value wins; a later key is consulted
