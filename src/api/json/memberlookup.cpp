@@ -13,7 +13,6 @@ namespace {
 // every time rather than listed and kept.
 constexpr std::size_t largestKeptObject = 64;
 constexpr std::size_t shapesKept = 8;
-constexpr std::size_t smallestListedObject = 6;
 
 bool isAscii(std::string_view text)
 {
@@ -45,38 +44,31 @@ bool mayConvertTo(std::string_view wireKey, std::string_view key, bool keyIsAsci
     return key.front() == char(first) || key.front() == lower;
 }
 
-// The member that fills `key` of the members that `forEachMember` hands to its visitor: wire key,
-// position, and a function giving the value. Of a wire key sent twice the last counts. A wire key spelled
-// like the key string fills it unless its conversion changes it ("created_at" becomes "createdAt" and so
-// never fills the key string "created_at"); else the bytewise smallest wire key whose conversion equals
-// the key string does.
-template <typename ForEachMember>
-std::optional<MemberLookup::Found> matchingMember(ForEachMember &&forEachMember, std::string_view key,
-                                                  KeyDecoding keyDecoding)
+// The position of the wire key that fills `key`, or -1. Of a wire key sent twice the last counts. A wire
+// key spelled like the key string fills it unless its conversion changes it ("created_at" becomes
+// "createdAt" and so never fills the key string "created_at"); else the bytewise smallest wire key whose
+// conversion equals the key string does.
+std::ptrdiff_t matchingMember(const std::vector<std::string_view> &wireKeys, std::string_view key,
+                              KeyDecoding keyDecoding)
 {
-    // Plain fields rather than optionals: this runs for every member of every read.
-    MemberLookup::Found exact;
-    MemberLookup::Found converted;
-    bool hasExact = false;
-    bool hasConverted = false;
-    std::string_view convertedKey;
+    std::ptrdiff_t exact = -1;
+    std::ptrdiff_t converted = -1;
     const bool converting = keyDecoding == KeyDecoding::FromSnakeCase;
     const bool keyIsAscii = converting && isAscii(key);
-    forEachMember([&](std::string_view wireKey, std::size_t ordinal, auto &&value) {
+    for (std::size_t ordinal = 0; ordinal < wireKeys.size(); ++ordinal) {
+        const std::string_view wireKey = wireKeys[ordinal];
         if (wireKey == key) {
-            exact = {value(), ordinal};
-            hasExact = true;
+            exact = std::ptrdiff_t(ordinal);
         } else if (converting && mayConvertTo(wireKey, key, keyIsAscii) && hasUnderscore(wireKey)
-                   && wireKeyMatches(wireKey, key) && (!hasConverted || wireKey <= convertedKey)) {
-            converted = {value(), ordinal};
-            hasConverted = true;
-            convertedKey = wireKey;
+                   && wireKeyMatches(wireKey, key)
+                   && (converted < 0 || wireKey <= wireKeys[std::size_t(converted)])) {
+            converted = std::ptrdiff_t(ordinal);
         }
-    });
+    }
     // A key string converts to itself unless it holds an underscore.
-    if (!converting || (hasExact && (!hasUnderscore(key) || wireKeyMatches(key, key))))
-        return hasExact ? std::optional(exact) : std::nullopt;
-    return hasConverted ? std::optional(converted) : std::nullopt;
+    if (!converting || (exact >= 0 && (!hasUnderscore(key) || wireKeyMatches(key, key))))
+        return exact;
+    return converted;
 }
 
 // The members of `object` in order; false when it is not an object.
@@ -128,19 +120,6 @@ bool holdsKeySequence(std::string_view text, const std::vector<std::string_view>
 std::optional<MemberLookup::Found> MemberLookup::find(JsonNode object, std::uint64_t generation, std::string_view key,
                                                       KeyDecoding keyDecoding)
 {
-    // Small objects are cheaper to match member by member than to list.
-    simdjson::dom::object members;
-    if (jsondom::element(object).get_object().get(members) != simdjson::SUCCESS)
-        return std::nullopt;
-    if (members.size() <= smallestListedObject)
-        return matchingMember(
-            [&](auto &&visit) {
-                std::size_t ordinal = 0;
-                for (const simdjson::dom::key_value_pair member : members)
-                    visit(member.key, ordinal++, [&] { return jsondom::node(member.value); });
-            },
-            key, keyDecoding);
-
     thread_local MemberLookup lookup;
     Shape &shape = lookup.shapeOf(object, generation);
     return lookup.answer(shape, key, keyDecoding);
@@ -150,11 +129,18 @@ MemberLookup::Shape &MemberLookup::shapeOf(JsonNode object, std::uint64_t genera
 {
     const std::size_t objectIndex = object.ref().index;
     ++m_uses;
-    // Generation 0 is a node without a document: it is listed again on every read.
+    // Generation 0 is a node without a document: it is listed again on every read. The object read
+    // last is looked at first.
     if (generation != 0) {
+        if (m_lastShape < m_shapes.size() && m_shapes[m_lastShape].generation == generation
+            && m_shapes[m_lastShape].objectIndex == objectIndex) {
+            m_shapes[m_lastShape].lastUse = m_uses;
+            return m_shapes[m_lastShape];
+        }
         for (Shape &shape : m_shapes) {
             if (shape.generation == generation && shape.objectIndex == objectIndex) {
                 shape.lastUse = m_uses;
+                m_lastShape = std::size_t(&shape - m_shapes.data());
                 return shape;
             }
         }
@@ -192,6 +178,7 @@ MemberLookup::Shape &MemberLookup::shapeOf(JsonNode object, std::uint64_t genera
     shape->generation = generation;
     shape->objectIndex = objectIndex;
     shape->lastUse = m_uses;
+    m_lastShape = std::size_t(shape - m_shapes.begin());
     return *shape;
 }
 
@@ -205,15 +192,8 @@ std::optional<MemberLookup::Found> MemberLookup::answer(Shape &shape, std::strin
     std::size_t index = shape.nextAnswer;
     if (index >= shape.answers.size() || !matches(shape.answers[index])) {
         index = std::size_t(std::find_if(shape.answers.begin(), shape.answers.end(), matches) - shape.answers.begin());
-        if (index == shape.answers.size()) {
-            const auto found = matchingMember(
-                [&](auto &&visit) {
-                    for (std::size_t ordinal = 0; ordinal < shape.wireKeys.size(); ++ordinal)
-                        visit(shape.wireKeys[ordinal], ordinal, [&] { return shape.values[ordinal]; });
-                },
-                key, keyDecoding);
-            shape.answers.push_back({std::string(key), keyDecoding, found ? std::ptrdiff_t(found->ordinal) : -1});
-        }
+        if (index == shape.answers.size())
+            shape.answers.push_back({std::string(key), keyDecoding, matchingMember(shape.wireKeys, key, keyDecoding)});
     }
     shape.nextAnswer = index + 1;
     const std::ptrdiff_t ordinal = shape.answers[index].ordinal;

@@ -55,6 +55,7 @@ private:
     std::optional<Found> answer(Shape &shape, std::string_view key, KeyDecoding keyDecoding);
 
     std::vector<Shape> m_shapes;
+    std::size_t m_lastShape = 0;
     std::vector<std::string_view> m_scratchWireKeys;
     std::vector<JsonNode> m_scratchValues;
     std::uint64_t m_uses = 0;
