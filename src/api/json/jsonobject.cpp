@@ -15,86 +15,77 @@ JsonObject::JsonObject(const JsonValue &value)
         value.fail(QStringLiteral("Expected an object but found ") + jsonTypeDescription(m_node));
 }
 
-std::optional<JsonObject::Found> JsonObject::find(std::string_view key) const
+const JsonMember *JsonObject::member(std::string_view key) const
 {
-    if (const auto found = MemberLookup::find(m_node, m_generation, key, m_keyDecoding))
-        return Found{found->node, found->ordinal};
-    return std::nullopt;
+    return MemberLookup::find(m_node, m_generation, key, m_keyDecoding);
 }
 
-JsonValue JsonObject::valueAt(const Found &found, std::string_view key) const
+JsonValue JsonObject::valueAt(const JsonMember &found, std::string_view key) const
 {
-    return JsonValue(found.node, m_document, m_path.node(), std::string(key), -1, found.ordinal, m_keyDecoding);
+    return JsonValue(found.value, m_document, m_path.node(), std::string(key), -1, found.ordinal, m_keyDecoding);
 }
 
 std::optional<JsonValue> JsonObject::value(std::string_view key) const
 {
-    if (const auto found = find(key))
+    if (const JsonMember *found = member(key))
         return valueAt(*found, key);
-    return std::nullopt;
-}
-
-std::optional<JsonNode> JsonObject::node(std::string_view key) const
-{
-    if (const auto found = find(key))
-        return found->node;
     return std::nullopt;
 }
 
 bool JsonObject::contains(std::string_view key) const
 {
-    return find(key).has_value();
+    return member(key) != nullptr;
 }
 
 bool JsonObject::hasValue(std::string_view key) const
 {
-    const auto found = find(key);
-    return found && found->node.kind() != JsonNode::Kind::Null;
+    const JsonMember *found = member(key);
+    return found && found->value.kind() != JsonNode::Kind::Null;
 }
 
 std::optional<QString> JsonObject::optionalString(std::string_view key) const
 {
-    const auto found = find(key);
-    if (found && found->node.kind() == JsonNode::Kind::String)
-        return qStringFromJsonText(found->node.string());
+    const JsonMember *found = member(key);
+    if (found && found->value.kind() == JsonNode::Kind::String)
+        return qStringFromJsonText(found->value.string());
     return found ? valueAt(*found, key).optionalString() : std::nullopt;
 }
 
 std::optional<qint64> JsonObject::optionalInt(std::string_view key) const
 {
-    const auto found = find(key);
+    const JsonMember *found = member(key);
     if (!found)
         return std::nullopt;
-    if (const auto integer = found->node.integerValue())
+    if (const auto integer = found->value.integerValue())
         return integer;
     return valueAt(*found, key).optionalInt();
 }
 
 std::optional<double> JsonObject::optionalDouble(std::string_view key) const
 {
-    const auto found = find(key);
-    if (found && found->node.isNumber())
-        return found->node.number();
+    const JsonMember *found = member(key);
+    if (found && found->value.isNumber())
+        return found->value.number();
     return found ? valueAt(*found, key).optionalDouble() : std::nullopt;
 }
 
 std::optional<bool> JsonObject::optionalBool(std::string_view key) const
 {
-    const auto found = find(key);
-    if (found && found->node.kind() == JsonNode::Kind::Bool)
-        return found->node.boolean();
+    const JsonMember *found = member(key);
+    if (found && found->value.kind() == JsonNode::Kind::Bool)
+        return found->value.boolean();
     return found ? valueAt(*found, key).optionalBool() : std::nullopt;
 }
 
 std::optional<JsonObject> JsonObject::optionalObject(std::string_view key) const
 {
-    const auto found = find(key);
+    const JsonMember *found = member(key);
     return found ? valueAt(*found, key).optionalObject() : std::nullopt;
 }
 
 std::optional<JsonArray> JsonObject::optionalArray(std::string_view key) const
 {
-    const auto found = find(key);
+    const JsonMember *found = member(key);
     return found ? valueAt(*found, key).optionalArray() : std::nullopt;
 }
 
@@ -142,25 +133,25 @@ JsonArray JsonObject::requiredArray(std::string_view key) const
 
 std::optional<QString> JsonObject::tolerantString(std::string_view key) const
 {
-    const auto found = find(key);
+    const JsonMember *found = member(key);
     return found ? valueAt(*found, key).tolerantString() : std::nullopt;
 }
 
 std::optional<qint64> JsonObject::tolerantInt(std::string_view key) const
 {
-    const auto found = find(key);
+    const JsonMember *found = member(key);
     return found ? valueAt(*found, key).tolerantInt() : std::nullopt;
 }
 
 std::optional<double> JsonObject::tolerantDouble(std::string_view key) const
 {
-    const auto found = find(key);
+    const JsonMember *found = member(key);
     return found ? valueAt(*found, key).tolerantDouble() : std::nullopt;
 }
 
 std::optional<bool> JsonObject::tolerantBool(std::string_view key) const
 {
-    const auto found = find(key);
+    const JsonMember *found = member(key);
     return found ? valueAt(*found, key).tolerantBool() : std::nullopt;
 }
 

@@ -36,8 +36,9 @@ public:
 
     /// The value that fills `key`, JSON null included; nothing when no wire key fills it.
     std::optional<JsonValue> value(std::string_view key) const;
-    /// The same without its coding path, for readings that never fail.
-    std::optional<JsonNode> node(std::string_view key) const;
+    /// The member that fills `key`, or null, without its coding path, for readings that never fail.
+    /// Valid until the next key lookup on this thread: read it at once.
+    const JsonMember *member(std::string_view key) const;
     /// True when a wire key fills `key`, also with null.
     bool contains(std::string_view key) const;
     /// True when a wire key fills `key` with a value other than null.
@@ -75,12 +76,7 @@ public:
     [[noreturn]] void failMissing(std::string_view key) const;
 
 private:
-    struct Found {
-        JsonNode node;
-        std::size_t ordinal;
-    };
-    std::optional<Found> find(std::string_view key) const;
-    JsonValue valueAt(const Found &found, std::string_view key) const;
+    JsonValue valueAt(const JsonMember &found, std::string_view key) const;
 
     JsonNode m_node;
     const JsonDocument *m_document;

@@ -117,8 +117,8 @@ bool holdsKeySequence(std::string_view text, const std::vector<std::string_view>
 
 } // namespace
 
-std::optional<MemberLookup::Found> MemberLookup::find(JsonNode object, std::uint64_t generation, std::string_view key,
-                                                      KeyDecoding keyDecoding)
+const JsonMember *MemberLookup::find(JsonNode object, std::uint64_t generation, std::string_view key,
+                                     KeyDecoding keyDecoding)
 {
     thread_local MemberLookup lookup;
     Shape &shape = lookup.shapeOf(object, generation);
@@ -182,7 +182,7 @@ MemberLookup::Shape &MemberLookup::shapeOf(JsonNode object, std::uint64_t genera
     return *shape;
 }
 
-std::optional<MemberLookup::Found> MemberLookup::answer(Shape &shape, std::string_view key, KeyDecoding keyDecoding)
+const JsonMember *MemberLookup::answer(Shape &shape, std::string_view key, KeyDecoding keyDecoding)
 {
     const auto matches = [&](const Answer &answer) {
         return answer.keyDecoding == keyDecoding && answer.key == key;
@@ -198,8 +198,9 @@ std::optional<MemberLookup::Found> MemberLookup::answer(Shape &shape, std::strin
     shape.nextAnswer = index + 1;
     const std::ptrdiff_t ordinal = shape.answers[index].ordinal;
     if (ordinal < 0)
-        return std::nullopt;
-    return Found{shape.values[std::size_t(ordinal)], std::size_t(ordinal)};
+        return nullptr;
+    m_found = {shape.wireKeys[std::size_t(ordinal)], shape.values[std::size_t(ordinal)], std::size_t(ordinal)};
+    return &m_found;
 }
 
 } // namespace quendel

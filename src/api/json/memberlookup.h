@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,14 +22,10 @@ namespace quendel {
 /// The answers are those of matching every member, duplicate keys included. Kept per thread.
 class MemberLookup {
 public:
-    struct Found {
-        JsonNode node;
-        std::size_t ordinal = 0;
-    };
-
-    /// The member of `object` (a node of the parse numbered `generation`) that fills `key`.
-    static std::optional<Found> find(JsonNode object, std::uint64_t generation, std::string_view key,
-                                     KeyDecoding keyDecoding);
+    /// The member of `object` (a node of the parse numbered `generation`) that fills `key`, or null.
+    /// Valid until the next lookup on this thread.
+    static const JsonMember *find(JsonNode object, std::uint64_t generation, std::string_view key,
+                                  KeyDecoding keyDecoding);
 
 private:
     struct Answer {
@@ -52,13 +47,14 @@ private:
     };
 
     Shape &shapeOf(JsonNode object, std::uint64_t generation);
-    std::optional<Found> answer(Shape &shape, std::string_view key, KeyDecoding keyDecoding);
+    const JsonMember *answer(Shape &shape, std::string_view key, KeyDecoding keyDecoding);
 
     std::vector<Shape> m_shapes;
     std::size_t m_lastShape = 0;
     std::vector<std::string_view> m_scratchWireKeys;
     std::vector<JsonNode> m_scratchValues;
     std::uint64_t m_uses = 0;
+    JsonMember m_found;
 };
 
 } // namespace quendel
