@@ -39,7 +39,7 @@ JsonNode::Ref positionOf(const simdjson::dom::array::iterator &iterator)
 JsonArray::JsonArray(const JsonValue &value)
     : m_node(value.node())
     , m_document(value.document())
-    , m_path(value.pathNode())
+    , m_path(value)
     , m_keyDecoding(value.keyDecoding())
 {
     if (!value.isArray())
@@ -55,7 +55,7 @@ JsonArray::JsonArray(const JsonValue &value)
 
 JsonValue JsonArray::elementAt(JsonNode element, std::size_t index) const
 {
-    return JsonValue(element, m_document, m_path, std::string(), qint64(index), index, m_keyDecoding);
+    return JsonValue(element, m_document, m_path.node(), std::string(), qint64(index), index, m_keyDecoding);
 }
 
 JsonValue JsonArray::at(std::size_t index) const

@@ -15,7 +15,7 @@ public:
     explicit JsonArray(const JsonValue &value);
 
     JsonNode node() const { return m_node; }
-    QString codingPath() const { return codingPathText(m_path.get()); }
+    QString codingPath() const { return m_path.text(); }
     KeyDecoding keyDecoding() const { return m_keyDecoding; }
 
     std::size_t size() const { return m_size; }
@@ -61,7 +61,7 @@ private:
 
     JsonNode m_node;
     const JsonDocument *m_document;
-    std::shared_ptr<const CodingPathNode> m_path;
+    LazyCodingPath m_path;
     KeyDecoding m_keyDecoding;
     std::size_t m_size = 0;
 };

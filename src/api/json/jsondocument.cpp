@@ -4,7 +4,9 @@
 #include "api/json/jsondom.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -149,7 +151,9 @@ public:
 
 private:
     // Past the container that the cursor stands on. Only quotes, backslashes and brackets matter, so
-    // where the processor allows, sixteen bytes at a time are searched for them.
+    // where the processor allows, sixteen bytes at a time are compared and sixty-four are looked at as
+    // bit masks: in a block without backslashes, the quotes alone tell which brackets stand inside
+    // strings, and only the others are walked.
     void skipContainer()
     {
         const char *data = m_text.data();
@@ -157,25 +161,29 @@ private:
         ContainerScan scan;
         std::size_t position = m_position;
 #if defined(__SSE2__)
-        const __m128i quote = _mm_set1_epi8('"');
-        const __m128i backslash = _mm_set1_epi8('\\');
-        // "[" and "{", "]" and "}" differ only in the bit 0x20.
-        const __m128i caseBit = _mm_set1_epi8(0x20);
-        const __m128i open = _mm_set1_epi8('{');
-        const __m128i close = _mm_set1_epi8('}');
-        for (; position + 16 <= size; position += 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + position));
-            const __m128i folded = _mm_or_si128(block, caseBit);
-            const __m128i hits = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
-                _mm_or_si128(_mm_cmpeq_epi8(folded, open), _mm_cmpeq_epi8(folded, close)));
-            for (auto mask = unsigned(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
-                const std::size_t at = position + std::size_t(std::countr_zero(mask));
-                if (scan.step(data[at], at)) {
+        for (; position + 64 <= size; position += 64) {
+            const BlockMasks block(data + position);
+            if (block.backslashes != 0 || scan.escapes(position)) {
+                for (std::uint64_t hits = block.quotes | block.backslashes | block.brackets; hits != 0;
+                     hits &= hits - 1) {
+                    const std::size_t at = position + std::size_t(std::countr_zero(hits));
+                    if (scan.step(data[at], at)) {
+                        m_position = at + 1;
+                        return;
+                    }
+                }
+                continue;
+            }
+            const std::uint64_t inStrings = prefixXor(block.quotes) ^ (scan.inString() ? ~std::uint64_t(0) : 0);
+            for (std::uint64_t brackets = block.brackets & ~inStrings; brackets != 0; brackets &= brackets - 1) {
+                const std::size_t at = position + std::size_t(std::countr_zero(brackets));
+                if (scan.bracket(data[at])) {
                     m_position = at + 1;
                     return;
                 }
             }
+            if (std::popcount(block.quotes) % 2 == 1)
+                scan.setInString(!scan.inString());
         }
 #endif
         for (; position < size; ++position) {
@@ -186,6 +194,42 @@ private:
         }
         m_position = size;
     }
+
+#if defined(__SSE2__)
+    // Where quotes, backslashes and brackets stand in sixty-four bytes, one bit per byte.
+    struct BlockMasks {
+        explicit BlockMasks(const char *data)
+        {
+            const __m128i quote = _mm_set1_epi8('"');
+            const __m128i backslash = _mm_set1_epi8('\\');
+            // "[" and "{", "]" and "}" differ only in the bit 0x20.
+            const __m128i caseBit = _mm_set1_epi8(0x20);
+            const __m128i open = _mm_set1_epi8('{');
+            const __m128i close = _mm_set1_epi8('}');
+            for (int part = 0; part < 4; ++part) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 16 * part));
+                const __m128i folded = _mm_or_si128(bytes, caseBit);
+                const auto bits = [&](__m128i equal) {
+                    return std::uint64_t(unsigned(_mm_movemask_epi8(equal))) << (16 * part);
+                };
+                quotes |= bits(_mm_cmpeq_epi8(bytes, quote));
+                backslashes |= bits(_mm_cmpeq_epi8(bytes, backslash));
+                brackets |= bits(_mm_or_si128(_mm_cmpeq_epi8(folded, open), _mm_cmpeq_epi8(folded, close)));
+            }
+        }
+        std::uint64_t quotes = 0;
+        std::uint64_t backslashes = 0;
+        std::uint64_t brackets = 0;
+    };
+
+    // Bit i set when an odd number of the bits 0 … i of `bits` are set.
+    static std::uint64_t prefixXor(std::uint64_t bits)
+    {
+        for (int shift = 1; shift < 64; shift *= 2)
+            bits ^= bits << shift;
+        return bits;
+    }
+#endif
 
     // The state of a walk through a container, character by character (others than quotes, backslashes
     // and brackets may be left out).
@@ -212,6 +256,21 @@ private:
             return false;
         }
 
+        bool inString() const { return m_inString; }
+        void setInString(bool inString) { m_inString = inString; }
+        // Whether the character at `position` is escaped by a backslash before it.
+        bool escapes(std::size_t position) const { return m_escaped == position; }
+
+        // A bracket outside strings: true when it closes the container.
+        bool bracket(char c)
+        {
+            if (c == '[' || c == '{') {
+                ++m_depth;
+                return false;
+            }
+            return --m_depth == 0;
+        }
+
     private:
         std::size_t m_depth = 0;
         std::size_t m_escaped = std::size_t(-1);
@@ -228,6 +287,7 @@ struct JsonDocument::Parsed {
     simdjson::dom::document document;
     QByteArray source;
     std::string_view text;
+    std::uint64_t generation = 0;
 
     simdjson::error_code parse(simdjson::dom::parser &parser, const QByteArray &bytes)
     {
@@ -327,12 +387,19 @@ JsonDocument JsonDocument::parse(const QByteArray &bytes)
         spareDocuments().give(std::move(parsed));
         throw JsonDecodingError(QString(), QStringLiteral("The given data was not valid JSON."));
     }
+    static std::atomic<std::uint64_t> lastGeneration{0};
+    parsed->generation = ++lastGeneration;
     return JsonDocument(std::move(parsed));
 }
 
 JsonNode JsonDocument::root() const
 {
     return jsondom::node(m_parsed->document.root());
+}
+
+std::uint64_t JsonDocument::generation() const
+{
+    return m_parsed->generation;
 }
 
 std::string_view JsonDocument::rawText(const std::vector<std::size_t> &ordinals) const

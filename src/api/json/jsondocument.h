@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@ public:
     ~JsonDocument();
 
     JsonNode root() const;
+    /// A number no other parse in this process has: views of this parse are told apart by it.
+    std::uint64_t generation() const;
 
     /// The JSON text of the value reached from the root by `ordinals` (at each level the position of the
     /// member or element), exactly as it stands in the parsed bytes.

@@ -8,37 +8,6 @@
 
 namespace quendel {
 
-using simdjson::dom::element_type;
-
-JsonNode::Kind JsonNode::kind() const
-{
-    switch (jsondom::element(*this).type()) {
-    case element_type::ARRAY:
-        return Kind::Array;
-    case element_type::OBJECT:
-        return Kind::Object;
-    case element_type::INT64:
-        return Kind::Integer;
-    case element_type::UINT64:
-        return Kind::Unsigned;
-    case element_type::DOUBLE:
-        return Kind::Double;
-    case element_type::STRING:
-        return Kind::String;
-    case element_type::BOOL:
-        return Kind::Bool;
-    case element_type::NULL_VALUE:
-        break;
-    }
-    return Kind::Null;
-}
-
-bool JsonNode::isNumber() const
-{
-    const Kind k = kind();
-    return k == Kind::Integer || k == Kind::Unsigned || k == Kind::Double;
-}
-
 std::string_view JsonNode::string() const
 {
     std::string_view text;

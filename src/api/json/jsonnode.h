@@ -24,11 +24,13 @@ public:
     };
 
     JsonNode() = default;
-    explicit JsonNode(Ref ref) : m_ref(ref) {}
+    JsonNode(Ref ref, Kind kind) : m_ref(ref), m_kind(kind) {}
     Ref ref() const { return m_ref; }
 
-    Kind kind() const;
-    bool isNumber() const;
+    // Kept beside the element: decoders ask for it on every read, and it lies in the parser's
+    // tape, out of this header's reach.
+    Kind kind() const { return m_kind; }
+    bool isNumber() const { return m_kind == Kind::Integer || m_kind == Kind::Unsigned || m_kind == Kind::Double; }
 
     /// The UTF-8 text of a string, escapes undone.
     std::string_view string() const;
@@ -47,6 +49,7 @@ public:
 
 private:
     Ref m_ref;
+    Kind m_kind = Kind::Null;
 };
 
 /// One member of an object: its wire key, its value and its position among the object's members.

@@ -1,161 +1,91 @@
 #include "api/json/jsonobject.h"
 
-#include "api/json/jsondom.h"
-
-#include <algorithm>
+#include "api/json/memberlookup.h"
 
 namespace quendel {
-
-namespace {
-
-bool isAscii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Cheap tests before the whole conversion is compared. A conversion that changes a key drops at least one
-// underscore, and no change of case that ends in ASCII makes the text longer: for an ASCII key string the
-// wire key is the longer. The converted key starts with the wire key's first character, lower-cased or as
-// it is.
-bool mayConvertTo(std::string_view wireKey, std::string_view key, bool keyIsAscii)
-{
-    if (keyIsAscii && wireKey.size() <= key.size())
-        return false;
-    const auto first = static_cast<unsigned char>(wireKey.front());
-    if (key.empty() || first >= 0x80)
-        return true;
-    const char lower = first >= 'A' && first <= 'Z' ? char(first - 'A' + 'a') : char(first);
-    return key.front() == char(first) || key.front() == lower;
-}
-
-} // namespace
 
 JsonObject::JsonObject(const JsonValue &value)
     : m_node(value.node())
     , m_document(value.document())
-    , m_path(value.pathNode())
+    , m_path(value)
     , m_keyDecoding(value.keyDecoding())
+    , m_generation(value.document() ? value.document()->generation() : 0)
 {
     if (!value.isObject())
         value.fail(QStringLiteral("Expected an object but found ") + jsonTypeDescription(m_node));
 }
 
-std::optional<JsonObject::Found> JsonObject::find(std::string_view key) const
+const JsonMember *JsonObject::member(std::string_view key) const
 {
-    simdjson::dom::object members;
-    if (jsondom::element(m_node).get_object().get(members) != simdjson::SUCCESS)
-        return std::nullopt;
-
-    // Of a wire key sent twice the last counts. A wire key spelled like the key string fills it unless its
-    // conversion changes it ("created_at" becomes "createdAt" and so never fills the key string
-    // "created_at"); else the bytewise smallest wire key whose conversion equals the key string does.
-    // Plain fields rather than optionals: this runs for every member of every read.
-    Found exact{};
-    Found converted{};
-    bool hasExact = false;
-    bool hasConverted = false;
-    std::string_view convertedKey;
-    const bool converting = m_keyDecoding == KeyDecoding::FromSnakeCase;
-    const bool keyIsAscii = converting && isAscii(key);
-    std::size_t ordinal = 0;
-    for (const simdjson::dom::key_value_pair member : members) {
-        const std::string_view wireKey = member.key;
-        if (wireKey == key) {
-            exact = Found{jsondom::node(member.value), ordinal};
-            hasExact = true;
-        } else if (converting && mayConvertTo(wireKey, key, keyIsAscii) && wireKey.find('_') != std::string_view::npos
-                   && wireKeyMatches(wireKey, key)
-                   && (!hasConverted || wireKey <= convertedKey)) {
-            converted = Found{jsondom::node(member.value), ordinal};
-            hasConverted = true;
-            convertedKey = wireKey;
-        }
-        ++ordinal;
-    }
-    // A key string converts to itself unless it holds an underscore.
-    if (!converting || (hasExact && (key.find('_') == std::string_view::npos || wireKeyMatches(key, key)))) {
-        if (!hasExact)
-            return std::nullopt;
-        return exact;
-    }
-    if (!hasConverted)
-        return std::nullopt;
-    return converted;
+    return MemberLookup::find(m_node, m_generation, key, m_keyDecoding);
 }
 
-JsonValue JsonObject::valueAt(const Found &found, std::string_view key) const
+JsonValue JsonObject::valueAt(const JsonMember &found, std::string_view key) const
 {
-    return JsonValue(found.node, m_document, m_path, std::string(key), -1, found.ordinal, m_keyDecoding);
+    return JsonValue(found.value, m_document, m_path.node(), std::string(key), -1, found.ordinal, m_keyDecoding);
 }
 
 std::optional<JsonValue> JsonObject::value(std::string_view key) const
 {
-    if (const auto found = find(key))
+    if (const JsonMember *found = member(key))
         return valueAt(*found, key);
-    return std::nullopt;
-}
-
-std::optional<JsonNode> JsonObject::node(std::string_view key) const
-{
-    if (const auto found = find(key))
-        return found->node;
     return std::nullopt;
 }
 
 bool JsonObject::contains(std::string_view key) const
 {
-    return find(key).has_value();
+    return member(key) != nullptr;
 }
 
 bool JsonObject::hasValue(std::string_view key) const
 {
-    const auto found = find(key);
-    return found && found->node.kind() != JsonNode::Kind::Null;
+    const JsonMember *found = member(key);
+    return found && found->value.kind() != JsonNode::Kind::Null;
 }
 
 std::optional<QString> JsonObject::optionalString(std::string_view key) const
 {
-    const auto found = find(key);
-    if (found && found->node.kind() == JsonNode::Kind::String)
-        return qStringFromJsonText(found->node.string());
+    const JsonMember *found = member(key);
+    if (found && found->value.kind() == JsonNode::Kind::String)
+        return qStringFromJsonText(found->value.string());
     return found ? valueAt(*found, key).optionalString() : std::nullopt;
 }
 
 std::optional<qint64> JsonObject::optionalInt(std::string_view key) const
 {
-    const auto found = find(key);
+    const JsonMember *found = member(key);
     if (!found)
         return std::nullopt;
-    if (const auto integer = found->node.integerValue())
+    if (const auto integer = found->value.integerValue())
         return integer;
     return valueAt(*found, key).optionalInt();
 }
 
 std::optional<double> JsonObject::optionalDouble(std::string_view key) const
 {
-    const auto found = find(key);
-    if (found && found->node.isNumber())
-        return found->node.number();
+    const JsonMember *found = member(key);
+    if (found && found->value.isNumber())
+        return found->value.number();
     return found ? valueAt(*found, key).optionalDouble() : std::nullopt;
 }
 
 std::optional<bool> JsonObject::optionalBool(std::string_view key) const
 {
-    const auto found = find(key);
-    if (found && found->node.kind() == JsonNode::Kind::Bool)
-        return found->node.boolean();
+    const JsonMember *found = member(key);
+    if (found && found->value.kind() == JsonNode::Kind::Bool)
+        return found->value.boolean();
     return found ? valueAt(*found, key).optionalBool() : std::nullopt;
 }
 
 std::optional<JsonObject> JsonObject::optionalObject(std::string_view key) const
 {
-    const auto found = find(key);
+    const JsonMember *found = member(key);
     return found ? valueAt(*found, key).optionalObject() : std::nullopt;
 }
 
 std::optional<JsonArray> JsonObject::optionalArray(std::string_view key) const
 {
-    const auto found = find(key);
+    const JsonMember *found = member(key);
     return found ? valueAt(*found, key).optionalArray() : std::nullopt;
 }
 
@@ -203,25 +133,25 @@ JsonArray JsonObject::requiredArray(std::string_view key) const
 
 std::optional<QString> JsonObject::tolerantString(std::string_view key) const
 {
-    const auto found = find(key);
+    const JsonMember *found = member(key);
     return found ? valueAt(*found, key).tolerantString() : std::nullopt;
 }
 
 std::optional<qint64> JsonObject::tolerantInt(std::string_view key) const
 {
-    const auto found = find(key);
+    const JsonMember *found = member(key);
     return found ? valueAt(*found, key).tolerantInt() : std::nullopt;
 }
 
 std::optional<double> JsonObject::tolerantDouble(std::string_view key) const
 {
-    const auto found = find(key);
+    const JsonMember *found = member(key);
     return found ? valueAt(*found, key).tolerantDouble() : std::nullopt;
 }
 
 std::optional<bool> JsonObject::tolerantBool(std::string_view key) const
 {
-    const auto found = find(key);
+    const JsonMember *found = member(key);
     return found ? valueAt(*found, key).tolerantBool() : std::nullopt;
 }
 
@@ -232,7 +162,7 @@ std::vector<std::pair<QString, JsonValue>> JsonObject::entries() const
     result.reserve(members.size());
     for (const JsonMember &member : members) {
         result.emplace_back(qStringFromJsonText(member.key),
-                            JsonValue(member.value, m_document, m_path, std::string(member.key), -1, member.ordinal,
+                            JsonValue(member.value, m_document, m_path.node(), std::string(member.key), -1, member.ordinal,
                                       m_keyDecoding));
     }
     return result;
@@ -248,7 +178,7 @@ QStringList JsonObject::wireKeys() const
 
 QString JsonObject::codingPathOf(std::string_view key) const
 {
-    const CodingPathNode node{m_path, std::string(key), -1, 0};
+    const CodingPathNode node{m_path.node(), std::string(key), -1, 0};
     return codingPathText(&node);
 }
 

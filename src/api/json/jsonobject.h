@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
@@ -30,13 +31,14 @@ public:
     explicit JsonObject(const JsonValue &value);
 
     JsonNode node() const { return m_node; }
-    QString codingPath() const { return codingPathText(m_path.get()); }
+    QString codingPath() const { return m_path.text(); }
     KeyDecoding keyDecoding() const { return m_keyDecoding; }
 
     /// The value that fills `key`, JSON null included; nothing when no wire key fills it.
     std::optional<JsonValue> value(std::string_view key) const;
-    /// The same without its coding path, for readings that never fail.
-    std::optional<JsonNode> node(std::string_view key) const;
+    /// The member that fills `key`, or null, without its coding path, for readings that never fail.
+    /// Valid until the next key lookup on this thread: read it at once.
+    const JsonMember *member(std::string_view key) const;
     /// True when a wire key fills `key`, also with null.
     bool contains(std::string_view key) const;
     /// True when a wire key fills `key` with a value other than null.
@@ -74,17 +76,14 @@ public:
     [[noreturn]] void failMissing(std::string_view key) const;
 
 private:
-    struct Found {
-        JsonNode node;
-        std::size_t ordinal;
-    };
-    std::optional<Found> find(std::string_view key) const;
-    JsonValue valueAt(const Found &found, std::string_view key) const;
+    JsonValue valueAt(const JsonMember &found, std::string_view key) const;
 
     JsonNode m_node;
     const JsonDocument *m_document;
-    std::shared_ptr<const CodingPathNode> m_path;
+    LazyCodingPath m_path;
     KeyDecoding m_keyDecoding;
+    // The parse the object belongs to, which tells its lookups apart from those of an earlier reply.
+    std::uint64_t m_generation;
 };
 
 /// Alternate keys: the first key of `keys` whose `read` gives a value wins; a later key is consulted

@@ -41,6 +41,15 @@ std::shared_ptr<const CodingPathNode> JsonValue::pathNode() const
     return std::make_shared<const CodingPathNode>(CodingPathNode{m_parent, m_key, m_index, m_ordinal});
 }
 
+const std::shared_ptr<const CodingPathNode> &LazyCodingPath::node() const
+{
+    if (!m_made) {
+        m_node = m_place.pathNode();
+        m_made = true;
+    }
+    return m_node;
+}
+
 std::string_view JsonValue::rawJson() const
 {
     std::vector<std::size_t> ordinals;

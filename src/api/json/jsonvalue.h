@@ -101,6 +101,23 @@ private:
     KeyDecoding m_keyDecoding;
 };
 
+/// The coding path of a container, kept as the value it was read from and made into a path node only
+/// when a nested value or an error needs one: reading a list of records makes none for its elements.
+class LazyCodingPath {
+public:
+    explicit LazyCodingPath(const JsonValue &place) : m_place(place) {}
+    explicit LazyCodingPath(JsonValue &&place) : m_place(std::move(place)) {}
+
+    /// The container's place as a path node, made on the first call (none for the root).
+    const std::shared_ptr<const CodingPathNode> &node() const;
+    QString text() const { return m_place.codingPath(); }
+
+private:
+    JsonValue m_place;
+    mutable std::shared_ptr<const CodingPathNode> m_node;
+    mutable bool m_made = false;
+};
+
 /// The JSON type of `value` in words ("a string", "null" …), for error texts.
 QString jsonTypeDescription(JsonNode value);
 

@@ -21,11 +21,12 @@ double secondsFromNumber(double number)
     return number > millisecondThreshold ? number / 1000.0 : number;
 }
 
-// The node that fills `key`, read without building a coding path: these readings never fail.
-const JsonNode *lookUp(const JsonObject &object, std::string_view key, std::optional<JsonNode> &holder)
+// The node that fills `key`, read without building a coding path: these readings never fail. Valid
+// until the next lookup on this thread.
+const JsonNode *lookUp(const JsonObject &object, std::string_view key)
 {
-    holder = object.node(key);
-    return holder ? &*holder : nullptr;
+    const JsonMember *member = object.member(key);
+    return member ? &member->value : nullptr;
 }
 
 
@@ -328,8 +329,7 @@ const QString expectedStringOrNumber = QStringLiteral("Expected String or numeri
 
 std::optional<double> decodeLenientDate(const JsonObject &object, std::string_view key)
 {
-    std::optional<JsonNode> holder;
-    return lenientDate(lookUp(object, key, holder));
+    return lenientDate(lookUp(object, key));
 }
 
 std::optional<double> decodeLenientDate(const JsonValue &value)
@@ -359,8 +359,7 @@ std::optional<double> parseLenientDateString(std::string_view text)
 
 std::optional<qint64> decodeLenientInt(const JsonObject &object, std::string_view key)
 {
-    std::optional<JsonNode> holder;
-    return lenientInt(lookUp(object, key, holder));
+    return lenientInt(lookUp(object, key));
 }
 
 std::optional<qint64> decodeLenientInt(const JsonValue &value)
@@ -371,8 +370,7 @@ std::optional<qint64> decodeLenientInt(const JsonValue &value)
 
 std::optional<QString> decodeLenientString(const JsonObject &object, std::string_view key)
 {
-    std::optional<JsonNode> holder;
-    return lenientString(lookUp(object, key, holder));
+    return lenientString(lookUp(object, key));
 }
 
 std::optional<QString> decodeLenientString(const JsonValue &value)
@@ -383,8 +381,7 @@ std::optional<QString> decodeLenientString(const JsonValue &value)
 
 std::optional<QString> decodeStringOrIntegerText(const JsonObject &object, std::string_view key)
 {
-    std::optional<JsonNode> holder;
-    const JsonNode *value = lookUp(object, key, holder);
+    const JsonNode *value = lookUp(object, key);
     if (!value)
         return std::nullopt;
     if (value->kind() == JsonNode::Kind::String)
@@ -416,8 +413,7 @@ std::optional<bool> decodeLenientBool(const JsonObject &object, std::string_view
 std::optional<bool> decodeLenientBool(const JsonObject &object, std::string_view key,
                                       const QStringList &trueWords, const QStringList &falseWords)
 {
-    std::optional<JsonNode> holder;
-    return lenientBool(lookUp(object, key, holder), trueWords, falseWords);
+    return lenientBool(lookUp(object, key), trueWords, falseWords);
 }
 
 std::optional<bool> decodeLenientBool(const JsonValue &value)
@@ -428,8 +424,7 @@ std::optional<bool> decodeLenientBool(const JsonValue &value)
 
 QString decodeStringOrNumber(const JsonObject &object, std::string_view key)
 {
-    std::optional<JsonNode> holder;
-    if (auto text = stringOrNumber(lookUp(object, key, holder)))
+    if (auto text = stringOrNumber(lookUp(object, key)))
         return *text;
     object.fail(key, expectedStringOrNumber);
 }
@@ -470,8 +465,7 @@ std::optional<QUrl> decodeLenientURL(const JsonObject &object, std::string_view 
 
 std::optional<double> decodeLenientDouble(const JsonObject &object, std::string_view key)
 {
-    std::optional<JsonNode> holder;
-    const JsonNode *value = lookUp(object, key, holder);
+    const JsonNode *value = lookUp(object, key);
     if (!value)
         return std::nullopt;
     if (value->isNumber())

@@ -166,7 +166,7 @@ TEST(JsonValue, RawJsonOfLongValuesEndsAtTheirClosingBracket)
     // Escapes, quotes and brackets inside strings at every offset, so that each of them falls on every
     // place of a block that a scan may read at once, and a string that ends in an escaped backslash.
     QByteArray list = "[";
-    for (int offset = 0; offset < 40; ++offset) {
+    for (int offset = 0; offset < 80; ++offset) {
         list += (offset > 0 ? "," : "") + QByteArray("{\"t\": \"") + QByteArray(offset, 'x')
                 + R"(\"]}\\[{\\\"" , "n": [[], {}, )" + QByteArray::number(offset) + "]}";
     }
@@ -180,6 +180,20 @@ TEST(JsonValue, RawJsonOfLongValuesEndsAtTheirClosingBracket)
     const JsonArray elements = object.requiredArray("a");
     EXPECT_EQ(elements.at(39).requiredObject().requiredString("t"),
               QString(39, u'x') + QStringLiteral(R"("]}\[{\")"));
+}
+
+TEST(JsonValue, RawJsonOfStringsOnEveryBlockBoundary)
+{
+    // Brackets in a string without escapes, and an escaped quote followed by brackets, slid over every
+    // place of the blocks a scan may read at once: their strings start in one block and end in another.
+    for (int offset = 0; offset < 140; ++offset) {
+        const QByteArray list = "[\"" + QByteArray(offset, 'x') + R"(]}[{ plain ]} text", "xyz\"]}", ")"
+                                + QByteArray(70, 'y') + R"("])";
+        const JsonDocument json = parseJson(R"({"a": )" + list + R"(, "b": [1]})");
+        const JsonObject object{JsonValue(json)};
+        EXPECT_EQ(object.value("a")->rawJson(), list.toStdString()) << offset;
+        EXPECT_EQ(object.value("b")->rawJson(), "[1]") << offset;
+    }
 }
 
 } // namespace
