@@ -79,9 +79,11 @@ bool listMembers(JsonNode object, std::vector<std::string_view> &wireKeys, std::
     simdjson::dom::object members;
     if (jsondom::element(object).get_object().get(members) != simdjson::SUCCESS)
         return false;
-    for (const simdjson::dom::key_value_pair member : members) {
-        wireKeys.push_back(member.key);
-        values.push_back(jsondom::node(member.value));
+    // Key text and length are taken one by one, not as a pair copied whole: copying the pair the
+    // parser has just put together stalls on every member.
+    for (auto member = members.begin(); member != members.end(); ++member) {
+        wireKeys.emplace_back(member.key_c_str(), member.key_length());
+        values.push_back(jsondom::node(member.value()));
     }
     return true;
 }
