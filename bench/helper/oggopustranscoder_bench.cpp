@@ -1,6 +1,11 @@
-// Converting a 60-minute recording: the application's whole conversion step against ffmpeg run
-// alone on the same file with the same arguments. The step should cost no more than ffmpeg does.
+// Converting a recording: the application's whole conversion step against ffmpeg run alone on the same
+// file with the same arguments, in turns, wall time and CPU time (ffmpeg's included) side by side. The
+// step should cost no more than ffmpeg does. Each side's checksum is the size of the Ogg/Opus file it
+// made.
+//
+// Usage: conversion_bench [minutes, default 60] [rounds, default 3]
 
+#include "../inturns.h"
 #include "recording/conversion/audioconversionsettings.h"
 #include "recording/conversion/ffmpegarguments.h"
 #include "recording/conversion/oggopustranscoder.h"
@@ -8,14 +13,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <cstdio>
 
 namespace {
-
-QString recordingPath;
 
 QCoro::Task<QString> convertOnce(QString source, QString root)
 {
@@ -23,37 +26,33 @@ QCoro::Task<QString> convertOnce(QString source, QString root)
     co_return co_await std::move(conversion);
 }
 
-void wholeConversionStep(benchmark::State &state)
+// The size of the file at `path`, which is then removed; -1 when there is none.
+qint64 sizeOfAndRemove(const QString &path)
 {
-    const QString root = QFileInfo(recordingPath).absolutePath();
-    for (auto _ : state) {
-        const QString output = QCoro::waitFor(convertOnce(recordingPath, root));
-        state.PauseTiming();
-        QFile::remove(output);
-        state.ResumeTiming();
-    }
+    const qint64 size = QFileInfo::exists(path) ? QFileInfo(path).size() : -1;
+    QFile::remove(path);
+    return size;
 }
 
-void ffmpegAlone(benchmark::State &state)
+qint64 wholeConversionStep(const QString &recordingPath)
+{
+    const QString root = QFileInfo(recordingPath).absolutePath();
+    return sizeOfAndRemove(QCoro::waitFor(convertOnce(recordingPath, root)));
+}
+
+qint64 ffmpegAlone(const QString &recordingPath)
 {
     const QString output = QFileInfo(recordingPath).absolutePath() + QStringLiteral("/alone.ogg");
     const QStringList arguments = quendel::ffmpegArguments(recordingPath, QStringLiteral("wav"), output,
                                                            quendel::AudioConversionSettings::transcodeDefaults(),
                                                            quendel::FfmpegProgressLines::Off);
-    for (auto _ : state) {
-        QProcess ffmpeg;
-        ffmpeg.setStandardOutputFile(QProcess::nullDevice());
-        ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
-        if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0)
-            state.SkipWithError("ffmpeg failed");
-        state.PauseTiming();
-        QFile::remove(output);
-        state.ResumeTiming();
-    }
+    QProcess ffmpeg;
+    ffmpeg.setStandardOutputFile(QProcess::nullDevice());
+    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
+    if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0)
+        return -1;
+    return sizeOfAndRemove(output);
 }
-
-BENCHMARK(wholeConversionStep)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(ffmpegAlone)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 
@@ -62,23 +61,29 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
     QCoreApplication app(argc, argv);
+    const int minutes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
 
-    // A 60-minute mono 48 kHz recording, as the recorder writes it, inside the storage root.
+    // A mono 48 kHz recording, as the recorder writes it, inside the storage root.
     const QString root = home.filePath(QStringLiteral("Quendel Recordings"));
     QDir().mkpath(root);
-    recordingPath = root + QStringLiteral("/meeting.wav");
+    const QString recordingPath = root + QStringLiteral("/meeting.wav");
     QProcess make;
     make.start(QStringLiteral("ffmpeg"),
                {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000:duration=3600"),
+                QStringLiteral("-i"),
+                QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(minutes * 60),
                 QStringLiteral("-c:a"), QStringLiteral("pcm_f32le"), recordingPath});
     if (!make.waitForFinished(-1) || make.exitCode() != 0) {
         std::fprintf(stderr, "could not write the recording\n");
         return 1;
     }
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quendel::bench::compareInTurns(
+        "Converting a " + std::to_string(minutes) + "-minute recording to Ogg/Opus",
+        {
+            {"conversion step", [&] { return wholeConversionStep(recordingPath); }},
+            {"ffmpeg alone", [&] { return ffmpegAlone(recordingPath); }, 1.03, 1.03},
+        },
+        rounds, quendel::bench::Cpu::compared);
 }
