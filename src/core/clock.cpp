@@ -72,9 +72,10 @@ QCoro::Task<void> ManualClock::sleep(std::chrono::milliseconds duration, Cancell
         co_return;
     SleepWaker waker;
     auto registration = waker.wakeOnCancel(token);
-    auto it = m_sleepers.insert(m_sleepers.end(), Sleeper{m_now.addMSecs(duration.count()), &waker});
+    const auto sleepers = m_sleepers;
+    auto it = sleepers->insert(sleepers->end(), Sleeper{m_now.addMSecs(duration.count()), &waker});
     co_await qCoro(&waker, &SleepWaker::fired);
-    m_sleepers.erase(it);
+    sleepers->erase(it);
     token.throwIfCancelled();
 }
 
@@ -94,7 +95,7 @@ void ManualClock::wakeDueSleepers()
 {
     std::vector<QPointer<QObject>> due;
     std::vector<std::pair<QDateTime, QObject *>> ordered;
-    for (const auto &sleeper : m_sleepers) {
+    for (const auto &sleeper : *m_sleepers) {
         if (sleeper.deadline <= m_now)
             ordered.emplace_back(sleeper.deadline, sleeper.waker);
     }

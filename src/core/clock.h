@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <chrono>
 #include <list>
+#include <memory>
 
 namespace quendel {
 
@@ -41,7 +42,7 @@ public:
     void setNow(const QDateTime &now);
     void advance(std::chrono::milliseconds duration);
     /// Number of sleeps now waiting.
-    int pendingSleeps() const { return int(m_sleepers.size()); }
+    int pendingSleeps() const { return int(m_sleepers->size()); }
 
 private:
     struct Sleeper {
@@ -51,7 +52,9 @@ private:
     void wakeDueSleepers();
 
     QDateTime m_now;
-    std::list<Sleeper> m_sleepers;
+    // Shared with every sleep, which removes its own entry when it runs on: a sleep cancelled
+    // as its clock goes runs on after the clock is gone.
+    std::shared_ptr<std::list<Sleeper>> m_sleepers = std::make_shared<std::list<Sleeper>>();
 };
 
 } // namespace quendel

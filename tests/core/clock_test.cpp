@@ -64,6 +64,16 @@ TEST(Clock, CancelledSleepThrowsCancellation)
     }
 }
 
+TEST(ManualClock, ASleepCancelledAfterTheClockIsGoneEndsInCancellation)
+{
+    CancellationToken token;
+    auto clock = std::make_unique<ManualClock>();
+    auto sleeping = sleepThenReturn(*clock, 1h, token, 1);
+    clock.reset();
+    token.cancel();
+    EXPECT_THROW(test::await(std::move(sleeping)), CancellationError);
+}
+
 TEST(Clock, SystemSleepWaitsAbout)
 {
     QElapsedTimer timer;

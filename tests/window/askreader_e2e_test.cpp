@@ -87,11 +87,15 @@ TEST(AskToReader, APillOpensTheCitedPassageInTheReaderWithTheAudioAtItsTime)
         std::chrono::seconds(20)));
     AskMessageRow *answer = ask->messageRows().last();
     TranscriptMarkdownView *text = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
+    const auto pillShown = [&] {
         text = answer->findChild<TranscriptMarkdownView *>();
         return text && text->pillCount() > 0 && text->pillRect(0).isValid();
-    })) << "the paced reveal shows the first pill";
+    };
+    ASSERT_TRUE(waitUntil(pillShown)) << "the paced reveal shows the first pill";
     photograph(view, "2-answer");
+    // The conversation's refresh after the answer may rebuild the answer's text while the
+    // screenshot is taken: find it again.
+    ASSERT_TRUE(waitUntil(pillShown));
 
     // The first pill cites demo transcript 51 at 2.5 s, in the selected workspace.
     const ask::AskCitation cited = answer->message().citations->first();

@@ -100,9 +100,12 @@ void TranscriptChatScrollBehavior::setTopScrollRequest(int request)
 
 bool TranscriptChatScrollBehavior::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_scrollArea)
+    // Look at the scroll area only for the events read here: while it is being destroyed its dying
+    // children still send others through this filter, and by then it is no longer a QScrollArea.
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Wheel && type != QEvent::KeyPress && type != QEvent::Resize) || !m_scrollArea)
         return false;
-    switch (event->type()) {
+    switch (type) {
     case QEvent::Wheel:
         if (watched == m_scrollArea->viewport() || watched == bar()) {
             beginUserScroll();

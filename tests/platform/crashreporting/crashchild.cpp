@@ -4,6 +4,18 @@
 #include <QCoreApplication>
 #include <csignal>
 
+namespace {
+
+// A real invalid write, kept out of the undefined-behaviour checks so that a sanitized build faults
+// here as any other build does instead of stopping at the check.
+[[gnu::no_sanitize("undefined")]] void writeToNowhere()
+{
+    volatile int *nowhere = nullptr;
+    *nowhere = 1;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
@@ -16,8 +28,7 @@ int main(int argc, char **argv)
     if (!reporter.start(options))
         return 3;
     if (qstrcmp(argv[2], "segv") == 0) {
-        volatile int *nowhere = nullptr;
-        *nowhere = 1;
+        writeToNowhere();
     } else if (qstrcmp(argv[2], "abort") == 0) {
         std::abort();
     }

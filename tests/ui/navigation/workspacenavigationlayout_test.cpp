@@ -241,8 +241,8 @@ TEST_F(NavigationLayoutTest, PanelFadesWithoutSlidingUnderReduceMotion)
     library.pin();
     QCoreApplication::processEvents();
     EXPECT_EQ(overlay->panel()->x(), 0);
-    settle();
-    EXPECT_DOUBLE_EQ(overlay->progress(), 1.0);
+    // The fade runs on the wall clock: on a loaded machine its last step may come late.
+    EXPECT_TRUE(test::waitUntil([&] { return overlay->progress() == 1.0; })) << overlay->progress();
 
     appearance().setReduceMotion(false);
     EXPECT_EQ(overlay->animationDuration(), 200);
