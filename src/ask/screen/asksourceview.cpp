@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -300,27 +299,19 @@ QCoro::Task<void> AskSourceView::preparePlayer()
     QPointer<QMediaPlayer> player = new QMediaPlayer(this);
     player->setAudioOutput(new QAudioOutput(player));
     player->setSource(*playable);
-    // The waits below wake on a timer of this coroutine's own: a wait on the player itself never
-    // resumes once the player is destroyed (it goes with the view), and the coroutine would leak.
-    QTimer playerChanged;
-    playerChanged.setSingleShot(true);
-    const auto wake = [&playerChanged] { playerChanged.start(0); };
-    connect(player.data(), &QMediaPlayer::mediaStatusChanged, &playerChanged, wake);
-    connect(player.data(), &QMediaPlayer::positionChanged, &playerChanged, wake);
-    connect(player.data(), &QObject::destroyed, &playerChanged, wake);
-    const auto nextPlayerChange = [&playerChanged] { return qCoro(&playerChanged, &QTimer::timeout, mediaWait); };
     const auto superseded = [&] { return !self || !player || run != m_playerRun; };
     while (!superseded() && player->mediaStatus() == QMediaPlayer::LoadingMedia) {
-        if (!co_await nextPlayerChange())
+        if (!co_await qCoro(player.data(), &QMediaPlayer::mediaStatusChanged, mediaWait))
             break;
     }
+    const double startMs = m_source.startMs.value_or(-1);
     if (!superseded() && citedPassageTime(m_source.startMs) && player->mediaStatus() != QMediaPlayer::InvalidMedia) {
-        const qint64 target = qint64(m_source.startMs.value_or(-1));
+        const qint64 target = qint64(startMs);
         // The pipeline takes a new place only once prerolled: paused, never playing.
         player->pause();
         while (!superseded() && player->mediaStatus() != QMediaPlayer::BufferedMedia
                && player->mediaStatus() != QMediaPlayer::LoadedMedia && player->mediaStatus() != QMediaPlayer::InvalidMedia) {
-            if (!co_await nextPlayerChange())
+            if (!co_await qCoro(player.data(), &QMediaPlayer::mediaStatusChanged, mediaWait))
                 break;
         }
         if (!superseded()) {
@@ -339,7 +330,7 @@ QCoro::Task<void> AskSourceView::preparePlayer()
                 connect(player.data(), &QMediaPlayer::playbackStateChanged, player.data(), seekOnce);
             } else {
                 while (!superseded() && std::abs(player->position() - target) > 250) {
-                    if (!co_await nextPlayerChange())
+                    if (!co_await qCoro(player.data(), &QMediaPlayer::positionChanged, mediaWait))
                         break;
                 }
             }

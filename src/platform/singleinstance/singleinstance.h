@@ -35,8 +35,9 @@ private:
     void readMessage(QLocalSocket *socket);
 
     QString m_socketPath;
-    QLocalServer m_server;
+    // Declared before the server: the server's sockets, deleted with it, take their buffers out.
     QHash<QLocalSocket *, QByteArray> m_buffers;
+    QLocalServer m_server;
 };
 
 } // namespace quendel
