@@ -11,6 +11,11 @@ namespace quendel::test {
 
 bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer with full allocation stacks, work that allocates much (a window loading a
+    // transcript) runs many times slower; the condition waited for is the same.
+    timeout *= 6;
+#endif
     return standin::spinUntil(condition, timeout);
 }
 
