@@ -304,9 +304,9 @@ QCoro::Task<void> AskSourceView::preparePlayer()
         if (!co_await qCoro(player.data(), &QMediaPlayer::mediaStatusChanged, mediaWait))
             break;
     }
-    const double startMs = m_source.startMs.value_or(-1);
+    // The view may be gone after a wait: its members are read only once `superseded()` says it is not.
     if (!superseded() && citedPassageTime(m_source.startMs) && player->mediaStatus() != QMediaPlayer::InvalidMedia) {
-        const qint64 target = qint64(startMs);
+        const qint64 target = qint64(m_source.startMs.value_or(-1));
         // The pipeline takes a new place only once prerolled: paused, never playing.
         player->pause();
         while (!superseded() && player->mediaStatus() != QMediaPlayer::BufferedMedia
