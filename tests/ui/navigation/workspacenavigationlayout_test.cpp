@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quendel {
 namespace {
@@ -248,8 +249,15 @@ TEST_F(NavigationLayoutTest, PanelFadesWithoutSlidingUnderReduceMotion)
     EXPECT_EQ(overlay->animationDuration(), 200);
     library.close();
     library.pin();
-    QCoreApplication::processEvents();
-    EXPECT_LT(overlay->panel()->x(), 0) << "slides in from the left";
+    // Watched from the start to the end of the slide: on a slow machine the first frame after the
+    // start may already be the last.
+    int leftmost = overlay->panel()->x();
+    EXPECT_TRUE(test::waitUntil([&] {
+        leftmost = std::min(leftmost, overlay->panel()->x());
+        return overlay->progress() == 1.0;
+    }));
+    EXPECT_LT(leftmost, 0) << "slides in from the left";
+    EXPECT_EQ(overlay->panel()->x(), 0);
 }
 
 } // namespace
