@@ -69,7 +69,12 @@ protected:
         await(controller->start());
         TranscriptListViewModel &list = controller->transcriptsModel();
         list.selectTranscript(list.transcripts().first(), false);
-        ASSERT_TRUE(waitUntil([&] { return controller->hasLoadedDetail(); }));
+        // The window takes up the loaded utterances a moment after the detail arrives.
+        ASSERT_TRUE(waitUntil([&] {
+            return controller->hasLoadedDetail()
+                   && controller->state().originalUtterances().size()
+                          == list.selectedTranscriptDetail()->utterances().size();
+        }));
     }
 
     /// A workspace switch, without the window's reset (the window has not loaded).
