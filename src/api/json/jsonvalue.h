@@ -106,7 +106,6 @@ private:
 class LazyCodingPath {
 public:
     explicit LazyCodingPath(const JsonValue &place) : m_place(place) {}
-    explicit LazyCodingPath(JsonValue &&place) : m_place(std::move(place)) {}
 
     /// The container's place as a path node, made on the first call (none for the root).
     const std::shared_ptr<const CodingPathNode> &node() const;

@@ -9,8 +9,8 @@ namespace quendel {
 
 namespace {
 
-// Objects with more members than this (maps of names, not records) are matched member by member
-// every time rather than listed and kept.
+// Objects with more members than this (maps of names, not records) keep their answers only while they
+// are read: their key sequences are not kept for other objects.
 constexpr std::size_t largestKeptObject = 64;
 constexpr std::size_t shapesKept = 8;
 
@@ -153,8 +153,8 @@ MemberLookup::Shape &MemberLookup::shapeOf(JsonNode object, std::uint64_t genera
     // Most often the shape read last: it is tried first.
     auto shape = m_shapes.end();
     if (keep) {
-        shape = std::max_element(m_shapes.begin(), m_shapes.end(),
-                                 [](const Shape &a, const Shape &b) { return a.lastUse < b.lastUse; });
+        if (m_lastShape < m_shapes.size())
+            shape = m_shapes.begin() + std::ptrdiff_t(m_lastShape);
         if (shape != m_shapes.end() && !holdsKeySequence(shape->keys, m_scratchWireKeys))
             shape = std::find_if(m_shapes.begin(), m_shapes.end(), [&](const Shape &candidate) {
                 return holdsKeySequence(candidate.keys, m_scratchWireKeys);
