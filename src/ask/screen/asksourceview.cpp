@@ -2,6 +2,7 @@
 
 #include "ask/screen/askroundedpanel.h"
 #include "ask/screen/asksourceaudioplayer.h"
+#include "ask/screen/asksourceplayerloader.h"
 #include "ask/screen/citedsourcetext.h"
 #include "core/error.h"
 #include "core/localizedtext.h"
@@ -12,7 +13,6 @@
 #include "ui/design/theme.h"
 
 #include <QAudioOutput>
-#include <QCoro/QCoroSignal>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -30,7 +30,6 @@ namespace quendel {
 namespace {
 
 constexpr int sheetInset = 28;
-constexpr auto mediaWait = std::chrono::seconds(15);
 
 QLabel *secondaryLabel(const QString &content, qreal pixelSize, QWidget *parent, QFont::Weight weight = QFont::Normal)
 {
@@ -104,7 +103,6 @@ AskSourceView::AskSourceView(ask::AskCitation source, AskSourceModel::PageLoader
 
 AskSourceView::~AskSourceView()
 {
-    ++m_playerRun;
     dropPlayer();
 }
 
@@ -279,73 +277,37 @@ void AskSourceView::dropPlayer()
         delete m_playerView;
         m_playerView = nullptr;
     }
-    if (m_player) {
-        m_player->stop();
-        m_player->deleteLater();
-        m_player = nullptr;
-    }
-}
-
-QCoro::Task<void> AskSourceView::preparePlayer()
-{
-    const quint64 run = ++m_playerRun;
-    dropPlayer();
-    const std::optional<QUrl> address = m_model.audioURL();
-    const std::optional<QUrl> playable = playableSourceAudio(address);
-    if (!playable)
-        co_return;
-    QPointer<AskSourceView> self(this);
-    // Plays the address as given, with no credentials of ours: the service signs its audio links.
-    QPointer<QMediaPlayer> player = new QMediaPlayer(this);
-    player->setAudioOutput(new QAudioOutput(player));
-    player->setSource(*playable);
-    const auto superseded = [&] { return !self || !player || run != m_playerRun; };
-    while (!superseded() && player->mediaStatus() == QMediaPlayer::LoadingMedia) {
-        if (!co_await qCoro(player.data(), &QMediaPlayer::mediaStatusChanged, mediaWait))
-            break;
-    }
-    // The view may be gone after a wait: its members are read only once `superseded()` says it is not.
-    if (!superseded() && citedPassageTime(m_source.startMs) && player->mediaStatus() != QMediaPlayer::InvalidMedia) {
-        const qint64 target = qint64(m_source.startMs.value_or(-1));
-        // The pipeline takes a new place only once prerolled: paused, never playing.
-        player->pause();
-        while (!superseded() && player->mediaStatus() != QMediaPlayer::BufferedMedia
-               && player->mediaStatus() != QMediaPlayer::LoadedMedia && player->mediaStatus() != QMediaPlayer::InvalidMedia) {
-            if (!co_await qCoro(player.data(), &QMediaPlayer::mediaStatusChanged, mediaWait))
-                break;
-        }
-        if (!superseded()) {
-            player->setPosition(target);
-            // A stream whose length is not known yet takes no seek: it goes to the passage once
-            // the length is known or playback starts, whichever comes first.
-            if (player->duration() <= 0) {
-                auto applied = std::make_shared<bool>(false);
-                const auto seekOnce = [player, target, applied] {
-                    if (*applied || !player || (player->duration() <= 0 && player->playbackState() != QMediaPlayer::PlayingState))
-                        return;
-                    *applied = true;
-                    player->setPosition(target);
-                };
-                connect(player.data(), &QMediaPlayer::durationChanged, player.data(), seekOnce);
-                connect(player.data(), &QMediaPlayer::playbackStateChanged, player.data(), seekOnce);
-            } else {
-                while (!superseded() && std::abs(player->position() - target) > 250) {
-                    if (!co_await qCoro(player.data(), &QMediaPlayer::positionChanged, mediaWait))
-                        break;
-                }
-            }
-        }
-    }
-    if (superseded() || m_model.audioURL() != address) {
-        if (player) {
+    for (QPointer<QMediaPlayer> *slot : {&m_player, &m_loadingPlayer}) {
+        if (QMediaPlayer *player = std::exchange(*slot, nullptr)) {
             player->stop();
             player->deleteLater();
         }
-        co_return;
     }
-    m_player = player;
-    m_playerView = new AskSourceAudioPlayer(*player, this);
-    m_playerSlot->addWidget(m_playerView);
+}
+
+void AskSourceView::preparePlayer()
+{
+    dropPlayer();
+    const std::optional<QUrl> playable = playableSourceAudio(m_model.audioURL());
+    if (!playable)
+        return;
+    // Plays the address as given, with no credentials of ours: the service signs its audio links.
+    m_loadingPlayer = new QMediaPlayer(this);
+    m_loadingPlayer->setAudioOutput(new QAudioOutput(m_loadingPlayer));
+    m_loadingPlayer->setSource(*playable);
+    std::optional<qint64> passage;
+    if (citedPassageTime(m_source.startMs))
+        passage = qint64(*m_source.startMs);
+    auto *loader = new AskSourcePlayerLoader(*m_loadingPlayer, passage);
+    connect(loader, &AskSourcePlayerLoader::ready, this, [this, player = m_loadingPlayer.data()] {
+        // A dropped player may still report its last steps before it goes.
+        if (player != m_loadingPlayer)
+            return;
+        m_player = std::exchange(m_loadingPlayer, nullptr);
+        m_playerView = new AskSourceAudioPlayer(*m_player, this);
+        m_playerSlot->addWidget(m_playerView);
+    });
+    loader->start();
 }
 
 QCoro::Task<void> AskSourceView::openTranscript()
@@ -372,7 +334,6 @@ void AskSourceView::loadNextPage()
 
 void AskSourceView::closeSheet()
 {
-    ++m_playerRun;
     dropPlayer();
     m_preparedAddress.reset();
     m_model.reset();
@@ -386,7 +347,6 @@ void AskSourceView::reject()
 
 void AskSourceView::applicationWentToBackground()
 {
-    ++m_playerRun;
     dropPlayer();
     m_model.reset();
 }
@@ -406,7 +366,6 @@ void AskSourceView::showEvent(QShowEvent *event)
 void AskSourceView::hideEvent(QHideEvent *event)
 {
     m_appearance.token().cancel();
-    ++m_playerRun;
     dropPlayer();
     m_model.reset();
     QDialog::hideEvent(event);

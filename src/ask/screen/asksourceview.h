@@ -53,7 +53,7 @@ private:
     QWidget *makeFooter();
     void showModel();
     void dropPlayer();
-    QCoro::Task<void> preparePlayer();
+    void preparePlayer();
     QCoro::Task<void> openTranscript();
     void loadNextPage();
 
@@ -61,9 +61,9 @@ private:
     AskSourceModel m_model;
     TranscriptOpener m_onOpenTranscript;
     std::optional<QUrl> m_preparedAddress;
-    quint64 m_playerRun = 0;
     ScopedCancellation m_appearance;
     QPointer<QMediaPlayer> m_player;
+    QPointer<QMediaPlayer> m_loadingPlayer;
     std::optional<QString> m_navigationError;
 
     QLabel *m_title = nullptr;

@@ -144,6 +144,21 @@ TEST_F(AskSourceViewTest, ReturnOpensOnlyWhenEnabledAndAFailedOpenKeepsTheSheetW
     EXPECT_FALSE(sheet->model().isAuthorized()) << "closing resets the model";
 }
 
+TEST_F(AskSourceViewTest, ClosingWhileTheAudioLoadsDropsTheLoadingPlayerAtOnce)
+{
+    pages = {{0, page(QStringLiteral("Text."), std::nullopt, "/audio/first.ogg")}};
+    auto sheet = openSheet();
+    sheet->show();
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->findChildren<QMediaPlayer *>().isEmpty(); }));
+    ASSERT_FALSE(sheet->player()) << "the audio is still loading";
+    QPointer<QMediaPlayer> loading = sheet->findChild<QMediaPlayer *>();
+
+    sheet->closeSheet();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(loading.isNull());
+    EXPECT_FALSE(sheet->player());
+}
+
 TEST_F(AskSourceViewTest, ASuccessfulOpenClosesTheSheet)
 {
     pages = {{0, page(QStringLiteral("Text."), std::nullopt, "/audio/first.ogg")}};
