@@ -10,6 +10,23 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace {
+
+/// Lets the work a finished test abandoned end before the next test starts: replies and waits
+/// whose owners went with the test resume on a later event-loop turn and unwind, instead of
+/// running inside the next test or never.
+class AbandonedWorkDrain : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        for (int turn = 0; turn < 4; ++turn) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     // Under scripts/test the folders stay below QUENDEL_TEST_ROOT, so a last check can read every
@@ -31,6 +48,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     quendel::applyApplicationIdentity();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new AbandonedWorkDrain);
     const int result = RUN_ALL_TESTS();
     quendel::flushLogFile();
     return result;
