@@ -100,7 +100,8 @@ TEST_F(TranscriptChatViewModelTest, TextIsBatchedOnTheClock)
     EXPECT_EQ(lastMessage().text, QStringLiteral("Hello"));
     EXPECT_FALSE(lastMessage().isStreaming);
     EXPECT_LE(publications.count(), 2);
-    EXPECT_EQ(clock.pendingSleeps(), 0) << "the flush wait ends with the stream";
+    // The cancelled wait leaves the clock on its next turn.
+    EXPECT_TRUE(waitUntil([&] { return clock.pendingSleeps() == 0; })) << "the flush wait ends with the stream";
 }
 
 TEST_F(TranscriptChatViewModelTest, WaitingTextIsHandedOnWhenTheIntervalHasPassed)
@@ -216,13 +217,15 @@ TEST_F(TranscriptChatViewModelTest, FailuresEndTheAnswerOnce)
         ASSERT_TRUE(waitUntil([&] { return !model->isStreaming(); })) << test.name;
         server.removeRoute(route);
         ASSERT_TRUE(model->errorMessage()) << test.name;
-        if (!test.error.isEmpty())
+        if (!test.error.isEmpty()) {
             EXPECT_EQ(*model->errorMessage(), test.error) << test.name;
+        }
         EXPECT_EQ(lastMessage().text, QStringLiteral("Unable to load response.")) << test.name;
         EXPECT_FALSE(model->accountBlockedUntil()) << test.name;
         EXPECT_EQ(tokens.refreshes, refreshes) << test.name << ": no refresh after a 401";
-        if (test.reply.status == 401)
+        if (test.reply.status == 401) {
             EXPECT_EQ(chatRequests(), 1) << "no second request";
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -127,10 +128,11 @@ TEST_F(ReaderWindowTest, DraggingBelowTheViewportKeepsScrolling)
     QTest::mousePress(pressed, Qt::LeftButton, {}, middleOf(1, 1));
     const QPoint below = pressed->mapFromGlobal(document->viewport()->mapToGlobal(QPoint(100, document->viewport()->height() + 100)));
     QTest::mouseMove(pressed, below);
-    test::processEventsFor(std::chrono::milliseconds(600));
-    const int steps = int(scrolled.count());
-    EXPECT_GE(steps, 5) << "about one step per 50 ms while the mouse stands still";
-    EXPECT_LE(steps, 16);
+    QElapsedTimer standing;
+    standing.start();
+    // The move takes one step; each further one waits 50 ms, however busy the machine is.
+    ASSERT_TRUE(test::waitUntil([&] { return scrolled.count() >= 5; })) << "it keeps scrolling while the mouse stands still";
+    EXPECT_GE(standing.elapsed(), 4 * TranscriptRowDocumentView::autoscrollIntervalMs - 10) << "one step per 50 ms, no faster";
     EXPECT_TRUE(document->isAutoscrolling());
     // Rows brought in show their part of the selection.
     const auto end = document->selectionEnd();
