@@ -195,13 +195,14 @@ TEST_F(TranscriptDialogsTest, FeedbackThanksTheUserOnlyWhenTheRatingWasAccepted)
         state().setTranscriptFeedbackDraft(
             TranscriptFeedbackDraft{QUuid::createUuid(), QStringLiteral("t-1"), QStringLiteral("summary"),
                                     QStringLiteral("What could be better?")});
-        auto *sheet = qobject_cast<TranscriptFeedbackSheet *>(dialogs().feedbackSheet());
+        // An accepted rating closes the sheet, which then goes.
+        QPointer<TranscriptFeedbackSheet> sheet = qobject_cast<TranscriptFeedbackSheet *>(dialogs().feedbackSheet());
         ASSERT_NE(sheet, nullptr);
         EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
         sheet->textEdit()->setPlainText(QStringLiteral("Too short."));
         sheet->submit();
         ASSERT_TRUE(waitUntil([&] { return int(server.requests("POST", "/v1/rate").size()) == before + 1; }));
-        ASSERT_TRUE(waitUntil([&] { return !sheet->isSubmitting(); }));
+        ASSERT_TRUE(waitUntil([&] { return !sheet || !sheet->isSubmitting(); }));
         processEventsFor(std::chrono::milliseconds(100));
         const std::optional<TranscriptToast> &toast = view->controller()->toasts().toast();
         EXPECT_EQ(toast.has_value(), entry.thanked);
