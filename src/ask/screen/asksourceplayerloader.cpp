@@ -25,7 +25,8 @@ AskSourcePlayerLoader::AskSourcePlayerLoader(QMediaPlayer &player, std::optional
 {
     m_patience.setSingleShot(true);
     m_patience.setInterval(stepPatience);
-    connect(&m_patience, &QTimer::timeout, this, &AskSourcePlayerLoader::giveUpWaiting);
+    // A wait that runs out goes on with the next step all the same.
+    connect(&m_patience, &QTimer::timeout, this, &AskSourcePlayerLoader::nextStep);
     connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, &AskSourcePlayerLoader::advance);
     connect(&m_player, &QMediaPlayer::positionChanged, this, &AskSourcePlayerLoader::advance);
     connect(&m_player, &QMediaPlayer::durationChanged, this, &AskSourcePlayerLoader::seekOnceLengthKnown);
@@ -44,28 +45,29 @@ void AskSourcePlayerLoader::wait(Step step)
     m_patience.start();
 }
 
-void AskSourcePlayerLoader::advance()
+bool AskSourcePlayerLoader::stepReached() const
 {
     switch (m_step) {
     case Step::Loading:
-        if (m_player.mediaStatus() != QMediaPlayer::LoadingMedia)
-            afterLoading();
-        break;
+        return m_player.mediaStatus() != QMediaPlayer::LoadingMedia;
     case Step::Prerolling:
-        if (prerolled(m_player.mediaStatus()))
-            seek();
-        break;
+        return prerolled(m_player.mediaStatus());
     case Step::Seeking:
-        if (std::abs(m_player.position() - *m_passageMs) <= positionTolerance)
-            finish();
-        break;
+        return std::abs(m_player.position() - *m_passageMs) <= positionTolerance;
     case Step::Idle:
     case Step::Done:
         break;
     }
+    return false;
 }
 
-void AskSourcePlayerLoader::giveUpWaiting()
+void AskSourcePlayerLoader::advance()
+{
+    if (stepReached())
+        nextStep();
+}
+
+void AskSourcePlayerLoader::nextStep()
 {
     switch (m_step) {
     case Step::Loading:

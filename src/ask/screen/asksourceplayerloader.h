@@ -25,8 +25,9 @@ signals:
 private:
     enum class Step { Idle, Loading, Prerolling, Seeking, Done };
 
+    bool stepReached() const;
     void advance();
-    void giveUpWaiting();
+    void nextStep();
     void afterLoading();
     void seek();
     void finish();
