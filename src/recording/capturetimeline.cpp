@@ -92,8 +92,23 @@ void CaptureTimeline::beginHold(Discontinuity kind)
 void CaptureTimeline::restartClockFit()
 {
     m_pointCount = 0;
-    m_passesPerPoint = window;
+    m_passesPerPoint = firstPassesPerPoint;
     m_passesSincePoint = 0;
+    m_spanStarts[0] = 0;
+    m_spanCount = 1;
+}
+
+void CaptureTimeline::beginSpan()
+{
+    m_passesSincePoint = 0;
+    // So many device changes in one take are not told apart any more: the last stretch goes on.
+    if (m_spanCount == mostSpans)
+        return;
+    // A stretch that got no point yet is no clock of its own: this one starts in its place.
+    if (m_pointCount == 0 || m_pointSpans[m_pointCount - 1] != m_spanCount - 1)
+        m_spanStarts[m_spanCount - 1] = m_frames;
+    else
+        m_spanStarts[m_spanCount++] = m_frames;
 }
 
 void CaptureTimeline::deliver(PulseCaptureStream::Receiver *receiver, const void *data, std::uint32_t frames,
@@ -152,11 +167,11 @@ void CaptureTimeline::release(PulseCaptureStream::Receiver *receiver)
                           QString::number(double(m_frames) / m_rate, 'f', 2)),
                  AppLogLevel::Warning, QStringLiteral("recording"));
     } else if (std::abs(shift) >= noticeableFrames) {
+        const QString cause = m_discontinuity == Discontinuity::Moved  ? QStringLiteral("a move to another device")
+            : m_discontinuity == Discontinuity::Rerouted ? QStringLiteral("switching to another device")
+                                                         : QStringLiteral("reconnecting");
         logAsync(QStringLiteral("%1 re-anchored to the host clock after %2 by %3 ms.")
-                     .arg(name,
-                          m_discontinuity == Discontinuity::Moved ? QStringLiteral("a move to another device")
-                                                                  : QStringLiteral("reconnecting"),
-                          millisecondsText(double(shift), m_rate)),
+                     .arg(name, cause, millisecondsText(double(shift), m_rate)),
                  AppLogLevel::Info, QStringLiteral("recording"));
     }
     const auto heldAt = std::uint64_t(std::max<std::int64_t>(0, heldStart));
@@ -167,6 +182,10 @@ void CaptureTimeline::release(PulseCaptureStream::Receiver *receiver)
         at += nanosFor(n);
         left -= n;
     }
+    // Another device, or the same one anew: a clock of its own from here on. Its first reports
+    // may be off by some milliseconds, so it is not held to the line of the stretch before; that
+    // took its place from the settled reports above.
+    beginSpan();
     for (std::uint64_t from = dropped; from < m_heldFrames;) {
         const std::uint64_t n = std::min(m_heldFrames - from, piece);
         pass(receiver, m_held.get() + from * m_bytesPerFrame, std::uint32_t(n), heldAt + nanosFor(from));
@@ -174,64 +193,43 @@ void CaptureTimeline::release(PulseCaptureStream::Receiver *receiver)
     }
     m_heldFrames = 0;
     m_holdCount = 0;
-    // A restarted server is a new clock, and the re-anchoring above is only as good as its latency
-    // reports: a fit across it would read the few milliseconds of that step as a drift of hundreds of
-    // parts per million. The rate is fitted over the audio since the reconnection.
-    if (m_discontinuity == Discontinuity::Reconnected)
-        restartClockFit();
 }
 
 void CaptureTimeline::notePoint()
 {
+    // The latest estimates since the point before: the last `count` of the ring.
+    const std::size_t count = std::min(m_passesSincePoint, window);
+    Estimates latest{};
+    for (std::size_t i = 0; i < count; ++i)
+        latest[i] = m_recent[(m_recentCount - count + i) % window];
+    const std::uint64_t from = m_pointFrames[(m_recentCount - count) % window];
     m_passesSincePoint = 0;
     if (m_pointCount == fitCapacity) {
-        for (std::size_t i = 0; i < fitCapacity / 2; ++i)
+        for (std::size_t i = 0; i < fitCapacity / 2; ++i) {
             m_points[i] = m_points[2 * i];
+            m_pointSpans[i] = m_pointSpans[2 * i];
+        }
         m_pointCount = fitCapacity / 2;
         m_passesPerPoint *= 2;
     }
-    m_points[m_pointCount++] = FitPoint{double(m_frames), double(median(m_recent, m_recentCount))};
+    m_points[m_pointCount] = ClockFit::Point{double(from), double(m_frames), double(median(latest, count))};
+    m_pointSpans[m_pointCount++] = std::uint8_t(m_spanCount - 1);
 }
 
-std::optional<double> CaptureTimeline::clockRate() const
+std::vector<ClockSpan> CaptureTimeline::clockSpans() const
 {
-    // Too few points, or too short a take, to tell a drift from noise.
-    if (m_pointCount < 8 || m_points[m_pointCount - 1].frames - m_points[0].frames < 10 * m_rate)
-        return std::nullopt;
-    const double origin = m_points[0].start;
-    std::vector<bool> used(m_pointCount, true);
-    double slope = 0;
-    double intercept = 0;
-    for (int round = 0; round < 2; ++round) {
-        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-        for (std::size_t i = 0; i < m_pointCount; ++i) {
-            if (!used[i])
-                continue;
-            const double x = m_points[i].frames;
-            const double y = m_points[i].start - origin;
-            n += 1;
-            sx += x;
-            sy += y;
-            sxx += x * x;
-            sxy += x * y;
-        }
-        const double denominator = n * sxx - sx * sx;
-        if (n < 2 || denominator <= 0)
-            return std::nullopt;
-        slope = (n * sxy - sx * sy) / denominator;
-        intercept = (sy - slope * sx) / n;
-        // Leave out what strays more than a few typical deviations (and a tenth of a millisecond).
-        std::vector<double> deviations;
-        for (std::size_t i = 0; i < m_pointCount; ++i)
-            deviations.push_back(std::fabs(m_points[i].start - origin - intercept - slope * m_points[i].frames));
-        std::vector<double> sorted = deviations;
-        std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
-        const double limit = 3 * 1.4826 * sorted[sorted.size() / 2] + 1e5;
-        for (std::size_t i = 0; i < m_pointCount; ++i)
-            used[i] = deviations[i] <= limit;
+    std::vector<ClockSpan> spans;
+    std::size_t from = 0;
+    for (std::size_t span = 0; span < m_spanCount; ++span) {
+        std::size_t to = from;
+        while (to < m_pointCount && m_pointSpans[to] == span)
+            ++to;
+        const std::vector<ClockSpan> fitted =
+            ClockFit::fit({m_points.get() + from, to - from}, m_spanStarts[span], m_rate);
+        spans.insert(spans.end(), fitted.begin(), fitted.end());
+        from = to;
     }
-    // start(f) = true start + f (1e9 / true rate − 1e9 / nominal rate)
-    return 1e9 / (slope + 1e9 / m_rate);
+    return spans;
 }
 
 void CaptureTimeline::pass(PulseCaptureStream::Receiver *receiver, const void *data, std::uint32_t frames,
@@ -240,8 +238,9 @@ void CaptureTimeline::pass(PulseCaptureStream::Receiver *receiver, const void *d
     const std::int64_t estimate = std::int64_t(firstFrameTime) - std::int64_t(nanosFor(m_frames));
     if (m_startCount < startWindow && !m_startClosed)
         m_startEstimates[m_startCount++] = estimate;
+    m_pointFrames[m_recentCount % window] = m_frames;
     m_recent[m_recentCount++ % window] = estimate;
-    if (++m_passesSincePoint >= m_passesPerPoint && m_recentCount >= window)
+    if (++m_passesSincePoint >= m_passesPerPoint)
         notePoint();
     if (receiver && frames > 0) {
         if (data)

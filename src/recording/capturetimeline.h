@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recording/clockfit.h"
 #include "recording/pulsecapturestream.h"
 
 #include <QByteArray>
@@ -14,14 +15,16 @@ namespace quendel {
 /// Keeps the frames of one capture where the host clock says they belong. Every buffer's first
 /// frame time (read time minus reported latency) against the frames before it gives one estimate
 /// of when the track began; their median is the track's start. After a discontinuity (the stream
-/// reconnected, or moved to another device) the server's latency reports are off for a while (by
-/// a third of a second after a reconnection): the timeline holds the audio that arrives until the
-/// reports have settled, then puts it where the settled estimates say, with silence for a gap
-/// before it or dropping what would overlap. After a move only a step larger than the reports'
-/// own spread (10 ms) is taken for a shift. Runs on the stream's thread; holds no lock.
+/// reconnected, was connected anew to another device, or was moved to another device) the
+/// server's latency reports are off for a while (by a third of a second after a reconnection): the
+/// timeline holds the audio that arrives until the reports have settled, then puts it where the
+/// settled estimates say, with silence for a gap before it or dropping what would overlap. After a
+/// move only a step larger than the reports' own spread (10 ms) is taken for a shift. Each
+/// stretch between discontinuities is a clock of its own: its drift is fitted apart from the
+/// others'. Runs on the stream's thread; holds no lock.
 class CaptureTimeline {
 public:
-    enum class Discontinuity { Reconnected, Moved };
+    enum class Discontinuity { Reconnected, Rerouted, Moved };
 
     CaptureTimeline(QByteArray streamName, double sampleRate, std::uint32_t bytesPerFrame,
                     std::chrono::milliseconds holdSpan = std::chrono::milliseconds(3000),
@@ -46,11 +49,10 @@ public:
     /// When the track's first frame was captured: the median of what the first buffers (up to the
     /// first discontinuity) say.
     std::optional<std::uint64_t> startTimeEstimate() const;
-    /// The rate the frames really came at, against the host clock: a line fitted through the
-    /// track's start as estimated every few dozen buffers over the whole take (since the last
-    /// reconnection to the server), with the points that stray (a stall, a late report) left out.
-    /// None for a take too short to tell.
-    std::optional<double> clockRate() const;
+    /// How the frames lie on the host clock: for each stretch between discontinuities, a line
+    /// fitted through the track's start as estimated every few buffers (see `ClockFit`), with the
+    /// points that stray (a stall, a late report) left out.
+    std::vector<ClockSpan> clockSpans() const;
 
 private:
     static constexpr std::size_t window = 64;
@@ -63,6 +65,7 @@ private:
 
     void notePoint();
     void restartClockFit();
+    void beginSpan();
     void pass(PulseCaptureStream::Receiver *receiver, const void *data, std::uint32_t frames,
               std::uint64_t firstFrameTime);
     std::uint64_t nanosFor(std::uint64_t frames) const;
@@ -84,17 +87,22 @@ private:
     Estimates m_recent{};
     std::size_t m_recentCount = 0;
 
-    // Points for the clock fit: frames so far and the track's start as estimated then. When full,
-    // every other point goes and points come half as often.
-    struct FitPoint {
-        double frames;
-        double start;
-    };
+    // Points for the clock fit: each the median of the estimates since the point before (the
+    // latest `window` of them), tagged with its stretch. When full, every other point goes and
+    // points come half as often.
     static constexpr std::size_t fitCapacity = 4096;
-    std::unique_ptr<FitPoint[]> m_points{new FitPoint[fitCapacity]};
+    static constexpr std::size_t firstPassesPerPoint = 16;
+    static constexpr std::size_t mostSpans = 64;
+    std::unique_ptr<ClockFit::Point[]> m_points{new ClockFit::Point[fitCapacity]};
+    std::unique_ptr<std::uint8_t[]> m_pointSpans{new std::uint8_t[fitCapacity]};
     std::size_t m_pointCount = 0;
-    std::size_t m_passesPerPoint = window;
+    std::size_t m_passesPerPoint = firstPassesPerPoint;
     std::size_t m_passesSincePoint = 0;
+    // Frames before each estimate in `m_recent`, at the same place.
+    std::array<std::uint64_t, window> m_pointFrames{};
+    // First frames of the stretches between discontinuities.
+    std::array<std::uint64_t, mostSpans> m_spanStarts{};
+    std::size_t m_spanCount = 1;
 
     bool m_holding = false;
     Discontinuity m_discontinuity = Discontinuity::Reconnected;

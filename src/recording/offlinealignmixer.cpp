@@ -5,6 +5,8 @@
 #include "recording/peaklimiter.h"
 #include "recording/trackresampler.h"
 
+#include <QStringList>
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -37,9 +39,16 @@ QString measuredRateText(const std::optional<TrackInfo> &track)
     return QString::number(std::llround(double(track->totalFrames) / seconds));
 }
 
+// The rates the spans of the track are converted from, in order.
 QString usedRateText(const std::optional<TrackInfo> &track, double nominal)
 {
-    return track && track->clockRate ? QString::number(*track->clockRate, 'f', 2) : QString::number(qint64(nominal));
+    QStringList rates;
+    for (const ClockSpan &span : track ? track->clockSpans : std::vector<ClockSpan>()) {
+        const QString rate = span.rate ? QString::number(*span.rate, 'f', 2) : QString::number(qint64(nominal));
+        if (rates.isEmpty() || rates.back() != rate)
+            rates.push_back(rate);
+    }
+    return rates.isEmpty() ? QString::number(qint64(nominal)) : rates.join(QLatin1Char(','));
 }
 
 // One input of the mix: its reader (none once it has ended or when it could not be read) and the
@@ -67,19 +76,6 @@ struct MixInput {
         }
     }
 };
-
-// The track as the mix reads it: its clock rate kept only where the drift would shift it against
-// the other track by a millisecond or more by its end.
-std::optional<TrackInfo> withNoticeableDrift(std::optional<TrackInfo> track)
-{
-    if (!track || !track->clockRate)
-        return track;
-    const double nominal = track->format.sampleRate;
-    const double seconds = double(track->totalFrames) / nominal;
-    if (!(nominal > 0) || std::fabs(*track->clockRate / nominal - 1.0) * seconds < 0.001)
-        track->clockRate.reset();
-    return track;
-}
 
 std::unique_ptr<TrackResampler> openTrack(const std::optional<TrackInfo> &track, double targetRate,
                                           const QString &name, std::optional<OfflineAlignMixError> &failure)
@@ -122,11 +118,9 @@ OfflineAlignMixer::Pads OfflineAlignMixer::pads(const std::optional<TrackInfo> &
     return pads;
 }
 
-void OfflineAlignMixer::mix(const std::optional<TrackInfo> &systemTrack,
-                            const std::optional<TrackInfo> &microphoneTrack, const QString &outputPath)
+void OfflineAlignMixer::mix(const std::optional<TrackInfo> &system, const std::optional<TrackInfo> &microphone,
+                            const QString &outputPath)
 {
-    const std::optional<TrackInfo> system = withNoticeableDrift(systemTrack);
-    const std::optional<TrackInfo> microphone = withNoticeableDrift(microphoneTrack);
     const double systemNominal = nominalRate(system);
     const double microphoneNominal = nominalRate(microphone);
     const double target = std::max(system ? systemNominal : 0.0, microphone ? microphoneNominal : 0.0);
@@ -156,13 +150,8 @@ void OfflineAlignMixer::mix(const std::optional<TrackInfo> &systemTrack,
     const Pads pads = OfflineAlignMixer::pads(systemUsed, microphoneUsed, outputRate);
     inputs[0].pad = pads.system;
     inputs[1].pad = pads.microphone;
-    const std::int64_t systemLength = systemUsed ? convertFrameCount(systemUsed->totalFrames,
-                                                                     systemUsed->clockRate.value_or(systemNominal), outputRate)
-                                                 : 0;
-    const std::int64_t microphoneLength
-        = microphoneUsed
-        ? convertFrameCount(microphoneUsed->totalFrames, microphoneUsed->clockRate.value_or(microphoneNominal), outputRate)
-        : 0;
+    const std::int64_t systemLength = inputs[0].reader ? inputs[0].reader->length() : 0;
+    const std::int64_t microphoneLength = inputs[1].reader ? inputs[1].reader->length() : 0;
     const std::int64_t total = std::max(pads.system + systemLength, pads.microphone + microphoneLength);
     if (total == 0)
         return;
@@ -174,6 +163,18 @@ void OfflineAlignMixer::mix(const std::optional<TrackInfo> &systemTrack,
                  usedRateText(microphone, microphoneNominal), QString::number(qint64(outputRate)),
                  QString::number(pads.system), QString::number(pads.microphone)),
         AppLogLevel::Info, QStringLiteral("recording"));
+
+    for (const auto &[track, name] : {std::pair{&system, "system"}, std::pair{&microphone, "mic"}}) {
+        if (!*track || (*track)->clockSpans.size() < 2)
+            continue;
+        QStringList spans;
+        for (const ClockSpan &span : (*track)->clockSpans)
+            spans.push_back(QStringLiteral("%1 s%2").arg(QString::number(double(span.firstFrame) / (*track)->format.sampleRate, 'f', 2),
+                                                       span.stepNanos == 0 ? QString()
+                                                                           : QStringLiteral(" (%1 ms later)").arg(QString::number(double(span.stepNanos) / 1e6, 'f', 1))));
+        log(QStringLiteral("The %1 track's timing changes at %2.").arg(QString::fromUtf8(name), spans.mid(1).join(QStringLiteral(", "))),
+            AppLogLevel::Info, QStringLiteral("recording"));
+    }
 
     // Two loud tracks can add up past full scale: a limiter keeps the mix within it, without the
     // distortion of clipping.

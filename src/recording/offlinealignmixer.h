@@ -12,9 +12,8 @@ namespace quendel {
 /// their rates, the later one is delayed by the difference of their start times, and the loudest
 /// channel of each is summed (each times 1/√2) into both channels of a 32-bit float stereo file.
 /// Where the sum would pass full scale a look-ahead limiter lowers it smoothly (and says so in the
-/// log). A track whose clock drifted against the host clock (its `clockRate`, when that shifts it
-/// by a millisecond or more by its end) is converted from its real rate, so the two stay aligned
-/// to the end. The file is RF64 while it is past 4 GiB and plain WAVE otherwise.
+/// log). Each clock span of a track is converted from the rate its frames really came at and put
+/// where it belongs on the host clock (see `TrackResampler`), so the two stay aligned to the end. The file is RF64 while it is past 4 GiB and plain WAVE otherwise.
 class OfflineAlignMixer {
 public:
     /// Writes the mix to `outputPath` (replacing it). A track that is missing or cannot be read

@@ -54,27 +54,33 @@ std::int64_t convertWithLibsamplerate(std::size_t have, bool last, double ratio,
     return std::int64_t(produced);
 }
 
-// Converts input frames [start, end) of the file into `output`. The piece reads from
-// `start - margin` to `end + margin` and keeps the output frames that belong to [start, end): the
-// polyphase filter makes only those, libsamplerate all of them. Both buffers are made for the
-// longest piece, and their contents are always overwritten before they are read, so they are
-// never cleared.
-std::span<const float> convertPiece(std::int64_t start, std::int64_t end, bool last, std::int64_t marginFrames,
+// Converts input frames [start, end) of the file into `output`. The piece reads a margin before
+// `start` and after `end`, as far as the file goes (past the ends of the range too: the filter then
+// sees the same neighbourhood as in one pass, and a range converted on its own does not ring at
+// its ends), and keeps the output frames that belong to [start, end): the polyphase filter makes
+// only those, libsamplerate all of them. The piece that ends the file keeps all the converter
+// gives. Both buffers are made for the longest piece, and their contents are always overwritten
+// before they are read, so they are never cleared.
+std::span<const float> convertPiece(std::int64_t start, std::int64_t end, std::int64_t marginFrames,
                                     std::int64_t sourceRate, std::int64_t targetRate, TrackFileReader &file,
                                     const PolyphaseResampler *filter, SRC_STATE *converter, float *in, float *out,
                                     std::size_t capacity)
 {
-    const std::int64_t readFrom = std::max<std::int64_t>(0, start - marginFrames);
-    const std::int64_t readTo = last ? end : end + marginFrames;
+    // What is read before `start` is a whole number of the rates' common step, so `start` falls on
+    // a whole output frame.
+    const std::int64_t step = sourceRate / std::gcd(sourceRate, targetRate);
+    const std::int64_t readFrom = start - std::min(marginFrames, start / step * step);
+    const std::int64_t readTo = std::min(file.frames(), end + marginFrames);
+    const bool endsFile = readTo == file.frames();
     if (!file.seek(readFrom))
         return {};
     const std::size_t have = file.read(in, std::size_t(readTo - readFrom));
 
-    // Both bounds are multiples of the common step, so they fall on whole output frames.
     const std::int64_t skip = (start - readFrom) * targetRate / sourceRate;
-    const std::int64_t wanted = last ? std::numeric_limits<std::int64_t>::max() : (end - start) * targetRate / sourceRate;
+    const std::int64_t wanted = end == file.frames() ? std::numeric_limits<std::int64_t>::max()
+                                                     : (end - start) * targetRate / sourceRate;
     const std::int64_t produced = filter ? filter->outputFrames(std::int64_t(have))
-                                         : convertWithLibsamplerate(have, last, double(targetRate) / double(sourceRate),
+                                         : convertWithLibsamplerate(have, endsFile, double(targetRate) / double(sourceRate),
                                                                     converter, in, out, capacity);
     const auto first = std::min(skip, produced);
     const auto count = std::size_t(std::min(wanted, produced - first));
@@ -98,9 +104,10 @@ struct ParallelRateConverter::Worker {
     std::unique_ptr<float[]> outputs[2];
 };
 
-ParallelRateConverter::ParallelRateConverter(const QString &path, std::int64_t fileFrames, int fileRate,
-                                             std::int64_t sourceRate, std::int64_t targetRate)
-    : m_fileFrames(fileFrames)
+ParallelRateConverter::ParallelRateConverter(const QString &path, std::int64_t firstFrame, std::int64_t frames,
+                                             int fileRate, std::int64_t sourceRate, std::int64_t targetRate)
+    : m_firstFrame(firstFrame)
+    , m_frames(frames)
     , m_sourceRate(sourceRate)
     , m_targetRate(targetRate)
     , m_filter(PolyphaseResampler::forRates(sourceRate, targetRate))
@@ -113,9 +120,9 @@ ParallelRateConverter::ParallelRateConverter(const QString &path, std::int64_t f
     m_marginFrames = (margin + step - 1) / step * step;
     m_pieceFrames = std::max({std::int64_t(1), pieceSeconds * fileRate / step, marginsPerPiece * m_marginFrames / step})
         * step;
-    // The last piece takes the rest of the file, and a rest within the margin of its end too.
-    if (fileFrames > 0)
-        m_pieceCount = std::max<std::int64_t>(1, (fileFrames - m_marginFrames + m_pieceFrames - 1) / m_pieceFrames);
+    // The last piece takes the rest of the range, and a rest within the margin of its end too.
+    if (frames > 0)
+        m_pieceCount = std::max<std::int64_t>(1, (frames - m_marginFrames + m_pieceFrames - 1) / m_pieceFrames);
 
     const auto workers = std::min<std::int64_t>(std::max(2u, std::thread::hardware_concurrency()), m_pieceCount);
     for (std::int64_t index = 0; index < workers; ++index)
@@ -138,8 +145,8 @@ ParallelRateConverter::~ParallelRateConverter()
 ParallelRateConverter::Piece ParallelRateConverter::piece(std::int64_t index) const
 {
     const bool last = index == m_pieceCount - 1;
-    const std::int64_t start = index * m_pieceFrames;
-    return {start, last ? m_fileFrames : start + m_pieceFrames, last};
+    const std::int64_t start = m_firstFrame + index * m_pieceFrames;
+    return {start, last ? m_firstFrame + m_frames : start + m_pieceFrames};
 }
 
 std::span<const float> ParallelRateConverter::nextPiece()
@@ -180,8 +187,8 @@ void ParallelRateConverter::work(const QString &path, std::size_t workerIndex)
     int status = 0;
     const std::unique_ptr<SRC_STATE, ConverterDeleter> converter(m_filter ? nullptr
                                                                           : src_new(SRC_SINC_FASTEST, 1, &status));
-    // The longest piece: the last one, up to a piece and a margin, with the margin before it.
-    const auto inputCapacity = std::size_t(m_pieceFrames + 2 * m_marginFrames);
+    // The longest piece: the last one, up to a piece and a margin, with a margin either side.
+    const auto inputCapacity = std::size_t(m_pieceFrames + 3 * m_marginFrames);
     const auto outputCapacity = std::size_t(std::ceil(double(inputCapacity) * double(m_targetRate) / double(m_sourceRate))) + 1024;
     worker.input = std::make_unique_for_overwrite<float[]>(inputCapacity);
     for (auto &output : worker.outputs)
@@ -200,7 +207,7 @@ void ParallelRateConverter::work(const QString &path, std::size_t workerIndex)
         }
         const Piece bounds = piece(index);
         const std::span<const float> result = file && (m_filter || converter)
-            ? convertPiece(bounds.start, bounds.end, bounds.last, m_marginFrames, m_sourceRate, m_targetRate, *file,
+            ? convertPiece(bounds.start, bounds.end, m_marginFrames, m_sourceRate, m_targetRate, *file,
                            m_filter.get(), converter.get(), worker.input.get(), worker.outputs[round % 2].get(),
                            outputCapacity)
             : std::span<const float>();

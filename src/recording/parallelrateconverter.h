@@ -23,10 +23,11 @@ class PolyphaseResampler;
 /// allocated, cleared or copied per piece.
 class ParallelRateConverter {
 public:
-    /// `fileRate` is the file's sample rate; `sourceRate` : `targetRate` is the conversion ratio in
-    /// whole terms (the file's rate and the mix's, or the terms of a drifting clock's ratio).
-    ParallelRateConverter(const QString &path, std::int64_t fileFrames, int fileRate, std::int64_t sourceRate,
-                          std::int64_t targetRate);
+    /// Converts the `frames` frames of the file from `firstFrame` on. `fileRate` is the file's
+    /// sample rate; `sourceRate` : `targetRate` is the conversion ratio in whole terms (the file's
+    /// rate and the mix's, or the terms of a drifting clock's ratio).
+    ParallelRateConverter(const QString &path, std::int64_t firstFrame, std::int64_t frames, int fileRate,
+                          std::int64_t sourceRate, std::int64_t targetRate);
     ~ParallelRateConverter();
     ParallelRateConverter(const ParallelRateConverter &) = delete;
     ParallelRateConverter &operator=(const ParallelRateConverter &) = delete;
@@ -39,14 +40,13 @@ private:
     struct Piece {
         std::int64_t start = 0;
         std::int64_t end = 0;
-        // The last piece keeps everything the converter gives up to the end of the file.
-        bool last = false;
     };
 
     Piece piece(std::int64_t index) const;
     void work(const QString &path, std::size_t workerIndex);
 
-    std::int64_t m_fileFrames = 0;
+    std::int64_t m_firstFrame = 0;
+    std::int64_t m_frames = 0;
     std::int64_t m_sourceRate = 0;
     std::int64_t m_targetRate = 0;
     // Shared by the workers; none where libsamplerate converts.

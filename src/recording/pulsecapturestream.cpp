@@ -18,6 +18,9 @@ namespace {
 constexpr auto stopWaitLimit = std::chrono::milliseconds(400);
 constexpr auto firstRetryDelay = std::chrono::milliseconds(200);
 constexpr auto longestRetryDelay = std::chrono::milliseconds(1000);
+// Refusals of a connection to the default output's monitor in a row before the stream counts as
+// lost to the server, and is reconnected as such.
+constexpr int mostRefusedRoutes = 5;
 
 struct ServerInfoRequest {
     pa_threaded_mainloop *mainloop;
@@ -156,7 +159,7 @@ void PulseCaptureStream::start(Receiver *receiver)
         m_sourceName = m_options.sourceName;
         break;
     case Source::DefaultOutputMonitor:
-        m_sourceName = defaultOutputMonitor(&m_defaultSink);
+        m_sourceName = defaultOutputMonitor();
         if (m_startTimedOut)
             fail(Failure::ServerUnavailable, "no sound server");
         if (m_sourceName.isEmpty())
@@ -179,9 +182,13 @@ void PulseCaptureStream::start(Receiver *receiver)
     }
     api->time_free(m_deadlineEvent);
     m_deadlineEvent = nullptr;
-    if (m_following)
-        followDefaultOutput();
     m_running = true;
+    m_refusedRoutes = 0;
+    if (m_following) {
+        followDefaultOutput();
+        // The default output may have changed since it was looked up.
+        checkRoute();
+    }
     pa_threaded_mainloop_unlock(m_mainloop);
 }
 
@@ -214,8 +221,12 @@ bool PulseCaptureStream::connectStream(const char *device)
     attributes.maxlength = std::uint32_t(-1);
     attributes.fragsize = m_options.fragmentFrames * std::uint32_t(m_options.format.bytesPerFrame());
     attributes.tlength = attributes.prebuf = attributes.minreq = std::uint32_t(-1);
+    // The server moves a stream on the default input along when that changes, and a monitor is the
+    // default input when there is no microphone: the system audio would end up on the next
+    // microphone. It is moved by this object alone, by connecting anew.
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
-                                         | PA_STREAM_AUTO_TIMING_UPDATE);
+                                         | PA_STREAM_AUTO_TIMING_UPDATE
+                                         | (m_options.source == Source::DefaultOutputMonitor ? PA_STREAM_DONT_MOVE : 0));
     return pa_stream_connect_record(m_stream, device, &attributes, flags) >= 0;
 }
 
@@ -229,6 +240,56 @@ void PulseCaptureStream::followDefaultOutput()
         this);
     if (pa_operation *operation = pa_context_subscribe(m_context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr))
         pa_operation_unref(operation);
+}
+
+void PulseCaptureStream::checkRoute()
+{
+    if (!m_context || pa_context_get_state(m_context) != PA_CONTEXT_READY)
+        return;
+    pa_operation *operation = pa_context_get_server_info(
+        m_context,
+        [](pa_context *context, const pa_server_info *info, void *userdata) {
+            auto *self = static_cast<PulseCaptureStream *>(userdata);
+            // Without a default output there is nothing to record: the next change on the server
+            // brings one.
+            if (!self->m_running || context != self->m_context || !info || !info->default_sink_name)
+                return;
+            pa_operation *lookup = pa_context_get_sink_info_by_name(
+                context, info->default_sink_name,
+                [](pa_context *context, const pa_sink_info *sink, int eol, void *userdata) {
+                    auto *self = static_cast<PulseCaptureStream *>(userdata);
+                    if (eol == 0 && sink && sink->monitor_source_name && context == self->m_context)
+                        self->routeTo(sink->monitor_source_name);
+                },
+                self);
+            if (lookup)
+                pa_operation_unref(lookup);
+        },
+        this);
+    if (operation)
+        pa_operation_unref(operation);
+}
+
+void PulseCaptureStream::routeTo(const char *monitor)
+{
+    if (!m_running || !m_following)
+        return;
+    if (m_stream) {
+        const pa_stream_state_t state = pa_stream_get_state(m_stream);
+        if (state == PA_STREAM_CREATING)
+            return; // it checks again once it is ready
+        const char *device = state == PA_STREAM_READY ? pa_stream_get_device_name(m_stream) : nullptr;
+        if (device && qstrcmp(device, monitor) == 0)
+            return;
+        logAsync(QStringLiteral("%1 follows the default output to %2.")
+                     .arg(QString::fromUtf8(m_options.streamName), QString::fromUtf8(monitor)),
+                 AppLogLevel::Info, QStringLiteral("recording"));
+        m_timeline->beginHold(CaptureTimeline::Discontinuity::Rerouted);
+        dropStream();
+    }
+    m_sourceName = monitor;
+    if (!connectStream(monitor))
+        connectionLost();
 }
 
 void PulseCaptureStream::stop()
@@ -274,14 +335,14 @@ std::optional<std::uint64_t> PulseCaptureStream::startTimeEstimate() const
     return estimate;
 }
 
-std::optional<double> PulseCaptureStream::clockRate() const
+std::vector<ClockSpan> PulseCaptureStream::clockSpans() const
 {
     if (m_mainloop)
         pa_threaded_mainloop_lock(m_mainloop);
-    const std::optional<double> rate = m_timeline->clockRate();
+    std::vector<ClockSpan> spans = m_timeline->clockSpans();
     if (m_mainloop)
         pa_threaded_mainloop_unlock(m_mainloop);
-    return rate;
+    return spans;
 }
 
 QByteArray PulseCaptureStream::currentSourceName() const
@@ -300,14 +361,7 @@ void PulseCaptureStream::teardownLocked()
         pa_threaded_mainloop_get_api(m_mainloop)->time_free(m_deadlineEvent);
         m_deadlineEvent = nullptr;
     }
-    if (m_stream) {
-        pa_stream_set_read_callback(m_stream, nullptr, nullptr);
-        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-        pa_stream_set_moved_callback(m_stream, nullptr, nullptr);
-        pa_stream_disconnect(m_stream);
-        pa_stream_unref(m_stream);
-        m_stream = nullptr;
-    }
+    dropStream();
     if (m_context) {
         pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
         pa_context_set_state_callback(m_context, nullptr, nullptr);
@@ -316,6 +370,18 @@ void PulseCaptureStream::teardownLocked()
         m_context = nullptr;
     }
     m_following = false;
+}
+
+void PulseCaptureStream::dropStream()
+{
+    if (!m_stream)
+        return;
+    pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_moved_callback(m_stream, nullptr, nullptr);
+    pa_stream_disconnect(m_stream);
+    pa_stream_unref(m_stream);
+    m_stream = nullptr;
 }
 
 void PulseCaptureStream::waitForOperation(pa_operation *operation)
@@ -329,11 +395,10 @@ void PulseCaptureStream::waitForOperation(pa_operation *operation)
     pa_operation_unref(operation);
 }
 
-QByteArray PulseCaptureStream::defaultOutputMonitor(QByteArray *sinkName)
+QByteArray PulseCaptureStream::defaultOutputMonitor()
 {
     ServerInfoRequest server{m_mainloop, {}, {}};
     waitForOperation(pa_context_get_server_info(m_context, &storeServerInfo, &server));
-    *sinkName = server.defaultSink;
     if (server.defaultSink.isEmpty())
         return {};
     SinkInfoRequest sink{m_mainloop, {}};
@@ -347,8 +412,7 @@ QByteArray PulseCaptureStream::defaultInput(bool *isMonitor)
     waitForOperation(pa_context_get_server_info(m_context, &storeServerInfo, &server));
     if (server.defaultSource.isEmpty())
         return {};
-    QByteArray sink;
-    *isMonitor = server.defaultSource == defaultOutputMonitor(&sink);
+    *isMonitor = server.defaultSource == defaultOutputMonitor();
     return server.defaultSource;
 }
 
@@ -362,13 +426,14 @@ void PulseCaptureStream::onContextState(pa_context *context, void *userdata)
     if (!PA_CONTEXT_IS_GOOD(state)) {
         self->connectionLost();
     } else if (state == PA_CONTEXT_READY && self->m_reconnecting && !self->m_stream) {
-        // The same choice of device as at the start; the default output's monitor is looked up
-        // anew by the server.
-        const bool connected = self->connectStream(self->m_options.source == Source::DefaultOutputMonitor
-                                                       ? "@DEFAULT_MONITOR@"
-                                                       : self->m_sourceName.constData());
-        if (connected && self->m_following)
+        // The same choice of device as at the start: the default output's monitor as the new
+        // server has it, by its name.
+        if (self->m_following) {
             self->followDefaultOutput();
+            self->checkRoute();
+        } else {
+            self->connectStream(self->m_sourceName.constData());
+        }
     }
 }
 
@@ -379,10 +444,26 @@ void PulseCaptureStream::onStreamState(pa_stream *stream, void *userdata)
     if (!self->m_running || stream != self->m_stream)
         return;
     const pa_stream_state_t state = pa_stream_get_state(stream);
-    if (!PA_STREAM_IS_GOOD(state))
-        self->connectionLost();
-    else if (state == PA_STREAM_READY && self->m_reconnecting)
+    if (!PA_STREAM_IS_GOOD(state)) {
+        // A monitor that went away (its output was removed) takes the stream with it, as it may
+        // not be moved: on to the default output's monitor now.
+        const bool serverThere = self->m_context && pa_context_get_state(self->m_context) == PA_CONTEXT_READY;
+        if (self->m_following && serverThere && !self->m_reconnecting && ++self->m_refusedRoutes <= mostRefusedRoutes)
+            self->checkRoute();
+        else
+            self->connectionLost();
+        return;
+    }
+    if (state != PA_STREAM_READY)
+        return;
+    if (const char *device = pa_stream_get_device_name(stream))
+        self->m_sourceName = device;
+    if (self->m_reconnecting)
         self->reconnected();
+    if (self->m_following) {
+        self->m_refusedRoutes = 0;
+        self->checkRoute();
+    }
 }
 
 void PulseCaptureStream::connectionLost()
@@ -447,8 +528,6 @@ void PulseCaptureStream::reconnected()
 {
     m_reconnecting = false;
     m_timeline->beginHold(CaptureTimeline::Discontinuity::Reconnected);
-    if (const char *device = pa_stream_get_device_name(m_stream))
-        m_sourceName = device;
     logAsync(QStringLiteral("Reconnected %1 to the sound server after %2 s.")
                  .arg(QString::fromUtf8(m_options.streamName), secondsText(hostTimeNanos() - m_outageStart)),
              AppLogLevel::Info, QStringLiteral("recording"));
@@ -457,8 +536,13 @@ void PulseCaptureStream::reconnected()
 void PulseCaptureStream::onMoved(pa_stream *stream, void *userdata)
 {
     auto *self = static_cast<PulseCaptureStream *>(userdata);
-    if (self->m_running && stream == self->m_stream)
-        self->m_timeline->beginHold(CaptureTimeline::Discontinuity::Moved);
+    if (!self->m_running || stream != self->m_stream)
+        return;
+    self->m_timeline->beginHold(CaptureTimeline::Discontinuity::Moved);
+    if (const char *device = pa_stream_get_device_name(stream))
+        self->m_sourceName = device;
+    if (self->m_following)
+        self->checkRoute();
 }
 
 void PulseCaptureStream::onRead(pa_stream *stream, size_t, void *userdata)
@@ -498,36 +582,12 @@ void PulseCaptureStream::onRead(pa_stream *stream, size_t, void *userdata)
     }
 }
 
-void PulseCaptureStream::onServerEvent(pa_context *context, int type, std::uint32_t, void *userdata)
+void PulseCaptureStream::onServerEvent(pa_context *, int type, std::uint32_t, void *userdata)
 {
-    if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SERVER)
-        return;
+    // The default output (or input) changed, or the server's setup did.
     auto *self = static_cast<PulseCaptureStream *>(userdata);
-    pa_operation *operation = pa_context_get_server_info(
-        context,
-        [](pa_context *context, const pa_server_info *info, void *userdata) {
-            auto *self = static_cast<PulseCaptureStream *>(userdata);
-            if (!self->m_following || !info || !info->default_sink_name || self->m_defaultSink == info->default_sink_name)
-                return;
-            self->m_defaultSink = info->default_sink_name;
-            pa_operation *lookup = pa_context_get_sink_info_by_name(
-                context, info->default_sink_name,
-                [](pa_context *context, const pa_sink_info *sink, int eol, void *userdata) {
-                    auto *self = static_cast<PulseCaptureStream *>(userdata);
-                    if (eol != 0 || !sink || !sink->monitor_source_name || !self->m_stream)
-                        return;
-                    self->m_sourceName = sink->monitor_source_name;
-                    if (pa_operation *move = pa_context_move_source_output_by_name(
-                            context, pa_stream_get_index(self->m_stream), sink->monitor_source_name, nullptr, nullptr))
-                        pa_operation_unref(move);
-                },
-                self);
-            if (lookup)
-                pa_operation_unref(lookup);
-        },
-        self);
-    if (operation)
-        pa_operation_unref(operation);
+    if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) == PA_SUBSCRIPTION_EVENT_SERVER && self->m_following)
+        self->checkRoute();
 }
 
 } // namespace quendel

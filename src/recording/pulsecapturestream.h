@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct pa_threaded_mainloop;
 struct pa_context;
@@ -32,6 +33,12 @@ namespace quendel {
 /// pauses between tries, on the same choice of device, and hands the time it missed to the
 /// receiver as silence, so the track keeps its timeline. When the server stays away past
 /// `serverLossLimit`, the receiver hears `streamLost` and nothing more arrives.
+///
+/// The stream on the default output's monitor names that monitor and asks the server never to move
+/// it: the server would otherwise take it along to a new default input (a headset's microphone),
+/// since with no microphone the monitor is the default input. It connects anew itself when the
+/// default output changes, and after every reconnection, move or change on the server checks that
+/// it still records the default output's monitor.
 class PulseCaptureStream {
 public:
     /// `DefaultInput` is a microphone only: a default input that is the monitor of the default
@@ -103,8 +110,8 @@ public:
     /// time would misalign two tracks. None before any audio arrived. After a reconnection or a
     /// move the audio is put back on its timeline the same way (see `CaptureTimeline`).
     std::optional<std::uint64_t> startTimeEstimate() const;
-    /// The rate the audio really came at, against the host clock (see `CaptureTimeline`).
-    std::optional<double> clockRate() const;
+    /// How the audio lies on the host clock, stretch by stretch (see `CaptureTimeline`).
+    std::vector<ClockSpan> clockSpans() const;
 
 private:
     static void onContextState(pa_context *context, void *self);
@@ -114,14 +121,18 @@ private:
     static void onMoved(pa_stream *stream, void *self);
 
     void createContext();
-    /// Creates the record stream on `device` (none: the server's choice) and connects it; false
-    /// when the server refuses.
+    /// Creates the record stream on `device` and connects it; false when the server refuses.
     bool connectStream(const char *device);
     void followDefaultOutput();
-    QByteArray defaultOutputMonitor(QByteArray *sinkName);
+    /// Looks up the default output's monitor and, unless the stream records it already (or is
+    /// still connecting), connects the stream to it anew.
+    void checkRoute();
+    void routeTo(const char *monitor);
+    QByteArray defaultOutputMonitor();
     /// The default input's name, and whether it is the monitor of the default output.
     QByteArray defaultInput(bool *isMonitor);
     void waitForOperation(pa_operation *operation);
+    void dropStream();
     void teardownLocked();
 
     // Reconnection, on the loop's thread.
@@ -136,8 +147,9 @@ private:
     pa_context *m_context = nullptr;
     pa_stream *m_stream = nullptr;
     QByteArray m_sourceName;
-    QByteArray m_defaultSink;
     bool m_following = false;
+    // Connections to the default output's monitor in a row that the server refused.
+    int m_refusedRoutes = 0;
     bool m_running = false;
     bool m_startTimedOut = false;
     pa_time_event *m_deadlineEvent = nullptr;

@@ -52,7 +52,7 @@ TrackInfo PulseTrackCapture::stopTrack()
     TrackInfo info = m_writer->stop();
     if (info.startHostTime)
         info.startHostTime = m_stream->startTimeEstimate().value_or(*info.startHostTime);
-    info.clockRate = m_stream->clockRate();
+    info.clockSpans = m_stream->clockSpans();
     m_stream.reset();
     m_writer.reset();
     return info;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace quendel {
 
@@ -18,6 +19,18 @@ struct TrackAudioFormat {
     int bytesPerFrame() const { return bytesPerSample() * (channels > 0 ? channels : 1); }
 };
 
+/// A stretch of a track between two changes of its timing: a move to another device, a
+/// reconnection, or a lasting step in when its audio arrives. From `firstFrame` on the frames came
+/// at `rate` against the host clock (none: at the nominal rate, as far as can be told), and they
+/// began `stepNanos` later than the stretch before ran out.
+struct ClockSpan {
+    std::uint64_t firstFrame = 0;
+    std::optional<double> rate;
+    std::int64_t stepNanos = 0;
+
+    bool operator==(const ClockSpan &) const = default;
+};
+
 /// What a finished track file holds and when its audio was captured. Times are CLOCK_MONOTONIC
 /// nanoseconds of the first frame of the first and of the last buffer appended.
 struct TrackInfo {
@@ -28,9 +41,9 @@ struct TrackInfo {
     std::optional<std::uint64_t> endHostTime;
     std::optional<double> startSampleTime;
     std::optional<double> endSampleTime;
-    /// The rate the frames really came at, measured against the host clock over the take; the
-    /// mixer brings a track whose clock drifted back onto the host clock's timeline.
-    std::optional<double> clockRate;
+    /// How the frames lie on the host clock, measured over the take, in order of `firstFrame`
+    /// (empty: at the nominal rate throughout); the mixer puts each span where it belongs.
+    std::vector<ClockSpan> clockSpans;
     /// Frames were dropped because the ring was full; they were replaced by silence, so the
     /// timeline of the track is kept.
     bool didOverflow = false;

@@ -50,9 +50,10 @@ TEST(CaptureTimelineTest, ClockRateIsFittedOverTheTakeDespiteJitterAndAStall)
             reported -= 330'000'000; // a latency report a third of a second off
         timeline.deliver(&receiver, samples.data(), buffer, std::uint64_t(reported), std::uint64_t(reported));
     }
-    const std::optional<double> rate = timeline.clockRate();
-    ASSERT_TRUE(rate);
-    EXPECT_NEAR(*rate, trueRate, 0.2);
+    const std::vector<ClockSpan> spans = timeline.clockSpans();
+    ASSERT_EQ(spans.size(), 1u); // the stall is no step
+    ASSERT_TRUE(spans[0].rate);
+    EXPECT_NEAR(*spans[0].rate, trueRate, 0.2);
     ASSERT_TRUE(timeline.startTimeEstimate());
     EXPECT_NEAR(double(*timeline.startTimeEstimate()), double(origin), 2e6);
 }
@@ -79,14 +80,37 @@ TEST(CaptureTimelineTest, StartOutweighsTheFirstReportsAndEndsAtAMove)
     EXPECT_NEAR(double(*timeline.startTimeEstimate()), double(origin), 0.5e6);
 }
 
-TEST(CaptureTimelineTest, TooShortATakeHasNoClockRate)
+// A drift counts only where the fit knows it well: a short take whose reports wander slowly by
+// a few milliseconds (which a line through them reads as hundreds of parts per million) is not
+// resampled, nor is a take at the nominal rate; a real drift of 100 ppm over a minute is found.
+TEST(CaptureTimelineTest, DriftCountsOnlyWhereItIsKnownWell)
 {
-    CaptureTimeline timeline("Test", 48000.0, 4);
-    Recorder receiver;
-    const std::vector<float> samples(buffer);
-    for (std::size_t i = 0; i < 5 * 100; ++i)
-        timeline.deliver(&receiver, samples.data(), buffer, origin + i * 10'000'000, origin + i * 10'000'000);
-    EXPECT_FALSE(timeline.clockRate());
+    struct Case {
+        const char *name;
+        double seconds;
+        double ppm;
+        double wanderNanos; // the reports wander this far either way, over 14 s
+        bool resampled;
+    };
+    for (const Case &take : {Case{"short and wandering", 12, 0, 3e6, false},
+                             Case{"half a minute at the nominal rate", 30, 0, 0, false},
+                             Case{"a minute at +100 ppm", 60, 100, 0, true}}) {
+        CaptureTimeline timeline("Test", 48000.0, 4);
+        Recorder receiver;
+        const std::vector<float> samples(buffer);
+        const double trueRate = 48000.0 * (1 + take.ppm * 1e-6);
+        for (std::size_t i = 0; i < std::size_t(take.seconds * 100); ++i) {
+            const double frames = double(i) * buffer;
+            const auto noise = std::int64_t(take.wanderNanos * std::sin(2 * M_PI * double(i) / 1400.0)) + jitter(i * 31 + 7);
+            const auto reported = std::uint64_t(std::int64_t(origin) + std::int64_t(frames * 1e9 / trueRate) + noise);
+            timeline.deliver(&receiver, samples.data(), buffer, reported, reported);
+        }
+        const std::vector<ClockSpan> spans = timeline.clockSpans();
+        ASSERT_EQ(spans.size(), 1u) << take.name;
+        EXPECT_EQ(spans[0].rate.has_value(), take.resampled) << take.name << " " << spans[0].rate.value_or(0);
+        if (take.resampled && spans[0].rate)
+            EXPECT_NEAR(*spans[0].rate, trueRate, 0.5) << take.name;
+    }
 }
 
 // After a move the device's audio comes later (or earlier) than the frames so far account for,
@@ -160,7 +184,64 @@ TEST(CaptureTimelineTest, ClockRateIsFittedAfreshAfterAReconnection)
     }
 
     EXPECT_NEAR(double(receiver.silence), 2.0 * 48000, 2.0);
-    const std::optional<double> rate = timeline.clockRate();
-    ASSERT_TRUE(rate);
-    EXPECT_NEAR(*rate, 48000.0, 0.5);
+    const std::vector<ClockSpan> spans = timeline.clockSpans();
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[0], (ClockSpan{0, std::nullopt, 0}));
+    EXPECT_NEAR(double(spans[1].firstFrame), 22.0 * 48000, 2.0); // after the gap's silence
+    EXPECT_EQ(spans[1].rate, std::nullopt);
+    EXPECT_EQ(spans[1].stepNanos, 0);
+}
+
+// A device clock that keeps time for half a minute, then a move to one 100 ppm fast: fitted as one
+// clock that would be +50 ppm throughout; the move begins a clock of its own.
+TEST(CaptureTimelineTest, MoveBeginsAClockOfItsOwn)
+{
+    CaptureTimeline timeline("Test", 48000.0, 4, 1000ms, 500ms);
+    Recorder receiver;
+    const std::vector<float> samples(buffer);
+    std::uint64_t now = origin;
+    std::uint64_t frames = 0;
+    for (std::size_t i = 0; i < 30 * 100; ++i, now += 10'000'000, frames += buffer)
+        timeline.deliver(&receiver, samples.data(), buffer, now + std::uint64_t(jitter(i) + 2'000'000), now);
+    timeline.beginHold(CaptureTimeline::Discontinuity::Moved);
+    const double fastRate = 48000.0 * (1 + 100e-6);
+    const std::uint64_t moved = now;
+    for (std::size_t i = 0; i < 30 * 100; ++i, frames += buffer) {
+        now = moved + std::uint64_t(double(i * buffer) * 1e9 / fastRate);
+        timeline.deliver(&receiver, samples.data(), buffer, now + std::uint64_t(jitter(i) + 2'000'000), now);
+    }
+
+    const std::vector<ClockSpan> spans = timeline.clockSpans();
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[0].rate, std::nullopt);
+    EXPECT_EQ(spans[1].firstFrame, 30u * 100 * buffer);
+    ASSERT_TRUE(spans[1].rate);
+    EXPECT_NEAR(*spans[1].rate, fastRate, 0.5);
+}
+
+// Halfway through a take at the nominal rate the reports put the audio 5 ms later, and keep it
+// there: a step, where it happened, and no slope.
+TEST(CaptureTimelineTest, LastingStepInTheReportsIsAStep)
+{
+    struct Case {
+        std::int64_t stepNanos;
+    };
+    for (const Case &step : {Case{5'000'000}, Case{-5'000'000}}) {
+        CaptureTimeline timeline("Test", 48000.0, 4);
+        Recorder receiver;
+        const std::vector<float> samples(buffer);
+        const std::size_t stepAt = 1503; // buffers
+        for (std::size_t i = 0; i < 30 * 100; ++i) {
+            const std::uint64_t now = origin + i * 10'000'000;
+            const std::int64_t shift = i >= stepAt ? step.stepNanos : 0;
+            timeline.deliver(&receiver, samples.data(), buffer, std::uint64_t(std::int64_t(now) + shift + jitter(i)),
+                             now);
+        }
+        const std::vector<ClockSpan> spans = timeline.clockSpans();
+        ASSERT_EQ(spans.size(), 2u) << step.stepNanos;
+        EXPECT_EQ(spans[0], (ClockSpan{0, std::nullopt, 0}));
+        EXPECT_EQ(spans[1].rate, std::nullopt);
+        EXPECT_NEAR(double(spans[1].firstFrame), double(stepAt * buffer), 10.0 * buffer) << step.stepNanos;
+        EXPECT_NEAR(double(spans[1].stepNanos), double(step.stepNanos), 0.5e6) << step.stepNanos;
+    }
 }

@@ -117,11 +117,11 @@ TEST_F(SoundServerTest, RestartMidSegmentKeepsTheTimelineAndTheAudioAfterIt)
 
 // With micsink the default output, the system audio records micsink's monitor, as the microphone
 // does: a click played there is one click in the mix. The default output then goes to the
-// speakers and back, and the system audio follows it: a click played after that is one click
-// still, unless the moves shifted the system track (as sinks that re-render for a new stream, or
-// that fell idle when their keep-alive streams followed the default output, did by up to 10 ms), or
-// it was re-anchored on the reports' noise.
-TEST_F(SoundServerTest, MovesToANewDefaultOutputKeepTheSystemTrackOnTheHostClock)
+// speakers and back, and the system audio follows it, connecting anew each time: a click played
+// after that is one click still, unless the switches shifted the system track (as sinks that
+// re-render for a new stream, or that fell idle when their keep-alive streams followed the default
+// output, did by up to 10 ms), or the gap of a switch was placed on unsettled reports.
+TEST_F(SoundServerTest, SwitchesOfTheDefaultOutputKeepTheSystemTrackOnTheHostClock)
 {
     const QString click = folder.filePath(QStringLiteral("click.wav"));
     writeAudioFile(click, TrackAudioFormat{48000.0, 1, TrackAudioFormat::Sample::Float32}, 4800 + 960 + 4800,
@@ -170,7 +170,8 @@ TEST_F(SoundServerTest, MovesToANewDefaultOutputKeepTheSystemTrackOnTheHostClock
         EXPECT_GT(clicks[i].overlapping, 0u) << found; // both tracks have it
         EXPECT_LT(clicks[i].halfHeight, 2u * allowed[i]) << found << "\n" << logged.text().toStdString();
     }
-    EXPECT_TRUE(logged.linesContaining(QStringLiteral("re-anchored")).isEmpty()) << logged.text().toStdString();
+    EXPECT_EQ(logged.linesContaining(QStringLiteral("System Audio follows the default output to")).size(), 2)
+        << logged.text().toStdString();
 }
 
 TEST_F(SoundServerTest, ServerThatStaysAwayEndsTheSegmentWithWhatWasCaptured)

@@ -219,8 +219,56 @@ TEST_F(OfflineAlignMixerTest, DriftingTrackIsBroughtBackOntoTheHostClock)
     };
 
     EXPECT_EQ(overlap(microphone), 0u); // the drift as it is: the clicks miss each other
-    microphone.clockRate = trueRate;
+    microphone.clockSpans = {ClockSpan{0, trueRate, 0}};
     EXPECT_GE(overlap(microphone), click - 96); // aligned within 2 ms
+}
+
+// A track in two spans: half a minute on the host clock, then (after a move) 5 ms earlier and at
+// +100 ppm. Each span is put where it belongs and converted from its own rate: the clicks both
+// tracks heard line up within a millisecond before and after the move.
+TEST_F(OfflineAlignMixerTest, EachClockSpanIsPlacedAndConvertedOnItsOwn)
+{
+    const TrackAudioFormat mono48k{48000.0, 1, TrackAudioFormat::Sample::Float32};
+    constexpr std::size_t click = 480; // 10 ms
+    const double clicks[] = {5, 15, 25, 35, 45, 55}; // seconds of host time
+    const std::size_t moveFrame = 30 * 48000;
+    const double fastRate = 48000.0 * (1 + 100e-6);
+    // Host time of a frame of the microphone track.
+    const auto micTime = [&](std::size_t frame) {
+        return frame < moveFrame ? double(frame) / 48000.0
+                                 : 30.0 - 0.005 + double(frame - moveFrame) / fastRate;
+    };
+    const auto clickAt = [&](double time) {
+        for (double at : clicks)
+            if (time >= at && time < at + double(click) / 48000.0)
+                return 0.6f;
+        return 0.0f;
+    };
+    const TrackInfo system = writeAudioFile(file("system.caf"), mono48k, 60 * 48000,
+                                            [&](std::size_t frame, int) { return clickAt(double(frame) / 48000.0); });
+    TrackInfo microphone = writeAudioFile(file("mic.caf"), mono48k, moveFrame + std::size_t(29.99 * fastRate),
+                                          [&](std::size_t frame, int) { return clickAt(micTime(frame)); });
+    const auto overlaps = [&](const TrackInfo &mic) {
+        OfflineAlignMixer::mix(system, mic, output);
+        const AudioData mix = readAudioFile(output);
+        std::vector<std::size_t> both;
+        for (double at : clicks) {
+            std::size_t count = 0;
+            for (auto i = std::size_t(at * 48000) - 2400; i < std::size_t(at * 48000) + 2400 + click; ++i)
+                count += i < mix.frames() && std::fabs(mix.sample(i)) > 0.7f ? 1 : 0;
+            both.push_back(count);
+        }
+        return both;
+    };
+
+    // As one clock at the nominal rate, the clicks after the move miss each other.
+    const std::vector<std::size_t> unplaced = overlaps(microphone);
+    for (std::size_t i = 3; i < std::size(clicks); ++i)
+        EXPECT_LE(unplaced[i], click - 200) << clicks[i];
+    microphone.clockSpans = {ClockSpan{0, std::nullopt, 0}, ClockSpan{moveFrame, fastRate, -5'000'000}};
+    const std::vector<std::size_t> placed = overlaps(microphone);
+    for (std::size_t i = 0; i < std::size(clicks); ++i)
+        EXPECT_GE(placed[i], click - 48) << clicks[i];
 }
 
 TEST_F(OfflineAlignMixerTest, TwoEmptyTracksGiveAnEmptyWave)

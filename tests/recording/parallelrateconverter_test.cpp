@@ -27,7 +27,7 @@ TEST(ParallelRateConverterTest, PiecesStayIntactWhileHeldAndFollowInOrder)
                                            TrackAudioFormat{44100.0, 1, TrackAudioFormat::Sample::Float32}, frames,
                                            [&](std::size_t i, int) { return float(sweep(double(i) / 44100.0)); });
 
-    ParallelRateConverter converter(track.filePath, std::int64_t(frames), 44100, 44100, 48000);
+    ParallelRateConverter converter(track.filePath, 0, std::int64_t(frames), 44100, 44100, 48000);
     std::size_t position = 0;
     double worst = 0;
     std::size_t worstFrame = 0;
@@ -52,9 +52,9 @@ TEST(ParallelRateConverterTest, EmptyOrUnreadableFileGivesNoPieces)
     QTemporaryDir folder;
     const TrackInfo empty = writeAudioFile(folder.filePath(QStringLiteral("empty.caf")),
                                            TrackAudioFormat{44100.0, 1, TrackAudioFormat::Sample::Float32}, 0, {});
-    EXPECT_TRUE(ParallelRateConverter(empty.filePath, 0, 44100, 44100, 48000).nextPiece().empty());
+    EXPECT_TRUE(ParallelRateConverter(empty.filePath, 0, 0, 44100, 44100, 48000).nextPiece().empty());
     // A file gone after it was measured: its pieces cannot be read and are left out.
-    EXPECT_TRUE(ParallelRateConverter(folder.filePath(QStringLiteral("gone.caf")), 44100 * 12, 44100, 44100, 48000)
+    EXPECT_TRUE(ParallelRateConverter(folder.filePath(QStringLiteral("gone.caf")), 0, 44100 * 12, 44100, 44100, 48000)
                     .nextPiece()
                     .empty());
 }
@@ -94,7 +94,7 @@ TEST(ParallelRateConverterTest, PiecesJoinIntoOnePassOfTheFilter)
         std::vector<float> onePass(static_cast<std::size_t>(filter->outputFrames(c.frames)));
         filter->convert(samples, 0, onePass);
 
-        ParallelRateConverter converter(track.filePath, c.frames, int(c.sourceRate), c.sourceRate, c.targetRate);
+        ParallelRateConverter converter(track.filePath, 0, c.frames, int(c.sourceRate), c.sourceRate, c.targetRate);
         std::size_t position = 0;
         for (std::span<const float> piece = converter.nextPiece(); !piece.empty(); piece = converter.nextPiece()) {
             ASSERT_LE(position + piece.size(), onePass.size());
