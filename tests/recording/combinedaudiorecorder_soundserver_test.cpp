@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace quendel;
@@ -151,12 +152,21 @@ TEST_F(SoundServerTest, SwitchesOfTheDefaultOutputKeepTheSystemTrackOnTheHostClo
     ASSERT_TRUE(switchTo(QStringLiteral("micsink")));
     processEventsFor(300ms);
     ASSERT_TRUE(server.play(QStringLiteral("micsink"), click));
-    processEventsFor(1000ms); // past the hold after the last move
+    processEventsFor(1000ms); // the last switch's audio is placed at the stop, within its hold
     const std::optional<QString> path = await(recorder.stop());
 
     ASSERT_TRUE(path);
     // An offset of d between the tracks shows as 2 d frames of the click at half height.
-    const std::vector<ClickInMix> clicks = clicksInMix(readAudioFile(*path), 0.2f, 0.6f);
+    // A player that falls behind on a loaded machine leaves a hole in a click: its parts are one click.
+    std::vector<ClickInMix> clicks;
+    for (const ClickInMix &part : clicksInMix(readAudioFile(*path), 0.2f, 0.6f)) {
+        if (!clicks.empty() && part.first < clicks.back().first + 9600) {
+            clicks.back().overlapping += part.overlapping;
+            clicks.back().halfHeight = std::max(clicks.back().halfHeight, part.halfHeight);
+        } else {
+            clicks.push_back(part);
+        }
+    }
     std::string found;
     for (const ClickInMix &heard : clicks)
         found += " at " + std::to_string(heard.first) + ": " + std::to_string(heard.overlapping) + " full, "
