@@ -11,9 +11,11 @@ namespace quendel {
 /// Tells how the frames of one stretch of a capture (one device, from a move or reconnection to
 /// the next) lie on the host clock, from the track's start as estimated now and then along it.
 /// One straight line for the stretch: its slope is the clock's drift. A lasting step in the
-/// estimates is a step (audio that arrives that much later or earlier from then on), not part of
-/// the slope; the stretch keeps one slope across its steps. A drift counts only when it moves the
-/// track by a millisecond or more and the fit knows it well: its uncertainty is a fifth of that
+/// estimates (2 ms or more, from one point to the next, with five seconds of its level on either
+/// side) is a step, audio that arrives that much later or earlier from then on, not part of the
+/// slope; the stretch keeps one slope across its steps. A drift counts only over ten seconds or
+/// more, when it moves the track by a millisecond or more, and when the fit knows it well: its
+/// uncertainty (residuals that follow each other counting as fewer points) is a fifth of that
 /// correction or less.
 class ClockFit {
 public:

@@ -167,12 +167,17 @@ void OfflineAlignMixer::mix(const std::optional<TrackInfo> &system, const std::o
     for (const auto &[track, name] : {std::pair{&system, "system"}, std::pair{&microphone, "mic"}}) {
         if (!*track || (*track)->clockSpans.size() < 2)
             continue;
-        QStringList spans;
-        for (const ClockSpan &span : (*track)->clockSpans)
-            spans.push_back(QStringLiteral("%1 s%2").arg(QString::number(double(span.firstFrame) / (*track)->format.sampleRate, 'f', 2),
-                                                       span.stepNanos == 0 ? QString()
-                                                                           : QStringLiteral(" (%1 ms later)").arg(QString::number(double(span.stepNanos) / 1e6, 'f', 1))));
-        log(QStringLiteral("The %1 track's timing changes at %2.").arg(QString::fromUtf8(name), spans.mid(1).join(QStringLiteral(", "))),
+        // Where the track's clock changed (a new device, or a step by so many milliseconds).
+        QStringList changes;
+        for (const ClockSpan &span : (*track)->clockSpans) {
+            QString change = QString::number(double(span.firstFrame) / (*track)->format.sampleRate, 'f', 2) + QStringLiteral(" s");
+            if (span.stepNanos != 0)
+                change += QStringLiteral(" (%1%2 ms)").arg(span.stepNanos > 0 ? QStringLiteral("+") : QString(),
+                                                          QString::number(double(span.stepNanos) / 1e6, 'f', 1));
+            changes.push_back(change);
+        }
+        log(QStringLiteral("The %1 track's timing changes at %2.")
+                .arg(QString::fromUtf8(name), changes.mid(1).join(QStringLiteral(", "))),
             AppLogLevel::Info, QStringLiteral("recording"));
     }
 

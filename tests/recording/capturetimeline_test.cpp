@@ -108,8 +108,9 @@ TEST(CaptureTimelineTest, DriftCountsOnlyWhereItIsKnownWell)
         const std::vector<ClockSpan> spans = timeline.clockSpans();
         ASSERT_EQ(spans.size(), 1u) << take.name;
         EXPECT_EQ(spans[0].rate.has_value(), take.resampled) << take.name << " " << spans[0].rate.value_or(0);
-        if (take.resampled && spans[0].rate)
+        if (take.resampled && spans[0].rate) {
             EXPECT_NEAR(*spans[0].rate, trueRate, 0.5) << take.name;
+        }
     }
 }
 
