@@ -99,6 +99,7 @@ void PulseCaptureStream::start(Receiver *receiver)
     m_startTimedOut = false;
     m_reconnecting = false;
     m_lost = false;
+    m_onOutputMonitor = false;
     m_mainloop = pa_threaded_mainloop_new();
 
     const auto fail = [this](Failure failure, const char *what) {
@@ -187,7 +188,7 @@ void PulseCaptureStream::start(Receiver *receiver)
     if (m_following) {
         followDefaultOutput();
         // The default output may have changed since it was looked up.
-        checkRoute();
+        checkSource();
     }
     pa_threaded_mainloop_unlock(m_mainloop);
 }
@@ -242,7 +243,7 @@ void PulseCaptureStream::followDefaultOutput()
         pa_operation_unref(operation);
 }
 
-void PulseCaptureStream::checkRoute()
+void PulseCaptureStream::checkSource()
 {
     if (!m_context || pa_context_get_state(m_context) != PA_CONTEXT_READY)
         return;
@@ -258,8 +259,12 @@ void PulseCaptureStream::checkRoute()
                 context, info->default_sink_name,
                 [](pa_context *context, const pa_sink_info *sink, int eol, void *userdata) {
                     auto *self = static_cast<PulseCaptureStream *>(userdata);
-                    if (eol == 0 && sink && sink->monitor_source_name && context == self->m_context)
+                    if (eol != 0 || !sink || !sink->monitor_source_name || context != self->m_context)
+                        return;
+                    if (self->m_following)
                         self->routeTo(sink->monitor_source_name);
+                    else
+                        self->noteMicrophoneSource(sink->monitor_source_name);
                 },
                 self);
             if (lookup)
@@ -268,6 +273,26 @@ void PulseCaptureStream::checkRoute()
         this);
     if (operation)
         pa_operation_unref(operation);
+}
+
+void PulseCaptureStream::noteMicrophoneSource(const char *monitor)
+{
+    if (!m_running || !m_stream || pa_stream_get_state(m_stream) != PA_STREAM_READY)
+        return;
+    const char *device = pa_stream_get_device_name(m_stream);
+    const bool onMonitor = device && qstrcmp(device, monitor) == 0;
+    if (onMonitor == m_onOutputMonitor)
+        return;
+    m_onOutputMonitor = onMonitor;
+    const QString name = QString::fromUtf8(m_options.streamName);
+    if (onMonitor)
+        logAsync(QStringLiteral("%1 was moved to %2, the monitor of the default output; it records silence until it "
+                                "is on a microphone again.")
+                     .arg(name, QString::fromUtf8(monitor)),
+                 AppLogLevel::Warning, QStringLiteral("recording"));
+    else
+        logAsync(QStringLiteral("%1 records %2 again.").arg(name, QString::fromUtf8(device ? device : "")),
+                 AppLogLevel::Info, QStringLiteral("recording"));
 }
 
 void PulseCaptureStream::routeTo(const char *monitor)
@@ -430,7 +455,7 @@ void PulseCaptureStream::onContextState(pa_context *context, void *userdata)
         // server has it, by its name.
         if (self->m_following) {
             self->followDefaultOutput();
-            self->checkRoute();
+            self->checkSource();
         } else {
             self->connectStream(self->m_sourceName.constData());
         }
@@ -449,7 +474,7 @@ void PulseCaptureStream::onStreamState(pa_stream *stream, void *userdata)
         // not be moved: on to the default output's monitor now.
         const bool serverThere = self->m_context && pa_context_get_state(self->m_context) == PA_CONTEXT_READY;
         if (self->m_following && serverThere && !self->m_reconnecting && ++self->m_refusedRoutes <= mostRefusedRoutes)
-            self->checkRoute();
+            self->checkSource();
         else
             self->connectionLost();
         return;
@@ -462,7 +487,9 @@ void PulseCaptureStream::onStreamState(pa_stream *stream, void *userdata)
         self->reconnected();
     if (self->m_following) {
         self->m_refusedRoutes = 0;
-        self->checkRoute();
+        self->checkSource();
+    } else if (self->m_options.source == Source::DefaultInput) {
+        self->checkSource();
     }
 }
 
@@ -541,8 +568,8 @@ void PulseCaptureStream::onMoved(pa_stream *stream, void *userdata)
     self->m_timeline->beginHold(CaptureTimeline::Discontinuity::Moved);
     if (const char *device = pa_stream_get_device_name(stream))
         self->m_sourceName = device;
-    if (self->m_following)
-        self->checkRoute();
+    if (self->m_following || self->m_options.source == Source::DefaultInput)
+        self->checkSource();
 }
 
 void PulseCaptureStream::onRead(pa_stream *stream, size_t, void *userdata)
@@ -576,7 +603,8 @@ void PulseCaptureStream::onRead(pa_stream *stream, size_t, void *userdata)
             frames = std::uint32_t(std::min<std::uint64_t>(frames, wanted));
         }
         if (frames > 0)
-            self->m_timeline->deliver(self->m_receiver, data, frames, firstFrameTime, now);
+            self->m_timeline->deliver(self->m_receiver, self->m_onOutputMonitor ? nullptr : data, frames,
+                                      firstFrameTime, now);
         self->m_readUntil = firstFrameTime + std::uint64_t(double(bytes / bytesPerFrame) * 1e9 / rate);
         pa_stream_drop(stream);
     }
@@ -587,7 +615,7 @@ void PulseCaptureStream::onServerEvent(pa_context *, int type, std::uint32_t, vo
     // The default output (or input) changed, or the server's setup did.
     auto *self = static_cast<PulseCaptureStream *>(userdata);
     if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) == PA_SUBSCRIPTION_EVENT_SERVER && self->m_following)
-        self->checkRoute();
+        self->checkSource();
 }
 
 } // namespace quendel

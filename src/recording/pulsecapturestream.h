@@ -38,7 +38,8 @@ namespace quendel {
 /// it: the server would otherwise take it along to a new default input (a headset's microphone),
 /// since with no microphone the monitor is the default input. It connects anew itself when the
 /// default output changes, and after every reconnection, move or change on the server checks that
-/// it still records the default output's monitor.
+/// it still records the default output's monitor. A microphone stream that the server moves onto
+/// the default output's monitor records silence there.
 class PulseCaptureStream {
 public:
     /// `DefaultInput` is a microphone only: a default input that is the monitor of the default
@@ -124,10 +125,16 @@ private:
     /// Creates the record stream on `device` and connects it; false when the server refuses.
     bool connectStream(const char *device);
     void followDefaultOutput();
-    /// Looks up the default output's monitor and, unless the stream records it already (or is
-    /// still connecting), connects the stream to it anew.
-    void checkRoute();
+    /// Looks up the default output's monitor and checks the stream's source against it (see
+    /// `routeTo` and `noteMicrophoneSource`).
+    void checkSource();
+    /// The system audio: unless the stream records `monitor` already (or is still connecting),
+    /// connects it to `monitor` anew.
     void routeTo(const char *monitor);
+    /// The microphone: on `monitor` (where the server moves it when the microphone goes away and
+    /// the monitor is the default input) it would record the system audio a second time, so it
+    /// records silence there until it is on a microphone again.
+    void noteMicrophoneSource(const char *monitor);
     QByteArray defaultOutputMonitor();
     /// The default input's name, and whether it is the monitor of the default output.
     QByteArray defaultInput(bool *isMonitor);
@@ -150,6 +157,8 @@ private:
     bool m_following = false;
     // Connections to the default output's monitor in a row that the server refused.
     int m_refusedRoutes = 0;
+    // The microphone stream sits on the default output's monitor.
+    bool m_onOutputMonitor = false;
     bool m_running = false;
     bool m_startTimedOut = false;
     pa_time_event *m_deadlineEvent = nullptr;

@@ -130,3 +130,42 @@ TEST_F(NoMicrophoneTest, HeadsetSetAsDefaultInputAfterARestartLeavesTheSystemAud
     ASSERT_TRUE(first) << logged.text().toStdString();
     expectOutputToneAlone(mix, *first + 2400, frameAt(stopping, started) - 4800, "after the restart");
 }
+
+// The microphone is unplugged mid-take; with no microphone left, the output's monitor becomes the
+// default input and the server moves the microphone's stream onto it. Recorded there, the output's
+// tone would be in the mix twice, past full scale; the microphone records silence instead.
+TEST(MicrophoneUnpluggedTest, MicrophoneMovedOntoTheOutputsMonitorRecordsSilence)
+{
+    QDir(recordingsFolderPath()).removeRecursively();
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.start());
+    const ScopedSoundServer scoped(server.address());
+    QTemporaryDir folder;
+    const QString loud = folder.filePath(QStringLiteral("loud.wav"));
+    writeTone(loud, stereoFloat, 4.0, 440, 0.9);
+    CombinedAudioRecorder recorder;
+    const LogCapture logged(LogCapture::OtherThreads::Include);
+
+    await(recorder.start());
+    const std::uint64_t started = hostTimeNanos();
+    ASSERT_TRUE(recorder.microphoneInUse());
+    const std::unique_ptr<QProcess> playing = server.startPlaying(QStringLiteral("speakers"), loud);
+    processEventsFor(1500ms);
+    ASSERT_TRUE(server.removeSink(QStringLiteral("micsink")));
+    const std::uint64_t unplugged = hostTimeNanos();
+    ASSERT_TRUE(waitUntil([&] { return server.sourceRecordedBy(QStringLiteral("Microphone")) == QStringLiteral("speakers.monitor"); },
+                          5s));
+    processEventsFor(2000ms);
+    const std::uint64_t stopping = hostTimeNanos();
+    const std::optional<QString> path = await(recorder.stop());
+
+    ASSERT_TRUE(path);
+    const AudioData mix = readAudioFile(*path);
+    // Once the move has been seen (within a few hundred milliseconds), one copy of the tone.
+    const std::size_t from = frameAt(unplugged, started) + 24000;
+    const std::size_t to = std::min(mix.frames(), frameAt(stopping, started) - 4800);
+    ASSERT_LT(from + 9600, to);
+    EXPECT_NEAR(peak(mix, from, to), 0.9 * gain, 0.03) << logged.text().toStdString();
+    EXPECT_EQ(logged.linesContaining(QStringLiteral("the monitor of the default output; it records silence")).size(), 1)
+        << logged.text().toStdString();
+}

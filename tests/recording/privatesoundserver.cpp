@@ -144,6 +144,18 @@ bool PrivateSoundServer::addSink(const QString &name, int channels)
     return true;
 }
 
+bool PrivateSoundServer::removeSink(const QString &name)
+{
+    const QString socket = QStringLiteral("native");
+    for (const QJsonValue sink : list(socket, QStringLiteral("sinks"))) {
+        const QJsonValue module = sink[QLatin1String("owner_module")];
+        if (sink[QLatin1String("name")].toString() == name && !module.isUndefined())
+            return runOn(socket, {QStringLiteral("unload-module"), module.isString() ? module.toString()
+                                                                                     : QString::number(module.toInteger())});
+    }
+    return false;
+}
+
 void PrivateSoundServer::startKeepAlive(const QString &sink, int channels, const QString &socket)
 {
     // PulseAudio moves a stream along when the default output changes, unless it was moved by name

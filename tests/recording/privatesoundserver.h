@@ -45,6 +45,8 @@ public:
     QProcessEnvironment clientEnvironment() const;
     /// Adds a null sink at 48 kHz with `channels` channels, kept busy like the others.
     bool addSink(const QString &name, int channels);
+    /// Removes one of its sinks, as when a device is unplugged.
+    bool removeSink(const QString &name);
     /// Runs `pactl` against this server; true when it succeeded.
     bool control(const QStringList &arguments) const;
     /// The source the record stream named `streamName` records from now; empty when there is none.
