@@ -4,6 +4,7 @@
 #include "api/apiurl.h"
 #include "api/replystatus.h"
 #include "api/servermessage.h"
+#include "api/tokenwait.h"
 #include "core/applog.h"
 #include "core/error.h"
 
@@ -66,7 +67,10 @@ QCoro::Task<APIClient::Reply> APIClient::perform(APIRequest request, FailedJobCh
     }
     const QUrl url = requestURL(base, request.path, request.queryItems);
 
-    const QString token = co_await m_tokens.validAccessToken();
+    // A cancelled call asks for no token, and a cancel while the token is fetched ends the wait.
+    guardSession();
+    auto fetching = waitForToken(m_tokens.validAccessToken(), cancellation);
+    const QString token = co_await std::move(fetching);
     guardSession();
 
     QNetworkRequest networkRequest(url);
@@ -110,7 +114,8 @@ QCoro::Task<APIClient::Reply> APIClient::perform(APIRequest request, FailedJobCh
         if (request.logged)
             log(QLatin1String("Received 401 for /") + pathText + QLatin1String(". Attempting token refresh."),
                 AppLogLevel::Warning, QStringLiteral("api"));
-        co_await m_tokens.refreshAccessToken(true);
+        auto refreshing = waitForToken(m_tokens.refreshAccessToken(true), cancellation);
+        co_await std::move(refreshing);
         guardSession();
         APIRequest retry = std::move(request);
         retry.retryOn401 = false;

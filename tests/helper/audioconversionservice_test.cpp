@@ -236,6 +236,10 @@ TEST_F(AudioConversionServiceTest, FailuresCarryTheirCodeTextAndUserInfo)
         // The last line is kept without a line feed of its own.
         {"printf 'first\\nlast' >&2\nexit 3", 4, QStringLiteral("first\nlast"), 3},
         {"echo out_time_ms=100 >&2\nexit 1", 4, QStringLiteral("ffmpeg failed with exit code 1."), 1},
+        // Killed mid-run (ffmpeg ends with 255 on SIGTERM) after a progress block as ffmpeg 5.1 writes it.
+        {"printf 'bitrate=  64.1kbits/s\\ntotal_size=268\\nout_time_us=33500\\nout_time_ms=33500\\n"
+         "out_time=00:00:00.033500\\ndup_frames=0\\ndrop_frames=0\\nspeed=N/A\\nprogress=continue\\n' >&2\nexit 255",
+         4, QStringLiteral("ffmpeg failed with exit code 255."), 255},
         {"exit 0", 5, QStringLiteral("Conversion completed, but output file is missing."), std::nullopt},
     };
     for (const Case &c : cases) {

@@ -5,6 +5,7 @@
 #include "api/apiurl.h"
 #include "api/endpoints/filewriteerror.h"
 #include "api/replystatus.h"
+#include "api/tokenwait.h"
 #include "core/applog.h"
 
 #include <QDir>
@@ -90,7 +91,9 @@ QString fileNameStem(const QString &trimmedID)
 QCoro::Task<AudioReply> fetchAudio(APIClient &client, AudioTarget target, bool head, bool retryOn401)
 {
     QPointer<APIClient> self(&client);
-    const QString token = co_await client.authManager().validAccessToken();
+    guardSession(self, target);
+    auto fetching = waitForToken(client.authManager().validAccessToken(), target.cancellation);
+    const QString token = co_await std::move(fetching);
     guardSession(self, target);
 
     const QByteArray verb = head ? QByteArrayLiteral("HEAD") : QByteArrayLiteral("GET");
@@ -126,7 +129,8 @@ QCoro::Task<AudioReply> fetchAudio(APIClient &client, AudioTarget target, bool h
                 + target.url.fileName() + QLatin1String(". url=") + address + QLatin1Char(' ') + reply.summary
                 + QLatin1String(". Attempting token refresh."),
             AppLogLevel::Warning, apiCategory);
-        co_await client.authManager().refreshAccessToken(true);
+        auto refreshing = waitForToken(client.authManager().refreshAccessToken(true), target.cancellation);
+        co_await std::move(refreshing);
         guardSession(self, target);
         co_return co_await fetchAudio(client, std::move(target), head, false);
     }

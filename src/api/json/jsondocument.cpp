@@ -39,8 +39,47 @@ bool isBeyond64Bits(std::string_view digits, bool negative)
     return digits.size() > limit.size() || (digits.size() == limit.size() && digits > limit);
 }
 
+// The end of the number token that starts at `position`: a sign, digits, a fraction and an exponent, each
+// taken as far as it goes (the parser judges whether the token is well formed).
+struct NumberToken {
+    std::size_t digitsBegin;
+    std::size_t digitsEnd;
+    std::size_t end;
+    bool negative;
+    bool isInteger;
+};
+
+NumberToken numberTokenAt(std::string_view text, std::size_t position)
+{
+    const auto skipDigits = [&](std::size_t from) {
+        while (from < text.size() && isDigit(text[from]))
+            ++from;
+        return from;
+    };
+    NumberToken token{};
+    token.negative = text[position] == '-';
+    token.digitsBegin = token.negative ? position + 1 : position;
+    token.digitsEnd = skipDigits(token.digitsBegin);
+    std::size_t end = token.digitsEnd;
+    token.isInteger = true;
+    if (end < text.size() && text[end] == '.') {
+        token.isInteger = false;
+        end = skipDigits(end + 1);
+    }
+    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        token.isInteger = false;
+        ++end;
+        if (end < text.size() && (text[end] == '+' || text[end] == '-'))
+            ++end;
+        end = skipDigits(end);
+    }
+    token.end = end;
+    return token;
+}
+
 // The text with every integer beyond 64 bits, which the parser refuses, written as a decimal (a tree
-// parser reads such numbers as doubles); nothing when there is none. Strings are copied as they are.
+// parser reads such numbers as doubles); nothing when there is none. Only whole integer tokens change:
+// the digits of a fraction or an exponent are part of their number. Strings are copied as they are.
 std::optional<QByteArray> withHugeIntegersAsDecimals(std::string_view text)
 {
     QByteArray result;
@@ -56,15 +95,11 @@ std::optional<QByteArray> withHugeIntegersAsDecimals(std::string_view text)
                 position += text[position] == '\\' ? 2 : 1;
             position = std::min(position + 1, text.size());
         } else if (c == '-' || isDigit(c)) {
-            const bool negative = c == '-';
-            const std::size_t digitsBegin = negative ? position + 1 : position;
-            position = digitsBegin;
-            while (position < text.size() && isDigit(text[position]))
-                ++position;
-            const bool isInteger = position == text.size()
-                                   || (text[position] != '.' && text[position] != 'e' && text[position] != 'E');
+            const NumberToken token = numberTokenAt(text, position);
+            position = token.end;
             result.append(text.data() + begin, qsizetype(position - begin));
-            if (isInteger && isBeyond64Bits(text.substr(digitsBegin, position - digitsBegin), negative)) {
+            if (token.isInteger
+                && isBeyond64Bits(text.substr(token.digitsBegin, token.digitsEnd - token.digitsBegin), token.negative)) {
                 result.append(".0");
                 changed = true;
             }

@@ -1,19 +1,28 @@
 #include "recording/conversion/ffmpegprogressparser.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quendel {
 
 namespace {
 
-// ffmpeg's progress block; any other key=value line is error text.
+// The keys of ffmpeg's progress blocks (5.1 and later); per-stream keys such as "stream_0_0_q" and
+// "stream_0_0_psnr_y" are matched by their prefix. Any other key=value line is error text.
 const QStringList progressKeys{
-    QStringLiteral("frame"),       QStringLiteral("fps"),      QStringLiteral("bitrate"),
-    QStringLiteral("total_size"),  QStringLiteral("out_time_ms"), QStringLiteral("out_time"),
-    QStringLiteral("dup_frames"),  QStringLiteral("drop_frames"), QStringLiteral("speed"),
-    QStringLiteral("progress")};
+    QStringLiteral("frame"),       QStringLiteral("fps"),         QStringLiteral("bitrate"),
+    QStringLiteral("total_size"),  QStringLiteral("out_time_us"), QStringLiteral("out_time_ms"),
+    QStringLiteral("out_time"),    QStringLiteral("dup_frames"),  QStringLiteral("drop_frames"),
+    QStringLiteral("speed"),       QStringLiteral("progress")};
+
+bool isProgressKey(const QString &key)
+{
+    static const QRegularExpression streamKey(QStringLiteral("^stream_[0-9]+_[0-9]+_[a-z_]+$"));
+    return progressKeys.contains(key) || streamKey.match(key).hasMatch();
+}
 
 std::optional<QString> decodeUtf8(const QByteArray &bytes)
 {
@@ -44,18 +53,26 @@ FfmpegProgressParser::FfmpegProgressParser(std::optional<double> totalDuration)
 QList<FfmpegProgressParser::Sample> FfmpegProgressParser::consume(const QByteArray &bytes)
 {
     QList<Sample> samples;
-    m_lineBuffer += bytes;
-    qsizetype end;
-    while ((end = m_lineBuffer.indexOf('\n')) >= 0) {
-        const QByteArray raw = m_lineBuffer.left(end);
-        m_lineBuffer.remove(0, end + 1);
-        const std::optional<QString> line = decodeUtf8(raw);
+    qsizetype from = 0;
+    while (from < bytes.size()) {
+        const qsizetype feed = bytes.indexOf('\n', from);
+        const qsizetype end = feed < 0 ? bytes.size() : feed;
+        if (!m_lineCut) {
+            const qsizetype room = maxLineBytes - m_lineBuffer.size();
+            m_lineBuffer += bytes.mid(from, std::min(end - from, room));
+            m_lineCut = end - from > room;
+        }
+        from = end + 1;
+        if (feed < 0)
+            break;
+        m_lineCut = false;
+        const std::optional<QString> line = decodeUtf8(std::exchange(m_lineBuffer, {}));
         if (!line)
             continue;
         const QString trimmed = line->trimmed();
         if (trimmed.isEmpty() || parseProgressLine(trimmed, samples))
             continue;
-        m_errorOutput += *line + QLatin1Char('\n');
+        appendErrorText(*line + QLatin1Char('\n'));
     }
     return samples;
 }
@@ -64,9 +81,23 @@ void FfmpegProgressParser::finish()
 {
     if (!m_lineBuffer.isEmpty()) {
         if (const std::optional<QString> rest = decodeUtf8(m_lineBuffer))
-            m_errorOutput += *rest;
+            appendErrorText(*rest);
     }
     m_lineBuffer.clear();
+    m_lineCut = false;
+}
+
+void FfmpegProgressParser::appendErrorText(const QString &text)
+{
+    m_errorOutput += text;
+    if (m_errorOutput.size() <= maxErrorOutputLength)
+        return;
+    // The latest lines tell why ffmpeg ended; older ones go, whole.
+    qsizetype cut = m_errorOutput.size() - maxErrorOutputLength;
+    const qsizetype lineStart = m_errorOutput.indexOf(QLatin1Char('\n'), cut - 1);
+    if (lineStart >= 0)
+        cut = lineStart + 1;
+    m_errorOutput.remove(0, cut);
 }
 
 bool FfmpegProgressParser::parseProgressLine(const QString &line, QList<Sample> &samples)
@@ -76,7 +107,7 @@ bool FfmpegProgressParser::parseProgressLine(const QString &line, QList<Sample> 
         return false;
     const QString key = line.left(equals);
     const QString value = line.mid(equals + 1);
-    if (!progressKeys.contains(key))
+    if (!isProgressKey(key))
         return false;
 
     if (key == QLatin1String("out_time_ms")) {
@@ -97,7 +128,11 @@ std::optional<double> FfmpegProgressParser::parseClockTime(const QString &text)
     if (pieces.size() != 3)
         return std::nullopt;
     const auto piece = [&](int index) { return readNumber(pieces[index]).value_or(0); };
-    return piece(0) * 3600 + piece(1) * 60 + piece(2);
+    // Finite pieces can still add up to infinity or NaN (1e308 hours less 1e308 minutes).
+    const double time = piece(0) * 3600 + piece(1) * 60 + piece(2);
+    if (!std::isfinite(time))
+        return std::nullopt;
+    return time;
 }
 
 void FfmpegProgressParser::report(bool force, double time, QList<Sample> &samples)

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -49,10 +50,15 @@ bool PartialOutputFile::commit()
 void PartialOutputFile::removeLeftovers(const QString &folder)
 {
     const QDir dir(folder);
-    // Only names this class makes: ".<name>_opus_<UUID>.ogg.partial".
+    // Only names a conversion makes: "." + the source's name + "_opus_" + an upper-case UUID +
+    // ".ogg.partial". Anything else in the folder is someone else's.
+    static const QRegularExpression ownName(QStringLiteral(
+        "^\\..*_opus_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.ogg\\.partial$"));
     const QStringList names =
         dir.entryList({QLatin1String(".*_opus_*.ogg") + partialSuffix}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
+        if (!ownName.match(name).hasMatch())
+            continue;
         const QString path = dir.filePath(name);
         const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (descriptor < 0)

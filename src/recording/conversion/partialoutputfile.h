@@ -25,7 +25,8 @@ public:
     /// Renames a non-empty file to the final name; false (and the file removed) otherwise.
     bool commit();
 
-    /// Deletes the partial files in `folder` that no living conversion holds.
+    /// Deletes the partial files in `folder` that a conversion made (names of the exact form, with
+    /// the job's UUID) and that no living conversion holds.
     static void removeLeftovers(const QString &folder);
 
 private:

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <string_view>
+#include <vector>
 
 namespace quendel {
 
@@ -48,14 +49,6 @@ std::optional<std::vector<JsonNode>> objectChoices(const JsonNode &object)
         if (element.kind() != JsonNode::Kind::Object)
             return std::nullopt;
     return elements;
-}
-
-std::optional<QString> firstText(const std::vector<JsonNode> &elements)
-{
-    for (const JsonNode &element : elements)
-        if (auto text = chatPayloadText(element))
-            return text;
-    return std::nullopt;
 }
 
 std::optional<QString> noticeMessage(const JsonNode &object)
@@ -129,29 +122,44 @@ std::optional<ChatStreamEvent> parseStreamPayload(const QString &payload)
 
 std::optional<QString> chatPayloadText(const JsonNode &value)
 {
-    switch (value.kind()) {
-    case JsonNode::Kind::String:
-        return QString::fromUtf8(value.string());
-    case JsonNode::Kind::Array:
-        return firstText(value.elements());
-    case JsonNode::Kind::Object:
-        break;
-    default:
-        return std::nullopt;
+    // Depth first with a stack of its own, so a line nested a million levels deep costs memory, not
+    // the call stack. The places are looked at in order of preference: for an object its "delta",
+    // then its first text key, its "choices" and its "data"; for an array its elements. The first
+    // string reached is the text.
+    std::vector<JsonNode> pending{value};
+    while (!pending.empty()) {
+        const JsonNode node = pending.back();
+        pending.pop_back();
+        switch (node.kind()) {
+        case JsonNode::Kind::String:
+            return QString::fromUtf8(node.string());
+        case JsonNode::Kind::Array: {
+            const std::vector<JsonNode> elements = node.elements();
+            pending.insert(pending.end(), elements.rbegin(), elements.rend());
+            break;
+        }
+        case JsonNode::Kind::Object: {
+            std::vector<JsonNode> places;
+            if (auto delta = member(node, "delta"))
+                places.push_back(*delta);
+            for (const char *key : {"token", "text", "content", "message", "answer", "output"}) {
+                const auto text = member(node, key);
+                if (text && text->kind() == JsonNode::Kind::String) {
+                    places.push_back(*text);
+                    break;
+                }
+            }
+            if (auto choices = objectChoices(node))
+                places.insert(places.end(), choices->begin(), choices->end());
+            if (auto data = member(node, "data"))
+                places.push_back(*data);
+            pending.insert(pending.end(), places.rbegin(), places.rend());
+            break;
+        }
+        default:
+            break;
+        }
     }
-    if (const auto delta = member(value, "delta")) {
-        if (auto text = chatPayloadText(*delta))
-            return text;
-    }
-    for (const char *key : {"token", "text", "content", "message", "answer", "output"})
-        if (auto text = stringMember(value, key))
-            return text;
-    if (const auto choices = objectChoices(value)) {
-        if (auto text = firstText(*choices))
-            return text;
-    }
-    if (const auto data = member(value, "data"))
-        return chatPayloadText(*data);
     return std::nullopt;
 }
 

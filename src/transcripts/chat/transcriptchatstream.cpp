@@ -125,6 +125,10 @@ void TranscriptChatStream::readAvailable()
     m_buffer += m_reply->readAll();
     qsizetype start = 0;
     for (qsizetype end = m_buffer.indexOf('\n'); end >= 0; end = m_buffer.indexOf('\n', start)) {
+        if (end - start > maxLineBytes) {
+            failWithOverlongLine();
+            return;
+        }
         const QByteArray line = m_buffer.mid(start, end - start);
         start = end + 1;
         const QPointer<TranscriptChatStream> self(this);
@@ -133,6 +137,8 @@ void TranscriptChatStream::readAvailable()
             return;
     }
     m_buffer.remove(0, start);
+    if (m_buffer.size() > maxLineBytes)
+        failWithOverlongLine();
 }
 
 void TranscriptChatStream::replyFinished()
@@ -259,6 +265,19 @@ void TranscriptChatStream::fail(const QString &errorText)
     m_cancellation.renew();
     closeReply();
     Q_EMIT failed(errorText);
+}
+
+void TranscriptChatStream::failWithOverlongLine()
+{
+    log(QStringLiteral("Chat stream for transcript ") + m_setup.transcriptUUID
+            + QStringLiteral(" sent a line longer than ") + QString::number(maxLineBytes)
+            + QStringLiteral(" bytes; the answer was stopped."),
+        AppLogLevel::Error, QStringLiteral("chat"));
+    // The answer up to that line stays, as after an error the service reports.
+    const QPointer<TranscriptChatStream> self(this);
+    flushPending();
+    if (self && !m_over)
+        fail(APIError::invalidResponse().text());
 }
 
 void TranscriptChatStream::failWithStatus(int status)

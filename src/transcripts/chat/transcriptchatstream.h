@@ -40,6 +40,8 @@ public:
 
     /// The most of a failed reply's body that is read.
     static constexpr qsizetype maxErrorBodyBytes = 65'536;
+    /// The longest line of an answer's stream; a longer one fails the stream.
+    static constexpr qsizetype maxLineBytes = 1'048'576;
 
     TranscriptChatStream(QNetworkAccessManager &network, AccessTokenProviding &tokens, Clock &clock, Setup setup,
                          QObject *parent = nullptr);
@@ -75,6 +77,7 @@ private:
     void flushPending();
     void finishAnswer();
     void fail(const QString &errorText);
+    void failWithOverlongLine();
     void failWithStatus(int status);
     void closeReply();
 

@@ -4,6 +4,8 @@
 
 #include "api/json/json.h"
 
+#include "smallstack.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -190,6 +192,36 @@ TEST(HostileInput, DeepNestingFailsARecordAtItsPath)
         EXPECT_EQ(error.codingPath(), QStringLiteral("items[0]"));
         EXPECT_EQ(error.debugDescription(), QStringLiteral("Expected an object but found an array"));
     }
+}
+
+TEST(HostileInput, AMillionLevelsAreReadOnASmallStack)
+{
+    struct Record {
+        static Record decode(const JsonObject &object)
+        {
+            object.requiredArray("items").at(0).requiredObject();
+            return {};
+        }
+    };
+    std::vector<QString> outcomes;
+    test::runOnSmallStack([&] {
+        for (const QByteArray &body : {"{\"items\":" + nested("[", 1'000'000, "", "]") + '}',
+                                       "{\"items\":[" + nested("{\"a\":", 1'000'000, "1", "}") + "]}"}) {
+            try {
+                decodeJson<Record>(body);
+                outcomes.push_back(QStringLiteral("read"));
+            } catch (const JsonDecodingError &error) {
+                outcomes.push_back(error.codingPath() + u' ' + error.debugDescription());
+            }
+            outcomes.push_back(outcome(body));
+        }
+    });
+    EXPECT_EQ(outcomes, (std::vector<QString>{
+                            QStringLiteral("items[0] Expected an object but found an array"),
+                            QStringLiteral(R"x({"items":[[[[…1]]]]})x"),
+                            QStringLiteral("read"),
+                            QStringLiteral(R"x({"items":[{"a":{"a":{…}}}]})x"),
+                        }));
 }
 
 } // namespace

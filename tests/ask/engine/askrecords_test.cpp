@@ -5,6 +5,8 @@
 #include "ask/engine/askstreampayload.h"
 #include "api/json/jsonparser.h"
 
+#include "smallstack.h"
+
 #include <gtest/gtest.h>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -134,6 +136,41 @@ TEST(AskRecordsTest, ScopesWriteOnlyThePresentFieldsInSnakeCase)
     AskScope noCollection = collection;
     noCollection.collectionUuid.reset();
     EXPECT_NE(noCollection, emptyCollection);
+}
+
+TEST(AskRecordsTest, EventsNestedAMillionLevelsDeepReadOnASmallStack)
+{
+    // Members an event can carry, nested deep where a record, a list of records or a text is read: a
+    // value of the wrong type fails the event, a record's unknown members are passed over.
+    const int depth = 1'000'000;
+    const struct {
+        const char *member;
+        const char *open;
+        const char *inner;
+        const char *close;
+        bool reads;
+    } cases[] = {
+        {"citations", "[", "", "]", false},
+        {"citations", R"([{"citations":)", "[]", "}]", false},
+        {"guardrail", R"({"guardrail":)", "{}", "}", true},
+        {"text", "[", "", "]", false},
+    };
+    std::vector<bool> read;
+    test::runOnSmallStack([&] {
+        for (const auto &test : cases) {
+            const QByteArray event = "{\"" + QByteArray(test.member) + "\":" + QByteArray(test.open).repeated(depth)
+                + test.inner + QByteArray(test.close).repeated(depth) + '}';
+            try {
+                decodeJson<AskStreamPayload>(event);
+                read.push_back(true);
+            } catch (const DecodingError &) {
+                read.push_back(false);
+            }
+        }
+    });
+    ASSERT_EQ(read.size(), std::size(cases));
+    for (std::size_t i = 0; i < read.size(); ++i)
+        EXPECT_EQ(read[i], cases[i].reads) << cases[i].member << " " << cases[i].open;
 }
 
 } // namespace

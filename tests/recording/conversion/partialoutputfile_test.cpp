@@ -46,17 +46,31 @@ TEST(PartialOutputFile, OnlyACommittedFileWithContentGetsTheFinalName)
 TEST(PartialOutputFile, LeftoversGoButAFileStillBeingWrittenAndOtherFilesStay)
 {
     QTemporaryDir dir;
-    // What a killed run left: the name, and no one holding it.
-    write(dir.filePath(QStringLiteral(".old_opus_1.ogg.partial")), "OggS");
-    // Hidden files of other programs that merely look alike.
-    write(dir.filePath(QStringLiteral(".notes.partial")), "mine");
-    write(dir.filePath(QStringLiteral("take_opus_2.ogg")), "OggS");
-    const auto running = std::make_unique<PartialOutputFile>(dir.filePath(QStringLiteral("take_opus_3.ogg")));
+    const QString uuid = QStringLiteral("0F8A6B2C-3D4E-4F50-8A1B-2C3D4E5F6A7B");
+    // What killed runs left: names of the exact form, and no one holding them.
+    write(dir.filePath(QStringLiteral(".old_opus_") + uuid + QStringLiteral(".ogg.partial")), "OggS");
+    write(dir.filePath(QStringLiteral(".my_opus_take_opus_") + uuid + QStringLiteral(".ogg.partial")), "OggS");
+    // Files of the user or of other programs that merely look alike.
+    const QStringList others{
+        QStringLiteral(".notes.partial"),
+        QStringLiteral(".notes_opus_draft.ogg.partial"),
+        QStringLiteral(".old_opus_1.ogg.partial"),
+        QStringLiteral(".old_opus_") + uuid.toLower() + QStringLiteral(".ogg.partial"),
+        QStringLiteral(".old_opus_") + uuid + QStringLiteral("x.ogg.partial"),
+        QStringLiteral(".old_opus_") + uuid.chopped(1) + QStringLiteral(".ogg.partial"),
+        QStringLiteral("old_opus_") + uuid + QStringLiteral(".ogg.partial"),
+        QStringLiteral("take_opus_2.ogg"),
+    };
+    for (const QString &name : others)
+        write(dir.filePath(name), "mine");
+    const auto running =
+        std::make_unique<PartialOutputFile>(dir.filePath(QStringLiteral("take_opus_") + uuid + QStringLiteral(".ogg")));
     write(running->path(), "OggS");
 
     PartialOutputFile::removeLeftovers(dir.path());
 
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              (QStringList{QStringLiteral(".notes.partial"), QStringLiteral(".take_opus_3.ogg.partial"),
-                           QStringLiteral("take_opus_2.ogg")}));
+    QStringList expected = others;
+    expected << QFileInfo(running->path()).fileName();
+    expected.sort();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 }

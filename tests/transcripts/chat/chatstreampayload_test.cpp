@@ -1,5 +1,7 @@
 #include "transcripts/chat/chatstreampayload.h"
 
+#include "smallstack.h"
+
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -113,6 +115,38 @@ TEST(ChatStreamPayload, RandomBytesNeverThrow)
             parseStreamPayload(line);
         }) << bytes.toHex().constData();
     }
+}
+
+TEST(ChatStreamPayload, AMillionLevelsOfNestingGiveTheirTextOrNothingOnASmallStack)
+{
+    const auto text = [](const char *value) { return ChatStreamEvent::textEvent(QString::fromUtf8(value)); };
+    // Each payload is `open` a million times, `inner`, and `close` a million times.
+    const struct {
+        const char *open;
+        const char *inner;
+        const char *close;
+        std::optional<ChatStreamEvent> event;
+    } cases[] = {
+        {"[", "", "]", std::nullopt},
+        {"[", "\"deep\"", "]", text("deep")},
+        {"{\"delta\":", "{}", "}", std::nullopt},
+        {"{\"delta\":", "\"x\"", "}", text("x")},
+        {"{\"data\":", "5", "}", std::nullopt},
+        {"{\"choices\":[", "{\"text\":\"c\"}", "]}", text("c")},
+        {"[{\"delta\":", "null", "}]", std::nullopt},
+    };
+    const int depth = 1'000'000;
+    std::vector<std::optional<ChatStreamEvent>> events;
+    test::runOnSmallStack([&] {
+        for (const auto &test : cases) {
+            const QByteArray payload =
+                QByteArray(test.open).repeated(depth) + test.inner + QByteArray(test.close).repeated(depth);
+            events.push_back(parseStreamPayload(QString::fromLatin1(payload)));
+        }
+    });
+    ASSERT_EQ(events.size(), std::size(cases));
+    for (std::size_t i = 0; i < events.size(); ++i)
+        EXPECT_EQ(events[i], cases[i].event) << cases[i].open << " gave " << describe(events[i]);
 }
 
 } // namespace

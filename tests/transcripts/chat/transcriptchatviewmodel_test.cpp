@@ -242,6 +242,45 @@ TEST_F(TranscriptChatViewModelTest, AnErrorEventKeepsTheTextBeforeIt)
     EXPECT_TRUE(stream->waitUntilClosed());
 }
 
+TEST_F(TranscriptChatViewModelTest, DeepLinesGiveNoTextAndOverlongOnesEndTheAnswer)
+{
+    makeModel();
+    // Deep nesting within the longest line: no text, and the answer goes on.
+    auto stream = ask(QStringLiteral("Hi"), QStringLiteral("t-1"));
+    const int depth = 400'000;
+    stream->write("data: Before \n" + QByteArray("[").repeated(depth) + QByteArray("]").repeated(depth) + '\n');
+    stream->write(QByteArray("{\"delta\":").repeated(depth / 20) + "{}" + QByteArray("}").repeated(depth / 20) + '\n');
+    stream->write("data: after\ndata: [DONE]\n");
+    ASSERT_TRUE(waitUntil([&] { return !model->isStreaming(); }));
+    EXPECT_EQ(model->errorMessage(), std::nullopt);
+    EXPECT_EQ(lastMessage().text, QStringLiteral("Beforeafter"));
+
+    // A million nested arrays, and a million nested "delta" objects, are longer than any line read:
+    // the answer fails with what had arrived kept, the stream is closed, and the next question works.
+    const QByteArray overlong[] = {
+        QByteArray("[").repeated(1'000'000) + QByteArray("]").repeated(1'000'000) + '\n',
+        QByteArray("{\"delta\":").repeated(1'000'000) + "\"x\"",
+    };
+    for (const QByteArray &line : overlong) {
+        LogCapture log;
+        stream = ask(QStringLiteral("Again"), QStringLiteral("t-1"));
+        stream->write("data: Part\n");
+        ASSERT_TRUE(waitForAnswer(QStringLiteral("Part")));
+        // Written in pieces, as a slow service would send it.
+        for (qsizetype from = 0; from < line.size() && model->isStreaming(); from += 256 * 1024)
+            stream->write(line.mid(from, 256 * 1024));
+        ASSERT_TRUE(waitUntil([&] { return !model->isStreaming(); }));
+        EXPECT_EQ(model->errorMessage(), QStringLiteral("Invalid server response."));
+        EXPECT_EQ(lastMessage().text, QStringLiteral("Part"));
+        EXPECT_EQ(log.linesContaining(QStringLiteral("sent a line longer than 1048576 bytes")).size(), 1);
+        EXPECT_TRUE(stream->waitUntilClosed());
+    }
+    stream = ask(QStringLiteral("Last"), QStringLiteral("t-1"));
+    stream->write("data: fine\ndata: [DONE]\n");
+    ASSERT_TRUE(waitUntil([&] { return !model->isStreaming(); }));
+    EXPECT_EQ(lastMessage().text, QStringLiteral("fine"));
+}
+
 TEST_F(TranscriptChatViewModelTest, AQuestionAboutAnotherTranscriptEndsTheRunningAnswer)
 {
     auto first = ask(QStringLiteral("About A"), QStringLiteral("a"));
