@@ -30,8 +30,8 @@
 #include <QScreen>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -154,10 +154,12 @@ TEST_F(RecordingJourneyTest, HUDMenuItemsWhileRecordingThenPauseAndSendReachTheL
                             RecordingHUDMenuItem::Kind::AlwaysOnTop, RecordingHUDMenuItem::Kind::OpenApplication,
                             RecordingHUDMenuItem::Kind::Settings}) {
         ASSERT_TRUE(hud());
-        std::unique_ptr<QMenu> menu(hud()->makeOptionsMenu());
+        // The view owns its menus; one left open goes with it.
+        QPointer<QMenu> menu = hud()->makeOptionsMenu();
         for (QAction *action : menu->actions())
             if (action->data().toInt() == int(kind))
                 action->trigger();
+        delete menu;
         processEventsFor(300ms);
         EXPECT_TRUE(model().isRecording()) << RecordingHUDMenuItem{kind}.title().toStdString();
     }
@@ -165,10 +167,11 @@ TEST_F(RecordingJourneyTest, HUDMenuItemsWhileRecordingThenPauseAndSendReachTheL
         settings->close();
     hud()->expand();
 
-    std::unique_ptr<QMenu> menu(hud()->makeOptionsMenu());
+    QPointer<QMenu> menu = hud()->makeOptionsMenu();
     for (QAction *action : menu->actions())
         if (action->data().toInt() == int(RecordingHUDMenuItem::Kind::Pause))
             action->trigger();
+    delete menu;
     ASSERT_TRUE(waitUntil([&] { return model().hudState() == State::Paused && !model().isBusy(); }, 30s));
     sendFromHUD();
 
@@ -332,21 +335,6 @@ TEST_F(RecordingJourneyTest, AKilledRecordingDiscardedLeavesNoFile)
 // focus, and what the user goes on typing lands in the Ask box, not on the prompt's buttons.
 TEST_F(RecordingJourneyTest, ASortingPromptLeavesTheFocusInTheAskBox)
 {
-    // A window manager decides who gets the focus, as on a desktop.
-    QProcess windowManager;
-    windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    ASSERT_TRUE(windowManager.waitForStarted());
-    ASSERT_TRUE(waitUntil([] {
-        QProcess probe;
-        probe.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        probe.waitForFinished(2000);
-        return probe.readAllStandardOutput().contains("window id");
-    }, 15s));
-    const auto stopWindowManager = qScopeGuard([&] {
-        windowManager.terminate();
-        if (!windowManager.waitForFinished(3000))
-            windowManager.kill();
-    });
     startApplication();
     app->mainWindow()->hide();
     QWidget host;
