@@ -10,8 +10,10 @@ namespace quendel {
 
 bool isDesktopCompositing()
 {
-    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     // Wayland composites; so does the offscreen platform, which draws windows into images.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11)
         return true;
     xcb_connection_t *connection = x11->connection();
