@@ -4,6 +4,7 @@
 #include "account/workspaceswitcherrow.h"
 #include "core/localizedtext.h"
 #include "session/workspacestore.h"
+#include "ui/design/popupplacement.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 #include "ui/design/workspaceseparator.h"
@@ -98,7 +99,7 @@ void WorkspaceSwitcherView::togglePopover()
     if (!isEnabled())
         return;
     buildPopover();
-    m_popover->move(mapToGlobal(QPoint(0, height())));
+    m_popover->move(popupPosition(QRect(mapToGlobal(QPoint(0, 0)), size()), m_popover->size(), screen(), PopupSide::Below));
     m_popover->show();
 }
 

@@ -22,14 +22,17 @@ ApplicationMenus::ApplicationMenus(QMainWindow &window, AuthManager &authManager
     m_recording = file->addAction(QString());
     m_recording->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     const auto followRecording = [this, &authManager, &recordingModel]() {
-        m_recording->setText(recordingModel.isRecording()
-                                 ? localizedText(QStringLiteral("recording.action.stop"), QStringLiteral("Stop recording"))
-                                 : localizedText(QStringLiteral("recording.action.start"), QStringLiteral("Start recording")));
+        const bool paused = recordingModel.hudState() == RecordingHUDState::Paused && !recordingModel.isRecording();
+        m_recording->setText(
+            recordingModel.isRecording() ? localizedText(QStringLiteral("recording.action.stop"), QStringLiteral("Stop recording"))
+            : paused ? localizedText(QStringLiteral("recording.hud.resume.help"), QStringLiteral("Resume recording"))
+                     : localizedText(QStringLiteral("recording.action.start"), QStringLiteral("Start recording")));
         m_recording->setEnabled(authManager.isAuthenticated() && !recordingModel.isBusy());
     };
     followRecording();
     connect(&recordingModel, &RecordingViewModel::isRecordingChanged, this, followRecording);
     connect(&recordingModel, &RecordingViewModel::isBusyChanged, this, followRecording);
+    connect(&recordingModel, &RecordingViewModel::hudStateChanged, this, followRecording);
     connect(&authManager, &AuthManager::isAuthenticatedChanged, this, followRecording);
     connect(m_recording, &QAction::triggered, &recordingModel, &RecordingViewModel::performPrimaryAction);
     file->addSeparator();

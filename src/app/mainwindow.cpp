@@ -11,6 +11,7 @@
 #include "window/accountview.h"
 #include "window/updatenoticeoverlay.h"
 
+#include <QCloseEvent>
 #include <QToolBar>
 
 namespace quendel {
@@ -39,6 +40,15 @@ MainWindow::MainWindow(AuthManager &authManager, APIClient &apiClient, Workspace
     m_menus = new ApplicationMenus(*this, authManager, recordingModel, std::move(openReportBug));
     setMinimumSize(AuthRootView::minimumWindowSize);
     resize(defaultSize);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_mayClose && !m_mayClose()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 } // namespace quendel

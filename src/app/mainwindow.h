@@ -30,8 +30,14 @@ public:
 
     AuthRootView *rootView() const { return m_rootView; }
     ApplicationMenus *menus() const { return m_menus; }
+    /// Asked before the window closes; false keeps it open.
+    void setCloseGuard(std::function<bool()> mayClose) { m_mayClose = std::move(mayClose); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    std::function<bool()> m_mayClose;
     AuthRootView *m_rootView = nullptr;
     ApplicationMenus *m_menus = nullptr;
     UpdateNoticeSource *m_updateNotice = nullptr;

@@ -6,6 +6,8 @@
 #include "app/mainwindow.h"
 #include "app/meetingrecordingentryadapter.h"
 #include "app/recordingactivityadapter.h"
+#include "app/recordingquitguard.h"
+#include "app/recordingrecoveryoffer.h"
 #include "core/applog.h"
 #include "core/buildsettings.h"
 #include "core/notificationhub.h"
@@ -98,6 +100,8 @@ QuendelApp::QuendelApp(QObject *parent)
 QuendelApp::~QuendelApp()
 {
     m_crashReporter.reset();
+    m_recoveryOffer.reset();
+    m_quitGuard.reset();
     m_mainWindow.reset();
     flushLogFile();
 }
@@ -159,6 +163,12 @@ void QuendelApp::showMainWindow()
                                                     m_hosts, m_settings, [this]() { openReportBugWindow(); },
                                                     []() { SettingsWindowController::shared().show(); });
         installHUDHooks();
+        m_quitGuard = std::make_unique<RecordingQuitGuard>(*m_recordingModel, m_mainWindow.get());
+        m_mainWindow->setCloseGuard([guard = QPointer<RecordingQuitGuard>(m_quitGuard.get())] {
+            return !guard || guard->mayClose();
+        });
+        m_recoveryOffer = std::make_unique<RecordingRecoveryOffer>(*m_recordingModel, *m_authManager, m_mainWindow.get());
+        m_recoveryOffer->start();
     }
     m_mainWindow->show();
     m_mainWindow->raise();

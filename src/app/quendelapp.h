@@ -19,6 +19,8 @@ class MainWindow;
 class MeetingRecordingEntryAdapter;
 class PushNotificationManager;
 class RecordingActivityAdapter;
+class RecordingQuitGuard;
+class RecordingRecoveryOffer;
 class RecordingHUDWindowController;
 class ReportBugView;
 class RecordingViewModel;
@@ -43,6 +45,10 @@ public:
 
     void showMainWindow();
     MainWindow *mainWindow() const { return m_mainWindow.get(); }
+    /// The question before quitting with an unsent recording; none before the main window.
+    RecordingQuitGuard *quitGuard() const { return m_quitGuard.get(); }
+    /// The offer of an interrupted recording found at start; none before the main window.
+    RecordingRecoveryOffer *recoveryOffer() const { return m_recoveryOffer.get(); }
 
     /// Another launch asked for this instance, with the application addresses it was given.
     void handleActivation(const QStringList &addresses);
@@ -76,6 +82,8 @@ private:
     std::unique_ptr<RecordingActivityAdapter> m_recordingActivity;
     std::unique_ptr<MeetingRecordingEntryAdapter> m_meetingEntry;
     std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<RecordingQuitGuard> m_quitGuard;
+    std::unique_ptr<RecordingRecoveryOffer> m_recoveryOffer;
     std::unique_ptr<CrashReporter> m_crashReporter;
     QPointer<ReportBugView> m_reportBugWindow;
     ServiceHosts m_hosts;

@@ -7,6 +7,9 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QApplication>
+#include <QTimer>
+#include <QWindow>
 #include <QStringList>
 
 namespace quendel {
@@ -32,7 +35,11 @@ CollectionSortingPresentation::CollectionSortingPresentation(APIClient &apiClien
 
 CollectionSortingPresentation::~CollectionSortingPresentation()
 {
-    delete m_review.data();
+    // A prompt going with its presenter must not report back to it (and so present the next one).
+    if (m_review) {
+        m_review->disconnect(this);
+        delete m_review.data();
+    }
 }
 
 void CollectionSortingPresentation::setProposals(const QList<SortingProposal> &proposals)
@@ -60,8 +67,14 @@ void CollectionSortingPresentation::presentIfAllowed()
     const SortingProposal proposal = *waiting;
     auto *review = new QMessageBox(m_host->window());
     review->setObjectName(QStringLiteral("CollectionSortingReview"));
-    review->setWindowModality(Qt::WindowModal);
+    // It comes by itself, perhaps while the user types elsewhere: it blocks nothing, takes no
+    // focus when it appears, and has no default button that a stray Return would press.
+    review->setWindowModality(Qt::NonModal);
+    review->setAttribute(Qt::WA_ShowWithoutActivating);
+    review->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     review->setAttribute(Qt::WA_DeleteOnClose);
+    // The user's own click on it makes it a window like any other, keyboard included.
+    review->installEventFilter(this);
     review->setIcon(QMessageBox::Question);
     review->setText(localizedText(QStringLiteral("collection.sorting.title"), QStringLiteral("Sort “%@”?"),
                                   {proposal.transcriptTitle}));
@@ -78,7 +91,6 @@ void CollectionSortingPresentation::presentIfAllowed()
                                    QMessageBox::DestructiveRole);
     auto *later = review->addButton(localizedText(QStringLiteral("collection.sorting.later"), QStringLiteral("Later")),
                                     QMessageBox::RejectRole);
-    review->setDefaultButton(apply);
     review->setEscapeButton(later);
     connect(apply, &QPushButton::clicked, this, [this, proposal] { resolve(proposal, QStringLiteral("apply")); });
     connect(skip, &QPushButton::clicked, this, [this, proposal] { resolve(proposal, QStringLiteral("dismiss")); });
@@ -90,7 +102,44 @@ void CollectionSortingPresentation::presentIfAllowed()
         presentIfAllowed();
     });
     m_review = review;
-    review->open();
+    m_reviewTouched = false;
+    m_returnFocusTo = QApplication::focusWidget();
+    review->show();
+    // QMessageBox picks a default button of its own when shown without one; and until the user
+    // turns to the prompt no key reaches its buttons.
+    for (QAbstractButton *button : review->buttons()) {
+        button->setFocusPolicy(Qt::NoFocus);
+        if (auto *push = qobject_cast<QPushButton *>(button)) {
+            push->setDefault(false);
+            push->setAutoDefault(false);
+        }
+    }
+}
+
+bool CollectionSortingPresentation::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_review || m_reviewTouched)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_reviewTouched = true;
+        for (QAbstractButton *button : m_review->buttons())
+            button->setFocusPolicy(Qt::StrongFocus);
+        if (QWindow *window = m_review->windowHandle()) {
+            // Changing the widget's flags would hide it; its native window takes them in place.
+            window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+            m_review->overrideWindowFlags(window->flags());
+        }
+        m_review->activateWindow();
+    } else if (event->type() == QEvent::WindowActivate && m_returnFocusTo) {
+        // The window system gave it the focus by itself: it goes back to where the user was.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_returnFocusTo || m_reviewTouched)
+                return;
+            m_returnFocusTo->window()->activateWindow();
+            m_returnFocusTo->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QCoro::Task<void> CollectionSortingPresentation::resolve(SortingProposal proposal, QString action)

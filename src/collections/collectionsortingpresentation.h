@@ -38,6 +38,9 @@ public:
     /// Asks for the pending proposals again (after a resolution).
     std::function<void()> refreshProposals;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void presentIfAllowed();
     QCoro::Task<void> resolve(SortingProposal proposal, QString action);
@@ -48,6 +51,10 @@ private:
     QSet<QString> m_deferred;
     bool m_canPresent = true;
     QPointer<QMessageBox> m_review;
+    /// The user clicked the prompt: from then on it is a window like any other.
+    bool m_reviewTouched = false;
+    /// Where the keyboard was when the prompt appeared.
+    QPointer<QWidget> m_returnFocusTo;
     ScopedCancellation m_lifetime;
 };
 

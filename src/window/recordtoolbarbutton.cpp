@@ -55,21 +55,27 @@ const DynamicColor &RecordToolbarButton::tint() const
 
 void RecordToolbarButton::refresh()
 {
-    const bool uploading = m_model.hudState() == RecordingHUDState::Uploading;
+    // The title names what a click does in the model's one state, as the HUD and the menu do:
+    // a paused recording resumes, a send under way or failed brings the HUD back.
+    const RecordingHUDState state = m_model.hudState();
+    const bool uploading = state == RecordingHUDState::Uploading;
+    const bool paused = state == RecordingHUDState::Paused && !m_model.isRecording();
     QString title;
-    if (uploading)
+    if (uploading || state == RecordingHUDState::Failed)
         title = localizedText(QStringLiteral("recording.action.view_status"), QStringLiteral("Recording Status"));
     else if (m_model.isRecording())
         title = localizedText(QStringLiteral("recording.action.stop_with_elapsed"), QStringLiteral("Stop %@"),
                               {m_model.toolbarElapsedText()});
+    else if (paused)
+        title = localizedText(QStringLiteral("recording.action.resume_title"), QStringLiteral("Resume Recording"));
     else
         title = localizedText(QStringLiteral("recording.action.start_title"), QStringLiteral("Start Recording"));
     m_label->setTitle(title);
     m_label->setRecording(m_model.isRecording());
     setAccessibleName(title);
-    setToolTip(m_model.isRecording()
-                   ? localizedText(QStringLiteral("recording.action.stop"), QStringLiteral("Stop recording"))
-                   : localizedText(QStringLiteral("recording.action.start"), QStringLiteral("Start recording")));
+    setToolTip(m_model.isRecording() ? localizedText(QStringLiteral("recording.action.stop"), QStringLiteral("Stop recording"))
+               : paused              ? localizedText(QStringLiteral("recording.hud.resume.help"), QStringLiteral("Resume recording"))
+                                     : localizedText(QStringLiteral("recording.action.start"), QStringLiteral("Start recording")));
     // During an upload the button stays usable: it brings the HUD with the upload's state back.
     setEnabled(!m_model.isBusy() || uploading);
     updateGeometry();

@@ -27,6 +27,7 @@
 #include "standin/standinoauth.h"
 #include "standin/standinserver.h"
 
+#include "appjourney.h"
 #include "browserhandler.h"
 #include "testsupport.h"
 
@@ -47,14 +48,7 @@ using namespace quendel;
 namespace {
 
 
-// Serves the demo answers and points the application's hosts at `server`.
-void pointApplicationAt(standin::StandinServer &server)
-{
-    standin::installDemoRoutes(server);
-    const QByteArray address = server.baseUrl().toString().toUtf8();
-    for (const char *variable : {"QUENDEL_API_HOST", "QUENDEL_WEB_HOST", "QUENDEL_APP_HOST", "QUENDEL_AUDIO_HOST", "QUENDEL_CHAT_HOST"})
-        qputenv(variable, address);
-}
+using test::pointApplicationAt;
 
 TEST(QuendelApp, SignsInThroughTheBrowserAndShowsTheWorkspace)
 {

@@ -4,6 +4,7 @@
 #include "standin/chatroutes.h"
 #include "standin/demooperations.h"
 #include "standin/demooutputs.h"
+#include "standin/demouploads.h"
 #include "standin/demoroutes.h"
 
 #include <QFile>
@@ -347,6 +348,9 @@ void installDemoLibrary(StandinServer &server)
     const std::shared_ptr<DemoLibrary> library = DemoLibrary::demo();
     installLibraryRoutes(server, library, signedIn);
     installOperationRoutes(server, std::make_shared<DemoOperations>(library), signedIn);
+    // A recording sent in the demo joins this library once it is processed.
+    installUploadRoutes(server, std::make_shared<DemoUploads>([library](const nlohmann::json &row) { library->addTranscript(row); }),
+                        signedIn);
 }
 
 } // namespace quendel::standin

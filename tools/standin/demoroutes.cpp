@@ -2,6 +2,7 @@
 
 #include "standin/askroutes.h"
 #include "standin/chatroutes.h"
+#include "standin/demouploads.h"
 
 #include <QFile>
 
@@ -35,10 +36,8 @@ constexpr FixtureRoute kFixtureRoutes[] = {
     {"GET", "/v1/collections", "collections.json"},
     {"POST", "/api/collections", "collection_mutation.json"},
     {"POST", "/api/transcript/{id}/collections", "transcript_collections.json"},
-    // Uploads and reports (part addresses: installUploadPartRoutes)
-    {"GET", "/v1/uploads/{id}/status", "upload_status.json"},
+    // Uploads and reports (the protocol itself: installUploadRoutes)
     {"POST", "/v1/uploads/{id}/retry", "upload_retry.json"},
-    {"POST", "/v1/reports/{id}/complete", "empty.json"},
     // Account, billing and settings
     {"GET", "/v1/user", "user.json"},
     {"GET", "/v1/subscription", "subscription.json"},
@@ -76,22 +75,6 @@ constexpr FixtureRoute kFixtureRoutes[] = {
     {"GET", "/v1/workspaces/{id}/member-overrides", "workspace_member_overrides.json"},
 };
 
-// Part addresses point back at this server, whose storage route takes any part and answers an ETag.
-void installUploadPartRoutes(StandinServer &server)
-{
-    const auto partAddress = [](const RecordedRequest &request) {
-        const QByteArray address = "http://" + request.header("Host") + "/upload-storage/"
-            + request.pathParams.value(QStringLiteral("id")).toUtf8().toPercentEncoding() + "/"
-            + request.queryValue(QStringLiteral("part")).toUtf8().toPercentEncoding();
-        return Reply::json(200, {{"url", address.toStdString()}});
-    };
-    server.on("POST", "/v1/uploads/{id}/part-url", requireSignIn(server.oauth(), partAddress));
-    server.on("POST", "/v1/reports/{id}/part-url", requireSignIn(server.oauth(), partAddress));
-    server.on("PUT", "/upload-storage/{id}/{part}", [](const RecordedRequest &request) {
-        return Reply::text(200, {}).withHeader("ETag", '"' + QByteArray::number(qHash(request.body), 16) + '"');
-    });
-}
-
 } // namespace
 
 Reply fixtureReply(const QString &name, int status)
@@ -118,7 +101,9 @@ void installDemoRoutes(StandinServer &server)
         server.on(route.method, route.pattern,
                   requireSignIn(server.oauth(), [reply](const RecordedRequest &) { return reply; }));
     }
-    installUploadPartRoutes(server);
+    installUploadRoutes(server, std::make_shared<DemoUploads>(), [&server](StandinServer::Handler handler) {
+        return requireSignIn(server.oauth(), std::move(handler));
+    });
     installAskRoutes(server);
     installChatRoutes(server);
 }

@@ -48,6 +48,9 @@ public:
     /// `client` must outlive this object.
     explicit AskAPI(APIClient &client);
 
+    /// The client its requests go through (its token also fetches a source's audio).
+    APIClient &client() const { return m_client; }
+
     /// The API host's base address followed by "/v1/ask".
     const QUrl &root() const { return m_root; }
     AccessTokenProviding &tokens() const { return m_client.authManager(); }

@@ -413,7 +413,7 @@ void AskQuendelView::presentSource(const ask::AskCitation &citation)
     AskSourceView::TranscriptOpener opener;
     if (m_actions.onOpenTranscript)
         opener = [open = m_actions.onOpenTranscript](ask::AskCitation cited) { return openTranscript(open, cited); };
-    auto *sheet = new AskSourceView(citation, std::move(loadPage), std::move(opener), window());
+    auto *sheet = new AskSourceView(citation, std::move(loadPage), std::move(opener), &m_model->api().client(), window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &QDialog::finished, this, [this, sheet] {
         if (m_sourceSheet == sheet) {

@@ -4,9 +4,13 @@
 #include "ask/screen/asksourceaudioplayer.h"
 #include "ask/screen/asksourceplayerloader.h"
 #include "ask/screen/citedsourcetext.h"
+#include "api/apiclient.h"
+#include "core/applog.h"
 #include "core/error.h"
 #include "core/localizedtext.h"
 #include "markdown/transcriptmarkdownview.h"
+#include "transcripts/audio/authenticatedtranscriptaudioresourceloader.h"
+#include "transcripts/audio/transcriptaudiorelay.h"
 #include "ui/design/activityindicator.h"
 #include "ui/design/symbols.h"
 #include "ui/design/textcolor.h"
@@ -15,6 +19,7 @@
 #include <QAudioOutput>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QHostAddress>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -56,6 +61,14 @@ QWidget *sectionLabel(const QString &title, const QString &symbol, QWidget *pare
     return box;
 }
 
+/// The user's token goes only over https, or to this machine.
+bool mayCarryToken(const QUrl &address)
+{
+    if (address.scheme() == QLatin1String("https"))
+        return true;
+    return address.scheme() == QLatin1String("http") && QHostAddress(address.host()).isLoopback();
+}
+
 std::optional<QSize> availableArea(QWidget *parent)
 {
     QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
@@ -67,11 +80,12 @@ std::optional<QSize> availableArea(QWidget *parent)
 } // namespace
 
 AskSourceView::AskSourceView(ask::AskCitation source, AskSourceModel::PageLoader loadPage,
-                             TranscriptOpener onOpenTranscript, QWidget *parent)
+                             TranscriptOpener onOpenTranscript, APIClient *audioClient, QWidget *parent)
     : QDialog(parent)
     , m_source(std::move(source))
     , m_model(std::move(loadPage))
     , m_onOpenTranscript(std::move(onOpenTranscript))
+    , m_audioClient(audioClient)
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(localizedEnglishText("Source recording"));
@@ -177,6 +191,11 @@ QWidget *AskSourceView::makeContent()
 
     m_playerSlot = new QVBoxLayout;
     m_playerSlot->setContentsMargins(0, 0, 0, 0);
+    m_playerError = secondaryLabel(localizedEnglishText("This recording cannot be played."), 13, content);
+    m_playerError->setObjectName(QStringLiteral("playerFailure"));
+    m_playerError->setTextFormat(Qt::PlainText);
+    m_playerError->hide();
+    m_playerSlot->addWidget(m_playerError);
     column->addLayout(m_playerSlot);
 
     m_transcript = new QWidget(content);
@@ -273,6 +292,7 @@ void AskSourceView::showModel()
 
 void AskSourceView::dropPlayer()
 {
+    ++m_playerGeneration;
     if (m_playerView) {
         delete m_playerView;
         m_playerView = nullptr;
@@ -283,6 +303,21 @@ void AskSourceView::dropPlayer()
             player->deleteLater();
         }
     }
+    // The relay serves the loader: it goes first.
+    m_audioRelay.reset();
+    m_audioLoader.reset();
+    if (m_playerError)
+        m_playerError->hide();
+}
+
+QString AskSourceView::playerFailure() const
+{
+    return m_playerError->isHidden() ? QString() : m_playerError->text();
+}
+
+void AskSourceView::showPlayerFailure()
+{
+    m_playerError->show();
 }
 
 void AskSourceView::preparePlayer()
@@ -291,10 +326,46 @@ void AskSourceView::preparePlayer()
     const std::optional<QUrl> playable = playableSourceAudio(m_model.audioURL());
     if (!playable)
         return;
-    // Plays the address as given, with no credentials of ours: the service signs its audio links.
+    startPlayer(*playable, m_playerGeneration);
+}
+
+QCoro::Task<void> AskSourceView::startPlayer(QUrl address, quint64 generation)
+{
+    const QPointer<AskSourceView> self(this);
+    if (!m_audioClient || !mayCarryToken(address)) {
+        showPlayerFailure();
+        co_return;
+    }
+    QString token;
+    try {
+        auto asking = m_audioClient->authManager().validAccessToken();
+        token = co_await std::move(asking);
+    } catch (const std::exception &error) {
+        if (self && generation == m_playerGeneration && !isCancellation(error)) {
+            log(QStringLiteral("Source audio unavailable: ") + errorText(error), AppLogLevel::Warning, QStringLiteral("ask"));
+            showPlayerFailure();
+        }
+        co_return;
+    }
+    if (!self || generation != m_playerGeneration || !m_audioClient)
+        co_return;
+    m_audioLoader = std::make_unique<AuthenticatedTranscriptAudioResourceLoader>(
+        address,
+        AuthenticatedTranscriptAudioResourceLoader::Headers{{QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()},
+                                                            {QByteArrayLiteral("Accept"), QByteArrayLiteral("audio/ogg,*/*;q=0.9")}},
+        m_audioClient->networkAccessManager());
+    m_audioRelay = std::make_unique<TranscriptAudioRelay>(*m_audioLoader, address.fileName());
+    if (!m_audioRelay->listen()) {
+        showPlayerFailure();
+        co_return;
+    }
     m_loadingPlayer = new QMediaPlayer(this);
     m_loadingPlayer->setAudioOutput(new QAudioOutput(m_loadingPlayer));
-    m_loadingPlayer->setSource(*playable);
+    connect(m_loadingPlayer, &QMediaPlayer::errorOccurred, this, [this, player = m_loadingPlayer.data()] {
+        if (player == m_loadingPlayer || player == m_player)
+            showPlayerFailure();
+    });
+    m_loadingPlayer->setSource(m_audioRelay->url());
     std::optional<qint64> passage;
     if (citedPassageTime(m_source.startMs))
         passage = qint64(*m_source.startMs);
@@ -304,6 +375,8 @@ void AskSourceView::preparePlayer()
         if (player != m_loadingPlayer)
             return;
         m_player = std::exchange(m_loadingPlayer, nullptr);
+        if (m_player->error() != QMediaPlayer::NoError)
+            return;
         m_playerView = new AskSourceAudioPlayer(*m_player, this);
         m_playerSlot->addWidget(m_playerView);
     });

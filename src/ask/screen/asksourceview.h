@@ -7,6 +7,7 @@
 #include <QMediaPlayer>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -14,10 +15,15 @@ class QVBoxLayout;
 
 namespace quendel {
 
+class APIClient;
 class AskSourceAudioPlayer;
+class AuthenticatedTranscriptAudioResourceLoader;
+class TranscriptAudioRelay;
 
 /// The sheet of one cited source: the recording's title, date, speaker and passage time, the
-/// cited passage, a player put at the passage, and the recording's text loaded page by page.
+/// cited passage, a player put at the passage, and the recording's text loaded page by page. The
+/// audio is fetched with the signed-in user's token, through the same authenticated loader and
+/// local relay as the reader's player; a failure to play shows in place of the player.
 /// "Open transcript" hands the citation back and closes the sheet when that works.
 class AskSourceView : public QDialog {
     Q_OBJECT
@@ -25,8 +31,10 @@ public:
     /// Opens the cited transcript; a failure's text is shown in the footer.
     using TranscriptOpener = std::function<QCoro::Task<void>(ask::AskCitation citation)>;
 
+    /// `audioClient` (its token and network manager; it must outlive the sheet) fetches the audio;
+    /// without one the sheet has no player.
     AskSourceView(ask::AskCitation source, AskSourceModel::PageLoader loadPage, TranscriptOpener onOpenTranscript,
-                  QWidget *parent = nullptr);
+                  APIClient *audioClient, QWidget *parent = nullptr);
     ~AskSourceView() override;
 
     AskSourceModel &model() { return m_model; }
@@ -34,6 +42,8 @@ public:
     QMediaPlayer *player() const { return m_player; }
     QPushButton *openTranscriptButton() const { return m_openButton; }
     const std::optional<QString> &navigationError() const { return m_navigationError; }
+    /// The failure shown in place of the player; empty while there is none.
+    QString playerFailure() const;
 
     /// Stops and drops the player, resets the model and closes the sheet.
     void closeSheet();
@@ -54,12 +64,18 @@ private:
     void showModel();
     void dropPlayer();
     void preparePlayer();
+    QCoro::Task<void> startPlayer(QUrl address, quint64 generation);
+    void showPlayerFailure();
     QCoro::Task<void> openTranscript();
     void loadNextPage();
 
     ask::AskCitation m_source;
     AskSourceModel m_model;
     TranscriptOpener m_onOpenTranscript;
+    QPointer<APIClient> m_audioClient;
+    std::unique_ptr<AuthenticatedTranscriptAudioResourceLoader> m_audioLoader;
+    std::unique_ptr<TranscriptAudioRelay> m_audioRelay;
+    quint64 m_playerGeneration = 0;
     std::optional<QUrl> m_preparedAddress;
     ScopedCancellation m_appearance;
     QPointer<QMediaPlayer> m_player;
@@ -70,6 +86,7 @@ private:
     QWidget *m_passage = nullptr;
     QVBoxLayout *m_playerSlot = nullptr;
     AskSourceAudioPlayer *m_playerView = nullptr;
+    QLabel *m_playerError = nullptr;
     QWidget *m_transcript = nullptr;
     QVBoxLayout *m_transcriptBody = nullptr;
     QWidget *m_loadingRow = nullptr;

@@ -116,6 +116,8 @@ void RecordingViewModel::setRecording(bool value)
     if (m_isRecording == value)
         return;
     m_isRecording = value;
+    if (!value)
+        setNotice(QString());
     Q_EMIT isRecordingChanged();
     updateSessionActive();
 }
@@ -143,6 +145,38 @@ void RecordingViewModel::setError(std::optional<QString> value)
         return;
     m_errorMessage = std::move(value);
     Q_EMIT errorMessageChanged();
+}
+
+void RecordingViewModel::setNotice(const QString &value)
+{
+    if (m_noticeMessage == value)
+        return;
+    m_noticeMessage = value;
+    Q_EMIT noticeMessageChanged();
+}
+
+void RecordingViewModel::updateMicrophoneNotice()
+{
+    const auto *segmented = dynamic_cast<const SegmentedRecordingSessionController *>(m_session.get());
+    const bool withoutMicrophone = m_isRecording && segmented && !segmented->microphoneInUse();
+    setNotice(withoutMicrophone ? status("recording.status.no_microphone", "No microphone found. Recording system audio only.")
+                                : QString());
+}
+
+bool RecordingViewModel::hasUnsentRecording() const
+{
+    switch (m_hudState) {
+    case RecordingHUDState::Recording:
+    case RecordingHUDState::Paused:
+    case RecordingHUDState::Uploading:
+    case RecordingHUDState::Failed:
+        return true;
+    case RecordingHUDState::Idle:
+    case RecordingHUDState::Done:
+        // Busy here is a start under way: a capture may already be writing.
+        return m_isBusy && m_session != nullptr;
+    }
+    return false;
 }
 
 void RecordingViewModel::setOutputPath(std::optional<QString> value)
@@ -396,6 +430,7 @@ QCoro::Task<void> RecordingViewModel::start()
     if (!failure) {
         m_segmentStart = m_clock.now();
         setRecording(true);
+        updateMicrophoneNotice();
         setHUDState(RecordingHUDState::Recording);
         m_calendar->recordingStarted(m_apiClient.data());
         setStatus(status("recording.status.recording", "Recording..."));
@@ -416,6 +451,8 @@ QCoro::Task<void> RecordingViewModel::start()
     setStatus(status("recording.status.unable_to_start", "Unable to start recording."));
     setError(describe(failure));
     stopElapsedTimer();
+    // The start was asked for from the window: its failure shows there, in the HUD.
+    presentHUD();
     setBusy(false);
 }
 
@@ -502,6 +539,7 @@ QCoro::Task<void> RecordingViewModel::resume()
     if (!failure) {
         m_segmentStart = m_clock.now();
         setRecording(true);
+        updateMicrophoneNotice();
         setHUDState(RecordingHUDState::Recording);
         m_calendar->recordingStarted(m_apiClient.data());
         setStatus(status("recording.status.recording", "Recording..."));
@@ -635,6 +673,19 @@ QCoro::Task<void> RecordingViewModel::send()
     m_hudAutoDismiss = CancellationToken();
     hudAutoDismiss(self, m_hudAutoDismiss);
     setBusy(false);
+}
+
+bool RecordingViewModel::sendRecoveredRecording(std::shared_ptr<RecordingSessionControlling> session)
+{
+    if (!session || m_isBusy || m_session || m_isRecording
+        || (m_hudState != RecordingHUDState::Idle && m_hudState != RecordingHUDState::Done))
+        return false;
+    resetToIdle();
+    m_session = std::move(session);
+    setError(std::nullopt);
+    setHUDState(RecordingHUDState::Paused);
+    launch(&RecordingViewModel::send);
+    return true;
 }
 
 QCoro::Task<QString> RecordingViewModel::finalizedRecordingURL()

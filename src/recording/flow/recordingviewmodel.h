@@ -62,6 +62,7 @@ class RecordingViewModel : public QObject {
     Q_PROPERTY(QString toolbarElapsedText READ toolbarElapsedText NOTIFY elapsedChanged)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString noticeMessage READ noticeMessage NOTIFY noticeMessageChanged)
     Q_PROPERTY(QString outputPath READ outputPath NOTIFY outputPathChanged)
     Q_PROPERTY(quendel::RecordingHUDState hudState READ hudState NOTIFY hudStateChanged)
     Q_PROPERTY(bool isCloseConfirmationVisible READ isCloseConfirmationVisible NOTIFY isCloseConfirmationVisibleChanged)
@@ -86,6 +87,12 @@ public:
     /// The last error's text; empty when there is none.
     QString errorMessage() const { return m_errorMessage.value_or(QString()); }
     bool hasError() const { return m_errorMessage.has_value(); }
+    /// Something the user should know about the running recording that is no failure (no
+    /// microphone in use); empty when there is none.
+    QString noticeMessage() const { return m_noticeMessage; }
+    /// Whether a recording exists that has not been sent: recording, paused, failed, or on its
+    /// way (busy or uploading). Quitting now would leave it behind.
+    bool hasUnsentRecording() const;
     /// The finished recording file of the current send; empty when none.
     QString outputPath() const { return m_outputPath.value_or(QString()); }
     RecordingHUDState hudState() const { return m_hudState; }
@@ -140,6 +147,10 @@ public:
     QCoro::Task<void> requestClose();
     QCoro::Task<void> cancel();
     QCoro::Task<void> send();
+    /// Takes over a recording left behind by an earlier run (`session` finalizes to its file and
+    /// deletes it on discard) and sends it as a paused recording would be sent. Does nothing while
+    /// another recording exists or an operation runs; returns whether it took it.
+    bool sendRecoveredRecording(std::shared_ptr<RecordingSessionControlling> session);
     /// The calendar prompt's "Record": the event must have started at most 600 s ago and not ended.
     QCoro::Task<void> startForCalendarEvent(QString eventID, bool autoStart);
     QCoro::Task<void> linkCalendarEvent(CalendarEvent event, bool autoStart);
@@ -162,6 +173,7 @@ Q_SIGNALS:
     void elapsedChanged();
     void statusMessageChanged();
     void errorMessageChanged();
+    void noticeMessageChanged();
     void outputPathChanged();
     void hudStateChanged();
     void isCloseConfirmationVisibleChanged();
@@ -174,6 +186,9 @@ private:
     void setBusy(bool value);
     void setStatus(const QString &value);
     void setError(std::optional<QString> value);
+    void setNotice(const QString &value);
+    /// The no-microphone notice when the session records without one.
+    void updateMicrophoneNotice();
     void setOutputPath(std::optional<QString> value);
     void setHUDState(RecordingHUDState value);
     void setCloseConfirmationVisible(bool value);
@@ -215,6 +230,7 @@ private:
     double m_elapsed = 0;
     QString m_statusMessage;
     std::optional<QString> m_errorMessage;
+    QString m_noticeMessage;
     std::optional<QString> m_outputPath;
     RecordingHUDState m_hudState = RecordingHUDState::Idle;
     bool m_isCloseConfirmationVisible = false;

@@ -45,41 +45,58 @@ ActivityStatusRow::ActivityStatusRow(const QString &title, const QString &subtit
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     m_symbol = new ActivityStatusSymbol(this);
-    m_symbol->setStatus(hasError, isReady, progress);
     row->addWidget(m_symbol, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(5);
-    auto *titleLabel = new QLabel(title, this);
-    titleLabel->setFont(Theme::uiFont(14, QFont::DemiBold));
-    titleLabel->setWordWrap(true);
-    column->addWidget(titleLabel);
-    m_subtitle = secondaryLabel(subtitle, this);
-    m_subtitle->setToolTip(subtitle);
+    m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(Theme::uiFont(14, QFont::DemiBold));
+    m_title->setWordWrap(true);
+    column->addWidget(m_title);
+    m_subtitle = secondaryLabel(QString(), this);
+    m_subtitle->setTextFormat(Qt::PlainText);
     column->addWidget(m_subtitle);
-    if (detail) {
-        m_detail = secondaryLabel(*detail, this);
-        m_detail->setWordWrap(true);
-        column->addWidget(m_detail);
-    }
+    m_detail = secondaryLabel(QString(), this);
+    m_detail->setTextFormat(Qt::PlainText);
+    m_detail->setWordWrap(true);
+    column->addWidget(m_detail);
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    m_progress->setMaximumHeight(6);
+    QPalette palette = m_progress->palette();
+    palette.setColor(QPalette::Highlight, Theme::shared().color(palette::workspaceAccentColor));
+    m_progress->setPalette(palette);
+    column->addWidget(m_progress);
+    row->addLayout(column, 1);
+    setStatus(title, subtitle, detail, hasError, isReady, progress);
+}
+
+void ActivityStatusRow::setStatus(const QString &title, const QString &subtitle, const std::optional<QString> &detail,
+                                  bool hasError, bool isReady, std::optional<double> progress)
+{
+    m_symbol->setStatus(hasError, isReady, progress);
+    m_title->setText(title);
+    m_subtitle->setText(subtitle);
+    m_subtitle->setToolTip(subtitle);
+    m_detail->setText(detail.value_or(QString()));
+    m_detail->setHidden(!detail);
+    m_progress->setHidden(!progress);
     if (progress) {
-        m_progress = new QProgressBar(this);
-        m_progress->setRange(0, 1000);
         m_progress->setValue(int(std::lround(std::clamp(std::isnan(*progress) ? 0.0 : *progress, 0.0, 1.0) * 1000)));
-        m_progress->setTextVisible(false);
-        m_progress->setMaximumHeight(6);
-        QPalette palette = m_progress->palette();
-        palette.setColor(QPalette::Highlight, Theme::shared().color(palette::workspaceAccentColor));
-        m_progress->setPalette(palette);
         m_progress->setAccessibleName(title);
         m_progress->setAccessibleDescription(percentText(*progress));
-        column->addWidget(m_progress);
     }
-    row->addLayout(column, 1);
     setAccessibleName(title + QLatin1Char('\n') + subtitle + (detail ? QLatin1Char('\n') + *detail : QString()));
+}
+
+QProgressBar *ActivityStatusRow::progressBar() const
+{
+    return m_progress->isHidden() ? nullptr : m_progress;
 }
 
 QString ActivityStatusRow::subtitle() const { return m_subtitle->text(); }
 
-QString ActivityStatusRow::detail() const { return m_detail ? m_detail->text() : QString(); }
+QString ActivityStatusRow::detail() const { return m_detail->isHidden() ? QString() : m_detail->text(); }
 
 } // namespace quendel

@@ -18,17 +18,23 @@ public:
     ActivityStatusRow(const QString &title, const QString &subtitle, const std::optional<QString> &detail, bool hasError,
                       bool isReady, std::optional<double> progress, QWidget *parent = nullptr);
 
+    /// Takes new values in place.
+    void setStatus(const QString &title, const QString &subtitle, const std::optional<QString> &detail, bool hasError,
+                   bool isReady, std::optional<double> progress);
+
     QString subtitle() const;
     /// The detail line; empty when none shows.
     QString detail() const;
-    QProgressBar *progressBar() const { return m_progress; }
+    /// The progress bar; none while no progress shows.
+    QProgressBar *progressBar() const;
     ActivityStatusSymbol &symbol() const { return *m_symbol; }
 
 private:
     ActivityStatusSymbol *m_symbol;
+    QLabel *m_title;
     QLabel *m_subtitle;
-    QLabel *m_detail = nullptr;
-    QProgressBar *m_progress = nullptr;
+    QLabel *m_detail;
+    QProgressBar *m_progress;
 };
 
 } // namespace quendel

@@ -7,6 +7,7 @@
 #include "recording/hud/activitystatussymbol.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/design/popupplacement.h"
 #include "ui/design/workspacesurface.h"
 
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <algorithm>
 
 namespace quendel {
 namespace {
@@ -68,13 +70,14 @@ RecordingActivityBar::RecordingActivityBar(RecordingViewModel &model, Transcript
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *inner = new QWidget(scroll);
-    m_popupLayout = new QVBoxLayout(inner);
+    m_popupContent = new QWidget(scroll);
+    m_popupLayout = new QVBoxLayout(m_popupContent);
     m_popupLayout->setContentsMargins(0, 0, 0, 0);
     m_popupLayout->setSpacing(0);
-    scroll->setWidget(inner);
+    scroll->setWidget(m_popupContent);
     popupFrame->addWidget(scroll);
     m_popup->setFixedWidth(360);
+    makeRecordingSection();
 
     m_emphasis.setSingleShot(true);
     m_emphasis.setInterval(std::chrono::seconds(6));
@@ -117,10 +120,8 @@ void RecordingActivityBar::setExpanded(bool expanded)
     }
     if (summary().entryCount == 0)
         return;
-    rebuildPopup();
-    // Above the bar, left-aligned with it.
-    const QPoint anchor = mapToGlobal(QPoint(0, 0));
-    m_popup->move(anchor.x(), anchor.y() - m_popup->height() - 6);
+    updatePopup();
+    m_popup->move(popupPosition(QRect(mapToGlobal(QPoint(0, 0)), size()), m_popup->size(), screen(), PopupSide::Above));
     m_popup->show();
 }
 
@@ -130,21 +131,26 @@ QString RecordingActivityBar::badgeText() const { return m_badge->isHidden() ? Q
 
 QList<ActivityStatusRow *> RecordingActivityBar::rows() const
 {
-    return m_popup->findChildren<ActivityStatusRow *>();
+    QList<ActivityStatusRow *> shown;
+    if (!m_recordingSection->isHidden())
+        shown << m_recordingRow;
+    for (const ItemRow &row : m_itemRows)
+        shown << row.status;
+    return shown;
 }
 
 QList<QAbstractButton *> RecordingActivityBar::dismissButtons() const
 {
     QList<QAbstractButton *> buttons;
-    for (QAbstractButton *button : m_popup->findChildren<QAbstractButton *>())
-        if (!button->property("itemID").isNull())
-            buttons << button;
+    for (const ItemRow &row : m_itemRows)
+        if (!row.dismiss->isHidden())
+            buttons << row.dismiss;
     return buttons;
 }
 
 QAbstractButton *RecordingActivityBar::openControlsButton() const
 {
-    return m_popup->findChild<QAbstractButton *>(QStringLiteral("openControls"));
+    return m_recordingSection->isHidden() ? nullptr : m_openControls;
 }
 
 void RecordingActivityBar::refresh()
@@ -171,78 +177,110 @@ void RecordingActivityBar::refresh()
     setAccessibleName(now.title);
     setToolTip(now.title);
     if (isExpanded())
-        rebuildPopup();
+        updatePopup();
     updateGeometry();
     adjustSize();
     update();
 }
 
-void RecordingActivityBar::rebuildPopup()
+void RecordingActivityBar::makeRecordingSection()
 {
-    if (m_popupContent) {
-        m_popupContent->hide();
-        m_popupContent->setParent(nullptr);
-        m_popupContent->deleteLater();
-    }
-    m_popupContent = new QWidget;
-    auto *column = new QVBoxLayout(m_popupContent);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_popupLayout->addWidget(m_popupContent);
-
     auto *header = new QLabel(activityText("transcription.activity.title", "Recording activity"), m_popupContent);
     header->setFont(Theme::uiFont(15, QFont::DemiBold));
     header->setContentsMargins(16, 16, 16, 16);
-    column->addWidget(header);
-    column->addWidget(divider(m_popupContent));
+    m_popupLayout->addWidget(header);
+    m_popupLayout->addWidget(divider(m_popupContent));
 
+    m_recordingSection = new QWidget(m_popupContent);
+    auto *sectionLayout = new QVBoxLayout(m_recordingSection);
+    sectionLayout->setContentsMargins(16, 16, 16, 16);
+    sectionLayout->setSpacing(10);
+    m_recordingRow = new ActivityStatusRow({}, {}, std::nullopt, false, false, std::nullopt, m_recordingSection);
+    sectionLayout->addWidget(m_recordingRow);
+    m_openControls = new QPushButton(activityText("transcription.activity.open_controls", "Open recording controls"),
+                                     m_recordingSection);
+    m_openControls->setObjectName(QStringLiteral("openControls"));
+    connect(m_openControls, &QPushButton::clicked, this, [this] {
+        setExpanded(false);
+        m_model.performPrimaryAction();
+    });
+    sectionLayout->addWidget(m_openControls, 0, Qt::AlignLeft);
+    m_popupLayout->addWidget(m_recordingSection);
+    m_popupLayout->addStretch();
+}
+
+RecordingActivityBar::ItemRow RecordingActivityBar::makeItemRow(const QString &id)
+{
+    ItemRow row;
+    row.id = id;
+    row.widget = new QWidget(m_popupContent);
+    auto *column = new QVBoxLayout(row.widget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    row.divider = divider(row.widget);
+    column->addWidget(row.divider);
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(16, 16, 16, 16);
+    line->setSpacing(8);
+    row.status = new ActivityStatusRow({}, {}, std::nullopt, false, false, std::nullopt, row.widget);
+    line->addWidget(row.status, 1);
+    row.dismiss = new QToolButton(row.widget);
+    row.dismiss->setIcon(symbols::icon(QStringLiteral("xmark"), palette().color(QPalette::PlaceholderText)));
+    row.dismiss->setAutoRaise(true);
+    row.dismiss->setFixedSize(28, 28);
+    row.dismiss->setAccessibleName(activityText("transcription.activity.dismiss", "Dismiss transcription status"));
+    row.dismiss->setProperty("itemID", id);
+    connect(row.dismiss, &QToolButton::clicked, this, [this, id] { m_activity.dismiss(id); });
+    line->addWidget(row.dismiss, 0, Qt::AlignTop);
+    column->addLayout(line);
+    return row;
+}
+
+void RecordingActivityBar::updatePopup()
+{
+    // Rows stay while their entry lasts and take each report in place, so a press on one of
+    // their buttons is never split across two widgets by a progress report.
     const RecordingActivitySummary now = summary();
+    m_recordingSection->setHidden(!now.includesRecordingEntry);
     if (now.includesRecordingEntry) {
-        auto *section = new QWidget(m_popupContent);
-        auto *sectionLayout = new QVBoxLayout(section);
-        sectionLayout->setContentsMargins(16, 16, 16, 16);
-        sectionLayout->setSpacing(10);
         const QVariant progress = m_model.uploadProgressValue();
         const QString subtitle = m_model.outputPath().isEmpty() ? activityText("transcription.activity.recording", "Recording")
                                                                 : QFileInfo(m_model.outputPath()).fileName();
-        sectionLayout->addWidget(new ActivityStatusRow(
-            m_model.statusMessage(), subtitle, m_model.hasError() ? std::optional(m_model.errorMessage()) : std::nullopt,
-            m_model.hudState() == RecordingHUDState::Failed, false,
-            progress.isValid() && !progress.isNull() ? std::optional(progress.toDouble()) : std::nullopt, section));
-        auto *open = new QPushButton(activityText("transcription.activity.open_controls", "Open recording controls"), section);
-        open->setObjectName(QStringLiteral("openControls"));
-        connect(open, &QPushButton::clicked, this, [this] {
-            setExpanded(false);
-            m_model.performPrimaryAction();
-        });
-        sectionLayout->addWidget(open, 0, Qt::AlignLeft);
-        column->addWidget(section);
+        m_recordingRow->setStatus(m_model.statusMessage(), subtitle,
+                                  m_model.hasError() ? std::optional(m_model.errorMessage()) : std::nullopt,
+                                  m_model.hudState() == RecordingHUDState::Failed, false,
+                                  progress.isValid() && !progress.isNull() ? std::optional(progress.toDouble()) : std::nullopt);
     }
+
     const QList<TranscriptionActivityItem> items = m_activity.items();
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const TranscriptionActivityItem &item = items[i];
-        if (i > 0 || now.includesRecordingEntry)
-            column->addWidget(divider(m_popupContent));
-        auto *itemRow = new QWidget(m_popupContent);
-        auto *layout = new QHBoxLayout(itemRow);
-        layout->setContentsMargins(16, 16, 16, 16);
-        layout->setSpacing(8);
-        layout->addWidget(new ActivityStatusRow(item.message, item.title,
-                                                item.hasError ? std::optional(item.detail) : std::nullopt, item.hasError,
-                                                item.isReady, std::nullopt, itemRow),
-                          1);
-        if (item.isFinished) {
-            auto *dismiss = new QToolButton(itemRow);
-            dismiss->setIcon(symbols::icon(QStringLiteral("xmark"), palette().color(QPalette::PlaceholderText)));
-            dismiss->setAutoRaise(true);
-            dismiss->setFixedSize(28, 28);
-            dismiss->setAccessibleName(activityText("transcription.activity.dismiss", "Dismiss transcription status"));
-            dismiss->setProperty("itemID", item.id);
-            const QString id = item.id;
-            connect(dismiss, &QToolButton::clicked, this, [this, id] { m_activity.dismiss(id); });
-            layout->addWidget(dismiss, 0, Qt::AlignTop);
+    QList<ItemRow> rows;
+    for (const TranscriptionActivityItem &item : items) {
+        const auto existing = std::find_if(m_itemRows.begin(), m_itemRows.end(), [&](const ItemRow &row) { return row.id == item.id; });
+        if (existing != m_itemRows.end()) {
+            rows << *existing;
+            m_itemRows.erase(existing);
+        } else {
+            rows << makeItemRow(item.id);
         }
-        column->addWidget(itemRow);
+        const ItemRow &row = rows.last();
+        row.status->setStatus(item.message, item.title, item.hasError ? std::optional(item.detail) : std::nullopt, item.hasError,
+                              item.isReady, std::nullopt);
+        row.dismiss->setHidden(!item.isFinished);
+    }
+    // Rows of entries that left; one may hold the dismiss button whose click led here.
+    for (const ItemRow &gone : std::as_const(m_itemRows)) {
+        gone.widget->hide();
+        gone.widget->setParent(nullptr);
+        gone.widget->deleteLater();
+    }
+    m_itemRows = rows;
+    // In list order after the recording section (layout index 3: header, divider, section).
+    for (qsizetype i = 0; i < m_itemRows.size(); ++i) {
+        const ItemRow &row = m_itemRows[i];
+        m_popupLayout->removeWidget(row.widget);
+        m_popupLayout->insertWidget(int(3 + i), row.widget);
+        row.divider->setHidden(i == 0 && !now.includesRecordingEntry);
+        row.widget->show();
     }
     // As tall as its content, at most 360; beyond that it scrolls.
     m_popupContent->adjustSize();

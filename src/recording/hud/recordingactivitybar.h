@@ -8,6 +8,7 @@
 
 class QFrame;
 class QLabel;
+class QToolButton;
 class QVBoxLayout;
 
 namespace quendel {
@@ -48,8 +49,19 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    /// One transcription item's row in the popup.
+    struct ItemRow {
+        QString id;
+        QWidget *widget = nullptr;
+        QFrame *divider = nullptr;
+        ActivityStatusRow *status = nullptr;
+        QToolButton *dismiss = nullptr;
+    };
+
     void refresh();
-    void rebuildPopup();
+    void makeRecordingSection();
+    ItemRow makeItemRow(const QString &id);
+    void updatePopup();
     void hudStateChanged();
 
     RecordingViewModel &m_model;
@@ -60,6 +72,10 @@ private:
     QFrame *m_popup;
     QVBoxLayout *m_popupLayout;
     QWidget *m_popupContent = nullptr;
+    QWidget *m_recordingSection = nullptr;
+    ActivityStatusRow *m_recordingRow = nullptr;
+    QAbstractButton *m_openControls = nullptr;
+    QList<ItemRow> m_itemRows;
     bool m_uploadEmphasized = true;
     QTimer m_emphasis;
 };

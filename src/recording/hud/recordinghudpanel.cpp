@@ -1,7 +1,10 @@
 #include "recording/hud/recordinghudpanel.h"
 
 #include "core/localizedtext.h"
+#include "platform/desktopcompositing.h"
 
+#include <QBitmap>
+#include <QPainter>
 #include <QWindow>
 
 namespace quendel {
@@ -20,7 +23,13 @@ RecordingHUDPanel::RecordingHUDPanel(bool alwaysOnTop)
 
 void RecordingHUDPanel::setContent(QWidget *content)
 {
-    delete m_content;
+    if (content == m_content)
+        return;
+    // The old content may be running the handler that led here: it leaves now and dies later.
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
     m_content = content;
     if (!content)
         return;
@@ -54,7 +63,33 @@ void RecordingHUDPanel::resizeEvent(QResizeEvent *event)
 {
     if (m_content)
         m_content->setGeometry(rect());
+    updateShape();
     QWidget::resizeEvent(event);
+}
+
+void RecordingHUDPanel::showEvent(QShowEvent *event)
+{
+    updateShape();
+    QWidget::showEvent(event);
+}
+
+void RecordingHUDPanel::updateShape()
+{
+    // Without a compositor the transparent corners would show black: the window itself takes the
+    // rounded shape its content draws.
+    if (isDesktopCompositing()) {
+        clearMask();
+        return;
+    }
+    const qreal radius = std::min(18.0, height() / 2.0);
+    QBitmap shape(size());
+    shape.fill(Qt::color0);
+    QPainter painter(&shape);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::color1);
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    painter.end();
+    setMask(shape);
 }
 
 } // namespace quendel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 namespace quendel {
@@ -12,7 +13,8 @@ class RecordingHUDPanel : public QWidget {
 public:
     explicit RecordingHUDPanel(bool alwaysOnTop);
 
-    /// Replaces the hosted content; the panel owns it. The content never resizes the panel.
+    /// Replaces the hosted content; the panel owns it and deletes the old one once control returns
+    /// to the event loop. The content never resizes the panel.
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
     bool isAlwaysOnTop() const;
@@ -22,9 +24,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *m_content = nullptr;
+    void updateShape();
+
+    QPointer<QWidget> m_content;
 };
 
 } // namespace quendel

@@ -22,6 +22,7 @@
 #include <QStackedLayout>
 #include <QVariantAnimation>
 #include <QWindow>
+#include <optional>
 
 namespace quendel {
 namespace {
@@ -123,27 +124,40 @@ private:
 };
 
 /// The status capsule of the action area: a spinner or a symbol, then up to two lines of text.
+/// It stays for the view's life and takes each new message in place.
 class StatusCapsule : public QWidget {
 public:
-    StatusCapsule(const QString &message, const QString &symbol, QWidget *parent)
+    explicit StatusCapsule(QWidget *parent)
         : QWidget(parent)
     {
         setMinimumHeight(30);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 4, 10, 4);
         row->setSpacing(8);
-        if (symbol.isEmpty()) {
-            row->addWidget(new ActivityIndicator(12, this), 0, Qt::AlignVCenter);
-        } else {
-            auto *icon = new QLabel(this);
-            icon->setPixmap(symbols::icon(symbol, Qt::white).pixmap(12, 12));
-            row->addWidget(icon, 0, Qt::AlignVCenter);
+        m_spinner = new ActivityIndicator(12, this);
+        row->addWidget(m_spinner, 0, Qt::AlignVCenter);
+        m_icon = new QLabel(this);
+        row->addWidget(m_icon, 0, Qt::AlignVCenter);
+        m_label = new QLabel(this);
+        m_label->setTextFormat(Qt::PlainText);
+        m_label->setFont(Theme::uiFont(10.5, QFont::Medium));
+        m_label->setWordWrap(true);
+        m_label->setMaximumHeight(QFontMetrics(m_label->font()).lineSpacing() * 2 + 2);
+        row->addWidget(m_label, 1);
+    }
+
+    /// A spinner when `symbol` is empty.
+    void showMessage(const QString &message, const QString &symbol)
+    {
+        m_label->setText(message);
+        if (symbol != m_symbol || m_icon->pixmap().isNull()) {
+            m_symbol = symbol;
+            if (!symbol.isEmpty())
+                m_icon->setPixmap(symbols::icon(symbol, Qt::white).pixmap(12, 12));
         }
-        auto *label = new QLabel(message, this);
-        label->setFont(Theme::uiFont(10.5, QFont::Medium));
-        label->setWordWrap(true);
-        label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * 2 + 2);
-        row->addWidget(label, 1);
+        m_spinner->setHidden(!symbol.isEmpty());
+        m_icon->setHidden(symbol.isEmpty());
+        setHidden(false);
     }
 
 protected:
@@ -156,6 +170,12 @@ protected:
         const QRectF bounds(rect());
         painter.drawRoundedRect(bounds, std::min(15.0, bounds.height() / 2), std::min(15.0, bounds.height() / 2));
     }
+
+private:
+    ActivityIndicator *m_spinner;
+    QLabel *m_icon;
+    QLabel *m_label;
+    QString m_symbol;
 };
 
 QLabel *makeLabel(const QString &value, const QFont &font, QWidget *parent)
@@ -189,7 +209,8 @@ RecordingHUDView::RecordingHUDView(RecordingViewModel &viewModel, RecordingHUDPr
     connect(&viewModel, &RecordingViewModel::isCloseConfirmationVisibleChanged, this, changed);
     connect(&viewModel, &RecordingViewModel::statusMessageChanged, this, changed);
     connect(&viewModel, &RecordingViewModel::errorMessageChanged, this, changed);
-    connect(&viewModel, &RecordingViewModel::elapsedChanged, this, changed);
+    connect(&viewModel, &RecordingViewModel::noticeMessageChanged, this, changed);
+    connect(&viewModel, &RecordingViewModel::elapsedChanged, this, &RecordingHUDView::refreshElapsed);
     connect(&viewModel.transcriptionActivity(), &TranscriptionActivity::itemsChanged, this, changed);
     connect(&presentation, &RecordingHUDPresentation::isMinimizedChanged, this, changed);
     const auto repaint = [this] {
@@ -248,10 +269,7 @@ QWidget *RecordingHUDView::makeFullLayout()
     column->addWidget(m_meetingRow);
     column->addSpacing(12);
 
-    m_actionArea = new QWidget(full);
-    m_actionArea->setMinimumHeight(30);
-    auto *actionFrame = new QVBoxLayout(m_actionArea);
-    actionFrame->setContentsMargins(0, 2, 0, 0);
+    m_actionArea = makeActionArea(full);
     column->addWidget(m_actionArea);
 
     m_errorLine = makeLabel({}, Theme::uiFont(11), full);
@@ -259,9 +277,7 @@ QWidget *RecordingHUDView::makeFullLayout()
     m_errorLine->setWordWrap(true);
     m_errorLine->setMinimumHeight(36);
     m_errorLine->setMaximumHeight(QFontMetrics(m_errorLine->font()).lineSpacing() * 3 + 2);
-    QPalette errorPalette = m_errorLine->palette();
-    errorPalette.setColor(QPalette::WindowText, QColor::fromRgbF(1.0f, 0.68f, 0.64f));
-    m_errorLine->setPalette(errorPalette);
+    m_errorLine->setTextFormat(Qt::PlainText);
     column->addWidget(m_errorLine);
 
     auto *consentRow = new QWidget(full);
@@ -328,7 +344,11 @@ QString RecordingHUDView::visibleErrorText() const { return m_errorLine->isHidde
 
 QList<HUDActionButton *> RecordingHUDView::actionButtons() const
 {
-    return m_actionArea->findChildren<HUDActionButton *>();
+    QList<HUDActionButton *> shown;
+    for (HUDActionButton *button : m_actionArea->findChildren<HUDActionButton *>())
+        if (button->isVisibleTo(m_actionArea))
+            shown.append(button);
+    return shown;
 }
 
 void RecordingHUDView::refresh()
@@ -347,18 +367,19 @@ void RecordingHUDView::refresh()
     }
     static_cast<StatusDot *>(m_statusDot)->setRecording(state == State::Recording);
     static_cast<StatusDot *>(m_minimizedDot)->setRecording(state == State::Recording);
-    const QString elapsed = m_viewModel.hudElapsedText();
-    m_time->setText(elapsed);
-    m_minimizedTime->setText(elapsed);
-    m_time->setAccessibleDescription(elapsed);
-    m_minimizedTime->setAccessibleDescription(elapsed);
+    refreshElapsed();
     m_waveform->setRecording(state == State::Recording && !busy);
     m_meetingRow->setEnabled(!busy);
 
+    // The line shows the error, or else a notice about the recording (no microphone in use).
     const bool showsError = !busy && m_viewModel.hasError();
-    m_errorLine->setText(showsError ? m_viewModel.errorMessage() : QString());
+    const QString notice = m_viewModel.noticeMessage();
+    m_errorLine->setText(showsError ? m_viewModel.errorMessage() : notice);
     m_errorLine->setToolTip(m_errorLine->text());
-    m_errorLine->setVisible(showsError);
+    m_errorLine->setVisible(showsError || !notice.isEmpty());
+    QPalette linePalette = m_errorLine->palette();
+    linePalette.setColor(QPalette::WindowText, showsError ? QColor::fromRgbF(1.0f, 0.68f, 0.64f) : hud::white(0.8));
+    m_errorLine->setPalette(linePalette);
 
     const bool contrast = Theme::shared().appearance().increasedContrast();
     const QColor consentInk = hud::white(contrast ? 0.85 : 0.6);
@@ -371,94 +392,119 @@ void RecordingHUDView::refresh()
     update();
 }
 
-void RecordingHUDView::addCapsule(const QString &message, const QString &symbol)
+QWidget *RecordingHUDView::makeActionArea(QWidget *parent)
 {
-    m_capsuleText = message;
-    m_capsuleSymbol = symbol;
-    m_actionLayout->addWidget(new StatusCapsule(message, symbol, m_actionContent));
+    // Every control of the area is made once and kept: a state change shows, hides and relabels
+    // them, so a press and its release always land on the same button, and no handler ever runs
+    // on a control that was deleted under it.
+    auto *area = new QWidget(parent);
+    area->setMinimumHeight(30);
+    auto *column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 2, 0, 0);
+    column->setSpacing(6);
+    const auto addButton = [&](const char *key, const char *english, const QString &symbol, auto action) {
+        auto *button = new HUDActionButton(hudText(key, english), symbol, true, false, area);
+        connect(button, &QAbstractButton::clicked, this, action);
+        column->addWidget(button);
+        return button;
+    };
+    m_startButton = addButton("recording.action.start", "Start recording", QStringLiteral("record.circle.fill"),
+                              [this] { m_viewModel.startForMeeting(); });
+    m_stopButton = addButton("recording.action.stop", "Stop recording", QStringLiteral("stop.fill"), [this] { pauseFromHUD(); });
+    m_sendButton = addButton("recording.hud.send", "Send", QStringLiteral("paperplane.fill"), [this] { m_viewModel.sendFromHUD(); });
+    m_retryButton = addButton("recording.hud.retry", "Retry", QStringLiteral("arrow.clockwise"), [this] { m_viewModel.sendFromHUD(); });
+    m_capsule = new StatusCapsule(area);
+    column->addWidget(m_capsule);
+
+    m_confirmation = new QWidget(area);
+    auto *confirmation = new QVBoxLayout(m_confirmation);
+    confirmation->setContentsMargins(0, 0, 0, 0);
+    confirmation->setSpacing(6);
+    auto *question = makeLabel(hudText("recording.hud.cancel_confirmation.title", "Cancel this recording?"),
+                               Theme::uiFont(11, QFont::Medium), m_confirmation);
+    question->setAlignment(Qt::AlignCenter);
+    confirmation->addWidget(question);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    m_discardButton = new HUDActionButton(hudText("recording.hud.cancel_confirmation.cancel", "Discard"), QStringLiteral("trash"),
+                                          false, true, m_confirmation);
+    m_continueButton = new HUDActionButton(hudText("recording.hud.cancel_confirmation.continue", "Continue"),
+                                           QStringLiteral("play.fill"), true, true, m_confirmation);
+    connect(m_discardButton, &QAbstractButton::clicked, this, &RecordingHUDView::discardFromHUD);
+    connect(m_continueButton, &QAbstractButton::clicked, &m_viewModel, &RecordingViewModel::continueAfterCloseConfirmation);
+    row->addWidget(m_discardButton);
+    row->addWidget(m_continueButton);
+    confirmation->addLayout(row);
+    column->addWidget(m_confirmation);
+    return area;
+}
+
+void RecordingHUDView::refreshElapsed()
+{
+    const QString elapsed = m_viewModel.hudElapsedText();
+    if (elapsed == m_time->text())
+        return;
+    m_time->setText(elapsed);
+    m_minimizedTime->setText(elapsed);
+    m_time->setAccessibleDescription(elapsed);
+    m_minimizedTime->setAccessibleDescription(elapsed);
 }
 
 void RecordingHUDView::refreshActionArea()
 {
-    // The old content may hold the button whose click led here: it leaves at once, dies later.
-    if (m_actionContent) {
-        m_actionContent->hide();
-        m_actionContent->setParent(nullptr);
-        m_actionContent->deleteLater();
-    }
-    m_actionContent = new QWidget(m_actionArea);
-    m_actionArea->layout()->addWidget(m_actionContent);
-    m_actionLayout = new QVBoxLayout(m_actionContent);
-    m_actionLayout->setContentsMargins(0, 0, 0, 0);
-    m_actionLayout->setSpacing(6);
-    m_capsuleText.clear();
-    m_capsuleSymbol.clear();
     const State state = m_viewModel.hudState();
     const bool busy = m_viewModel.isBusy();
-    const auto addButton = [&](const QString &title, const QString &symbol, auto action) {
-        auto *button = new HUDActionButton(title, symbol, true, false, m_actionContent);
-        button->setEnabled(!busy);
-        connect(button, &QAbstractButton::clicked, this, action);
-        m_actionLayout->addWidget(button);
-    };
-
-    if (m_viewModel.isCloseConfirmationVisible()) {
-        auto *question = makeLabel(hudText("recording.hud.cancel_confirmation.title", "Cancel this recording?"),
-                                   Theme::uiFont(11, QFont::Medium), m_actionContent);
-        question->setAlignment(Qt::AlignCenter);
-        m_actionLayout->addWidget(question);
-        auto *row = new QHBoxLayout;
-        row->setSpacing(8);
-        auto *discard = new HUDActionButton(hudText("recording.hud.cancel_confirmation.cancel", "Discard"), QStringLiteral("trash"),
-                                            false, true, m_actionContent);
-        auto *resume = new HUDActionButton(hudText("recording.hud.cancel_confirmation.continue", "Continue"),
-                                           QStringLiteral("play.fill"), true, true, m_actionContent);
-        discard->setEnabled(!busy);
-        resume->setEnabled(!busy);
-        connect(discard, &QAbstractButton::clicked, this, &RecordingHUDView::discardFromHUD);
-        connect(resume, &QAbstractButton::clicked, &m_viewModel, &RecordingViewModel::continueAfterCloseConfirmation);
-        row->addWidget(discard);
-        row->addWidget(resume);
-        m_actionLayout->addLayout(row);
-        return;
-    }
-
-    switch (state) {
-    case State::Idle:
-        if (busy)
-            addCapsule(m_viewModel.statusMessage(), {});
-        else
-            addButton(hudText("recording.action.start", "Start recording"), QStringLiteral("record.circle.fill"),
-                      [this] { m_viewModel.startForMeeting(); });
-        break;
-    case State::Recording:
-        addButton(hudText("recording.action.stop", "Stop recording"), QStringLiteral("stop.fill"), [this] { pauseFromHUD(); });
-        break;
-    case State::Paused:
-        if (busy)
-            addCapsule(m_viewModel.statusMessage(), {});
-        else
-            addButton(hudText("recording.hud.send", "Send"), QStringLiteral("paperplane.fill"), [this] { m_viewModel.sendFromHUD(); });
-        break;
-    case State::Uploading:
-        addCapsule(m_viewModel.statusMessage(), {});
-        break;
-    case State::Done: {
-        const auto &items = m_viewModel.transcriptionActivity().items();
-        if (items.isEmpty()) {
-            addCapsule(m_viewModel.statusMessage(), QStringLiteral("checkmark.circle"));
+    const bool asks = m_viewModel.isCloseConfirmationVisible();
+    HUDActionButton *button = nullptr;
+    std::optional<std::pair<QString, QString>> capsule;
+    if (!asks) {
+        switch (state) {
+        case State::Idle:
+            if (busy)
+                capsule.emplace(m_viewModel.statusMessage(), QString());
+            else
+                button = m_startButton;
+            break;
+        case State::Recording: button = m_stopButton; break;
+        case State::Paused:
+            if (busy)
+                capsule.emplace(m_viewModel.statusMessage(), QString());
+            else
+                button = m_sendButton;
+            break;
+        case State::Uploading: capsule.emplace(m_viewModel.statusMessage(), QString()); break;
+        case State::Done: {
+            const auto &items = m_viewModel.transcriptionActivity().items();
+            if (items.isEmpty()) {
+                capsule.emplace(m_viewModel.statusMessage(), QStringLiteral("checkmark.circle"));
+                break;
+            }
+            const TranscriptionActivityItem &last = items.last();
+            const QString symbol = !last.isFinished ? QString()
+                                   : last.isReady   ? QStringLiteral("checkmark.circle")
+                                                    : QStringLiteral("exclamationmark.circle");
+            capsule.emplace(last.message, symbol);
             break;
         }
-        const TranscriptionActivityItem &last = items.last();
-        const QString symbol = !last.isFinished ? QString()
-                               : last.isReady   ? QStringLiteral("checkmark.circle")
-                                                : QStringLiteral("exclamationmark.circle");
-        addCapsule(last.message, symbol);
-        break;
+        case State::Failed: button = m_retryButton; break;
+        }
     }
-    case State::Failed:
-        addButton(hudText("recording.hud.retry", "Retry"), QStringLiteral("arrow.clockwise"), [this] { m_viewModel.sendFromHUD(); });
-        break;
+    for (HUDActionButton *each : {m_startButton, m_stopButton, m_sendButton, m_retryButton}) {
+        each->setHidden(each != button);
+        // A hidden button takes no click that was already on its way to it.
+        each->setEnabled(each == button && !busy);
+    }
+    m_confirmation->setHidden(!asks);
+    m_discardButton->setEnabled(asks && !busy);
+    m_continueButton->setEnabled(asks && !busy);
+    if (capsule) {
+        m_capsuleText = capsule->first;
+        m_capsuleSymbol = capsule->second;
+        static_cast<StatusCapsule *>(m_capsule)->showMessage(m_capsuleText, m_capsuleSymbol);
+    } else {
+        m_capsuleText.clear();
+        m_capsuleSymbol.clear();
+        m_capsule->hide();
     }
 }
 

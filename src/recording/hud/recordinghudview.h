@@ -8,7 +8,6 @@
 class QLabel;
 class QMenu;
 class QStackedLayout;
-class QVBoxLayout;
 
 namespace quendel {
 
@@ -35,7 +34,7 @@ public:
     /// The text of the status capsule, and its symbol ("" while the spinner turns); empty without a capsule.
     QString capsuleText() const;
     QString capsuleSymbol() const;
-    /// The error line as shown now; empty when hidden.
+    /// The error line as shown now (the error, or else the notice); empty when hidden.
     QString visibleErrorText() const;
     HUDWaveformView &waveform() const { return *m_waveform; }
     QWidget &optionsButton() const { return *m_optionsButton; }
@@ -58,9 +57,10 @@ private:
     QWidget *makeFullLayout();
     QWidget *makeMinimizedLayout();
     void refresh();
+    void refreshElapsed();
+    QWidget *makeActionArea(QWidget *parent);
     void refreshActionArea();
     void announce(const QString &title);
-    void addCapsule(const QString &text, const QString &symbol);
     void pauseFromHUD();
     void resumeFromHUD();
     void discardFromHUD();
@@ -79,8 +79,14 @@ private:
     HUDWaveformView *m_waveform = nullptr;
     QWidget *m_meetingRow = nullptr;
     QWidget *m_actionArea = nullptr;
-    QWidget *m_actionContent = nullptr;
-    QVBoxLayout *m_actionLayout = nullptr;
+    HUDActionButton *m_startButton = nullptr;
+    HUDActionButton *m_stopButton = nullptr;
+    HUDActionButton *m_sendButton = nullptr;
+    HUDActionButton *m_retryButton = nullptr;
+    QWidget *m_capsule = nullptr;
+    QWidget *m_confirmation = nullptr;
+    HUDActionButton *m_discardButton = nullptr;
+    HUDActionButton *m_continueButton = nullptr;
     QLabel *m_errorLine = nullptr;
     QLabel *m_consent = nullptr;
     QLabel *m_consentIcon = nullptr;

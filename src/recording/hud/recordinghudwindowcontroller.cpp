@@ -79,7 +79,8 @@ bool RecordingHUDWindowController::hidesWhenScreenSharing() const
 
 void RecordingHUDWindowController::present(RecordingViewModel &viewModel)
 {
-    if (m_viewModel != &viewModel) {
+    const bool modelChanged = m_viewModel != &viewModel;
+    if (modelChanged) {
         for (const auto &connection : std::as_const(m_stateObserver))
             disconnect(connection);
         m_viewModel = &viewModel;
@@ -89,13 +90,16 @@ void RecordingHUDWindowController::present(RecordingViewModel &viewModel)
             connect(&viewModel, &RecordingViewModel::hudStateChanged, this, sync, Qt::QueuedConnection),
             connect(&viewModel, &RecordingViewModel::isCloseConfirmationVisibleChanged, this, sync, Qt::QueuedConnection),
             connect(&viewModel, &RecordingViewModel::errorMessageChanged, this, sync, Qt::QueuedConnection),
+            connect(&viewModel, &RecordingViewModel::noticeMessageChanged, this, sync, Qt::QueuedConnection),
             connect(&viewModel, &RecordingViewModel::isBusyChanged, this, sync, Qt::QueuedConnection),
         };
     }
     const bool madePanel = !m_panel;
+    // The view follows the model by itself; it is only replaced for another model, never while
+    // one of its controls may be calling into the model that presents it.
     if (madePanel)
         makePanel(viewModel);
-    else
+    else if (modelChanged || !view())
         m_panel->setContent(new RecordingHUDView(viewModel, m_presentation));
     m_presentation.setWindow(m_panel.get());
 
@@ -145,11 +149,13 @@ void RecordingHUDWindowController::showPanelRespectingScreenSharing()
 void RecordingHUDWindowController::dismiss()
 {
     m_monitor->stop();
+    // Dismissing often runs inside a handler of the panel's own controls (Discard, the menu's
+    // Cancel): the panel leaves the screen now and is deleted once that handler has returned.
     if (m_panel) {
         m_panel->hide();
         m_panel->close();
+        m_panel.release()->deleteLater();
     }
-    m_panel.reset();
     for (const auto &connection : std::as_const(m_stateObserver))
         disconnect(connection);
     m_stateObserver.clear();
@@ -204,7 +210,7 @@ QSize RecordingHUDWindowController::targetSize() const
     if (m_presentation.isMinimized())
         return minimizedSize;
     int extra = 0;
-    if (!m_viewModel->isBusy() && m_viewModel->hasError())
+    if ((!m_viewModel->isBusy() && m_viewModel->hasError()) || !m_viewModel->noticeMessage().isEmpty())
         extra += errorHeight;
     if (m_viewModel->isCloseConfirmationVisible())
         extra += confirmationHeight;

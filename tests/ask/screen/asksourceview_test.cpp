@@ -1,6 +1,10 @@
-// The cited source sheet against the stand-in: the player put at the passage without our
-// credentials, a new audio address replacing the player, the keys and a failing open.
+// The cited source sheet against the stand-in: the player put at the passage with the user's
+// token, a new audio address replacing the player, a refused audio shown as a failure, the keys
+// and a failing open.
 
+#include "api/apiclient.h"
+#include "api/faketokenprovider.h"
+#include "ask/screen/asksourceaudioplayer.h"
 #include "ask/screen/asksourceview.h"
 #include "standin/rangedaudio.h"
 #include "standin/standinserver.h"
@@ -49,6 +53,8 @@ protected:
         ASSERT_FALSE(audio.isEmpty());
         standin::installRangedAudioRoute(server, "/audio/first.ogg", audio);
         standin::installRangedAudioRoute(server, "/audio/second.ogg", audio);
+        server.on("GET", "/audio/refused.ogg", standin::Reply::json(401, {{"error", "unauthorized"}}));
+        client = std::make_unique<APIClient>(tokens, server.serviceHosts());
         source.number = 1;
         source.transcriptUuid = QStringLiteral("t-1");
         source.workspaceUuid = QStringLiteral("w-1");
@@ -84,17 +90,19 @@ protected:
                     throw std::runtime_error("The source is not available.");
                 co_return pages.value(offset);
             },
-            opener);
+            opener, client.get());
         return sheet;
     }
 
     standin::StandinServer server;
+    test::FakeTokenProvider tokens;
+    std::unique_ptr<APIClient> client;
     AskCitation source;
     QMap<qint64, AskSourceResponse> pages;
     QStringList opened;
 };
 
-TEST_F(AskSourceViewTest, ThePlayerWaitsAtThePassageAndFetchesTheAudioWithoutOurCredentials)
+TEST_F(AskSourceViewTest, ThePlayerWaitsAtThePassageAndFetchesTheAudioWithTheUsersToken)
 {
     pages = {{0, page(QStringLiteral("First page."), 1, "/audio/first.ogg")},
              {1, page(QStringLiteral("Second page."), std::nullopt, "/audio/second.ogg")}};
@@ -103,18 +111,29 @@ TEST_F(AskSourceViewTest, ThePlayerWaitsAtThePassageAndFetchesTheAudioWithoutOur
     ASSERT_TRUE(test::waitUntil([&] { return sheet->player() != nullptr; }, mediaTimeout));
     EXPECT_NE(sheet->player()->playbackState(), QMediaPlayer::PlayingState) << "it never starts by itself";
     EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("passageTime"))->text(), QStringLiteral("0:00:05"));
+    EXPECT_EQ(sheet->playerFailure(), QString());
     EXPECT_TRUE(sheet->openTranscriptButton()->isEnabled());
     const auto audioRequests = server.requests("GET", "/audio/first.ogg");
     ASSERT_FALSE(audioRequests.isEmpty());
     for (const auto &request : audioRequests)
-        EXPECT_TRUE(request.header("Authorization").isEmpty());
+        EXPECT_EQ(request.header("Authorization"), "Bearer " + tokens.currentToken().toUtf8());
 
     QPointer<QMediaPlayer> first = sheet->player();
     sheet->model().loadNextPage();
     ASSERT_TRUE(test::waitUntil([&] { return sheet->player() && sheet->player() != first.data(); }, mediaTimeout));
     EXPECT_TRUE(first.isNull() || first->playbackState() != QMediaPlayer::PlayingState) << "the old player is stopped";
-    EXPECT_EQ(sheet->player()->source().path(), QStringLiteral("/audio/second.ogg"));
+    EXPECT_FALSE(server.requests("GET", "/audio/second.ogg").isEmpty());
     EXPECT_EQ(sheet->model().text(), QStringLiteral("First page.\n\nSecond page."));
+}
+
+TEST_F(AskSourceViewTest, AudioTheServiceRefusesShowsAFailureNotAnEmptyPlayer)
+{
+    pages = {{0, page(QStringLiteral("Text."), std::nullopt, "/audio/refused.ogg")}};
+    auto sheet = openSheet();
+    sheet->show();
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->playerFailure().isEmpty(); }, mediaTimeout));
+    EXPECT_EQ(sheet->playerFailure(), QStringLiteral("This recording cannot be played."));
+    EXPECT_FALSE(sheet->findChild<AskSourceAudioPlayer *>()) << "no player that reads 0:00";
 }
 
 TEST_F(AskSourceViewTest, ReturnOpensOnlyWhenEnabledAndAFailedOpenKeepsTheSheetWithItsMessage)

@@ -1,5 +1,6 @@
 #include "flowfakes.h"
 #include "recording/flow/recordingviewmodel.h"
+#include "recording/flow/recoveredrecordingsession.h"
 #include "recording/recordingerror.h"
 #include "recording/segmentedrecordingerror.h"
 #include "testsupport.h"
@@ -209,6 +210,7 @@ TEST_F(RecordingViewModelTest, DeniedMicrophoneEndsTheStartBeforeAnySession)
     EXPECT_TRUE(sessions.empty());
     EXPECT_EQ(model->hudState(), State::Idle);
     EXPECT_EQ(model->errorMessage(), RecordingError(RecordingError::microphoneDenied).text());
+    EXPECT_TRUE(model->isHUDPresented()) << "a start that fails says why where the user looks";
 
     // Undecided asks once; a refusal is a denial too.
     microphone->authorization = MicrophoneAuthorization::NotDetermined;
@@ -542,6 +544,36 @@ TEST_F(RecordingViewModelTest, CloseWhileRecordingAsksAndContinueResumes)
     ASSERT_TRUE(waitUntil([&] { return model->hudState() == State::Recording && !model->isBusy(); }));
     EXPECT_FALSE(model->isCloseConfirmationVisible());
     EXPECT_EQ(session().starts, 2);
+}
+
+TEST_F(RecordingViewModelTest, UnsentRecordingIsKnownInEveryState)
+{
+    const auto model = makeViewModel(false);
+    EXPECT_FALSE(model->hasUnsentRecording());
+    await(model->start());
+    EXPECT_TRUE(model->hasUnsentRecording()) << "recording";
+    await(model->pause());
+    EXPECT_TRUE(model->hasUnsentRecording()) << "paused";
+    await(model->send());
+    ASSERT_EQ(model->hudState(), State::Failed);
+    EXPECT_TRUE(model->hasUnsentRecording()) << "after a failed send";
+    await(model->cancel());
+    EXPECT_FALSE(model->hasUnsentRecording()) << "discarded";
+}
+
+TEST_F(RecordingViewModelTest, ARecoveredRecordingTakesTheSendPathAndItsFileGoesOnDiscard)
+{
+    const QString path = writeWave(QStringLiteral("Quendel_recovered.wav"), 1.0);
+    const auto model = makeViewModel(false);
+    ASSERT_TRUE(model->sendRecoveredRecording(std::make_shared<RecoveredRecordingSession>(path)));
+    EXPECT_FALSE(model->sendRecoveredRecording(std::make_shared<RecoveredRecordingSession>(path))) << "one at a time";
+    ASSERT_TRUE(waitUntil([&] { return !model->isBusy(); }));
+    // Signed out, the send fails and keeps the recording for a retry.
+    EXPECT_EQ(model->hudState(), State::Failed);
+    EXPECT_TRUE(QFile::exists(path));
+    await(model->cancel());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(model->hudState(), State::Idle);
 }
 
 } // namespace

@@ -18,7 +18,7 @@ struct HUDModels {
     std::unique_ptr<RecordingViewModel> makeViewModel(RecordingHUDPresenting *hudController = nullptr)
     {
         RecordingViewModelEnvironment environment;
-        environment.clock = &clock;
+        environment.clock = modelClock ? modelClock : &clock;
         environment.microphone = microphone;
         environment.hud = hudController ? hudController : &fakeHUD;
         environment.makeSession = [this] {
@@ -46,6 +46,8 @@ struct HUDModels {
     }
 
     ManualClock clock;
+    /// The view models' clock when set (the system's, where time must really pass); else `clock`.
+    Clock *modelClock = nullptr;
     FakeHUD fakeHUD;
     FakeWorkspaceContext context;
     std::shared_ptr<FakeMicrophoneAccess> microphone = std::make_shared<FakeMicrophoneAccess>();

@@ -11,6 +11,7 @@
 #include "recording/hud/recordinghudpanel.h"
 #include "recording/hud/recordinghudview.h"
 #include "recording/hud/recordinghudwindowcontroller.h"
+#include "platform/desktopcompositing.h"
 #include "standin/standinserver.h"
 
 #include <QApplication>
@@ -233,6 +234,69 @@ TEST_F(RecordingHUDWindowTest, ActivityBarScreenshot)
     processEventsFor(150ms);
     ASSERT_TRUE(popup->grab().save(screenshotFolder() + QStringLiteral("/activity-bar-popup.png")));
     bar->setExpanded(false);
+}
+
+// Without a compositor (openbox alone composites nothing) the panel's corners show what lies below
+// it, not black: the window takes the rounded shape its content draws.
+TEST_F(RecordingHUDWindowTest, WithoutACompositorThePanelIsRoundedNotASquare)
+{
+    ASSERT_FALSE(isDesktopCompositing());
+    MainWindow main;
+    main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+
+    RecordingHUDWindowController controller(settings);
+    const auto model = makeViewModel(&controller);
+    controller.present(*model);
+    record(*model);
+    RecordingHUDPanel *panel = controller.panel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    processEventsFor(400ms);
+    const QRect frame = panel->geometry();
+    const QColor corner = screenPixel(frame.topLeft() + QPoint(1, 1));
+    const QColor middle = screenPixel(QPoint(frame.center().x(), frame.top() + 4));
+    EXPECT_GT(corner.green(), 150) << "the corner shows the window below: " << describe(corner);
+    EXPECT_LT(middle.lightness(), 80) << "the panel's own surface: " << describe(middle);
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x() - 12, frame.y() - 12, frame.width() + 24,
+                                                                      frame.height() + 24);
+    ASSERT_TRUE(shot.save(screenshotFolder() + QStringLiteral("/recording-hud-without-compositor.png")));
+    controller.dismiss();
+}
+
+// Popups of a bar placed at each edge of the screen open where they fit.
+TEST_F(RecordingHUDWindowTest, ActivityPopupStaysOnScreenAtEveryEdge)
+{
+    const auto model = makeViewModel();
+    fail(*model);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char *edge;
+        QPoint position;
+    } edges[] = {
+        {"top", {available.center().x(), available.top()}},
+        {"bottom", {available.center().x(), available.bottom() - 60}},
+        {"left", {available.left(), available.center().y()}},
+        {"right", {available.right() - 120, available.center().y()}},
+    };
+    for (const auto &edge : edges) {
+        SCOPED_TRACE(edge.edge);
+        QWidget window(nullptr, Qt::FramelessWindowHint);
+        auto *row = new QHBoxLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *bar = new RecordingActivityBar(*model, model->transcriptionActivity(), &window);
+        row->addWidget(bar);
+        window.setGeometry(QRect(edge.position, QSize(120, 40)));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        bar->setExpanded(true);
+        QFrame *popup = window.findChild<QFrame *>(QStringLiteral("activityPopup"));
+        ASSERT_TRUE(popup && popup->isVisible());
+        processEventsFor(100ms);
+        EXPECT_TRUE(available.contains(popup->frameGeometry())) << "popup at " << popup->frameGeometry().x() << ","
+                                                                << popup->frameGeometry().y();
+        bar->setExpanded(false);
+    }
 }
 
 } // namespace

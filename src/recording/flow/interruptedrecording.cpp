@@ -1,0 +1,161 @@
+#include "recording/flow/interruptedrecording.h"
+
+#include "core/applog.h"
+#include "core/error.h"
+#include "recording/offlinealignmixer.h"
+#include "recording/segmentedrecordingerror.h"
+#include "recording/segmentmerge.h"
+#include "recording/trackfilereader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QtEndian>
+#include <algorithm>
+#include <map>
+
+namespace quendel {
+namespace {
+
+const QString category = QStringLiteral("recording");
+
+// "Quendel_<yyyy-MM-dd_HH-mm-ss>[_N]" names a recording; its tracks add "_system" or "_mic".
+const QRegularExpression recordingName(QStringLiteral(R"(^(Quendel_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d)(?:_(\d+))?\.wav$)"));
+const QRegularExpression trackName(
+    QStringLiteral(R"(^((Quendel_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d)(?:_(\d+))?)_(system|mic)(?:_\d+)?\.caf$)"));
+
+/// The order of a recording's base name: its time, then its counter.
+using Order = std::pair<QString, int>;
+
+std::optional<TrackInfo> readableTrack(const QString &path)
+{
+    if (path.isEmpty() || !QFile::exists(path))
+        return std::nullopt;
+    repairTrackLength(path);
+    try {
+        const TrackFileReader reader(path);
+        if (reader.frames() <= 0)
+            return std::nullopt;
+        TrackInfo info;
+        info.filePath = path;
+        info.format.sampleRate = reader.sampleRate();
+        info.totalFrames = std::uint64_t(reader.frames());
+        return info;
+    } catch (const std::exception &error) {
+        log(QStringLiteral("Interrupted track unreadable: ") + QFileInfo(path).fileName() + QStringLiteral(" (")
+                + errorText(error) + QStringLiteral(")."),
+            AppLogLevel::Warning, category);
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QStringList InterruptedRecording::filePaths() const
+{
+    QStringList paths;
+    for (const Piece &piece : pieces) {
+        if (!piece.segmentPath.isEmpty())
+            paths << piece.segmentPath;
+        if (piece.unmixed) {
+            for (const QString &track : {piece.unmixed->systemTrackPath, piece.unmixed->microphoneTrackPath})
+                if (!track.isEmpty())
+                    paths << track;
+        }
+    }
+    return paths;
+}
+
+InterruptedRecording InterruptedRecording::find(const QString &folder)
+{
+    std::map<Order, Piece> pieces;
+    const QDir directory(folder);
+    for (const QString &name : directory.entryList(QDir::Files, QDir::Name)) {
+        if (const QRegularExpressionMatch track = trackName.match(name); track.hasMatch()) {
+            Piece &piece = pieces[{track.captured(2), track.captured(3).toInt()}];
+            if (!piece.unmixed)
+                piece.unmixed = UnmixedSegment{directory.filePath(track.captured(1) + QStringLiteral(".wav")), {}, {}};
+            QString &slot = track.captured(4) == QLatin1String("system") ? piece.unmixed->systemTrackPath
+                                                                          : piece.unmixed->microphoneTrackPath;
+            if (slot.isEmpty())
+                slot = directory.filePath(name);
+        } else if (const QRegularExpressionMatch recording = recordingName.match(name); recording.hasMatch()) {
+            pieces[{recording.captured(1), recording.captured(2).toInt()}].segmentPath = directory.filePath(name);
+        }
+    }
+    InterruptedRecording found;
+    for (auto &[order, piece] : pieces) {
+        // Tracks beside a segment file mean its mix never ended: the mix is made again.
+        if (piece.unmixed)
+            piece.segmentPath.clear();
+        found.pieces << piece;
+    }
+    return found;
+}
+
+QString recoverInterruptedRecording(const InterruptedRecording &recording, const QString &outputPath)
+{
+    QStringList segments;
+    for (const InterruptedRecording::Piece &piece : recording.pieces) {
+        if (!piece.unmixed) {
+            segments << piece.segmentPath;
+            continue;
+        }
+        const std::optional<TrackInfo> system = readableTrack(piece.unmixed->systemTrackPath);
+        const std::optional<TrackInfo> microphone = readableTrack(piece.unmixed->microphoneTrackPath);
+        if (!system && !microphone)
+            continue;
+        try {
+            OfflineAlignMixer::mix(system, microphone, piece.unmixed->mixPath);
+            segments << piece.unmixed->mixPath;
+        } catch (const std::exception &error) {
+            log(QStringLiteral("Unable to mix an interrupted segment: ") + errorText(error) + QLatin1Char('.'),
+                AppLogLevel::Warning, category);
+        }
+    }
+    if (segments.isEmpty())
+        throw SegmentedRecordingError(SegmentedRecordingError::noAudioSegments);
+    const MergeLosses losses = mergeSegments(segments, outputPath);
+    if (!losses.isEmpty())
+        log(QStringLiteral("Recovered recording leaves out %1 unreadable segment(s).")
+                .arg(QString::number(losses.lost.size() + losses.cutShort.size())),
+            AppLogLevel::Warning, category);
+    for (const QString &path : recording.filePaths() + segments)
+        if (path != outputPath)
+            removeItemIfExists(path);
+    return outputPath;
+}
+
+bool repairTrackLength(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray header = file.read(8);
+    if (header.size() != 8 || !header.startsWith("caff"))
+        return false;
+    // Chunks follow the file header: a four-letter type and a 64-bit big-endian size each.
+    qint64 offset = 8;
+    while (offset + 12 <= file.size()) {
+        file.seek(offset);
+        const QByteArray chunk = file.read(12);
+        if (chunk.size() != 12)
+            return false;
+        const qint64 size = qFromBigEndian<qint64>(chunk.constData() + 4);
+        if (chunk.startsWith("data")) {
+            const qint64 actual = file.size() - offset - 12;
+            if (size == actual)
+                return true;
+            const qint64 bigEndian = qToBigEndian(actual);
+            file.seek(offset + 4);
+            return file.write(reinterpret_cast<const char *>(&bigEndian), 8) == 8;
+        }
+        if (size < 0)
+            return false;
+        offset += 12 + size;
+    }
+    return false;
+}
+
+} // namespace quendel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/mainwindow.h"
+#include "app/quendelapp.h"
+#include "browserhandler.h"
+#include "session/authmanager.h"
+#include "session/views/authrootview.h"
+#include "session/views/loginview.h"
+#include "standin/demoroutes.h"
+#include "standin/standinserver.h"
+#include "testsupport.h"
+
+#include <QDesktopServices>
+#include <QPushButton>
+
+namespace quendel::test {
+
+/// Serves the demo answers and points the application's hosts at `server`.
+inline void pointApplicationAt(standin::StandinServer &server)
+{
+    standin::installDemoRoutes(server);
+    const QByteArray address = server.baseUrl().toString().toUtf8();
+    for (const char *variable : {"QUENDEL_API_HOST", "QUENDEL_WEB_HOST", "QUENDEL_APP_HOST", "QUENDEL_AUDIO_HOST", "QUENDEL_CHAT_HOST"})
+        qputenv(variable, address);
+}
+
+/// Signs `app`'s shown main window in through the browser hand-off, `browser` playing the browser.
+inline bool signIn(QuendelApp &app, BrowserHandler &browser)
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
+    AuthRootView *root = app.mainWindow()->rootView();
+    if (!waitUntil([&] { return !root->isRestoring(); }))
+        return false;
+    if (!app.authManager().isAuthenticated()) {
+        auto *login = root->findChild<LoginView *>();
+        if (!login)
+            return false;
+        login->signInButton()->click();
+    }
+    const bool signedIn = waitUntil([&] { return app.authManager().isAuthenticated(); });
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    return signedIn;
+}
+
+} // namespace quendel::test

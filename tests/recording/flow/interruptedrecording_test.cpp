@@ -1,0 +1,115 @@
+// What an interrupted recording leaves behind, found, repaired, mixed and joined into one file.
+
+#include "recording/audiofixtures.h"
+#include "recording/flow/interruptedrecording.h"
+#include "recording/segmentedrecordingerror.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+using namespace quendel;
+using namespace quendel::test;
+
+namespace {
+
+const TrackAudioFormat mono{48000.0, 1, TrackAudioFormat::Sample::Float32};
+
+/// Sets the length of `path`'s CAF audio data chunk to `length`, as a writer killed before it
+/// closed the file leaves it.
+void setDataChunkLength(const QString &path, qint64 length)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll();
+    const qsizetype data = bytes.indexOf("data", 8);
+    ASSERT_GT(data, 0);
+    const qint64 bigEndian = qToBigEndian(length);
+    file.seek(data + 4);
+    file.write(reinterpret_cast<const char *>(&bigEndian), 8);
+}
+
+class InterruptedRecordingTest : public ::testing::Test {
+protected:
+    QString path(const char *name) const { return folder.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir folder;
+};
+
+TEST_F(InterruptedRecordingTest, FindsPiecesInRecordingOrder)
+{
+    writeTone(path("Quendel_2026-03-01_10-00-00.wav"), mono, 0.1, 440, 0.2);
+    writeTone(path("Quendel_2026-03-01_10-00-00_2.wav"), mono, 0.1, 440, 0.2);
+    writeTone(path("Quendel_2026-03-01_10-00-00_10_system.caf"), mono, 0.1, 440, 0.2);
+    writeTone(path("Quendel_2026-03-01_10-00-00_10_mic.caf"), mono, 0.1, 440, 0.2);
+    // A mix that never ended: its tracks win over the partial file.
+    writeTone(path("Quendel_2026-03-01_09-59-00.wav"), mono, 0.1, 440, 0.2);
+    writeTone(path("Quendel_2026-03-01_09-59-00_system.caf"), mono, 0.1, 440, 0.2);
+    // Not the engine's.
+    writeTone(path("notes.wav"), mono, 0.1, 440, 0.2);
+    QFile(path("Quendel_2026-03-01_10-00-00.ogg")).open(QIODevice::WriteOnly);
+
+    const InterruptedRecording found = InterruptedRecording::find(folder.path());
+    ASSERT_EQ(found.pieces.size(), 4);
+    ASSERT_TRUE(found.pieces[0].unmixed);
+    EXPECT_EQ(found.pieces[0].segmentPath, QString());
+    EXPECT_EQ(found.pieces[0].unmixed->mixPath, path("Quendel_2026-03-01_09-59-00.wav"));
+    EXPECT_EQ(found.pieces[0].unmixed->microphoneTrackPath, QString());
+    EXPECT_EQ(found.pieces[1].segmentPath, path("Quendel_2026-03-01_10-00-00.wav"));
+    EXPECT_EQ(found.pieces[2].segmentPath, path("Quendel_2026-03-01_10-00-00_2.wav"));
+    ASSERT_TRUE(found.pieces[3].unmixed);
+    EXPECT_EQ(found.pieces[3].unmixed->systemTrackPath, path("Quendel_2026-03-01_10-00-00_10_system.caf"));
+    EXPECT_EQ(found.pieces[3].unmixed->microphoneTrackPath, path("Quendel_2026-03-01_10-00-00_10_mic.caf"));
+    EXPECT_TRUE(InterruptedRecording::find(path("missing")).isEmpty());
+}
+
+TEST_F(InterruptedRecordingTest, AnUnclosedTrackIsReadToItsEnd)
+{
+    const QString track = path("Quendel_2026-03-01_10-00-00_system.caf");
+    writeTone(track, mono, 1.0, 440, 0.2);
+    setDataChunkLength(track, 4);
+    ASSERT_EQ(audioFileInfo(track)->frames, 0) << "as a killed writer leaves it";
+    EXPECT_TRUE(repairTrackLength(track));
+    EXPECT_EQ(audioFileInfo(track)->frames, 48000);
+    EXPECT_TRUE(repairTrackLength(track)) << "a whole file stays as it is";
+    EXPECT_EQ(audioFileInfo(track)->frames, 48000);
+    EXPECT_FALSE(repairTrackLength(path("missing.caf")));
+    writeTone(path("plain.wav"), mono, 0.1, 440, 0.2);
+    EXPECT_FALSE(repairTrackLength(path("plain.wav")));
+}
+
+TEST_F(InterruptedRecordingTest, RecoveryJoinsWhatCanBeReadAndRemovesThePieces)
+{
+    writeTone(path("Quendel_2026-03-01_10-00-00.wav"), TrackAudioFormat{48000.0, 2, TrackAudioFormat::Sample::Float32}, 1.0,
+              440, 0.2);
+    const QString system = path("Quendel_2026-03-01_10-01-00_system.caf");
+    const QString microphone = path("Quendel_2026-03-01_10-01-00_mic.caf");
+    writeTone(system, mono, 2.0, 440, 0.2);
+    writeTone(microphone, mono, 2.0, 660, 0.2);
+    setDataChunkLength(system, 4);
+    setDataChunkLength(microphone, 4);
+    // A track that holds nothing readable is left out.
+    QFile(path("Quendel_2026-03-01_10-02-00_system.caf")).open(QIODevice::WriteOnly);
+
+    const InterruptedRecording found = InterruptedRecording::find(folder.path());
+    ASSERT_EQ(found.pieces.size(), 3);
+    const QString output = path("Quendel_2026-03-01_11-00-00.wav");
+    EXPECT_EQ(recoverInterruptedRecording(found, output), output);
+    const auto info = audioFileInfo(output);
+    ASSERT_TRUE(info);
+    EXPECT_NEAR(double(info->frames) / info->sampleRate, 3.0, 0.05);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("Quendel_2026-03-01_11-00-00.wav")});
+
+    // Nothing readable: an error, and the pieces stay.
+    QFile(path("Quendel_2026-03-01_12-00-00_mic.caf")).open(QIODevice::WriteOnly);
+    InterruptedRecording unreadable;
+    unreadable.pieces << InterruptedRecording::Piece{{}, InterruptedRecording::UnmixedSegment{
+                                                             path("Quendel_2026-03-01_12-00-00.wav"), {},
+                                                             path("Quendel_2026-03-01_12-00-00_mic.caf")}};
+    EXPECT_THROW(recoverInterruptedRecording(unreadable, path("out.wav")), SegmentedRecordingError);
+    EXPECT_TRUE(QFile::exists(path("Quendel_2026-03-01_12-00-00_mic.caf")));
+}
+
+} // namespace
