@@ -55,7 +55,8 @@ TEST_F(DemoRoutesTest, CollectionUploadAccountAndExportOperationsDecodeTheDemoAn
     EXPECT_EQ(part.url.path(), QStringLiteral("/upload-storage/u1/2"));
     EXPECT_NO_THROW(await(createReportPartURL(*client, QStringLiteral("r1"), 1)));
     EXPECT_NO_THROW(await(completeReportUpload(*client, QStringLiteral("r1"), {{1, QStringLiteral("e")}})));
-    EXPECT_NO_THROW(await(fetchUploadStatus(*client, QStringLiteral("u1"), std::nullopt)));
+    // The demo knows only the uploads it started: the status of any other is refused.
+    EXPECT_THROW(await(fetchUploadStatus(*client, QStringLiteral("u1"), std::nullopt)), APIError);
     EXPECT_NO_THROW(await(retryUpload(*client, QStringLiteral("u1"))));
 
     EXPECT_NO_THROW(await(fetchHealthcheck(*client)));
