@@ -5,6 +5,7 @@
 #include "markdown/transcriptmarkdownview.h"
 #include "readercontentfixture.h"
 #include "readertranscriptfixture.h"
+#include "standin/demooperations.h"
 #include "standin/demooutputs.h"
 #include "standin/gate.h"
 #include "standin/replystream.h"
@@ -216,24 +217,24 @@ TEST_F(ReaderInWindowTest, ARowSeeksTheDownloadedAudioAndIsDisabledWithoutAudio)
     EXPECT_TRUE(playerAt(18000)) << player.player()->position();
     player.load(std::nullopt);
 
-    // Once the service has no audio for it, nothing seeks.
-    server.on("HEAD", "/audio/{file}", Reply::json(404, {{"message", "Not found."}}));
-    list.selectTranscript(list.transcripts().last());
+    // A transcript whose audio is not known to exist seeks nowhere.
+    for (const char *method : {"HEAD", "GET"})
+        server.on(method, "/audio/{file}", Reply::json(404, {{"message", "Not found."}}));
+    ASSERT_TRUE(library->update("t-1", [&](json &row) { row["utterances"] = utterances; }));
+    view->libraryPanel()->selectTranscript(list.transcripts().last());
     ASSERT_TRUE(waitUntil([&] {
-        return controller().hasLoadedDetail() && list.selectedTranscriptDetail()->uuid != QLatin1String("t-2");
-    }));
-    list.selectTranscript(list.transcripts().first());
-    ASSERT_TRUE(waitUntil([&] {
-        return controller().hasLoadedDetail() && list.selectedTranscriptDetail()->uuid == QLatin1String("t-2")
-            && list.isSelectedTranscriptAudioAvailable() == false && document() && !document()->rows().isEmpty();
+        return controller().hasLoadedDetail() && list.selectedTranscriptDetail()->uuid == QLatin1String("t-1")
+            && document() && document()->rows().size() > 3;
     }, 20s));
     settle();
+    ASSERT_NE(list.isSelectedTranscriptAudioAvailable(), true);
     EXPECT_FALSE(document()->presentation().canSeek);
     EXPECT_FALSE(document()->rows().value(3)->timestampButton()->isEnabled());
 }
 
 TEST_F(ReaderInWindowTest, TheSpeakerEditorOffersTheSpeakersAndShowsAHeldChangeUntilItApplies)
 {
+    standin::installOperationRoutes(server, std::make_shared<standin::DemoOperations>(library));
     json utterances = json::array();
     for (int i = 0; i < 6; ++i)
         utterances.push_back(utteranceJson(i % 3 == 0 ? "Ann" : i % 3 == 1 ? "Bob" : "Cleo", distinctText(i), 1000 * i));
