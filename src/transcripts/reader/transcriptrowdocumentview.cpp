@@ -202,7 +202,8 @@ bool TranscriptRowDocumentView::isFullyMeasured()
 bool TranscriptRowDocumentView::correctOffsets(const std::function<bool(RowOffsets &)> &measure)
 {
     RowOffsets &offsets = offsetsAt(documentWidth());
-    const qreal top = scrollTop();
+    // A scroll the enclosing area has not taken yet is where the reader is headed: keep that in place.
+    const qreal top = m_pendingTop.value_or(scrollTop());
     const qsizetype anchor = offsets.rowAt(top);
     const qreal intoAnchor = anchor >= 0 ? top - offsets.offsets()[anchor] : 0;
     if (!measure(offsets))
