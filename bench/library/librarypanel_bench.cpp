@@ -81,10 +81,7 @@ int main(int argc, char **argv)
     standin::StandinServer server;
     if (!server.listen())
         return 2;
-    server.on("GET", "/v1/workspaces",
-              standin::Reply::json(200, {{"workspaces", json::array({{{"uuid", "p-1"}, {"type", "personal"}, {"name", "Mine"}}})}}));
-    server.on("GET", "/v1/collection-sorting/pending",
-              standin::Reply::json(200, {{"collection_revision", "r1"}, {"proposals", json::array()}}));
+    bench::serveOnePersonalWorkspace(server);
     standin::installLibraryRoutes(
         server, std::make_shared<standin::DemoLibrary>(library(), json::array(), transcriptCount, QByteArray("OggS")));
     bench::BenchTokens tokens;

@@ -162,10 +162,7 @@ int main(int argc, char **argv)
     standin::StandinServer server;
     if (!server.listen())
         return 2;
-    server.on("GET", "/v1/workspaces",
-              standin::Reply::json(200, {{"workspaces", json::array({{{"uuid", "p-1"}, {"type", "personal"}, {"name", "Mine"}}})}}));
-    server.on("GET", "/v1/collection-sorting/pending",
-              standin::Reply::json(200, {{"collection_revision", "r1"}, {"proposals", json::array()}}));
+    bench::serveOnePersonalWorkspace(server);
     server.on("GET", "/v1/user", standin::Reply::json(200, {{"email", "ada@example.invalid"}, {"uuid", "u-1"}}));
     server.on("GET", "/v1/subscription", standin::Reply::json(200, {{"plan", "pro"}}));
     const auto row = [](int id, const std::string &title) {
