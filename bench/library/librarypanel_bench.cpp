@@ -5,7 +5,7 @@
 // plain list.
 
 #include "../inturns.h"
-#include "api/accesstokenproviding.h"
+#include "../servicebench.h"
 #include "api/apiclient.h"
 #include "session/workspacestore.h"
 #include "standin/demolibrary.h"
@@ -33,20 +33,6 @@ using nlohmann::json;
 namespace {
 
 constexpr int transcriptCount = 10'000;
-
-class BenchTokens : public AccessTokenProviding {
-public:
-    QCoro::Task<QString> validAccessToken() override { co_return QStringLiteral("bench-token"); }
-    QCoro::Task<QString> refreshAccessToken(bool) override { co_return QStringLiteral("bench-token"); }
-};
-
-template <typename T>
-void wait(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    QCoro::connect(std::move(task), &loop, [&loop](auto &&...) { loop.quit(); });
-    loop.exec();
-}
 
 json library()
 {
@@ -95,20 +81,17 @@ int main(int argc, char **argv)
     standin::StandinServer server;
     if (!server.listen())
         return 2;
-    server.on("GET", "/v1/workspaces",
-              standin::Reply::json(200, {{"workspaces", json::array({{{"uuid", "p-1"}, {"type", "personal"}, {"name", "Mine"}}})}}));
-    server.on("GET", "/v1/collection-sorting/pending",
-              standin::Reply::json(200, {{"collection_revision", "r1"}, {"proposals", json::array()}}));
+    bench::serveOnePersonalWorkspace(server);
     standin::installLibraryRoutes(
         server, std::make_shared<standin::DemoLibrary>(library(), json::array(), transcriptCount, QByteArray("OggS")));
-    BenchTokens tokens;
+    bench::BenchTokens tokens;
     APIClient client(tokens, server.serviceHosts());
     QSettings settings(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
     WorkspaceStore store(client, settings);
     client.setWorkspaceContext(&store);
-    wait(store.refresh(false));
+    bench::waitFor(store.refresh(false));
     TranscriptListViewModel list(client, store);
-    wait(list.loadTranscripts());
+    bench::waitFor(list.loadTranscripts());
     if (list.transcripts().size() != transcriptCount) {
         std::fprintf(stderr, "the library holds %lld transcripts\n", static_cast<long long>(list.transcripts().size()));
         return 2;

@@ -183,9 +183,10 @@ void AccountView::build()
     m_exportSheets = new ExportSheetPresenter(controller.state(), m_apiClient, this);
     m_dialogs = new TranscriptDialogs(controller, *m_libraryPanel, this);
     m_sortingReviewGate = new SortingReviewGate(controller.state(), list, m_apiClient, this);
-    LibraryPanel *panel = m_libraryPanel.get();
-    connect(panel, &LibraryPanel::pendingSourcePlaybackChanged, this,
-            [this, panel] { m_controller->state().setPendingSourcePlayback(panel->pendingSourcePlayback()); });
+    // Search hits and Ask sources open the same way.
+    m_libraryPanel->searchResultOpener = [this](const AskCitation &citation) {
+        m_controller->askSources().openSearchResult(citation);
+    };
     controller.resumeExportsFrom(m_settings);
 }
 

@@ -8,9 +8,6 @@
 #include "window/passagequestion.h"
 #include "window/transcriptfind.h"
 
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 
 namespace quendel {
 
@@ -37,10 +34,9 @@ void ReaderPassageBinding::addActions(TranscriptReaderActions &actions)
     actions.inspectSpeaker = [controller](const QString &speaker) { controller->find().showSpeakerStatements(speaker); };
 }
 
-void ReaderPassageBinding::attach(TranscriptRowDocumentView *document, QScrollArea *area)
+void ReaderPassageBinding::attach(TranscriptRowDocumentView *document)
 {
     m_document = document;
-    m_area = area;
     present();
 }
 
@@ -55,26 +51,8 @@ void ReaderPassageBinding::present()
     presentation.bookmarkedIndices.clear();
     for (const TranscriptBookmark &bookmark : state.bookmarks())
         presentation.bookmarkedIndices.insert(bookmark.index);
-    const bool newRequest = state.passageNavigation() && presentation.navigation != state.passageNavigation();
     presentation.navigation = state.passageNavigation();
     m_document->setPresentation(presentation);
-    // The rows lie in the pane's scrolling column, so the column scrolls; after layout has settled.
-    if (newRequest)
-        QTimer::singleShot(0, this, &ReaderPassageBinding::scrollToNavigation);
-}
-
-void ReaderPassageBinding::scrollToNavigation()
-{
-    const std::optional<TranscriptNavigationRequest> &request = m_controller.state().passageNavigation();
-    if (!m_document || !m_area || !m_area->widget() || !request)
-        return;
-    const qsizetype row = m_document->sourceIndices().indexOf(request->passage.index);
-    if (row < 0)
-        return;
-    const QRectF band = m_document->rowBand(row);
-    const QPoint top = m_document->viewport()->mapTo(m_area->widget(), QPoint(0, int(band.top())));
-    const int margin = std::min(int(band.height() / 2) + 16, m_area->viewport()->height() / 2);
-    m_area->ensureVisible(top.x(), top.y() + int(band.height() / 2), 0, margin);
 }
 
 } // namespace quendel

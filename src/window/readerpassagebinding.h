@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QPointer>
 
-class QScrollArea;
-
 namespace quendel {
 
 class AccountViewController;
@@ -14,7 +12,7 @@ struct TranscriptReaderActions;
 /// Joins the reader's utterance rows to the window's passages: the rows' bookmark, ask and
 /// speaker actions go to the window's bookmarks, passage question and find; the rows get the find
 /// text to highlight while find shows, the bookmarked utterances, the chat permission and each
-/// navigation request, and the reading area scrolls to the navigated passage.
+/// navigation request, which the rows scroll to and flash.
 class ReaderPassageBinding : public QObject {
     Q_OBJECT
 public:
@@ -23,16 +21,14 @@ public:
 
     /// Fills the passage actions of `actions` (bookmark, ask AI, show speaker statements).
     void addActions(TranscriptReaderActions &actions);
-    /// Follows `document` (replacing the one before) inside the scrolling `area`.
-    void attach(TranscriptRowDocumentView *document, QScrollArea *area);
+    /// Follows `document` (replacing the one before).
+    void attach(TranscriptRowDocumentView *document);
 
 private:
     void present();
-    void scrollToNavigation();
 
     AccountViewController &m_controller;
     QPointer<TranscriptRowDocumentView> m_document;
-    QPointer<QScrollArea> m_area;
 };
 
 } // namespace quendel

@@ -4,7 +4,9 @@
 #include "core/error.h"
 #include "transcripts/audio/transcriptaudioplayerviewmodel.h"
 #include "transcripts/chat/transcriptchatcomposer.h"
+#include "transcripts/chat/transcriptchatscrollbehavior.h"
 #include "transcripts/chat/transcriptchatthread.h"
+#include "transcripts/chat/transcriptchatviewmodel.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/library/transcriptpermission.h"
 #include "transcripts/reader/transcriptrowdocumentview.h"
@@ -105,9 +107,14 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
             presentation.reduceMotion = Theme::shared().reduceMotion();
             presentation.navigation = m_controller.state().passageNavigation();
             document->setPresentation(presentation);
+            presentTranscript();
             document->setUtterances(utterances);
             return view;
         });
+    // The chat's answer streams in below the last row; the pane follows it there.
+    TranscriptChatViewModel &chatModel = controller.chatModel();
+    connect(&chatModel, &TranscriptChatViewModel::isStreamingChanged, m_pane,
+            [this, &chatModel] { m_pane->chatScrollBehavior()->setStreaming(chatModel.isStreaming()); });
     auto *chat = new TranscriptChatThread(controller.chatModel());
     chat->setCopyAction([this](const QString &text) { copyTextToPasteboard(text, m_controller.toasts()); });
     m_pane->setChatThread(chat);
@@ -134,6 +141,10 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
 
     m_toast = new TranscriptToastOverlay(controller.toasts(), list, this);
 
+    for (auto signal : {&TranscriptListViewModel::selectedTranscriptDetailChanged,
+                        &TranscriptListViewModel::isSelectedTranscriptAudioAvailableChanged,
+                        &TranscriptListViewModel::pendingSpeakerEditsChanged})
+        connect(&list, signal, this, &TranscriptReaderColumn::presentTranscript);
     for (auto signal : {&TranscriptListViewModel::selectedTranscriptDetailChanged,
                         &TranscriptListViewModel::isDetailLoadingChanged,
                         &TranscriptListViewModel::selectedTranscriptLocalAudioURLChanged,
@@ -166,17 +177,20 @@ void TranscriptReaderColumn::applyMeetingRename(const QString &transcriptUUID, c
 QWidget *TranscriptReaderColumn::makeUtterancesView(bool canEdit)
 {
     auto *document = new TranscriptRowDocumentView;
+    m_document = document;
     document->setCanEdit(canEdit);
-    // The pane scrolls; the document shows all of its height.
+    // The pane scrolls; the document takes all of its height there and keeps live only the rows
+    // near the part the pane shows.
     document->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     document->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(document, &TranscriptRowDocumentView::contentHeightChanged, document,
-            [document](qreal height) { document->setFixedHeight(qCeil(height)); });
+            [document](qreal height) { document->setFixedHeight(std::min(qCeil(height), QWIDGETSIZE_MAX)); });
     TranscriptReaderActions actions;
+    actions.copy = [this](const QString &text) { copyTextToPasteboard(text, m_controller.toasts()); };
     actions.seek = [this](qint64 startMs) { m_controller.jumpToPlayback(startMs); };
     m_passages->addActions(actions);
     document->setActions(actions);
-    m_passages->attach(document, m_pane->scrollArea());
+    m_passages->attach(document);
     // A renamed speaker is saved for the shown transcript, in the language it is shown in.
     document->setSpeakerSave([this](SpeakerEdit edit) -> QCoro::Task<void> {
         TranscriptListViewModel &list = m_controller.transcriptsModel();
@@ -186,6 +200,30 @@ QWidget *TranscriptReaderColumn::makeUtterancesView(bool canEdit)
         co_await list.saveSpeakerRename(detail->uuid, edit, m_controller.readerState().selectedTranslationCode());
     });
     return document;
+}
+
+TranscriptRowDocumentView *TranscriptReaderColumn::utterancesDocument() const
+{
+    return m_document;
+}
+
+void TranscriptReaderColumn::presentTranscript()
+{
+    if (!m_document)
+        return;
+    const TranscriptListViewModel &list = m_controller.transcriptsModel();
+    const std::optional<TranscriptDetail> &detail = list.selectedTranscriptDetail();
+    TranscriptReaderPresentation presentation = m_document->presentation();
+    // A row may seek whenever the audio exists: the jump downloads it first when needed.
+    presentation.canSeek = list.isSelectedTranscriptAudioAvailable() == true;
+    if (presentation != m_document->presentation())
+        m_document->setPresentation(presentation);
+    const QStringList speakers = detail ? detail->utteranceContent().speakers : QStringList();
+    if (speakers != m_document->speakers())
+        m_document->setSpeakers(speakers);
+    const std::optional<SpeakerEdit> pending = detail ? list.pendingSpeakerEdit(detail->uuid) : std::nullopt;
+    if (pending != m_document->pendingEdit())
+        m_document->setPendingEdit(pending);
 }
 
 bool TranscriptReaderColumn::showsAudioBar() const

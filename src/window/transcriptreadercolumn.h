@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 namespace quendel {
@@ -13,12 +14,15 @@ class ReaderPassageBinding;
 class TranscriptFindBar;
 class TranscriptChatComposer;
 class TranscriptHeaderView;
+class TranscriptRowDocumentView;
 class TranscriptToastOverlay;
 class TranscriptToastView;
 
 /// The column in which the selected transcript is read: the audio bar while a downloaded copy of the audio can play,
 /// the reader pane with the speaker rows and the chat thread, the chat composer under it, and the
 /// toast over the top. Its padding follows its width; its width is the window's panel width.
+/// The pane's scroll area is the one scroller of the transcript: the row document takes its full
+/// height inside it and keeps live only the rows near what that area shows.
 class TranscriptReaderColumn : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +52,8 @@ public:
 
     /// The audio bar shows: a loaded detail, audio reported available and its downloaded file on disk.
     bool showsAudioBar() const;
+    /// The row document of the utterances on display; none while other content shows.
+    TranscriptRowDocumentView *utterancesDocument() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -57,6 +63,9 @@ protected:
 private:
     QWidget *makeUtterancesView(bool canEdit);
     void refresh();
+    /// Hands the shown rows what they take from the loaded transcript: whether its audio can be
+    /// played from a row, its speakers and the speaker change waiting for the service.
+    void presentTranscript();
     void placeToast();
     void refreshMeetingLink();
 
@@ -75,6 +84,7 @@ private:
     ComposerBackdrop *m_composerBackdrop = nullptr;
     TranscriptFindBar *m_findBar = nullptr;
     ReaderPassageBinding *m_passages = nullptr;
+    QPointer<TranscriptRowDocumentView> m_document;
 };
 
 } // namespace quendel

@@ -104,7 +104,8 @@ TEST_F(ReaderPassageBindingTest, TheRowsShowFindBookmarksAndGoToTheNavigatedPass
     EXPECT_GE(top.y() + band.height(), 0);
     EXPECT_LE(top.y(), area->viewport()->height());
 
-    // A row's bookmark button reaches the window's list.
+    // A row's bookmark button reaches the window's list; only rows near the screen are live.
+    area->verticalScrollBar()->setValue(0);
     ASSERT_TRUE(rows->rows().contains(3));
     rows->rows().value(3)->bookmarkButton()->click();
     EXPECT_EQ(state.bookmarks(), (QList<TranscriptBookmark>{{3, 3000, 0, 0}}));

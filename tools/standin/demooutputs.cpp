@@ -137,6 +137,18 @@ json demoWorkshopUtterances(int count)
     return utterances;
 }
 
+json demoDistinctWorkshopUtterances(int count)
+{
+    static constexpr std::array closers = {"Noted as item %1.", "Put that down as item %1 in the minutes.",
+                                           "That's item %1 on the list.", "Let's call that item %1."};
+    json utterances = demoWorkshopUtterances(count);
+    for (size_t index = 0; index < utterances.size(); ++index) {
+        const QString closer = QString::fromUtf8(closers[index % closers.size()]).arg(index + 1);
+        utterances[index]["text"] = utterances[index]["text"].get<std::string>() + ' ' + closer.toStdString();
+    }
+    return utterances;
+}
+
 json demoUtterances(const std::string &title)
 {
     const QString english = QStringLiteral("en");

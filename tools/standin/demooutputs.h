@@ -15,6 +15,9 @@ nlohmann::json demoUtterances(const std::string &title);
 /// sentences cycled through ten agenda topics, of varying length, with starts and ends in ms that
 /// only increase.
 nlohmann::json demoWorkshopUtterances(int count);
+/// The same workshop with every turn distinct: each ends by noting its own item number in the
+/// minutes, so no two texts lay out alike.
+nlohmann::json demoDistinctWorkshopUtterances(int count);
 
 /// The summary of a meeting about `title`, in Markdown.
 std::string demoSummaryMarkdown(const std::string &title);

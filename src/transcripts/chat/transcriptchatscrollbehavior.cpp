@@ -55,6 +55,11 @@ TranscriptChatScrollBehavior::TranscriptChatScrollBehavior(QScrollArea *scrollAr
     connect(scrollBar, &QScrollBar::rangeChanged, this, &TranscriptChatScrollBehavior::layoutChanged);
 
     m_navigation = new QPropertyAnimation(scrollBar, "value", this);
+    // Any other scroll (a navigation to a passage, say) takes over from a glide to the top.
+    connect(scrollBar, &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_navigation->state() == QAbstractAnimation::Running && value != m_navigation->currentValue().toInt())
+            m_navigation->stop();
+    });
     m_navigation->setEasingCurve(QEasingCurve::InOutQuad);
     if (QWidget *content = scrollArea->widget())
         m_contentSize = content->size();

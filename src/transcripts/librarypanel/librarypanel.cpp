@@ -21,7 +21,6 @@
 #include <QPointer>
 #include <QSettings>
 #include <QCoro/QCoroTask>
-#include <cmath>
 
 namespace quendel {
 
@@ -124,18 +123,8 @@ std::optional<QUrl> LibraryPanel::webAppURL(const QString &transcriptUuid) const
 
 void LibraryPanel::openSearchResult(const AskCitation &citation)
 {
-    std::optional<PendingSourcePlayback> playback;
-    if (citation.startMs && std::isfinite(*citation.startMs) && *citation.startMs >= 0)
-        playback = PendingSourcePlayback{citation.transcriptUuid, *citation.startMs / 1000.0};
-    if (m_pendingSourcePlayback != playback) {
-        m_pendingSourcePlayback = playback;
-        Q_EMIT pendingSourcePlaybackChanged();
-    }
-    m_pendingCitation = citation;
-    Q_EMIT pendingCitationChanged();
-    m_list.selectSearchResult(citation);
-    m_state.setSidebarSelection(SidebarSelection{SidebarSelection::Kind::Transcript, citation.transcriptUuid});
-    Q_EMIT readerResetRequested();
+    if (searchResultOpener)
+        searchResultOpener(citation);
 }
 
 bool LibraryPanel::isSelectedTranscript(const TranscriptSummary &transcript) const

@@ -74,15 +74,14 @@ public:
     /// The transcript whose details sheet is shown.
     const std::optional<TranscriptSummary> &transcriptDetailsDraft() const { return m_detailsDraft; }
     void setTranscriptDetailsDraft(std::optional<TranscriptSummary> transcript);
-    const std::optional<AskCitation> &pendingCitation() const { return m_pendingCitation; }
-    const std::optional<PendingSourcePlayback> &pendingSourcePlayback() const { return m_pendingSourcePlayback; }
 
     // ---- Operations of the window ----
     /// The search results while a query is set, else the loaded transcripts.
     const QList<TranscriptSummary> &visibleTranscripts() const;
     /// The web application's page of the transcript `uuid`, with "workspace_uuid" in a team workspace.
     std::optional<QUrl> webAppURL(const QString &transcriptUuid) const;
-    /// Opens the transcript a citation or search hit points to, noting where playback is to start.
+    /// Opens the transcript a citation or search hit points to, noting where playback is to start:
+    /// hands it to `searchResultOpener`, the window's one way of opening it.
     void openSearchResult(const AskCitation &citation);
     /// Whether `transcript` is the one the reader shows (by its row, its detail or its id).
     bool isSelectedTranscript(const TranscriptSummary &transcript) const;
@@ -131,20 +130,19 @@ public:
     /// Opens `address` in the browser when it is an http or https address; false otherwise.
     /// Tests replace it.
     std::function<bool(const QUrl &)> openURL;
+    /// The window's opener of search results, which keeps the pending citation and playback
+    /// position; without one nothing opens.
+    std::function<void(const AskCitation &)> searchResultOpener;
 
 Q_SIGNALS:
     void isCollectionsMenuMinimizedChanged(bool minimized);
     void renamingTranscriptChanged();
     void deleteConfirmationTranscriptChanged();
     void transcriptDetailsDraftChanged();
-    void pendingCitationChanged();
-    void pendingSourcePlaybackChanged();
     /// The window is to show the collection editor (for a new collection when none is given).
     void collectionEditorRequested(std::optional<quendel::TranscriptCollection> collection);
     /// The window is to export `transcript` to `destination`.
     void exportRequested(const quendel::TranscriptSummary &transcript, quendel::TranscriptExportDestination destination);
-    /// The window resets its reader for a newly opened transcript.
-    void readerResetRequested();
     /// A short notice for the user ("Link copied").
     void toastRequested(const QString &message);
 
@@ -164,8 +162,6 @@ private:
     std::optional<TranscriptSummary> m_renamingTranscript;
     std::optional<TranscriptSummary> m_deleteConfirmation;
     std::optional<TranscriptSummary> m_detailsDraft;
-    std::optional<AskCitation> m_pendingCitation;
-    std::optional<PendingSourcePlayback> m_pendingSourcePlayback;
 };
 
 } // namespace quendel

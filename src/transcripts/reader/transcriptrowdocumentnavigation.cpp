@@ -12,13 +12,12 @@ namespace quendel {
 
 void TranscriptRowDocumentView::scrollRectToVisible(const QRectF &rect)
 {
-    QScrollBar *bar = verticalScrollBar();
-    const qreal top = bar->value();
-    const qreal height = viewport()->height();
+    const qreal top = scrollTop();
+    const qreal height = clipHeight();
     if (rect.top() < top)
-        bar->setValue(int(std::floor(rect.top())));
+        scrollDocumentTo(std::floor(rect.top()));
     else if (rect.bottom() > top + height)
-        bar->setValue(int(std::ceil(std::min(rect.bottom() - height, rect.top()))));
+        scrollDocumentTo(std::ceil(std::min(rect.bottom() - height, rect.top())));
 }
 
 void TranscriptRowDocumentView::handleNavigation()
@@ -30,13 +29,13 @@ void TranscriptRowDocumentView::handleNavigation()
     if (row < 0)
         return;
     const qreal width = documentWidth();
-    if (width <= 0 || viewport()->height() <= 0)
+    if (width <= 0 || clipHeight() <= 0)
         return;
     m_handledNavigation = request->id;
     correctOffsets([&](RowOffsets &offsets) { return offsets.measure(m_utterances, row, row + 1); });
     const QRectF band = rowBand(row);
-    const qreal clipHeight = viewport()->height();
-    scrollRectToVisible(QRectF(0, band.top(), width, std::min(band.height(), std::max(clipHeight - 32, 48.0))));
+    // A tall row shows its top, not its middle.
+    scrollRectToVisible(QRectF(0, band.top(), width, std::min(band.height(), std::max(clipHeight() - 32, 48.0))));
     layoutVisibleRows();
     TranscriptNativeRow *view = m_rows.value(row);
     if (!view)
@@ -53,16 +52,22 @@ void TranscriptRowDocumentView::handleNavigation()
     view->flashPassage(range);
 }
 
-void TranscriptRowDocumentView::updateProcessingFocus(bool advance)
+QList<qsizetype> TranscriptRowDocumentView::visibleRows() const
 {
     const QRectF visible = visibleRect();
     const qreal scroll = verticalScrollBar()->value();
-    QList<qsizetype> visibleRows;
+    QList<qsizetype> rows;
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
         const QRectF frame = QRectF(it.value()->geometry()).translated(0, scroll);
         if (frame.intersects(visible))
-            visibleRows.append(it.key());
+            rows.append(it.key());
     }
+    return rows;
+}
+
+void TranscriptRowDocumentView::updateProcessingFocus(bool advance)
+{
+    const QList<qsizetype> visibleRows = this->visibleRows();
     const bool active = m_presentation.processing == TranscriptProcessingKind::Action && !m_presentation.reduceMotion
         && isVisible() && !visibleRows.isEmpty();
     if (!active) {

@@ -69,13 +69,14 @@ void TranscriptRowDocumentView::continueDragSelection(QPointF globalPosition)
 
 void TranscriptRowDocumentView::autoscroll(QPointF globalPosition)
 {
-    const qreal y = viewport()->mapFromGlobal(globalPosition).y();
-    const qreal height = viewport()->height();
-    QScrollBar *bar = verticalScrollBar();
+    // The pointer is judged against the area that scrolls, which may enclose the document.
+    const QWidget *clip = clipArea()->viewport();
+    const qreal y = clip->mapFromGlobal(globalPosition).y();
+    const qreal height = clip->height();
     if (y < 0)
-        bar->setValue(bar->value() + int(std::floor(y)));
+        scrollDocumentTo(scrollTop() + std::floor(y));
     else if (y > height)
-        bar->setValue(bar->value() + int(std::ceil(y - height)));
+        scrollDocumentTo(scrollTop() + std::ceil(y - height));
 }
 
 void TranscriptRowDocumentView::autoscrollTick()

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <cmath>
+#include <utility>
 
 namespace quendel {
 
@@ -201,16 +202,20 @@ bool TranscriptRowDocumentView::isFullyMeasured()
 bool TranscriptRowDocumentView::correctOffsets(const std::function<bool(RowOffsets &)> &measure)
 {
     RowOffsets &offsets = offsetsAt(documentWidth());
-    QScrollBar *bar = verticalScrollBar();
-    const qsizetype anchor = offsets.rowAt(bar->value());
-    const qreal intoAnchor = anchor >= 0 ? bar->value() - offsets.offsets()[anchor] : 0;
+    // A scroll the enclosing area has not taken yet is where the reader is headed: keep that in place.
+    const qreal top = m_pendingTop.value_or(scrollTop());
+    const qsizetype anchor = offsets.rowAt(top);
+    const qreal intoAnchor = anchor >= 0 ? top - offsets.offsets()[anchor] : 0;
     if (!measure(offsets))
         return false;
     const bool nested = m_updatingRows;
     m_updatingRows = true;
     updateScrollRange();
-    if (anchor >= 0)
-        bar->setValue(int(std::lround(offsets.offsets()[anchor] + intoAnchor)));
+    if (anchor >= 0) {
+        const qreal anchoredTop = offsets.offsets()[anchor] + intoAnchor;
+        if (std::lround(anchoredTop) != std::lround(top))
+            scrollDocumentTo(anchoredTop);
+    }
     m_updatingRows = nested;
     return true;
 }
@@ -239,7 +244,87 @@ QRectF TranscriptRowDocumentView::rowBand(qsizetype row)
 
 QRectF TranscriptRowDocumentView::visibleRect() const
 {
-    return QRectF(0, verticalScrollBar()->value(), viewport()->width(), viewport()->height());
+    return QRectF(0, scrollTop(), viewport()->width(), clipHeight());
+}
+
+QAbstractScrollArea *TranscriptRowDocumentView::clipArea() const
+{
+    return m_clip ? m_clip.data() : const_cast<TranscriptRowDocumentView *>(this);
+}
+
+qreal TranscriptRowDocumentView::scrollTop() const
+{
+    const qreal own = verticalScrollBar()->value();
+    if (!m_clip || !m_clip->viewport())
+        return own;
+    return own - qreal(viewport()->mapTo(m_clip->viewport(), QPoint(0, 0)).y());
+}
+
+qreal TranscriptRowDocumentView::clipHeight() const
+{
+    return m_clip && m_clip->viewport() ? qreal(m_clip->viewport()->height()) : qreal(viewport()->height());
+}
+
+void TranscriptRowDocumentView::scrollDocumentTo(qreal top)
+{
+    QScrollBar *bar = clipArea()->verticalScrollBar();
+    const int target = bar->value() + int(std::lround(top - scrollTop()));
+    m_pendingTop.reset();
+    bar->setValue(target);
+    if (m_clip && bar->value() != target)
+        m_pendingTop = top;
+}
+
+void TranscriptRowDocumentView::applyPendingScroll()
+{
+    if (const std::optional<qreal> top = std::exchange(m_pendingTop, std::nullopt))
+        scrollDocumentTo(*top);
+}
+
+void TranscriptRowDocumentView::observeClipView()
+{
+    QAbstractScrollArea *enclosing = nullptr;
+    for (QWidget *ancestor = parentWidget(); ancestor && !enclosing; ancestor = ancestor->parentWidget())
+        enclosing = qobject_cast<QAbstractScrollArea *>(ancestor);
+    if (enclosing == m_clip && (!enclosing || !m_clipConnections.isEmpty()))
+        return;
+    forgetClipView();
+    if (!enclosing)
+        return;
+    m_clip = enclosing;
+    m_clipViewport = enclosing->viewport();
+    QScrollBar *bar = enclosing->verticalScrollBar();
+    m_clipConnections.append(connect(bar, &QScrollBar::valueChanged, this, &TranscriptRowDocumentView::clipScrolled));
+    m_clipConnections.append(
+        connect(bar, &QScrollBar::rangeChanged, this, &TranscriptRowDocumentView::applyPendingScroll));
+    m_clipViewport->installEventFilter(this);
+}
+
+void TranscriptRowDocumentView::forgetClipView()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_clipConnections))
+        disconnect(connection);
+    m_clipConnections.clear();
+    if (m_clipViewport)
+        m_clipViewport->removeEventFilter(this);
+    m_clip = nullptr;
+    m_clipViewport = nullptr;
+    m_pendingTop.reset();
+}
+
+void TranscriptRowDocumentView::clipScrolled()
+{
+    layoutVisibleRows();
+    // Background measuring waits while the user scrolls, so it never slows a frame down.
+    if (!m_updatingRows && m_measureTimer.isActive())
+        m_measureTimer.start(scrollPauseMs);
+}
+
+bool TranscriptRowDocumentView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && m_clipViewport && watched == m_clipViewport.data())
+        layoutVisibleRows();
+    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 void TranscriptRowDocumentView::layoutPass()
@@ -247,6 +332,7 @@ void TranscriptRowDocumentView::layoutPass()
     // A hidden view has no real size yet; measuring at a provisional width would be wasted.
     if (!isVisible())
         return;
+    observeClipView();
     updateScrollRange();
     layoutVisibleRows();
     handleNavigation();
@@ -307,9 +393,9 @@ void TranscriptRowDocumentView::layoutVisibleRows()
     // top one, so the wanted range is found again (a few rounds settle it).
     for (int round = 0; round < 4; ++round) {
         const QList<qreal> &offsets = currentOffsets();
-        const qreal scroll = verticalScrollBar()->value();
-        const qreal top = scroll - liveMargin;
-        const qreal bottom = scroll + viewport()->height() + liveMargin;
+        const QRectF visible = visibleRect();
+        const qreal top = visible.top() - liveMargin;
+        const qreal bottom = visible.bottom() + liveMargin;
         wanted.clear();
         const qsizetype count = m_utterances.size();
         if (count > 0) {
@@ -391,6 +477,7 @@ void TranscriptRowDocumentView::stopObserving()
 {
     endDragAutoscroll();
     m_focusTimer.stop();
+    forgetClipView();
 }
 
 void TranscriptRowDocumentView::resizeEvent(QResizeEvent *event)
@@ -401,10 +488,7 @@ void TranscriptRowDocumentView::resizeEvent(QResizeEvent *event)
 
 void TranscriptRowDocumentView::scrollContentsBy(int, int)
 {
-    layoutVisibleRows();
-    // Background measuring waits while the user scrolls, so it never slows a frame down.
-    if (!m_updatingRows && m_measureTimer.isActive())
-        m_measureTimer.start(scrollPauseMs);
+    clipScrolled();
 }
 
 void TranscriptRowDocumentView::showEvent(QShowEvent *event)
@@ -428,6 +512,11 @@ void TranscriptRowDocumentView::keyPressEvent(QKeyEvent *event)
     if (event->matches(QKeySequence::Copy)) {
         if (const auto text = selectedText())
             QApplication::clipboard()->setText(*text);
+        return;
+    }
+    // Inside a reading column the column scrolls, by the keys as by everything else.
+    if (m_clip) {
+        QCoreApplication::sendEvent(m_clip, event);
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);

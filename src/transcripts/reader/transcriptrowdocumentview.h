@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QUuid>
@@ -27,6 +28,9 @@ class TranscriptSelectableTextView;
 /// The reader's utterances as rows in one scrolling document. Row heights come from the shared row
 /// text layout and are cached per width (three widths at most); only the rows within 400 px of the
 /// visible area (and a focused or renaming row) are live widgets, taken from a pool and recycled.
+/// Placed inside another scroll area (a reading column that also holds other content), the document
+/// takes its full height there and that area is the one that scrolls: the visible area, autoscroll
+/// and navigation all go through it. Alone, the document scrolls itself.
 /// It also keeps one selection across rows, scrolls to and flashes navigated passages, and walks a
 /// processing focus over the visible rows while an AI action runs.
 ///
@@ -77,6 +81,8 @@ public:
 
     const QList<TranscriptUtterance> &utterances() const { return m_utterances; }
     const QList<qsizetype> &sourceIndices() const { return m_sourceIndices; }
+    const QStringList &speakers() const { return m_speakers; }
+    const std::optional<SpeakerEdit> &pendingEdit() const { return m_pendingEdit; }
     const TranscriptReaderPresentation &presentation() const { return m_presentation; }
     bool isCompact() const { return m_isCompact; }
     /// The row offsets for `width`: one more than the rows, starting at 1, each row ceil(text
@@ -99,10 +105,12 @@ public:
     QRectF rowBand(qsizetype row);
     /// The part of the document the viewport shows.
     QRectF visibleRect() const;
+    /// The scroll area that shows the document: the enclosing one, or the document itself.
+    QAbstractScrollArea *clipArea() const;
 
     /// Creates, reuses, positions and removes rows for the visible area.
     void layoutVisibleRows();
-    /// Ends the drag autoscroll and the processing focus.
+    /// Ends the drag autoscroll and the processing focus, and stops following the enclosing scroll area.
     void stopObserving();
 
     // Selection across rows, fed by the row text views and speaker buttons.
@@ -123,6 +131,8 @@ public:
     std::optional<QUuid> handledNavigation() const { return m_handledNavigation; }
     std::optional<qsizetype> focusedRow() const { return m_focusedRow; }
     bool isFocusWalking() const { return m_focusTimer.isActive(); }
+    /// The live rows whose band meets the visible area, in order.
+    QList<qsizetype> visibleRows() const;
     /// Re-evaluates the processing focus; `advance` moves it to the next visible row.
     void updateProcessingFocus(bool advance);
 
@@ -136,9 +146,21 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void layoutPass();
+    /// Follows the enclosing scroll area's scrolling and size (replacing the one followed before).
+    void observeClipView();
+    void forgetClipView();
+    void clipScrolled();
+    /// Document y of the top of the area the clip shows; its height.
+    qreal scrollTop() const;
+    qreal clipHeight() const;
+    /// Scrolls the clip so that document y `top` lies at its top. An enclosing area may take the
+    /// document's new height a moment later, so the request is held until its range has followed.
+    void scrollDocumentTo(qreal top);
+    void applyPendingScroll();
     RowOffsets &offsetsAt(qreal width);
     /// Runs `measure` on the current width's offsets; when offsets move, the row at the top of the
     /// viewport keeps its place on screen.
@@ -186,6 +208,10 @@ private:
     QTimer m_selectionTimer;
     std::optional<QPointF> m_dragPosition;
     qreal m_lastHeight = 1.0;
+    QPointer<QAbstractScrollArea> m_clip;
+    QPointer<QWidget> m_clipViewport;
+    QList<QMetaObject::Connection> m_clipConnections;
+    std::optional<qreal> m_pendingTop;
 };
 
 } // namespace quendel

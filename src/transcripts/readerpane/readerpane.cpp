@@ -2,7 +2,9 @@
 
 #include "core/localizedtext.h"
 #include "markdown/transcriptmarkdownview.h"
+#include "transcripts/chat/transcriptchatscrollbehavior.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
+#include "transcripts/reader/transcriptprocessingeffect.h"
 #include "transcripts/readerpane/readercontentactions.h"
 #include "transcripts/readerpane/transcriptreaderstate.h"
 #include "ui/design/activityindicator.h"
@@ -14,7 +16,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -86,15 +87,6 @@ QWidget *messagePage(const QString &symbol, const QString &title, QLabel *detail
     return page;
 }
 
-QString utterancesKey(const QList<TranscriptUtterance> &utterances)
-{
-    QString key;
-    for (const TranscriptUtterance &utterance : utterances)
-        key += utterance.speaker + QChar(0x1F) + utterance.text + QChar(0x1F)
-            + QString::number(utterance.start.value_or(-1)) + QChar(0x1E);
-    return key;
-}
-
 } // namespace
 
 ReaderPane::ReaderPane(TranscriptReaderState &state, TranscriptToastPresenter &toasts, QWidget *parent)
@@ -162,8 +154,14 @@ ReaderPane::ReaderPane(TranscriptReaderState &state, TranscriptToastPresenter &t
     m_fade->raise();
 
     connect(&state, &TranscriptReaderState::changed, this, &ReaderPane::refresh);
-    connect(&state, &TranscriptReaderState::transcriptTopScrollRequestChanged, this,
-            [this] { m_scroll->verticalScrollBar()->setValue(0); });
+    m_chatScroll = new TranscriptChatScrollBehavior(m_scroll);
+    m_chatScroll->setTopTarget(m_column);
+    // A jump to the top stops following the chat; it glides unless motion is reduced.
+    connect(&state, &TranscriptReaderState::transcriptTopScrollRequestChanged, this, [this] {
+        m_chatScroll->setNavigationAnimation(Theme::shared().reduceMotion() ? std::chrono::milliseconds(0)
+                                                                             : std::chrono::milliseconds(150));
+        m_chatScroll->setTopScrollRequest(m_state.transcriptTopScrollRequest());
+    });
     connect(&Theme::shared(), &Theme::changed, m_fade, qOverload<>(&QWidget::update));
     refresh();
 }
@@ -176,7 +174,7 @@ QString ReaderPane::failedMessage() const
 void ReaderPane::setUtterancesViewFactory(UtterancesViewFactory factory)
 {
     m_factory = std::move(factory);
-    m_contentKey.clear();
+    m_contentKey.reset();
     refresh();
 }
 
@@ -240,14 +238,21 @@ void ReaderPane::rebuildContent()
     const TranscriptProcessingKind kind = m_state.currentProcessingKind();
     const bool pending = m_state.isSelectedContentPending();
     const bool editable = m_state.canEditSelectedTranscript();
-    QString key;
+    ContentKey key;
     std::function<QWidget *()> build;
     if (pending) {
         const auto utterances = m_state.processingSourceUtterances();
         const QString text = m_state.processingSourceText();
-        key = QLatin1String("source|") + QString::number(int(kind)) + utterancesKey(utterances) + QChar(0x1D) + text;
+        key = ContentKey{ContentKey::Source, int(kind), utterances, text};
         build = [this, utterances, text, kind]() -> QWidget * {
-            QWidget *view = utterances.isEmpty() ? makeMarkdownView(text) : makeUtterancesView(utterances, kind, false);
+            QWidget *view = nullptr;
+            if (utterances.isEmpty()) {
+                // The earlier text stays rendered under the effect (dimmed, or covered while translating).
+                view = makeMarkdownView(text);
+                new TranscriptProcessingEffect(view, kind);
+            } else {
+                view = makeUtterancesView(utterances, kind, false);
+            }
             // The frozen copy takes no clicks while the new text is prepared.
             view->setAttribute(Qt::WA_TransparentForMouseEvents, kind != TranscriptProcessingKind::None);
             view->setAccessibleDescription(
@@ -264,7 +269,7 @@ void ReaderPane::rebuildContent()
             && !m_state.selectedActionKind();
         if (!utterances.isEmpty() || plainTranscript) {
             const auto shown = utterances.isEmpty() ? m_state.plainTextUtterance() : utterances;
-            key = QLatin1String("utterances|") + QString::number(editable) + utterancesKey(shown);
+            key = ContentKey{ContentKey::Utterances, int(editable), shown, QString()};
             build = [this, shown, editable] { return makeUtterancesView(shown, TranscriptProcessingKind::None, editable); };
         } else {
             QString text = m_state.displayedReaderText();
@@ -272,7 +277,7 @@ void ReaderPane::rebuildContent()
                 if (auto action = trimmedModelText(m_state.library().actionText()))
                     text = *action;
             }
-            key = QLatin1String("markdown|") + text;
+            key = ContentKey{ContentKey::Markdown, 0, {}, text};
             build = [this, text] { return makeMarkdownView(text); };
         }
     }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QScrollArea;
@@ -15,13 +16,16 @@ class QVBoxLayout;
 namespace quendel {
 
 class ReaderContentActions;
+class TranscriptChatScrollBehavior;
 class TranscriptReaderState;
 class TranscriptToastPresenter;
 
 /// The reading pane of the selected transcript in one of four states: empty (nothing selected),
 /// loading, failed, and the content: a scrolling column of what is shown (the transcript's
 /// utterances, or a summary, translation or AI output as Markdown, or the frozen earlier content
-/// while a new text is prepared), the content actions, and the chat thread. A soft fade runs
+/// while a new text is prepared), the content actions, and the chat thread. One scroll area holds
+/// it all: the utterance rows take their full height in it and show only what it shows, so the
+/// chat thread lies below the last row and follows its answer as it streams. A soft fade runs
 /// under the header.
 class ReaderPane : public QWidget {
     Q_OBJECT
@@ -47,6 +51,8 @@ public:
     bool showsProcessingSource() const { return m_showsProcessingSource; }
     ReaderContentActions *contentActions() const { return m_actions; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    /// Keeps the column at its end while a chat answer streams; the owner tells it when one does.
+    TranscriptChatScrollBehavior *chatScrollBehavior() const { return m_chatScroll; }
     QString failedMessage() const;
 
     void setUtterancesViewFactory(UtterancesViewFactory factory);
@@ -85,9 +91,21 @@ private:
     ReaderContentActions *m_actions;
     QVBoxLayout *m_chatSlot;
     QWidget *m_fade;
+    TranscriptChatScrollBehavior *m_chatScroll;
     bool m_showsProcessingSource = false;
+    /// What a content view is built from. Lists handed on from the loaded detail share their data,
+    /// so comparing them is cheap even for a long transcript.
+    struct ContentKey {
+        enum Kind { Source, Utterances, Markdown };
+        Kind kind = Markdown;
+        /// The processing kind of a source; whether utterances may be edited.
+        int variant = 0;
+        QList<TranscriptUtterance> utterances;
+        QString text;
+        bool operator==(const ContentKey &) const = default;
+    };
     /// What the shown content view was built from; a rebuild happens only when it changes.
-    QString m_contentKey;
+    std::optional<ContentKey> m_contentKey;
 };
 
 } // namespace quendel

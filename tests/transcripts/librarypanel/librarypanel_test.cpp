@@ -19,8 +19,6 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
-#include <cmath>
-#include <limits>
 
 namespace quendel {
 namespace {
@@ -241,36 +239,6 @@ TEST_F(LibraryPanelTest, CreateButtonAndCollectionSettingsAskForTheEditor)
     std::unique_ptr<QMenu> menu(view->makeContextMenu(items().rowOf(Kind::CollectionRow), nullptr));
     ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(menu->actions().value(0)->isEnabled()) << "a collection the user may not edit";
-}
-
-TEST_F(LibraryPanelTest, OpeningASearchResultNotesWhereToPlay)
-{
-    serveAndLoad(rows(2, 1));
-    struct Case {
-        std::optional<double> startMs;
-        std::optional<double> seconds;
-    };
-    const Case cases[] = {{90500, 90.5},
-                          {0, 0.0},
-                          {-1, std::nullopt},
-                          {std::numeric_limits<double>::infinity(), std::nullopt},
-                          {std::nan(""), std::nullopt},
-                          {std::nullopt, std::nullopt}};
-    for (const Case &c : cases) {
-        AskCitation citation;
-        citation.transcriptUuid = QStringLiteral("t-2");
-        citation.title = QStringLiteral("Title 2");
-        citation.startMs = c.startMs;
-        panel->openSearchResult(citation);
-        const auto &pending = panel->pendingSourcePlayback();
-        ASSERT_EQ(pending.has_value(), c.seconds.has_value()) << c.startMs.value_or(-99);
-        if (pending) {
-            EXPECT_EQ(pending->uuid, QStringLiteral("t-2"));
-            EXPECT_DOUBLE_EQ(pending->seconds, *c.seconds);
-        }
-        EXPECT_EQ(panel->pendingCitation()->transcriptUuid, QStringLiteral("t-2"));
-        EXPECT_EQ(state.sidebarSelection(), (SidebarSelection{SidebarSelection::Kind::Transcript, QStringLiteral("t-2")}));
-    }
 }
 
 TEST_F(LibraryPanelTest, WebAddressCarriesTheWorkspaceOnlyInATeam)

@@ -1,0 +1,297 @@
+// What a 50,000-utterance transcript costs in the signed-in window: the library click to the first
+// painted row, one page step of the reader's scroller, a jump to the end, and the memory the open
+// transcript holds, against a QPlainTextEdit that fetches the same transcript and shows its text,
+// in turns in one run. Both sides fetch the transcript from the stand-in service; every utterance
+// is distinct, so no layout is served from a cache. Prints both sides, the ratios and the goals:
+// first paint within 1 x the plain editor, a page-step frame within 1.5 x and under 8 ms, memory
+// within 1 x.
+
+#include "../inturns.h"
+#include "../servicebench.h"
+#include "api/apiclient.h"
+#include "api/endpoints/transcriptendpoints.h"
+#include "session/workspacestore.h"
+#include "standin/demolibrary.h"
+#include "standin/demooutputs.h"
+#include "standin/standinserver.h"
+#include "transcripts/library/transcriptlistviewmodel.h"
+#include "transcripts/librarypanel/librarypanel.h"
+#include "transcripts/reader/transcriptnativerow.h"
+#include "transcripts/reader/transcriptrowdocumentview.h"
+#include "transcripts/readerpane/readercontent.h"
+#include "transcripts/readerpane/readerpane.h"
+#include "ui/design/theme.h"
+#include "window/accountview.h"
+#include "window/accountviewcontroller.h"
+#include "window/transcriptreadercolumn.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <malloc.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+using namespace quendel;
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int utteranceCount = 50'000;
+constexpr int rounds = 3;
+constexpr int pageSteps = 20;
+
+bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 120s)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limit.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void settle(std::chrono::milliseconds duration = 300ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < duration.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+/// Resident memory of the process in MB, after returning freed heap to the system.
+double residentMegabytes()
+{
+    malloc_trim(0);
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return double(fields.value(1).toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+/// Notes the first paint of any widget `accepts` picks.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(std::function<bool(QObject *)> accepts)
+        : m_accepts(std::move(accepts))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~FirstPaint() override { qApp->removeEventFilter(this); }
+    bool seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_seen && event->type() == QEvent::Paint && m_accepts(watched))
+            m_seen = true;
+        return false;
+    }
+
+private:
+    std::function<bool(QObject *)> m_accepts;
+    bool m_seen = false;
+};
+
+struct Measures {
+    double firstPaint = 0;
+    double pageStep = 0;
+    double scrollToEnd = 0;
+    double memory = 0;
+    qint64 shown = 0;
+};
+
+/// Page steps and the jump to the end of `bar`, each painted at once through `viewport`.
+void scrollAndPaint(QScrollBar *bar, QWidget *viewport, Measures &measures)
+{
+    std::vector<double> steps;
+    for (int step = 0; step < pageSteps; ++step) {
+        QElapsedTimer timer;
+        timer.start();
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        viewport->repaint();
+        steps.push_back(double(timer.nsecsElapsed()) / 1e6);
+        QCoreApplication::processEvents();
+    }
+    measures.pageStep = bench::timingOf(steps).median;
+    QElapsedTimer timer;
+    timer.start();
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    viewport->repaint();
+    measures.scrollToEnd = double(timer.nsecsElapsed()) / 1e6;
+}
+
+void printMetric(const char *what, const char *unit, const std::vector<double> &ours, const std::vector<double> &theirs,
+                 double goal, std::optional<double> absoluteGoal = std::nullopt)
+{
+    const bench::Timing a = bench::timingOf(ours);
+    const bench::Timing b = bench::timingOf(theirs);
+    std::printf("  %-22s reader min %9.2f %s median %9.2f %s | plain editor min %9.2f %s median %9.2f %s", what, a.minimum,
+                unit, a.median, unit, b.minimum, unit, b.median, unit);
+    const double ratio = a.median / b.median;
+    std::printf(" | ratio %.3f", ratio);
+    if (goal > 0)
+        std::printf(" (goal <= %.2f: %s)", goal, ratio <= goal ? "met" : "missed");
+    if (absoluteGoal)
+        std::printf(" (goal < %.0f %s: %s)", *absoluteGoal, unit, a.median < *absoluteGoal ? "met" : "missed");
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Theme::registerUiFont();
+    Theme::shared().applyToApplication();
+    QTemporaryDir folder;
+
+    standin::StandinServer server;
+    if (!server.listen())
+        return 2;
+    bench::serveOnePersonalWorkspace(server);
+    server.on("GET", "/v1/user", standin::Reply::json(200, {{"email", "ada@example.invalid"}, {"uuid", "u-1"}}));
+    server.on("GET", "/v1/subscription", standin::Reply::json(200, {{"plan", "pro"}}));
+    const auto row = [](int id, const std::string &title) {
+        return json{{"id", id},
+                    {"uuid", "t-" + std::to_string(id)},
+                    {"source", "desktop"},
+                    {"headline", title},
+                    {"created_at", 1'765'000'000 + id},
+                    {"starred", false},
+                    {"collections", json::array()}};
+    };
+    json longRow = row(2, "Full-day workshop");
+    longRow["utterances"] = standin::demoDistinctWorkshopUtterances(utteranceCount);
+    json shortRow = row(1, "Short call");
+    shortRow["utterances"] = standin::demoUtterances("Short call");
+    standin::installLibraryRoutes(server, std::make_shared<standin::DemoLibrary>(json::array({longRow, shortRow}),
+                                                                                 json::array(), 20, QByteArray()));
+
+    bench::BenchTokens tokens;
+    APIClient client(tokens, server.serviceHosts());
+    QSettings settings(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    WorkspaceStore store(client, settings);
+    client.setWorkspaceContext(&store);
+
+    AccountView window(tokens, client, store, server.serviceHosts(), settings, [] {});
+    window.resize(1200, 800);
+    window.show();
+    TranscriptListViewModel *list = nullptr;
+    if (!waitUntil([&] {
+            list = window.controller() ? &window.controller()->transcriptsModel() : nullptr;
+            return list && !list->isLoading() && list->transcripts().size() == 2;
+        })) {
+        std::fprintf(stderr, "the library did not load\n");
+        return 2;
+    }
+    const auto listed = [&](const char *uuid) {
+        for (const TranscriptSummary &summary : list->transcripts())
+            if (summary.uuid == QLatin1String(uuid))
+                return summary;
+        return TranscriptSummary();
+    };
+    const TranscriptSummary workshop = listed("t-2");
+    const TranscriptSummary shortCall = listed("t-1");
+    TranscriptReaderColumn *column = window.readerColumn();
+    QScrollArea *area = column->pane()->scrollArea();
+
+    // The plain editor in a window of the reader pane's size, with the reading font.
+    QPlainTextEdit plain;
+    plain.setReadOnly(true);
+    plain.setFont(Theme::uiFont(ReaderPane::readerFontSize));
+    plain.resize(area->size());
+    plain.show();
+
+    const auto openShort = [&] {
+        window.libraryPanel()->selectTranscript(shortCall);
+        waitUntil([&] {
+            const auto &detail = list->selectedTranscriptDetail();
+            return detail && detail->uuid == shortCall.uuid && column->utterancesDocument();
+        });
+        settle();
+    };
+
+    const auto reader = [&]() -> Measures {
+        openShort();
+        Measures measures;
+        const double before = residentMegabytes();
+        FirstPaint painted([](QObject *object) { return qobject_cast<TranscriptNativeRow *>(object) != nullptr; });
+        QElapsedTimer timer;
+        timer.start();
+        window.libraryPanel()->selectTranscript(workshop);
+        waitUntil([&] {
+            TranscriptRowDocumentView *document = column->utterancesDocument();
+            return document && document->utterances().size() == utteranceCount && painted.seen();
+        });
+        measures.firstPaint = double(timer.nsecsElapsed()) / 1e6;
+        measures.shown = column->utterancesDocument()->utterances().size();
+        settle();
+        scrollAndPaint(area->verticalScrollBar(), area->viewport(), measures);
+        settle();
+        measures.memory = residentMegabytes() - before;
+        return measures;
+    };
+
+    const auto plainEditor = [&]() -> Measures {
+        plain.clear();
+        Measures measures;
+        const double before = residentMegabytes();
+        FirstPaint painted([&](QObject *object) { return object == plain.viewport(); });
+        QElapsedTimer timer;
+        timer.start();
+        const TranscriptDetailResponse response = bench::waitFor(fetchTranscriptDetail(client, workshop.uuid));
+        std::optional<TranscriptDetail> detail = response.transcript;
+        plain.setPlainText(joinedUtteranceText(detail->utterances()));
+        waitUntil([&] { return painted.seen(); });
+        measures.firstPaint = double(timer.nsecsElapsed()) / 1e6;
+        measures.shown = (plain.blockCount() + 1) / 2;
+        settle();
+        scrollAndPaint(plain.verticalScrollBar(), plain.viewport(), measures);
+        settle();
+        measures.memory = residentMegabytes() - before;
+        plain.clear();
+        return measures;
+    };
+
+    std::vector<Measures> ours;
+    std::vector<Measures> theirs;
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            ours.push_back(reader());
+            theirs.push_back(plainEditor());
+        } else {
+            theirs.push_back(plainEditor());
+            ours.push_back(reader());
+        }
+    }
+    const auto field = [](const std::vector<Measures> &all, double Measures::*member) {
+        std::vector<double> values;
+        for (const Measures &measures : all)
+            values.push_back(measures.*member);
+        return values;
+    };
+    std::printf("%d distinct utterances in the window's reader against a QPlainTextEdit (%d rounds in turns)\n",
+                utteranceCount, rounds);
+    printMetric("click to first paint", "ms", field(ours, &Measures::firstPaint), field(theirs, &Measures::firstPaint), 1.0);
+    printMetric("page-step frame", "ms", field(ours, &Measures::pageStep), field(theirs, &Measures::pageStep), 1.5, 8.0);
+    printMetric("scroll to end", "ms", field(ours, &Measures::scrollToEnd), field(theirs, &Measures::scrollToEnd), 0);
+    printMetric("memory", "MB", field(ours, &Measures::memory), field(theirs, &Measures::memory), 1.0);
+    std::printf("  shown: reader %lld utterances, plain editor %lld paragraphs\n", static_cast<long long>(ours[0].shown),
+                static_cast<long long>(theirs[0].shown));
+    std::fflush(stdout);
+    return ours[0].shown == theirs[0].shown ? 0 : 1;
+}
