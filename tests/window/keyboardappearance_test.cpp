@@ -3,6 +3,7 @@
 // translation menu is worked without the pointer, the desktop's switch to dark repaints the open
 // window, and the slim scroll bars and the palette popup are photographed in both schemes.
 
+#include "../recording/hud/hudtestsupport.h"
 #include "standin/demooperations.h"
 #include "transcripts/chat/promptinputtextview.h"
 #include "transcripts/chat/transcriptchatcomposer.h"
@@ -86,6 +87,9 @@ protected:
         standin::installLibraryRoutes(server, library);
         standin::installOperationRoutes(server, std::make_shared<standin::DemoOperations>(library));
         view = new AccountView(tokens, *client, *store, server.serviceHosts(), *settings, [] {});
+        // The window's toolbar (with the reader's translation menu) comes with the recording model.
+        recording = models.makeViewModel();
+        view->setRecordingModel(recording.get());
         QObject::connect(view, &AccountView::toolbarCreated, &window, [this](QToolBar *bar) { window.addToolBar(bar); });
         window.setCentralWidget(view);
         window.resize(1280, 800);
@@ -109,6 +113,8 @@ protected:
         processEventsFor(50ms);
     }
 
+    HUDModels models;
+    decltype(models.makeViewModel()) recording;
     QMainWindow window;
     AccountView *view = nullptr;
 };
@@ -148,7 +154,7 @@ TEST_F(KeyboardAppearanceTest, TabVisitsEveryControlOnceInReadingOrderEachWithAR
     ASSERT_TRUE(chain.contains(libraryList));
     ASSERT_TRUE(chain.contains(composerInput));
     EXPECT_LT(chain.indexOf(libraryList), chain.indexOf(composerInput));
-    QToolButton *translate = view->toolbar()->headerControls()->translationMenu()->control()->button();
+    QToolButton *translate = window.findChild<TranslationMenu *>()->control()->button();
     EXPECT_LT(chain.indexOf(translate), chain.indexOf(libraryList));
 
     // Shift+Tab walks back; typing after Tab lands in the control that shows the ring.
@@ -166,7 +172,7 @@ TEST_F(KeyboardAppearanceTest, TabVisitsEveryControlOnceInReadingOrderEachWithAR
 
 TEST_F(KeyboardAppearanceTest, TheTranslationMenuIsWorkedWithTheKeyboardAlone)
 {
-    TranslationMenu *menu = view->toolbar()->headerControls()->translationMenu();
+    TranslationMenu *menu = window.findChild<TranslationMenu *>();
     QToolButton *globe = menu->control()->button();
     ASSERT_TRUE(waitUntil([&] { return globe->isEnabled(); }));
     globe->setFocus(Qt::TabFocusReason);

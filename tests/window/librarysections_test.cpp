@@ -18,6 +18,7 @@
 #include "windowfixture.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <QRandomGenerator>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -193,9 +194,19 @@ TEST_F(LibrarySectionsTest, EverySectionListsTheServicesRowsAfterStartEditsAndMa
     }();
     panel.assignCollection(rowOf(QStringLiteral("40")), research);
     panel.archive(rowOf(QStringLiteral("30")));
+    // Every edit has come back: the archived row is gone, the filed one names its collection.
+    const auto listedRow = [&](const QString &id) -> const TranscriptSummary * {
+        for (const TranscriptSummary &row : list().transcripts())
+            if (row.recordId == id)
+                return &row;
+        return nullptr;
+    };
     ASSERT_TRUE(waitUntil([&] {
+        const TranscriptSummary *filed = listedRow(QStringLiteral("40"));
+        const bool refiled = filed && std::any_of(filed->collections.begin(), filed->collections.end(),
+                                                  [&](const auto &c) { return c.uuid == research.uuid; });
         return server.requests("POST", "/v1/transcript/{id}/action").size() >= size_t(requestsBefore + 4)
-            && server.requests("POST", "/api/transcript/{id}/collections").size() == 1 && !list().isCollectionsLoading();
+            && !listedRow(QStringLiteral("30")) && refiled && !list().isCollectionsLoading();
     }));
     processEventsFor(100ms);
     expectEverySectionMatchesTheService("after starring, filing and archiving");

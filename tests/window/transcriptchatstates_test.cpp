@@ -44,6 +44,9 @@ protected:
         thread = view->findChild<TranscriptChatThread *>();
         ASSERT_NE(thread, nullptr);
         ASSERT_TRUE(waitUntil([&] { return composer->isPromptEditable(); }));
+        // The chat the service keeps for the transcript comes with its detail.
+        ASSERT_TRUE(waitUntil([&] { return !chat().messages().isEmpty(); }));
+        earlier = int(chat().messages().size());
     }
 
     /// Types `question` into the composer and sends it with Ctrl+Return, as a user does.
@@ -66,6 +69,7 @@ protected:
 
     TranscriptChatComposer *composer = nullptr;
     TranscriptChatThread *thread = nullptr;
+    int earlier = 0;
 };
 
 TEST_F(TranscriptChatStatesTest, AFailedAnswerOffersRetryWhichAsksTheQuestionOnceMore)
@@ -75,7 +79,7 @@ TEST_F(TranscriptChatStatesTest, AFailedAnswerOffersRetryWhichAsksTheQuestionOnc
     ask(QStringLiteral("What was decided?"));
     ASSERT_TRUE(waitUntil([&] { return thread->retryButton()->isVisible(); }));
     EXPECT_EQ(thread->errorLine()->text(), QStringLiteral("The chat service is busy."));
-    ASSERT_EQ(chat().messages().size(), 2);
+    ASSERT_EQ(chat().messages().size(), earlier + 2);
     EXPECT_EQ(chat().messages().last().text, QStringLiteral("Unable to load response."));
     EXPECT_TRUE(composer->isPromptEditable()) << "a failure does not lock the composer";
 
@@ -91,10 +95,10 @@ TEST_F(TranscriptChatStatesTest, AFailedAnswerOffersRetryWhichAsksTheQuestionOnc
     stream->end();
     ASSERT_TRUE(waitUntil([&] { return !chat().isStreaming(); }));
     // The question stands once, followed by its answer; the failed attempt is gone.
-    ASSERT_EQ(chat().messages().size(), 2);
-    EXPECT_EQ(chat().messages()[0].text, QStringLiteral("What was decided?"));
-    EXPECT_EQ(chat().messages()[1].text, QStringLiteral("The plan stands."));
-    EXPECT_EQ(thread->rows().size(), 2);
+    ASSERT_EQ(chat().messages().size(), earlier + 2);
+    EXPECT_EQ(chat().messages()[earlier].text, QStringLiteral("What was decided?"));
+    EXPECT_EQ(chat().messages()[earlier + 1].text, QStringLiteral("The plan stands."));
+    EXPECT_EQ(thread->rows().size(), earlier + 2);
     EXPECT_EQ(askedQuestions().size(), 2);
 }
 
@@ -121,7 +125,7 @@ TEST_F(TranscriptChatStatesTest, DuringAnAccountBlockTheComposerIsDisabledAndNot
     QTest::mouseClick(composer->sendButton(), Qt::LeftButton);
     processEventsFor(200ms);
     EXPECT_EQ(askedQuestions(), QStringList({QStringLiteral("first")}));
-    EXPECT_EQ(chat().messages().size(), 2);
+    EXPECT_EQ(chat().messages().size(), earlier + 2);
 }
 
 TEST_F(TranscriptChatStatesTest, AskingAboutAPassageLeavesTheFocusInTheComposer)

@@ -1,11 +1,59 @@
 #include "ui/design/focusring.h"
 
+#include "ui/design/palette.h"
+#include "ui/design/theme.h"
+
 #include <QApplication>
 #include <QFocusEvent>
-#include <QFocusFrame>
 #include <QMenu>
+#include <QPainter>
+#include <algorithm>
 
 namespace quendel {
+
+/// The ring itself: a child laid over the whole of its widget that draws the accent outline inside
+/// the widget's edge and lets every click through.
+class FocusRingOverlay : public QWidget {
+public:
+    explicit FocusRingOverlay(QWidget *target)
+        : QWidget(target)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        target->installEventFilter(this);
+        follow();
+        show();
+    }
+
+    QWidget *target() const { return parentWidget(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded))
+            follow();
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        constexpr qreal width = 2;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Theme::shared().color(palette::workspaceAccentColor), width));
+        painter.setBrush(Qt::NoBrush);
+        const qreal radius = std::min<qreal>(6, std::min(height(), this->width()) / 2.0);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), radius, radius);
+    }
+
+private:
+    void follow()
+    {
+        setGeometry(parentWidget()->rect());
+        raise();
+    }
+};
 
 namespace {
 
@@ -24,9 +72,9 @@ void FocusRing::install()
 
 QWidget *FocusRing::target()
 {
-    if (!installed || !installed->m_frame || !installed->m_frame->isVisible())
+    if (!installed || !installed->m_overlay)
         return nullptr;
-    return installed->m_frame->widget();
+    return installed->m_overlay->target();
 }
 
 bool FocusRing::eventFilter(QObject *watched, QEvent *event)
@@ -68,18 +116,15 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event)
 
 void FocusRing::surround(QWidget *widget)
 {
-    // Menus and windows draw their own current item; a frame cannot sit outside a window.
+    // Menus and windows draw their own current item.
     if (widget && (widget->isWindow() || qobject_cast<QMenu *>(widget)))
         widget = nullptr;
-    if (!widget) {
-        if (m_frame)
-            m_frame->setWidget(nullptr);
+    if (m_overlay && m_overlay->target() == widget)
         return;
-    }
-    // The frame is a child of the widget's parent and goes with it: made again when gone.
-    if (!m_frame)
-        m_frame = new QFocusFrame;
-    m_frame->setWidget(widget);
+    // The overlay belongs to its widget and goes with it.
+    delete m_overlay.data();
+    if (widget)
+        m_overlay = new FocusRingOverlay(widget);
 }
 
 } // namespace quendel

@@ -3,15 +3,16 @@
 #include <QObject>
 #include <QPointer>
 
-class QFocusFrame;
 class QWidget;
 
 namespace quendel {
 
+class FocusRingOverlay;
+
 /// The keyboard focus ring of the whole application: once the user moves the focus with the
 /// keyboard (Tab, Shift+Tab, a shortcut), whichever widget holds the focus, standard or painted by
-/// us, is outlined by the theme's ring (the style's focus frame); a click puts the ring away until
-/// the keyboard moves the focus again. Main thread; one per application.
+/// us, is outlined by the theme's accent ring, drawn inside its edge so no parent clips it; a click
+/// puts the ring away until the keyboard moves the focus again. Main thread; one per application.
 class FocusRing : public QObject {
     Q_OBJECT
 public:
@@ -28,7 +29,7 @@ private:
     FocusRing() = default;
     void surround(QWidget *widget);
 
-    QPointer<QFocusFrame> m_frame;
+    QPointer<FocusRingOverlay> m_overlay;
     bool m_keyboardMode = false;
 };
 

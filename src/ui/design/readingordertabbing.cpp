@@ -1,7 +1,6 @@
 #include "ui/design/readingordertabbing.h"
 
 #include <QApplication>
-#include <QFocusFrame>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -23,7 +22,7 @@ QList<QWidget *> childrenInReadingOrder(const QWidget *parent)
     QList<QWidget *> children;
     for (QObject *object : parent->children()) {
         auto *child = qobject_cast<QWidget *>(object);
-        if (child && !child->isWindow() && !child->isHidden() && !qobject_cast<QFocusFrame *>(child))
+        if (child && !child->isWindow() && !child->isHidden())
             children.append(child);
     }
     std::stable_sort(children.begin(), children.end(), [](const QWidget *a, const QWidget *b) {

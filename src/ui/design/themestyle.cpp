@@ -13,7 +13,6 @@ namespace {
 constexpr qreal cornerRadius = 6;
 constexpr int buttonHeight = 30;
 constexpr int fieldHeight = 30;
-constexpr int focusRingMargin = 3;
 // Scroll bars: the room they take, and the capsule's thickness at rest and under the pointer.
 constexpr int scrollBarExtent = 12;
 constexpr qreal scrollBarThin = 4;
@@ -54,9 +53,6 @@ int ThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, cons
     switch (metric) {
     case PM_ButtonMargin:
         return 14;
-    case PM_FocusFrameHMargin:
-    case PM_FocusFrameVMargin:
-        return focusRingMargin;
     case PM_ScrollBarExtent:
         return scrollBarExtent;
     case PM_ScrollBarSliderMin:
@@ -123,25 +119,6 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
         break;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
-}
-
-void ThemeStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
-                             const QWidget *widget) const
-{
-    if (element == CE_FocusFrame) {
-        // Inside the frame's margin around the widget, following its rounded corners.
-        const qreal width = 2;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(option->palette.color(QPalette::Highlight), width));
-        painter->setBrush(Qt::NoBrush);
-        const qreal inset = width / 2;
-        const qreal radius = cornerRadius + focusRingMargin - inset;
-        painter->drawRoundedRect(QRectF(option->rect).adjusted(inset, inset, -inset, -inset), radius, radius);
-        painter->restore();
-        return;
-    }
-    QProxyStyle::drawControl(element, option, painter, widget);
 }
 
 QRect ThemeStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl subControl,
