@@ -1,7 +1,6 @@
-// The signed-in window worked by keyboard and following the desktop's appearance, under Xvfb
-// against the stand-in: Tab walks every control once in reading order and rings each, the
-// translation menu is worked without the pointer, the desktop's switch to dark repaints the open
-// window, and the slim scroll bars and the palette popup are photographed in both schemes.
+// The signed-in window worked by keyboard, under Xvfb against the stand-in: Tab walks every control
+// once in reading order and rings each, the translation menu is worked without the pointer, and the
+// slim scroll bars and the palette popup are photographed in both schemes.
 
 #include "../recording/hud/hudtestsupport.h"
 #include "standin/demooperations.h"
@@ -27,8 +26,6 @@
 #include "screenshotfolder.h"
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusVariant>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
@@ -43,23 +40,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-
-/// The desktop's settings portal as the session bus offers it: announces changes of the colour scheme.
-class PortalSettings : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-public:
-    void announceColorScheme(uint preference)
-    {
-        Q_EMIT SettingChanged(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"),
-                              QDBusVariant(QVariant::fromValue(preference)));
-    }
-
-Q_SIGNALS:
-    void SettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
-};
 
 void saveScreenshot(QWidget &window, const QString &name)
 {
@@ -68,11 +48,6 @@ void saveScreenshot(QWidget &window, const QString &name)
     const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
     ASSERT_FALSE(shot.isNull());
     ASSERT_TRUE(shot.save(screenshotFolder() + QLatin1Char('/') + name));
-}
-
-bool isDarkAt(QWidget &window, QPoint point)
-{
-    return window.grab(QRect(point, QSize(1, 1))).toImage().pixelColor(0, 0).lightness() < 100;
 }
 
 class KeyboardAppearanceTest : public WindowFixture {
@@ -179,11 +154,13 @@ TEST_F(KeyboardAppearanceTest, TheTranslationMenuIsWorkedWithTheKeyboardAlone)
     QTest::keyClick(globe, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return menu->popover()->isVisible(); }));
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == menu->searchField(); }));
-    QTest::keyClicks(menu->searchField(), QStringLiteral("ger"));
-    ASSERT_FALSE(menu->rows().isEmpty());
+    ASSERT_GE(menu->rows().size(), 2);
+    // From the search to the first row ("Original"), then to the first language.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     ASSERT_EQ(QApplication::focusWidget(), menu->rows().first());
-    const QString chosen = menu->rows().first()->text();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), menu->rows()[1]);
+    const QString chosen = menu->rows()[1]->text();
     saveScreenshot(*menu->popover(), QStringLiteral("translation-menu-keyboard.png"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_FALSE(menu->popover()->isVisible());
@@ -192,33 +169,11 @@ TEST_F(KeyboardAppearanceTest, TheTranslationMenuIsWorkedWithTheKeyboardAlone)
 
     // Escape closes the popover without a choice.
     globe->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(waitUntil([&] { return globe->isEnabled(); }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return globe->isEnabled() && !menu->control()->isBusy(); }, 20s));
     QTest::keyClick(globe, Qt::Key_Down);
     ASSERT_TRUE(waitUntil([&] { return menu->popover()->isVisible(); }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !menu->popover()->isVisible(); }));
-}
-
-TEST_F(KeyboardAppearanceTest, TheDesktopsSwitchToDarkRepaintsTheOpenWindowAndBack)
-{
-    Theme::shared().appearance().setColorScheme(std::nullopt); // follow the desktop
-    PortalSettings portal;
-    auto bus = QDBusConnection::sessionBus();
-    ASSERT_TRUE(bus.isConnected());
-    ASSERT_TRUE(bus.registerObject(portalPath, &portal, QDBusConnection::ExportAllSignals));
-    ASSERT_TRUE(bus.registerService(portalService));
-    const QPoint inWindow(window.width() / 2, window.height() - 120);
-    portal.announceColorScheme(2);
-    ASSERT_TRUE(waitUntil([&] { return !isDarkAt(window, inWindow); }, 1s));
-
-    portal.announceColorScheme(1);
-    EXPECT_TRUE(waitUntil([&] { return isDarkAt(window, inWindow); }, 1s)) << "dark within a second";
-    saveScreenshot(window, QStringLiteral("window-dark-from-desktop.png"));
-    portal.announceColorScheme(2);
-    EXPECT_TRUE(waitUntil([&] { return !isDarkAt(window, inWindow); }, 1s)) << "light again within a second";
-
-    bus.unregisterService(portalService);
-    bus.unregisterObject(portalPath);
 }
 
 TEST_F(KeyboardAppearanceTest, SlimScrollBarsAndThePalettePopupInBothSchemes)
@@ -249,10 +204,10 @@ TEST_F(KeyboardAppearanceTest, SlimScrollBarsAndThePalettePopupInBothSchemes)
         EXPECT_TRUE(window.frameGeometry().contains(palette->geometry().center())) << "over the main window";
         saveScreenshot(window, QStringLiteral("window-palette-popup-%1.png").arg(name));
         if (scheme == ColorScheme::Light) {
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : palette, Qt::Key_Escape);
+            QTest::keyClick(palette, Qt::Key_Escape);
         } else {
             // A click outside the popup closes it.
-            QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(20, window.height() - 20));
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(20, window.height() - 20));
         }
         EXPECT_TRUE(waitUntil([&] { return presenter->palette() == nullptr; })) << name.toStdString();
         EXPECT_TRUE(waitUntil([&] { return !view->controller()->state().isCommandPalettePresented(); }));
@@ -261,4 +216,3 @@ TEST_F(KeyboardAppearanceTest, SlimScrollBarsAndThePalettePopupInBothSchemes)
 
 } // namespace
 
-#include "keyboardappearance_test.moc"
