@@ -9,6 +9,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -163,11 +164,35 @@ qreal MarkdownBlockLayout::layoutCode(qreal width)
     return m_viewport.bottom() + codeInset;
 }
 
+QList<qreal> MarkdownBlockLayout::leastColumnWidths() const
+{
+    using markdownmetrics::tableCellInset;
+    const TranscriptMarkdownTable &table = m_block.table;
+    const QFontMetricsF header(Theme::uiFont(m_style.fontSize, QFont::DemiBold));
+    const QFontMetricsF body(Theme::uiFont(m_style.fontSize));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const auto widestWord = [](const QFontMetricsF &metrics, const QString &text) {
+        qreal widest = 0;
+        for (const QString &word : text.split(blanks, Qt::SkipEmptyParts))
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+        return widest;
+    };
+    QList<qreal> widths;
+    for (qsizetype c = 0; c < table.headers.size(); ++c) {
+        qreal widest = widestWord(header, table.headers.at(c));
+        for (const QStringList &row : table.rows)
+            widest = std::max(widest, widestWord(body, markdownmetrics::normalizedRow(table, row).at(c)));
+        // A column never gets narrower than a few characters, even with short words.
+        widths.append(std::ceil(std::max(widest, 3 * m_style.fontSize)) + 2 * tableCellInset);
+    }
+    return widths;
+}
+
 qreal MarkdownBlockLayout::layoutTable(qreal width)
 {
     using markdownmetrics::tableCellInset;
     const TranscriptMarkdownTable &table = m_block.table;
-    m_columnWidths = markdownmetrics::tableColumnWidths(table, width, m_style.fontSize);
+    m_columnWidths = markdownmetrics::tableColumnWidths(table, width, m_style.fontSize, leastColumnWidths());
     const qsizetype columns = m_columnWidths.size();
     m_rowEdges.clear();
     qreal y = 0;

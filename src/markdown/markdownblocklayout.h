@@ -90,6 +90,8 @@ private:
     void addTextRun(const QString &text, bool bold, Qt::Alignment alignment, qreal scale, QChar separator);
     void addCodeRun();
     qreal layoutTable(qreal width);
+    /// Per column: its widest word (header or cell) with the cell insets, so cells wrap unbroken.
+    QList<qreal> leastColumnWidths() const;
     qreal layoutCode(qreal width);
     qreal scrolledHeight(qreal width, qreal contentHeight);
     void paintTable(QPainter &painter, QPointF origin) const;

@@ -23,11 +23,18 @@ qreal tableColumnWeight(const TranscriptMarkdownTable &table, int column)
     return std::sqrt(qreal(std::max<qsizetype>(longest, 1)));
 }
 
-QList<qreal> tableColumnWidths(const TranscriptMarkdownTable &table, qreal availableWidth, qreal fontSize)
+QList<qreal> tableColumnWidths(const TranscriptMarkdownTable &table, qreal availableWidth, qreal fontSize,
+                               const QList<qreal> &leastWidths)
 {
     const int columns = int(table.headers.size());
     const qreal minimum = std::max(140 * fontSize / 17, qreal(140));
-    const qreal spare = std::max(availableWidth - columns * minimum, qreal(0));
+    QList<qreal> floors(columns, minimum);
+    if (columns * minimum > availableWidth && leastWidths.size() == columns)
+        floors = leastWidths;
+    qreal floorTotal = 0;
+    for (const qreal floor : std::as_const(floors))
+        floorTotal += floor;
+    const qreal spare = std::max(availableWidth - floorTotal, qreal(0));
     QList<qreal> weights;
     qreal total = 0;
     for (int column = 0; column < columns; ++column) {
@@ -36,8 +43,8 @@ QList<qreal> tableColumnWidths(const TranscriptMarkdownTable &table, qreal avail
     }
     total = std::max(total, qreal(1));
     QList<qreal> widths;
-    for (const qreal weight : weights)
-        widths.append(minimum + spare * weight / total);
+    for (int column = 0; column < columns; ++column)
+        widths.append(floors.at(column) + spare * weights.at(column) / total);
     return widths;
 }
 

@@ -22,8 +22,13 @@ qreal headingScale(int level);
 qreal availableWidthFor(qreal width);
 /// √(longest cell of column `column`, at least 1), rows without that cell counting 0.
 qreal tableColumnWeight(const TranscriptMarkdownTable &table, int column);
-/// One width per header cell: at least max(140 × fontSize / 17, 140), the spare width shared by the weights.
-QList<qreal> tableColumnWidths(const TranscriptMarkdownTable &table, qreal availableWidth, qreal fontSize);
+/// One width per header cell: at least max(140 × fontSize / 17, 140), the spare width shared by the
+/// weights. When those widths do not fit but `leastWidths` (what each column needs to wrap its cells
+/// without breaking a word) do, each column gets its least width and the spare is shared the same
+/// way; when even those do not fit, the least widths (the table then scrolls). No `leastWidths`: the
+/// 140 floor stands for them.
+QList<qreal> tableColumnWidths(const TranscriptMarkdownTable &table, qreal availableWidth, qreal fontSize,
+                               const QList<qreal> &leastWidths = {});
 /// A body row cut or padded with empty cells to the header's length.
 QStringList normalizedRow(const TranscriptMarkdownTable &table, const QStringList &row);
 

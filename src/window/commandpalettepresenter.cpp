@@ -8,6 +8,8 @@
 #include "window/accountviewcontroller.h"
 #include "window/windowpalettecommands.h"
 
+#include <algorithm>
+
 namespace quendel {
 
 namespace {
@@ -70,7 +72,15 @@ void CommandPalettePresenter::present()
     m_palette = new WorkspaceCommandPalette(m_controller.transcriptsModel().transcripts(), commands, search, select,
                                             m_window);
     m_palette->setAttribute(Qt::WA_DeleteOnClose);
-    m_palette->setWindowModality(Qt::WindowModal);
+    // A frameless popup over the window: Escape or a click outside closes it (as a rejection).
+    m_palette->setWindowModality(Qt::NonModal);
+    m_palette->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    if (m_window) {
+        const QRect frame = m_window->window()->geometry();
+        const QSize size = m_palette->size();
+        m_palette->move(frame.x() + (frame.width() - size.width()) / 2,
+                        frame.y() + std::max(0, std::min(frame.height() / 6, frame.height() - size.height())));
+    }
     // The palette closes before it calls a chosen command, which then becomes the pending action;
     // the closing is complete on the next turn of the event loop, and the pending action runs then.
     connect(m_palette, &QDialog::finished, this, [this] {

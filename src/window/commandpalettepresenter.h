@@ -10,10 +10,11 @@ namespace quendel {
 class AccountViewController;
 class WindowPaletteCommands;
 
-/// Shows the command palette, window-modal over `window`, while the window state asks for it
-/// (the rail, the sidebar and the menu's Search ask through the shell state, which it keeps equal
-/// to the window state). Each showing is built afresh with the workspace context version of that
-/// moment; when the palette has closed, the state is cleared and the chosen command runs.
+/// Shows the command palette as a frameless popup over `window`, closed by Escape or a click
+/// outside, while the window state asks for it (the rail, the sidebar and the menu's Search ask
+/// through the shell state, which it keeps equal to the window state). Each showing is built afresh
+/// with the workspace context version of that moment; when the palette has closed, the state is
+/// cleared and the chosen command runs.
 class CommandPalettePresenter : public QObject {
     Q_OBJECT
 public:

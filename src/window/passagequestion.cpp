@@ -34,6 +34,8 @@ void PassageQuestion::askAboutPassage(const QString &passage)
     m_toasts.show(localizedText(QStringLiteral("transcript.selection.ready"),
                                 QStringLiteral("Passage added. Add your question below.")),
                   TranscriptToast::Kind::Neutral);
+    if (m_focusComposer)
+        m_focusComposer();
 }
 
 } // namespace quendel

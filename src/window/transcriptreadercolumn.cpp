@@ -21,6 +21,7 @@
 #include "window/accountviewcontroller.h"
 #include "window/composerbackdrop.h"
 #include "window/passagebookmarksmenu.h"
+#include "window/passagequestion.h"
 #include "window/readerpassagebinding.h"
 #include "window/transcriptfindbar.h"
 #include "window/transcriptfindbutton.h"
@@ -34,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -137,6 +139,10 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
             m_composer->setPrompt(m_controller.state().transcriptPrompt());
     });
     layout->addWidget(m_composerRow);
+    controller.passageQuestion().setFocusComposer([composer = QPointer<TranscriptChatComposer>(m_composer)] {
+        if (composer)
+            composer->focusPrompt();
+    });
     m_composerBackdrop = new ComposerBackdrop(m_composerRow, readerSurfaceColor());
 
     m_toast = new TranscriptToastOverlay(controller.toasts(), list, this);

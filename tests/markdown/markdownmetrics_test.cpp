@@ -32,6 +32,18 @@ TEST(MarkdownMetrics, TableColumnWidths)
     };
     for (const Case &c : cases)
         EXPECT_EQ(markdownmetrics::tableColumnWidths(table, c.available, c.fontSize), c.widths) << c.available;
+
+    // With the columns' least widths (their widest words) a table too narrow for the 140 floor still
+    // fits, wrapping its cells; only one whose words do not fit scrolls.
+    const QList<qreal> least{40, 60, 100};
+    const QList<Case> fitting = {
+        {340, 17, {60, 100, 180}},   // 140 spare shared 1 : 2 : 4
+        {200, 17, {40, 60, 100}},    // just fits
+        {150, 17, {40, 60, 100}},    // the words cannot fit: the table scrolls
+        {700, 17, {180, 220, 300}},  // room for the floor: as without least widths
+    };
+    for (const Case &c : fitting)
+        EXPECT_EQ(markdownmetrics::tableColumnWidths(table, c.available, c.fontSize, least), c.widths) << c.available;
     const TranscriptMarkdownTable empty{{QString(), QString()}, {}, {}};
     EXPECT_EQ(markdownmetrics::tableColumnWidths(empty, 480, 17), (QList<qreal>{240, 240}));
 }

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <numeric>
 
 using namespace quendel;
 
@@ -69,29 +70,39 @@ TEST(TranscriptMarkdownView, LevelFourHeadingIsSemiboldAtOnePointZeroEightWithSp
 TEST(TranscriptMarkdownView, TableColumnsFollowTheAvailableWidth)
 {
     const QString text = QStringLiteral("| a | bb | c |\n|---|---|---|\n| 1 | four | sixteen letters! | extra |\n| 2 |");
+    const auto total = [](const QList<qreal> &widths) { return std::accumulate(widths.begin(), widths.end(), qreal(0)); };
+
+    // Too narrow for three columns of 140, wide enough for the words: the table fits and its cells
+    // wrap; nothing scrolls.
     ShownView narrow(text, 320);
-    EXPECT_EQ(narrow.view.document().block(0).columnWidths(), (QList<qreal>{140, 140, 140}));
-    QScrollBar *bar = narrow.view.horizontalScrollBar(0);
-    ASSERT_NE(bar, nullptr); // 420 px in 320: it scrolls
-    EXPECT_EQ(bar->maximum(), 100);
-    EXPECT_TRUE(bar->isVisible());
+    const QList<qreal> fitted = narrow.view.document().block(0).columnWidths();
+    ASSERT_EQ(fitted.size(), 3);
+    EXPECT_LE(total(fitted), 320.5);
+    EXPECT_GE(total(fitted), 319.5);
+    EXPECT_EQ(narrow.view.horizontalScrollBar(0), nullptr);
     // Extra cells are cut, missing ones empty: three rows of three.
     EXPECT_EQ(narrow.view.document().runsOfBlock(0).second - narrow.view.document().runsOfBlock(0).first, 9);
     EXPECT_EQ(narrow.layout(narrow.run(0, 5)).content().text, QStringLiteral("sixteen letters!"));
     EXPECT_TRUE(narrow.layout(narrow.run(0, 8)).content().text.isEmpty());
 
-    // Scrolling moves the cells, not the rest.
-    const QPointF before = narrow.view.runOrigin(narrow.run(0, 4));
-    bar->setValue(60);
-    EXPECT_EQ(narrow.view.runOrigin(narrow.run(0, 4)), before - QPointF(60, 0));
+    // Narrower than its words: it scrolls, and scrolling moves the cells, not the rest.
+    ShownView tight(text, 120);
+    QScrollBar *bar = tight.view.horizontalScrollBar(0);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_GT(total(tight.view.document().block(0).columnWidths()), 120);
+    const QPointF before = tight.view.runOrigin(tight.run(0, 4));
+    bar->setValue(20);
+    EXPECT_EQ(tight.view.runOrigin(tight.run(0, 4)), before - QPointF(20, 0));
 
+    // Room for the least width of 140 each: the spare shared by the weights.
     narrow.view.resize(700, 600);
     EXPECT_EQ(narrow.view.document().block(0).columnWidths(), (QList<qreal>{180, 220, 300}));
     EXPECT_EQ(narrow.view.runOrigin(narrow.run(0, 4)).x(), 180 + 14);
-    EXPECT_EQ(narrow.view.horizontalScrollBar(0), nullptr); // it fits now
+    EXPECT_EQ(narrow.view.horizontalScrollBar(0), nullptr);
 
-    ShownView large(text, 320, 34);
-    EXPECT_EQ(large.view.document().block(0).columnWidths(), (QList<qreal>{280, 280, 280}));
+    ShownView large(text, 900, 34);
+    EXPECT_GE(large.view.document().block(0).columnWidths().first(), 280) << "the least width grows with the font";
 }
 
 TEST(TranscriptMarkdownView, OnlyTheFirstThirdAndFurtherOddBodyRowsAreTinted)

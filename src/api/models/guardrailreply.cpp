@@ -22,13 +22,22 @@ QString abbreviatedDateFormat(const QLocale &locale)
     return format.trimmed();
 }
 
+// The locale's short time without seconds: some short formats (the C locale's "HH:mm:ss") carry them.
+QString minutesTimeFormat(const QLocale &locale)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
+    format.remove(seconds);
+    return format;
+}
+
 QString formattedInstant(double secondsSince1970, const QLocale &locale, const QTimeZone &timeZone)
 {
     // A far-off date stands for "indefinitely"; clamping keeps the conversion to milliseconds defined.
     const double seconds = std::clamp(secondsSince1970, -1e14, 1e14);
     const QDateTime instant = QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0), timeZone);
     return locale.toString(instant.date(), abbreviatedDateFormat(locale)) + QLatin1Char(' ')
-        + locale.toString(instant.time(), QLocale::ShortFormat);
+        + locale.toString(instant.time(), minutesTimeFormat(locale));
 }
 
 } // namespace

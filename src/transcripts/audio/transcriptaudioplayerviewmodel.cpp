@@ -377,6 +377,9 @@ void TranscriptAudioPlayerViewModel::seek(double seconds, bool resume)
     if (!m_player)
         return;
     const double target = std::clamp(seconds, 0.0, std::max(m_duration, 0.0));
+    // A player that played to its end ignores a new position until it is stopped.
+    if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia)
+        m_player->stop();
     m_pendingSeek = PendingSeek{target, resume};
     m_player->setPosition(qint64(std::llround(target * 1000.0)));
 }

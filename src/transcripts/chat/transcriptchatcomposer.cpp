@@ -262,6 +262,13 @@ bool TranscriptChatComposer::submitTranscriptPrompt()
     return true;
 }
 
+void TranscriptChatComposer::focusPrompt()
+{
+    m_input->setFocus(Qt::OtherFocusReason);
+    m_input->moveCursor(QTextCursor::End);
+    m_input->ensureCursorVisible();
+}
+
 void TranscriptChatComposer::refresh()
 {
     m_input->setEditable(isPromptEditable());
@@ -269,7 +276,8 @@ void TranscriptChatComposer::refresh()
     const bool streaming = m_chat.isStreaming();
     static_cast<SendButton *>(m_sendButton)->setShowsArrow(!streaming);
     m_progress->setVisible(streaming);
-    m_opacity->setOpacity(canChat() ? 1.0 : dimmedOpacity);
+    // A blocked account dims the bar as a missing permission does: nothing can be asked.
+    m_opacity->setOpacity(canChat() && !m_chat.isAccountBlocked() ? 1.0 : dimmedOpacity);
 }
 
 qreal TranscriptChatComposer::barOpacity() const

@@ -17,7 +17,8 @@ class TranscriptChatViewModel;
 /// mark, the growing prompt input, the "Ctrl+↵" hint and the round send button on the composer
 /// surface. The input is read-only while an answer streams or the account is blocked; the send
 /// button needs a non-blank prompt too and shows a spinner while an answer streams; without a
-/// loaded transcript or the chat permission the whole bar is dimmed.
+/// loaded transcript, without the chat permission or while the account is blocked the whole bar is
+/// dimmed.
 class TranscriptChatComposer : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString prompt READ prompt WRITE setPrompt NOTIFY promptChanged)
@@ -48,13 +49,15 @@ public:
     /// Sends the trimmed prompt when `canSend` allows it and clears the prompt once the question
     /// was accepted; otherwise the prompt stays as typed. Returns whether it was sent.
     bool submitTranscriptPrompt();
+    /// Puts the keyboard focus in the input, its cursor after the text.
+    void focusPrompt();
     /// Re-reads the block against the clock (a block ending now frees the input).
     void refresh();
 
     PromptInputTextView *input() const { return m_input; }
     QAbstractButton *sendButton() const { return m_sendButton; }
     ActivityIndicator *progressIndicator() const { return m_progress; }
-    /// 1, or `dimmedOpacity` without a loaded transcript or the chat permission.
+    /// 1, or `dimmedOpacity` without a loaded transcript or the chat permission, or while blocked.
     qreal barOpacity() const;
 
     /// The input's vertical text inset, minimum and maximum height for `font`.

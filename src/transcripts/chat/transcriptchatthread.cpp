@@ -1,37 +1,74 @@
 #include "transcripts/chat/transcriptchatthread.h"
 
+#include "core/localizedtext.h"
 #include "transcripts/chat/transcriptchatmessagerow.h"
 #include "transcripts/chat/transcriptchatviewmodel.h"
+#include "ui/design/palette.h"
 #include "ui/design/theme.h"
+#include "ui/design/workspaceactionbutton.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace quendel {
+
+namespace {
+
+/// The notice's panel: a rounded rectangle tinted with the error colour, outlined in it.
+class ChatNoticePanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const Theme &theme = Theme::shared();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(theme.color(palette::workspaceRecordingColor, 0.55), 1));
+        painter.setBrush(theme.color(palette::workspaceRecordingColor, theme.isDark() ? 0.16 : 0.08));
+        painter.drawRoundedRect(shape, 10, 10);
+    }
+};
+
+} // namespace
 
 TranscriptChatThread::TranscriptChatThread(TranscriptChatViewModel &chat, Clock &clock, QWidget *parent)
     : QWidget(parent)
     , m_chat(chat)
     , m_clock(clock)
     , m_layout(new QVBoxLayout(this))
-    , m_errorLine(new QLabel(this))
+    , m_notice(new ChatNoticePanel(this))
+    , m_errorLine(new QLabel(m_notice))
+    , m_retry(new WorkspaceActionButton(localizedText(QStringLiteral("transcript.chat.retry"), QStringLiteral("Retry")),
+                                        false, m_notice))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(rowSpacing);
     m_layout->setAlignment(Qt::AlignTop);
-    m_errorLine->setFont(Theme::uiFont(11));
+
+    m_notice->setObjectName(QStringLiteral("transcriptChatNotice"));
+    auto *noticeLayout = new QHBoxLayout(m_notice);
+    noticeLayout->setContentsMargins(14, 10, 10, 10);
+    noticeLayout->setSpacing(12);
+    m_errorLine->setFont(Theme::uiFont(13));
     m_errorLine->setWordWrap(true);
     m_errorLine->setTextFormat(Qt::PlainText);
     m_errorLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette red = m_errorLine->palette();
-    QColor errorColor(Qt::red);
-    errorColor.setAlphaF(0.85f);
-    red.setColor(QPalette::WindowText, errorColor);
-    m_errorLine->setPalette(red);
-    m_layout->addWidget(m_errorLine);
+    noticeLayout->addWidget(m_errorLine, 1, Qt::AlignVCenter);
+    m_retry->setObjectName(QStringLiteral("transcriptChatRetry"));
+    noticeLayout->addWidget(m_retry, 0, Qt::AlignVCenter);
+    m_layout->addWidget(m_notice);
+    connect(m_retry, &QAbstractButton::clicked, this, [this] { m_chat.retry(); });
 
     connect(&m_chat, &TranscriptChatViewModel::messagesChanged, this, &TranscriptChatThread::syncRows);
     connect(&m_chat, &TranscriptChatViewModel::errorMessageChanged, this, &TranscriptChatThread::syncError);
+    connect(&m_chat, &TranscriptChatViewModel::canRetryChanged, this, &TranscriptChatThread::syncError);
+    connect(&Theme::shared(), &Theme::changed, this, &TranscriptChatThread::applyTheme);
+    applyTheme();
     syncRows();
     syncError();
 }
@@ -78,7 +115,16 @@ void TranscriptChatThread::syncError()
 {
     const auto &error = m_chat.errorMessage();
     m_errorLine->setText(error.value_or(QString()));
-    m_errorLine->setVisible(error.has_value());
+    m_retry->setVisible(m_chat.canRetry());
+    m_notice->setVisible(error.has_value());
+}
+
+void TranscriptChatThread::applyTheme()
+{
+    QPalette text = m_errorLine->palette();
+    text.setColor(QPalette::WindowText, Theme::shared().color(palette::workspacePrimaryTextColor));
+    m_errorLine->setPalette(text);
+    m_notice->update();
 }
 
 } // namespace quendel

@@ -7,6 +7,7 @@
 #include <QUuid>
 #include <QWidget>
 
+class QAbstractButton;
 class QLabel;
 class QVBoxLayout;
 
@@ -16,8 +17,9 @@ class TranscriptChatMessageRow;
 class TranscriptChatViewModel;
 
 /// The chat column under the reader: one row per message of the chat model, oldest first, 12 px
-/// apart, then the chat's error line while there is an error. Rows follow the model as it
-/// publishes; a streaming answer grows in place.
+/// apart, then the chat's notice while there is an error: the error's text on a tinted panel, with
+/// "Retry" while the failed question can be asked again. Rows follow the model as it publishes; a
+/// streaming answer grows in place.
 class TranscriptChatThread : public QWidget {
     Q_OBJECT
 public:
@@ -32,10 +34,13 @@ public:
     /// The rows in order.
     QList<TranscriptChatMessageRow *> rows() const;
     QLabel *errorLine() const { return m_errorLine; }
+    /// The notice's "Retry" button; shown while the chat can retry.
+    QAbstractButton *retryButton() const { return m_retry; }
 
 private:
     void syncRows();
     void syncError();
+    void applyTheme();
 
     TranscriptChatViewModel &m_chat;
     Clock &m_clock;
@@ -43,7 +48,9 @@ private:
     QVBoxLayout *m_layout;
     QHash<QUuid, TranscriptChatMessageRow *> m_rows;
     QList<TranscriptChatMessageRow *> m_order;
+    QWidget *m_notice;
     QLabel *m_errorLine;
+    QAbstractButton *m_retry;
 };
 
 } // namespace quendel

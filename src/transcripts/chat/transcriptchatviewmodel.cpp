@@ -6,6 +6,7 @@
 #include "transcripts/chat/transcriptchatstream.h"
 
 #include <QSet>
+#include <utility>
 
 namespace quendel {
 
@@ -67,6 +68,7 @@ void TranscriptChatViewModel::selectTranscript(const std::optional<QString> &tra
     if (transcriptUUID == m_currentTranscriptUUID)
         return;
     finishStream();
+    setFailedQuestion(std::nullopt);
     m_currentTranscriptUUID = transcriptUUID;
     setMessages(transcriptUUID ? storedMessages(*transcriptUUID) : TranscriptChatMessages());
     clearErrorUnlessBlocked();
@@ -80,6 +82,7 @@ bool TranscriptChatViewModel::send(const QString &question, const QString &trans
         return false;
     selectTranscript(transcriptUUID);
     finishStream();
+    setFailedQuestion(std::nullopt);
     setErrorMessage(std::nullopt);
 
     const QDateTime now = m_clock.now();
@@ -90,9 +93,43 @@ bool TranscriptChatViewModel::send(const QString &question, const QString &trans
 
     m_activeStreamMessageId = answer.id;
     m_activeStreamTranscriptUUID = transcriptUUID;
+    m_activeQuestionId = userMessage.id;
     setStreaming(true);
     startStream(trimmed, transcriptUUID, answer.id);
     return true;
+}
+
+bool TranscriptChatViewModel::canRetry() const
+{
+    return m_failedQuestion && m_failedQuestion->transcriptUUID == m_currentTranscriptUUID && !m_isStreaming
+        && !isAccountBlocked();
+}
+
+bool TranscriptChatViewModel::retry()
+{
+    if (!canRetry())
+        return false;
+    const FailedQuestion failed = *m_failedQuestion;
+    TranscriptChatMessages list = storedMessages(failed.transcriptUUID);
+    list.removeIf([&](const TranscriptChatMessage &message) {
+        return message.id == failed.questionId || message.id == failed.answerId;
+    });
+    storeList(failed.transcriptUUID, list);
+    return send(failed.question, failed.transcriptUUID);
+}
+
+void TranscriptChatViewModel::setFailedQuestion(std::optional<FailedQuestion> failed)
+{
+    m_failedQuestion = std::move(failed);
+    announceRetry();
+}
+
+void TranscriptChatViewModel::announceRetry()
+{
+    if (canRetry() == m_couldRetry)
+        return;
+    m_couldRetry = !m_couldRetry;
+    Q_EMIT canRetryChanged();
 }
 
 void TranscriptChatViewModel::appendMessage(const TranscriptChatMessage &message, const QString &transcriptUUID)
@@ -116,6 +153,7 @@ void TranscriptChatViewModel::finishStream()
                       [](TranscriptChatMessage &message) { message.isStreaming = false; });
     m_activeStreamMessageId.reset();
     m_activeStreamTranscriptUUID.reset();
+    m_activeQuestionId.reset();
     setStreaming(false);
 }
 
@@ -169,12 +207,16 @@ void TranscriptChatViewModel::failStream(const QUuid &messageId, const QString &
         m_stream->deleteLater();
         m_stream = nullptr;
     }
+    const std::optional<QUuid> questionId = std::exchange(m_activeQuestionId, std::nullopt);
     m_activeStreamMessageId.reset();
     m_activeStreamTranscriptUUID.reset();
     setStreaming(false);
     if (!errorText)
         return;
     setErrorMessage(*errorText);
+    for (const TranscriptChatMessage &message : storedMessages(transcriptUUID))
+        if (questionId && message.id == *questionId)
+            setFailedQuestion(FailedQuestion{transcriptUUID, message.text, message.id, messageId});
     log(QStringLiteral("Chat stream failed: ") + *errorText, AppLogLevel::Error, chatCategory());
 }
 
@@ -187,6 +229,7 @@ void TranscriptChatViewModel::applyAccountBlock(const std::optional<GuardrailRep
         : distantFuture();
     m_accountBlockedUntil = until;
     Q_EMIT accountBlockedUntilChanged();
+    announceRetry();
     if (until != distantFuture())
         expireBlock(until);
 }
@@ -206,6 +249,7 @@ QCoro::Task<void> TranscriptChatViewModel::expireBlock(QDateTime until)
         co_return;
     m_accountBlockedUntil.reset();
     Q_EMIT accountBlockedUntilChanged();
+    announceRetry();
 }
 
 void TranscriptChatViewModel::mergeServerHistory(const QList<TranscriptChatEntry> &entries,
@@ -267,6 +311,7 @@ void TranscriptChatViewModel::setStreaming(bool streaming)
         return;
     m_isStreaming = streaming;
     Q_EMIT isStreamingChanged();
+    announceRetry();
 }
 
 void TranscriptChatViewModel::setErrorMessage(const std::optional<QString> &message)

@@ -33,6 +33,7 @@ class TranscriptChatViewModel : public QObject {
     Q_PROPERTY(quendel::TranscriptChatMessages messages READ messages NOTIFY messagesChanged)
     Q_PROPERTY(bool isStreaming READ isStreaming NOTIFY isStreamingChanged)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool canRetry READ canRetry NOTIFY canRetryChanged)
 public:
     static constexpr std::chrono::milliseconds defaultFlushInterval{35};
 
@@ -53,6 +54,11 @@ public:
     /// Asks `question` (trimmed) about `transcriptUUID`. Returns false, changing nothing, while the
     /// account is blocked or for a blank question.
     bool send(const QString &question, const QString &transcriptUUID);
+    /// Asks the question whose answer failed once more, in place of that question and its failed
+    /// answer. Returns false, changing nothing, when `canRetry` is false.
+    bool retry();
+    /// The shown transcript's last answer failed, nothing streams and the account is not blocked.
+    bool canRetry() const;
     /// Merges the chat the service keeps for `transcriptUUID` into the stored one; the answer
     /// being received survives at the end.
     void mergeServerHistory(const QList<TranscriptChatEntry> &entries, const QString &transcriptUUID);
@@ -74,6 +80,7 @@ Q_SIGNALS:
     void messagesChanged();
     void isStreamingChanged();
     void errorMessageChanged();
+    void canRetryChanged();
 
 private:
     void appendMessage(const TranscriptChatMessage &message, const QString &transcriptUUID);
@@ -92,6 +99,16 @@ private:
     void setErrorMessage(const std::optional<QString> &message);
     void setMessages(const TranscriptChatMessages &messages);
     void clearErrorUnlessBlocked();
+    /// The question of a failed answer, kept for `retry`.
+    struct FailedQuestion {
+        QString transcriptUUID;
+        QString question;
+        QUuid questionId;
+        QUuid answerId;
+    };
+    void setFailedQuestion(std::optional<FailedQuestion> failed);
+    /// Emits `canRetryChanged` when `canRetry` differs from what was last announced.
+    void announceRetry();
 
     AccessTokenProviding &m_tokens;
     WeakWorkspaceContext m_workspaceContext;
@@ -110,6 +127,9 @@ private:
     QPointer<TranscriptChatStream> m_stream;
     std::optional<QUuid> m_activeStreamMessageId;
     std::optional<QString> m_activeStreamTranscriptUUID;
+    std::optional<QUuid> m_activeQuestionId;
+    std::optional<FailedQuestion> m_failedQuestion;
+    bool m_couldRetry = false;
     ScopedCancellation m_lifetime;
 };
 

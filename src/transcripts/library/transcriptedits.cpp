@@ -113,6 +113,7 @@ QCoro::Task<void> TranscriptListViewModel::removeThroughAction(QString uuid, Tra
         co_return;
     }
     removeTranscriptLocally(uuid);
+    loadCollections(); // the section counts beside the list follow the list
     if (action == TranscriptAction::Delete && result->trashed.value_or(false))
         showDetailBanner(localizedText(QStringLiteral("workspace.trash.transcript_moved"),
                                        QStringLiteral("Transcript moved to organization trash for 30 days.")));

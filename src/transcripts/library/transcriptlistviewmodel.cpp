@@ -10,6 +10,7 @@
 #include "transcripts/library/libraryutilities.h"
 #include "transcripts/library/pendingsortingrefresher.h"
 
+#include <utility>
 
 namespace quendel {
 
@@ -134,8 +135,14 @@ QCoro::Task<void> TranscriptListViewModel::loadCollections()
         update(m_collections, response->collections, &Self::collectionsChanged);
         update(m_allTranscriptsCount, response->totalTranscriptsCount, &Self::allTranscriptsCountChanged);
         if (m_selectedCollectionUUID && !selectedCollection()) {
-            // The filter's collection is gone: show the list without it before the load ends.
-            update(m_selectedCollectionUUID, std::nullopt, &Self::selectedCollectionUUIDChanged);
+            // The filter's collection is gone: show the list without it before the load ends. Its
+            // pages end here, so that neither a running load nor the next page mixes the two lists.
+            m_selectedCollectionUUID.reset();
+            startNewLibraryFilter();
+            const bool hadMore = std::exchange(m_hasMore, false);
+            Q_EMIT selectedCollectionUUIDChanged();
+            if (hadMore)
+                Q_EMIT hasMoreChanged();
             auto reloading = loadTranscripts();
             co_await std::move(reloading);
             if (!guard.isLive())
@@ -171,11 +178,25 @@ QCoro::Task<void> TranscriptListViewModel::selectLibraryFilter(std::optional<Tra
     const std::optional<QString> uuid = collection ? std::optional<QString>(collection->uuid) : std::nullopt;
     if (uuid == m_selectedCollectionUUID && favouritesOnly == m_favouritesOnly)
         co_return;
-    update(m_selectedCollectionUUID, uuid, &Self::selectedCollectionUUIDChanged);
-    update(m_favouritesOnly, favouritesOnly, &Self::favouritesOnlyChanged);
-    m_collectionSelectionID = ++m_nextID;
-    update(m_transcripts, QList<TranscriptSummary>(), &Self::transcriptsChanged);
-    update(m_hasMore, false, &Self::hasMoreChanged);
+    // The whole new filter is in place before anyone hears of it: an observer reacting to one change
+    // (the panel pages on when its paging row shows) must never meet the new filter together with
+    // the previous filter's rows, cursor or "more to load", or it continues the wrong list.
+    const bool collectionChanged = uuid != m_selectedCollectionUUID;
+    const bool favouritesChanged = favouritesOnly != m_favouritesOnly;
+    m_selectedCollectionUUID = uuid;
+    m_favouritesOnly = favouritesOnly;
+    startNewLibraryFilter();
+    const bool hadRows = !m_transcripts.isEmpty();
+    m_transcripts.clear();
+    const bool hadMore = std::exchange(m_hasMore, false);
+    if (collectionChanged)
+        Q_EMIT selectedCollectionUUIDChanged();
+    if (favouritesChanged)
+        Q_EMIT favouritesOnlyChanged();
+    if (hadRows)
+        Q_EMIT transcriptsChanged();
+    if (hadMore)
+        Q_EMIT hasMoreChanged();
     clearSelectedTranscript();
 
     LibraryOperationGuard guard(*this, m_lifetime.token());
@@ -186,10 +207,16 @@ QCoro::Task<void> TranscriptListViewModel::selectLibraryFilter(std::optional<Tra
     rerunSearchForFilter();
 }
 
+void TranscriptListViewModel::startNewLibraryFilter()
+{
+    m_collectionSelectionID = ++m_nextID;
+    m_nextPageCursorId.reset();
+}
+
 void TranscriptListViewModel::resetForWorkspaceChange()
 {
     m_sorting->reset();
-    m_collectionSelectionID = ++m_nextID;
+    startNewLibraryFilter();
     cancel(m_pollingTask);
     m_pollingTask.reset();
     cancel(m_searchTask);
@@ -210,7 +237,6 @@ void TranscriptListViewModel::resetForWorkspaceChange()
     update(m_favouritesOnly, false, &Self::favouritesOnlyChanged);
     update(m_totalCount, std::nullopt, &Self::totalCountChanged);
     update(m_hasMore, false, &Self::hasMoreChanged);
-    m_nextPageCursorId.reset();
     m_latestPollingCursorId.reset();
     update(m_isLoading, false, &Self::isLoadingChanged);
     update(m_isLoadingMore, false, &Self::isLoadingMoreChanged);

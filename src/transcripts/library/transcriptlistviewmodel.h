@@ -379,6 +379,9 @@ private:
     /// a filter chosen meanwhile.
     void finishLoad(const LibraryOperationGuard &guard, bool &loadingFlag, void (Self::*loadingChanged)());
     bool computeHasMore(bool pageHasMore) const;
+    /// Renews the library filter token and forgets the next-page cursor, which belongs to the
+    /// previous filter's list.
+    void startNewLibraryFilter();
 
     QCoro::Task<void> pollingLoop(std::chrono::milliseconds interval, CancellationToken token);
 

@@ -181,6 +181,13 @@ void LibraryPanelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
             paintSpinner(*painter, rect.center());
         break;
     }
+    // The keyboard's current item, while the list has the focus, wears the theme's ring.
+    if (option.state.testFlag(QStyle::State_HasFocus)) {
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(Theme::shared().color(palette::workspaceAccentColor), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), 8, 8);
+    }
     painter->restore();
 }
 

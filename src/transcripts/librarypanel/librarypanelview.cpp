@@ -60,6 +60,14 @@ LibraryPanelView::LibraryPanelView(LibraryPanel &panel, QWidget *parent)
         updateSpinner();
         QTimer::singleShot(0, this, &LibraryPanelView::checkPagingRowInView);
     });
+    // A page that ends with the paging row still in view (few rows of a filter found in it, a tall
+    // window) shows the row anew; a failed page waits for the user, so a failure does not repeat.
+    connect(&panel.list(), &TranscriptListViewModel::isLoadingMoreChanged, this, [this] {
+        if (m_panel.list().isLoadingMore() || m_panel.list().errorMessage())
+            return;
+        m_pagingRowWasInView = false;
+        QTimer::singleShot(0, this, &LibraryPanelView::checkPagingRowInView);
+    });
     connect(&panel.model(), &QAbstractItemModel::dataChanged, this, [this] { viewport()->update(); });
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &LibraryPanelView::checkPagingRowInView);
     connect(&Theme::shared(), &Theme::changed, viewport(), qOverload<>(&QWidget::update));
@@ -126,7 +134,8 @@ void LibraryPanelView::checkPagingRowInView()
         const QRect place = visualRect(m_panel.model().index(row));
         inView = place.isValid() && viewport()->rect().intersects(place);
     }
-    // A list rebuilt while the row stays in view counts as the same appearance.
+    // A list rebuilt while the row stays in view counts as the same appearance (see the end of a
+    // page in the constructor).
     if (inView && !m_pagingRowWasInView)
         m_panel.loadMore();
     m_pagingRowWasInView = inView;
@@ -198,12 +207,13 @@ void LibraryPanelView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void LibraryPanelView::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (const TranscriptSummary *transcript = m_panel.model().transcriptAt(currentIndex().row())) {
-            m_panel.selectTranscript(TranscriptSummary(*transcript));
-            event->accept();
-            return;
-        }
+    // Return or Space does what a click on the item's middle does: a section, a collection, a
+    // heading's fold, a transcript.
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && currentIndex().isValid()) {
+        activate(currentIndex(), visualRect(currentIndex()).center());
+        event->accept();
+        return;
     }
     QListView::keyPressEvent(event);
 }

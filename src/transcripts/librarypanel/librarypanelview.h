@@ -17,9 +17,10 @@ struct TranscriptSummary;
 
 /// The library panel as one list view over the panel's shared items: clicks choose entries,
 /// sections, collections and transcripts; headings fold their lists; a double click on a
-/// transcript also renames it (when allowed) and Return selects the current one; the context
+/// transcript also renames it (when allowed); the arrows move the keyboard's current item (ringed
+/// while the list has the focus) and Return or Space acts on it as a click would; the context
 /// menu offers a transcript's actions. The paging row asks for the next page each time the
-/// visible range reaches it.
+/// visible range reaches it, and again when a page ends with it still in view.
 class LibraryPanelView : public QListView {
     Q_OBJECT
 public:

@@ -124,8 +124,21 @@ QList<TranscriptDetailsRow> TranscriptDetailsSheet::rows(const TranscriptSummary
     list.append({label("transcript.details.field.title", "Title"),
                  detail ? detail->displayTitle() : summary.displayTitle()});
 
+    // A reply may name the collection only in its list of collections; then the one the header's chip
+    // shows counts: the first that is not the default one.
+    const auto filedIn = [](const std::optional<TranscriptCollection> &single,
+                            const QList<TranscriptCollection> &all) -> std::optional<TranscriptCollection> {
+        if (single)
+            return single;
+        for (const TranscriptCollection &collection : all)
+            if (!collection.isDefault)
+                return collection;
+        return all.isEmpty() ? std::nullopt : std::optional(all.first());
+    };
+    const std::optional<TranscriptCollection> fromDetail =
+        detail ? filedIn(detail->collection, detail->collections) : std::nullopt;
     const std::optional<TranscriptCollection> collection =
-        detail && detail->collection ? detail->collection : summary.collection;
+        fromDetail ? fromDetail : filedIn(summary.collection, summary.collections);
     list.append({label("transcript.details.field.collection", "Collection"),
                  collection ? collection->displayName()
                             : localizedText(QStringLiteral("collection.none"), QStringLiteral("No collection"))});

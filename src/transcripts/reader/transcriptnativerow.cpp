@@ -13,6 +13,7 @@
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -89,11 +90,15 @@ TranscriptNativeRow::TranscriptNativeRow(QWidget *parent)
     connect(copy, &QToolButton::clicked, this, &TranscriptNativeRow::copyPassage);
     connect(m_bookmarkButton, &QToolButton::clicked, this, &TranscriptNativeRow::bookmarkPassage);
     connect(more, &QToolButton::clicked, this, &TranscriptNativeRow::showMore);
+    // The keyboard reaches the actions too: the bar shows while one of its buttons has the focus.
+    for (QToolButton *button : {copy, m_bookmarkButton, more})
+        button->installEventFilter(this);
     m_actionBarOpacity = new QGraphicsOpacityEffect(m_actionBar);
     m_actionBarOpacity->setOpacity(0);
     m_actionBar->setGraphicsEffect(m_actionBarOpacity);
     m_actionBar->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_actionBarAnimation = new QPropertyAnimation(m_actionBarOpacity, "opacity", this);
+    connect(m_actionBarAnimation, &QPropertyAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     m_textAlphaAnimation = new QPropertyAnimation(m_textView, "textAlpha", this);
     m_textAlphaAnimation->setEasingCurve(QEasingCurve::InOutQuad);
 
@@ -225,6 +230,7 @@ void TranscriptNativeRow::updateBookmarkButton()
                                             bookmarked ? palette::workspaceAccentColor : palette::workspaceSecondaryTextColor));
     m_bookmarkButton->setToolTip(bookmarkTitle(bookmarked));
     m_bookmarkButton->setAccessibleName(bookmarkTitle(bookmarked));
+    update();
 }
 
 void TranscriptNativeRow::layoutSubviews()
@@ -262,14 +268,21 @@ QColor TranscriptNativeRow::backgroundColor() const
 
 void TranscriptNativeRow::paintEvent(QPaintEvent *)
 {
-    const QColor background = backgroundColor();
-    if (background.alpha() == 0)
-        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(background);
-    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    const QColor background = backgroundColor();
+    if (background.alpha() != 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(background);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+    // A bookmarked row keeps its marker where the bookmark button shows under the pointer.
+    const qreal hidden = 1.0 - actionBarOpacity();
+    if (m_bookmarkShown.value_or(false) && hidden > 0) {
+        painter.setOpacity(hidden);
+        const QRect button = m_bookmarkButton->geometry().translated(m_actionBar->pos());
+        m_bookmarkButton->icon().paint(&painter, button.adjusted(4, 4, -4, -4));
+    }
 }
 
 void TranscriptNativeRow::enterEvent(QEnterEvent *event)
@@ -307,9 +320,18 @@ void TranscriptNativeRow::setActionBarShown(bool shown, bool animated)
     m_actionBarAnimation->start();
 }
 
+bool TranscriptNativeRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && watched->parent() == m_actionBar)
+        updateActionBar();
+    return QWidget::eventFilter(watched, event);
+}
+
 void TranscriptNativeRow::updateActionBar()
 {
-    const bool shown = !m_presentation.isProcessing() && (m_hovered || m_textView->selectedRange().length > 0);
+    const bool focused = m_actionBar->isAncestorOf(QApplication::focusWidget());
+    const bool shown =
+        !m_presentation.isProcessing() && (m_hovered || focused || m_textView->selectedRange().length > 0);
     if (shown != m_actionBarShown)
         setActionBarShown(shown, true);
     update();

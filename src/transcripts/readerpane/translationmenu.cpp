@@ -12,6 +12,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -40,6 +41,7 @@ TranslationMenu::TranslationMenu(TranscriptReaderState &state, QWidget *parent)
     layout->addWidget(m_control);
     const QString help = localizedText(QStringLiteral("transcript.translation.help"), QStringLiteral("Translate the text"));
     m_control->setSymbol(help, QStringLiteral("globe"));
+    m_control->button()->installEventFilter(this);
     connect(m_control->button(), &QToolButton::clicked, this, [this] {
         if (m_popover->isVisible())
             closePopover();
@@ -67,6 +69,7 @@ TranslationMenu::TranslationMenu(TranscriptReaderState &state, QWidget *parent)
     magnifier->setPixmap(symbols::icon(QStringLiteral("magnifyingglass"), palette::workspaceSecondaryTextColor).pixmap(12, 12));
     searchLayout->addWidget(magnifier);
     m_search->setFrame(false);
+    m_search->installEventFilter(this);
     m_search->setFont(Theme::uiFont(13));
     m_search->setPlaceholderText(
         localizedText(QStringLiteral("transcript.translation.search_placeholder"), QStringLiteral("Search language...")));
@@ -80,6 +83,7 @@ TranslationMenu::TranslationMenu(TranscriptReaderState &state, QWidget *parent)
     content->addWidget(searchRow);
 
     auto *scroll = new QScrollArea(m_popover);
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMaximumHeight(listMaxHeight);
@@ -132,7 +136,47 @@ bool TranslationMenu::eventFilter(QObject *watched, QEvent *event)
     // However the popover closes, the next opening starts with the full list.
     if (watched == m_popover && event->type() == QEvent::Hide)
         m_search->clear();
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && handleKey(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event)->key()))
+        return true;
     return QWidget::eventFilter(watched, event);
+}
+
+bool TranslationMenu::handleKey(QWidget *target, int key)
+{
+    if (target == m_control->button()) {
+        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Down)
+            return false;
+        openPopover();
+        return true;
+    }
+    const qsizetype at = m_rows.indexOf(static_cast<TranslationMenuRow *>(target));
+    if (target != m_search && at < 0)
+        return false;
+    switch (key) {
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+        const qsizetype next = at + (key == Qt::Key_Down ? 1 : -1);
+        if (next < 0) {
+            m_search->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (next < m_rows.size()) {
+            m_rows[next]->setFocus(Qt::OtherFocusReason);
+            m_scroll->ensureWidgetVisible(m_rows[next]);
+        }
+        return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (at >= 0)
+            m_rows[at]->click();
+        else if (!m_rows.isEmpty())
+            m_rows.first()->click();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TranslationMenu::refreshControl()
@@ -166,6 +210,7 @@ void TranslationMenu::rebuildRows()
     if (original) {
         const QString title = originalTranslationTitle();
         auto *row = new TranslationMenuRow(title, !code && m_state.selectedTranslation() == title);
+        row->installEventFilter(this);
         connect(row, &QAbstractButton::clicked, this, [this, title] { choose(title, std::nullopt); });
         m_rows.append(row);
         m_list->addWidget(row);
@@ -180,6 +225,7 @@ void TranslationMenu::rebuildRows()
     }
     for (const TranslationLanguage &language : languages) {
         auto *row = new TranslationMenuRow(language.label, code && *code == language.code);
+        row->installEventFilter(this);
         connect(row, &QAbstractButton::clicked, this,
                 [this, language] { choose(language.label, language.code); });
         m_rows.append(row);

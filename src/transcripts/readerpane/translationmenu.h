@@ -7,6 +7,7 @@
 
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -18,7 +19,9 @@ class TranslationMenuRow;
 
 /// The reader's translate control: a globe button (a spinner while a translation loads) that opens
 /// a popover with a language search, the "Original" row and the 117 languages. Choosing a row
-/// closes the popover and reports the choice; closing the popover clears the search.
+/// closes the popover and reports the choice; closing the popover clears the search. The keyboard
+/// works it alone: Return or Down on the globe opens it, Down and Up move from the search through the rows, Return chooses the row with
+/// the focus (in the search, the first row listed), Escape closes it.
 class TranslationMenu : public QWidget {
     Q_OBJECT
 public:
@@ -47,12 +50,15 @@ private:
     void refreshControl();
     void rebuildRows();
     void choose(const QString &label, const std::optional<QString> &code);
+    /// Handles a key pressed in the search or on a row; true when it was used.
+    bool handleKey(QWidget *target, int key);
 
     TranscriptReaderState &m_state;
     ToolbarControl *m_control;
     QFrame *m_popover;
     QLineEdit *m_search;
     QToolButton *m_clearSearch;
+    QScrollArea *m_scroll;
     QVBoxLayout *m_list;
     QList<TranslationMenuRow *> m_rows;
     QPointer<QFrame> m_divider;

@@ -1,7 +1,9 @@
 #include "ui/design/theme.h"
 
 #include "core/applog.h"
+#include "ui/design/focusring.h"
 #include "ui/design/iconfont.h"
+#include "ui/design/readingordertabbing.h"
 #include "ui/design/themestyle.h"
 
 #include <QApplication>
@@ -135,6 +137,9 @@ void Theme::applyToApplication()
     registerUiFont();
     registerIconFont();
     QApplication::setStyle(new ThemeStyle);
+    // The keyboard's way through every window: where the focus goes and how it shows.
+    FocusRing::install();
+    ReadingOrderTabbing::install();
     QApplication::setFont(uiFont(13));
     m_applied = true;
     installPalette();

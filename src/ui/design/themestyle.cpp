@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <algorithm>
 
 namespace quendel {
 
@@ -12,6 +13,10 @@ namespace {
 constexpr qreal cornerRadius = 6;
 constexpr int buttonHeight = 30;
 constexpr int fieldHeight = 30;
+// Scroll bars: the room they take, and the capsule's thickness at rest and under the pointer.
+constexpr int scrollBarExtent = 12;
+constexpr qreal scrollBarThin = 4;
+constexpr qreal scrollBarWide = 8;
 
 bool isDark(const QPalette &palette)
 {
@@ -45,8 +50,16 @@ ThemeStyle::ThemeStyle()
 
 int ThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
 {
-    if (metric == PM_ButtonMargin)
+    switch (metric) {
+    case PM_ButtonMargin:
         return 14;
+    case PM_ScrollBarExtent:
+        return scrollBarExtent;
+    case PM_ScrollBarSliderMin:
+        return 32;
+    default:
+        break;
+    }
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
@@ -106,6 +119,81 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
         break;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+QRect ThemeStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl subControl,
+                                 const QWidget *widget) const
+{
+    const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    if (control != CC_ScrollBar || !bar)
+        return QProxyStyle::subControlRect(control, option, subControl, widget);
+    // No arrow buttons: the track is the whole bar.
+    const QRect track = bar->rect;
+    const bool horizontal = bar->orientation == Qt::Horizontal;
+    const int length = horizontal ? track.width() : track.height();
+    const qint64 range = qint64(bar->maximum) - bar->minimum;
+    int sliderLength = length;
+    if (range > 0) {
+        const qint64 proportional = qint64(length) * bar->pageStep / (range + bar->pageStep);
+        sliderLength = int(std::clamp<qint64>(proportional, pixelMetric(PM_ScrollBarSliderMin, option, widget), length));
+    }
+    const int start = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition, length - sliderLength,
+                                              bar->upsideDown);
+    const auto span = [&](int from, int size) {
+        return horizontal ? QRect(track.x() + from, track.y(), size, track.height())
+                          : QRect(track.x(), track.y() + from, track.width(), size);
+    };
+    switch (subControl) {
+    case SC_ScrollBarSubLine:
+    case SC_ScrollBarAddLine:
+        return {};
+    case SC_ScrollBarGroove:
+        return track;
+    case SC_ScrollBarSlider:
+        return span(start, sliderLength);
+    case SC_ScrollBarSubPage:
+        return span(0, start);
+    case SC_ScrollBarAddPage:
+        return span(start + sliderLength, length - start - sliderLength);
+    default:
+        return {};
+    }
+}
+
+void ThemeStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                                    const QWidget *widget) const
+{
+    const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    if (control != CC_ScrollBar || !bar) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    const bool horizontal = bar->orientation == Qt::Horizontal;
+    const bool hovered = (bar->state & State_MouseOver) && (bar->state & State_Enabled);
+    const bool dragging = (bar->activeSubControls & SC_ScrollBarSlider) && (bar->state & State_Sunken);
+    const bool wide = hovered || dragging;
+    const QColor ink = bar->palette.color(QPalette::WindowText);
+    const auto tinted = [&](qreal opacity) {
+        QColor colour = ink;
+        colour.setAlphaF(float(opacity));
+        return colour;
+    };
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    if (wide) // the track shows while the bar is wide
+        painter->fillRect(bar->rect, tinted(0.05));
+    if (bar->maximum > bar->minimum) {
+        const qreal thickness = wide ? scrollBarWide : scrollBarThin;
+        const qreal edge = 2; // from the window's edge and the slider's ends
+        const QRectF slider = subControlRect(CC_ScrollBar, option, SC_ScrollBarSlider, widget);
+        const QRectF capsule = horizontal
+            ? QRectF(slider.left() + edge, slider.bottom() + 1 - edge - thickness, slider.width() - 2 * edge, thickness)
+            : QRectF(slider.right() + 1 - edge - thickness, slider.top() + edge, thickness, slider.height() - 2 * edge);
+        painter->setBrush(tinted(dragging ? 0.55 : hovered ? 0.42 : 0.28));
+        painter->drawRoundedRect(capsule, thickness / 2, thickness / 2);
+    }
+    painter->restore();
 }
 
 } // namespace quendel

@@ -6,7 +6,8 @@ namespace quendel {
 
 /// Fusion with the application's shapes: push buttons and line edits get rounded corners (6), a
 /// hairline border, roomier padding and a focus ring in the accent colour, so standard controls sit
-/// beside the custom components. Colours come from the application palette the theme installs.
+/// beside the custom components. Scroll bars are slim capsules without arrow buttons in the text colour, widening while
+/// the pointer is over them. Colours come from the application palette the theme installs.
 class ThemeStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -19,6 +20,10 @@ public:
     QRect subElementRect(SubElement element, const QStyleOption *option, const QWidget *widget) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl subControl,
+                         const QWidget *widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget = nullptr) const override;
 };
 
 } // namespace quendel

@@ -34,7 +34,10 @@ void WorkspaceRailButton::setSelected(bool selected)
         return;
     m_selected = selected;
     update();
-    QAccessibleEvent changed(this, QAccessible::StateChanged);
+    // A state change is announced with the state that changed (the plain event asserts on it).
+    QAccessible::State state;
+    state.selected = true;
+    QAccessibleStateChangeEvent changed(this, state);
     QAccessible::updateAccessibility(&changed);
 }
 

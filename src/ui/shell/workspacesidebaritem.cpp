@@ -140,7 +140,10 @@ void WorkspaceSidebarItem::setSelected(bool selected)
         return;
     changeLook([&] { m_selected = selected; });
     m_button->update();
-    QAccessibleEvent changed(this, QAccessible::StateChanged);
+    // A state change is announced with the state that changed (the plain event asserts on it).
+    QAccessible::State state;
+    state.selected = true;
+    QAccessibleStateChangeEvent changed(this, state);
     QAccessible::updateAccessibility(&changed);
 }
 

@@ -155,6 +155,9 @@ TEST(GuardrailReply, UserMessageNamesTheSuspensionDate)
               QStringLiteral("Your account is suspended until Jan 5, 2026 3:04 PM because of repeated attempts "
                              "to bypass Quendel\u2019s AI safeguards. Contact ")
                   + supportEmailAddress() + QStringLiteral(" if you believe this is a mistake."));
+    // A locale whose short time carries seconds still names the minute only.
+    const QString inC = *suspended.userMessage(QLocale::c(), utc);
+    EXPECT_TRUE(inC.contains(QStringLiteral(" 15:04 because"))) << inC.toStdString();
 
     const struct {
         const char *json;

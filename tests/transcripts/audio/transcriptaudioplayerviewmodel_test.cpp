@@ -120,6 +120,25 @@ TEST_F(TranscriptAudioPlayerViewModelTest, ALocalFilePlaysToItsEndAndRestartsOnl
     EXPECT_TRUE(model.isPlaying());
 }
 
+TEST_F(TranscriptAudioPlayerViewModelTest, AfterTheEndASeekMovesThePlayerAndPlayGoesOnFromThere)
+{
+    loadAndWaitForDuration(fileURL());
+    seekTo(59.8);
+    model.togglePlayback();
+    ASSERT_TRUE(waitUntil([&] { return !model.isPlaying(); }, playbackTimeout));
+    ASSERT_EQ(model.position(), model.duration());
+
+    // A click on the position bar after the end.
+    seekTo(30.0);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(model.player()->position() - 30'000) < 1'000; }, playbackTimeout))
+        << model.player()->position();
+    model.togglePlayback();
+    processEventsFor(std::chrono::milliseconds(500));
+    EXPECT_TRUE(model.isPlaying());
+    EXPECT_GE(model.position(), 29.5);
+    EXPECT_LT(model.position(), 40.0);
+}
+
 TEST_F(TranscriptAudioPlayerViewModelTest, ScrubbingWhilePlayingPausesMovesOnlyThePositionAndResumes)
 {
     loadAndWaitForDuration(fileURL());

@@ -95,8 +95,8 @@ TEST_F(TranscriptChatThreadTest, TheErrorLineShowsOnlyWithAnError)
     stream->write("data: {\"error\":\"The chat service is busy.\"}\n\n");
     ASSERT_TRUE(waitUntil([&] { return thread->errorLine()->isVisible(); }));
     EXPECT_EQ(thread->errorLine()->text(), QStringLiteral("The chat service is busy."));
-    // The line sits under the last row.
-    EXPECT_GT(thread->errorLine()->y(), row(1)->geometry().bottom());
+    // The notice sits under the last row.
+    EXPECT_GT(thread->errorLine()->mapTo(thread.get(), QPoint(0, 0)).y(), row(1)->geometry().bottom());
 
     model->mergeServerHistory({}, QStringLiteral("t-1"));
     EXPECT_FALSE(thread->errorLine()->isVisible());

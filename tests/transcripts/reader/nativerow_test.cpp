@@ -163,5 +163,32 @@ TEST_F(NativeRowTest, ProcessingHidesTextAndDisablesTheSpeaker)
     EXPECT_TRUE(row.textView()->isSelectable());
 }
 
+TEST_F(NativeRowTest, ABookmarkedRowShowsItsMarkerWithoutThePointer)
+{
+    const auto accentPixels = [](TranscriptNativeRow &row) {
+        const QImage shot = row.grab().toImage();
+        const QColor accent = Theme::shared().color(palette::workspaceAccentColor);
+        int count = 0;
+        const QRect area = row.actionBar()->geometry();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                count += std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green())
+                        + std::abs(pixel.blue() - accent.blue()) < 60;
+            }
+        return count;
+    };
+    TranscriptNativeRow row;
+    row.resize(400, 80);
+    TranscriptReaderPresentation presentation;
+    configure(row, utterance(QStringLiteral("Ana"), QStringLiteral("Kept for later"), 1000), presentation);
+    row.show();
+    EXPECT_EQ(row.actionBarOpacity(), 0.0) << "no pointer over the row";
+    EXPECT_EQ(accentPixels(row), 0);
+    presentation.bookmarkedIndices.insert(0);
+    configure(row, utterance(QStringLiteral("Ana"), QStringLiteral("Kept for later"), 1000), presentation);
+    EXPECT_GT(accentPixels(row), 10) << "the marker shows without hover";
+}
+
 } // namespace
 } // namespace quendel

@@ -1,0 +1,130 @@
+#include "ui/design/focusring.h"
+
+#include "ui/design/palette.h"
+#include "ui/design/theme.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QMenu>
+#include <QPainter>
+#include <algorithm>
+
+namespace quendel {
+
+/// The ring itself: a child laid over the whole of its widget that draws the accent outline inside
+/// the widget's edge and lets every click through.
+class FocusRingOverlay : public QWidget {
+public:
+    explicit FocusRingOverlay(QWidget *target)
+        : QWidget(target)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        target->installEventFilter(this);
+        follow();
+        show();
+    }
+
+    QWidget *target() const { return parentWidget(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded))
+            follow();
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        constexpr qreal width = 2;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Theme::shared().color(palette::workspaceAccentColor), width));
+        painter.setBrush(Qt::NoBrush);
+        const qreal radius = std::min<qreal>(6, std::min(height(), this->width()) / 2.0);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), radius, radius);
+    }
+
+private:
+    void follow()
+    {
+        setGeometry(parentWidget()->rect());
+        raise();
+    }
+};
+
+namespace {
+
+FocusRing *installed = nullptr;
+
+} // namespace
+
+void FocusRing::install()
+{
+    if (installed)
+        return;
+    installed = new FocusRing;
+    installed->setParent(qApp);
+    qApp->installEventFilter(installed);
+}
+
+QWidget *FocusRing::target()
+{
+    if (!installed || !installed->m_overlay)
+        return nullptr;
+    return installed->m_overlay->target();
+}
+
+bool FocusRing::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || widget != QApplication::focusWidget())
+            break;
+        switch (static_cast<QFocusEvent *>(event)->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            m_keyboardMode = true;
+            break;
+        case Qt::MouseFocusReason:
+            m_keyboardMode = false;
+            break;
+        default:
+            // A window or popup giving the focus back, or a program moving it: the ring stays as
+            // the user last chose.
+            break;
+        }
+        surround(m_keyboardMode ? widget : nullptr);
+        break;
+    }
+    case QEvent::MouseButtonPress:
+        // A click anywhere ends keyboard mode, also on a widget that takes no focus.
+        if (m_keyboardMode && qobject_cast<QWidget *>(watched) && !qobject_cast<QMenu *>(watched)) {
+            m_keyboardMode = false;
+            surround(nullptr);
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FocusRing::surround(QWidget *widget)
+{
+    // Menus and windows draw their own current item.
+    if (widget && (widget->isWindow() || qobject_cast<QMenu *>(widget)))
+        widget = nullptr;
+    if (m_overlay && m_overlay->target() == widget)
+        return;
+    // The overlay belongs to its widget and goes with it.
+    delete m_overlay.data();
+    if (widget)
+        m_overlay = new FocusRingOverlay(widget);
+}
+
+} // namespace quendel

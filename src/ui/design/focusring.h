@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+namespace quendel {
+
+class FocusRingOverlay;
+
+/// The keyboard focus ring of the whole application: once the user moves the focus with the
+/// keyboard (Tab, Shift+Tab, a shortcut), whichever widget holds the focus, standard or painted by
+/// us, is outlined by the theme's accent ring, drawn inside its edge so no parent clips it; a click
+/// puts the ring away until the keyboard moves the focus again. Main thread; one per application.
+class FocusRing : public QObject {
+    Q_OBJECT
+public:
+    /// Starts following the focus; later calls do nothing.
+    static void install();
+
+    /// The widget the ring surrounds, if it shows.
+    static QWidget *target();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    FocusRing() = default;
+    void surround(QWidget *widget);
+
+    QPointer<FocusRingOverlay> m_overlay;
+    bool m_keyboardMode = false;
+};
+
+} // namespace quendel

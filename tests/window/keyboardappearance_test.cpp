@@ -1,0 +1,218 @@
+// The signed-in window worked by keyboard, under Xvfb against the stand-in: Tab walks every control
+// once in reading order and rings each, the translation menu is worked without the pointer, and the
+// slim scroll bars and the palette popup are photographed in both schemes.
+
+#include "../recording/hud/hudtestsupport.h"
+#include "standin/demooperations.h"
+#include "transcripts/chat/promptinputtextview.h"
+#include "transcripts/chat/transcriptchatcomposer.h"
+#include "transcripts/library/transcriptlistviewmodel.h"
+#include "transcripts/librarypanel/librarypanelview.h"
+#include "transcripts/readerpane/readerheadercontrols.h"
+#include "transcripts/readerpane/toolbarcontrol.h"
+#include "transcripts/readerpane/translationmenu.h"
+#include "transcripts/readerpane/translationmenurow.h"
+#include "ui/design/focusring.h"
+#include "ui/design/readingordertabbing.h"
+#include "ui/design/theme.h"
+#include "ui/navigation/workspacecommandpalette.h"
+#include "ui/navigation/workspaceshellstate.h"
+#include "window/accountview.h"
+#include "window/accountviewcontroller.h"
+#include "window/accountwindowtoolbar.h"
+#include "window/commandpalettepresenter.h"
+#include "window/transcriptreadercolumn.h"
+#include "windowfixture.h"
+#include "screenshotfolder.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace quendel;
+using namespace quendel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+
+void saveScreenshot(QWidget &window, const QString &name)
+{
+    QTest::qWait(200);
+    const QRect frame = window.frameGeometry();
+    const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_TRUE(shot.save(screenshotFolder() + QLatin1Char('/') + name));
+}
+
+class KeyboardAppearanceTest : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under Xvfb";
+        Theme::shared().applyToApplication();
+        Theme::shared().appearance().setColorScheme(ColorScheme::Light);
+        library = standin::DemoLibrary::demo(QDateTime::currentDateTimeUtc().addSecs(-120));
+        standin::installLibraryRoutes(server, library);
+        standin::installOperationRoutes(server, std::make_shared<standin::DemoOperations>(library));
+        view = new AccountView(tokens, *client, *store, server.serviceHosts(), *settings, [] {});
+        // The window's toolbar (with the reader's translation menu) comes with the recording model.
+        recording = models.makeViewModel();
+        view->setRecordingModel(recording.get());
+        QObject::connect(view, &AccountView::toolbarCreated, &window, [this](QToolBar *bar) { window.addToolBar(bar); });
+        window.setCentralWidget(view);
+        window.resize(1280, 800);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        TranscriptListViewModel &list = view->controller()->transcriptsModel();
+        ASSERT_TRUE(waitUntil([&] { return !list.transcripts().isEmpty(); }));
+        view->controller()->state().setSidebarSelection(
+            SidebarSelection{SidebarSelection::Kind::Transcript, list.transcripts()[1].recordId});
+        ASSERT_TRUE(waitUntil([&] { return view->controller()->hasLoadedDetail(); }));
+        processEventsFor(200ms);
+    }
+
+    void TearDown() override
+    {
+        Theme::shared().appearance().setColorScheme(ColorScheme::Light);
+        window.close();
+        delete view;
+        processEventsFor(50ms);
+    }
+
+    HUDModels models;
+    decltype(models.makeViewModel()) recording;
+    QMainWindow window;
+    AccountView *view = nullptr;
+};
+
+TEST_F(KeyboardAppearanceTest, TabVisitsEveryControlOnceInReadingOrderEachWithARing)
+{
+    const QList<QWidget *> chain = ReadingOrderTabbing::chain(&window);
+    ASSERT_GE(chain.size(), 8);
+    // Each control's surroundings before any ring.
+    QList<QImage> before;
+    for (QWidget *widget : chain) {
+        const QRect place(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        before.append(window.grab(place.adjusted(-4, -4, 4, 4)).toImage());
+    }
+    chain.first()->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> visited;
+    for (qsizetype step = 0; step < chain.size(); ++step) {
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << step;
+        visited.append(focused);
+        EXPECT_EQ(focused, chain[step]) << step << " " << focused->metaObject()->className();
+        EXPECT_EQ(FocusRing::target(), focused) << focused->metaObject()->className();
+        processEventsFor(20ms);
+        const QRect place(focused->mapTo(&window, QPoint(0, 0)), focused->size());
+        EXPECT_NE(window.grab(place.adjusted(-4, -4, 4, 4)).toImage(), before[step])
+            << "no ring around " << focused->metaObject()->className() << " " << focused->objectName().toStdString();
+        if (step == 3)
+            saveScreenshot(window, QStringLiteral("keyboard-focus-ring-light.png"));
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), chain.first()) << "the round starts again";
+    EXPECT_EQ(QSet<QWidget *>(visited.begin(), visited.end()).size(), chain.size()) << "each control once";
+
+    // Reading order: the library's list comes before the reader's composer, the toolbar before both.
+    auto *libraryList = view->findChild<LibraryPanelView *>();
+    QWidget *composerInput = view->findChild<TranscriptReaderColumn *>()->composer()->input();
+    ASSERT_TRUE(chain.contains(libraryList));
+    ASSERT_TRUE(chain.contains(composerInput));
+    EXPECT_LT(chain.indexOf(libraryList), chain.indexOf(composerInput));
+    QToolButton *translate = window.findChild<TranslationMenu *>()->control()->button();
+    EXPECT_LT(chain.indexOf(translate), chain.indexOf(libraryList));
+
+    // Shift+Tab walks back; typing after Tab lands in the control that shows the ring.
+    composerInput->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(composerInput, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), chain[chain.indexOf(composerInput) - 1]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), composerInput);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+    EXPECT_EQ(view->findChild<TranscriptReaderColumn *>()->composer()->prompt(), QStringLiteral("typed"));
+
+    Theme::shared().appearance().setColorScheme(ColorScheme::Dark);
+    saveScreenshot(window, QStringLiteral("keyboard-focus-ring-dark.png"));
+}
+
+TEST_F(KeyboardAppearanceTest, TheTranslationMenuIsWorkedWithTheKeyboardAlone)
+{
+    TranslationMenu *menu = window.findChild<TranslationMenu *>();
+    QToolButton *globe = menu->control()->button();
+    ASSERT_TRUE(waitUntil([&] { return globe->isEnabled(); }));
+    globe->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(globe, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return menu->popover()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == menu->searchField(); }));
+    ASSERT_GE(menu->rows().size(), 2);
+    // From the search to the first row ("Original"), then to the first language.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), menu->rows().first());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), menu->rows()[1]);
+    const QString chosen = menu->rows()[1]->text();
+    saveScreenshot(*menu->popover(), QStringLiteral("translation-menu-keyboard.png"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(menu->popover()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !server.requests("GET", "/v1/transcript/{id}/translate").isEmpty(); }));
+    EXPECT_EQ(view->controller()->state().selectedTranslation(), chosen);
+
+    // Escape closes the popover without a choice.
+    globe->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return globe->isEnabled() && !menu->control()->isBusy(); }, 20s));
+    QTest::keyClick(globe, Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return menu->popover()->isVisible(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !menu->popover()->isVisible(); }));
+}
+
+TEST_F(KeyboardAppearanceTest, SlimScrollBarsAndThePalettePopupInBothSchemes)
+{
+    auto *libraryList = view->findChild<LibraryPanelView *>();
+    QScrollBar *bar = libraryList->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->isVisible() && bar->maximum() > 0; }));
+    EXPECT_LE(bar->width(), 12) << "slim";
+    for (const ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+        Theme::shared().appearance().setColorScheme(scheme);
+        const QString name = scheme == ColorScheme::Dark ? QStringLiteral("dark") : QStringLiteral("light");
+        processEventsFor(100ms);
+        const QImage resting = bar->grab().toImage();
+        saveScreenshot(window, QStringLiteral("window-lists-%1.png").arg(name));
+        QTest::mouseMove(bar, bar->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return bar->underMouse() && bar->grab().toImage() != resting; }))
+            << "the bar widens under the pointer";
+        saveScreenshot(window, QStringLiteral("window-scrollbar-hover-%1.png").arg(name));
+        QTest::mouseMove(&window, QPoint(window.width() / 2, 10));
+
+        view->controller()->shellState().openCommandPalette();
+        CommandPalettePresenter *presenter = view->palettePresenter();
+        ASSERT_NE(presenter->palette(), nullptr);
+        WorkspaceCommandPalette *palette = presenter->palette();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(palette));
+        EXPECT_TRUE(palette->windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_EQ(palette->windowType(), Qt::Popup);
+        EXPECT_TRUE(window.frameGeometry().contains(palette->geometry().center())) << "over the main window";
+        saveScreenshot(window, QStringLiteral("window-palette-popup-%1.png").arg(name));
+        if (scheme == ColorScheme::Light) {
+            QTest::keyClick(palette, Qt::Key_Escape);
+        } else {
+            // A click outside the popup closes it.
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(20, window.height() - 20));
+        }
+        EXPECT_TRUE(waitUntil([&] { return presenter->palette() == nullptr; })) << name.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !view->controller()->state().isCommandPalettePresented(); }));
+    }
+}
+
+} // namespace
+

@@ -1,0 +1,156 @@
+// The transcript chat's failure and account-block states in the signed-in window: a failed answer
+// says so with "Retry", which asks the same question once more in its place; an account block
+// makes the composer refuse input, and nothing more reaches the chat service.
+
+#include "window/accountview.h"
+
+#include "standin/replystream.h"
+#include "transcripts/chat/promptinputtextview.h"
+#include "transcripts/chat/transcriptchatcomposer.h"
+#include "transcripts/chat/transcriptchatmessagerow.h"
+#include "transcripts/chat/transcriptchatthread.h"
+#include "transcripts/chat/transcriptchatviewmodel.h"
+#include "transcripts/library/transcriptlistviewmodel.h"
+#include "transcripts/reader/transcriptnativerow.h"
+#include "transcripts/reader/transcriptrowdocumentview.h"
+#include "window/accountviewcontroller.h"
+#include "window/transcriptreadercolumn.h"
+#include "windowfixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quendel;
+using namespace quendel::test;
+using namespace std::chrono_literals;
+using standin::Reply;
+
+namespace {
+
+class TranscriptChatStatesTest : public AccountViewFixture {
+protected:
+    /// Shows the window with the transcript "t-2" open and its chat ready.
+    void openTranscript()
+    {
+        TranscriptListViewModel &list = showLoaded();
+        list.selectTranscript(list.transcripts().first(), false);
+        ASSERT_TRUE(waitUntil([&] { return view->controller()->hasLoadedDetail(); }));
+        composer = view->findChild<TranscriptReaderColumn *>()->composer();
+        thread = view->findChild<TranscriptChatThread *>();
+        ASSERT_NE(thread, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return composer->isPromptEditable(); }));
+        // The chat the service keeps for the transcript comes with its detail.
+        ASSERT_TRUE(waitUntil([&] { return !chat().messages().isEmpty(); }));
+        earlier = int(chat().messages().size());
+    }
+
+    /// Types `question` into the composer and sends it with Ctrl+Return, as a user does.
+    void ask(const QString &question)
+    {
+        composer->input()->setFocus();
+        QTest::keyClicks(composer->input(), question);
+        QTest::keyClick(composer->input(), Qt::Key_Return, Qt::ControlModifier);
+    }
+
+    QStringList askedQuestions() const
+    {
+        QStringList questions;
+        for (const standin::RecordedRequest &request : server.requests("POST", "/chat"))
+            questions << QString::fromStdString(request.jsonBody().value("query", std::string()));
+        return questions;
+    }
+
+    TranscriptChatViewModel &chat() { return view->controller()->chatModel(); }
+
+    TranscriptChatComposer *composer = nullptr;
+    TranscriptChatThread *thread = nullptr;
+    int earlier = 0;
+};
+
+TEST_F(TranscriptChatStatesTest, AFailedAnswerOffersRetryWhichAsksTheQuestionOnceMore)
+{
+    openTranscript();
+    server.once("POST", "/chat", Reply::json(503, {{"message", "The chat service is busy."}}));
+    ask(QStringLiteral("What was decided?"));
+    ASSERT_TRUE(waitUntil([&] { return thread->retryButton()->isVisible(); }));
+    EXPECT_EQ(thread->errorLine()->text(), QStringLiteral("The chat service is busy."));
+    ASSERT_EQ(chat().messages().size(), earlier + 2);
+    EXPECT_EQ(chat().messages().last().text, QStringLiteral("Unable to load response."));
+    EXPECT_TRUE(composer->isPromptEditable()) << "a failure does not lock the composer";
+
+    auto stream = std::make_shared<standin::ReplyStream>();
+    server.once("POST", "/chat", Reply::eventStream(stream));
+    QTest::mouseClick(thread->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(stream->waitUntilAttached());
+    EXPECT_EQ(askedQuestions(), QStringList({QStringLiteral("What was decided?"), QStringLiteral("What was decided?")}));
+    EXPECT_FALSE(thread->errorLine()->isVisible());
+    EXPECT_FALSE(thread->retryButton()->isVisible()) << "nothing to retry while the answer streams";
+    stream->writeEvent(R"({"delta":"The plan stands."})");
+    stream->writeEvent("[DONE]");
+    stream->end();
+    ASSERT_TRUE(waitUntil([&] { return !chat().isStreaming(); }));
+    // The question stands once, followed by its answer; the failed attempt is gone.
+    ASSERT_EQ(chat().messages().size(), earlier + 2);
+    EXPECT_EQ(chat().messages()[earlier].text, QStringLiteral("What was decided?"));
+    EXPECT_EQ(chat().messages()[earlier + 1].text, QStringLiteral("The plan stands."));
+    EXPECT_EQ(thread->rows().size(), earlier + 2);
+    EXPECT_EQ(askedQuestions().size(), 2);
+}
+
+TEST_F(TranscriptChatStatesTest, DuringAnAccountBlockTheComposerIsDisabledAndNothingIsSent)
+{
+    openTranscript();
+    const qint64 until = QDateTime::currentSecsSinceEpoch() + 3600;
+    server.once("POST", "/chat",
+                Reply::json(403, {{"description", "account_suspended"}, {"message", "Suspended."},
+                                  {"blocked_until", until}}));
+    ask(QStringLiteral("first"));
+    ASSERT_TRUE(waitUntil([&] { return chat().isAccountBlocked() && !chat().isStreaming(); }));
+    ASSERT_TRUE(waitUntil([&] { return thread->errorLine()->isVisible(); }));
+    EXPECT_EQ(thread->errorLine()->text(), QStringLiteral("Suspended."));
+    EXPECT_FALSE(thread->retryButton()->isVisible()) << "no retry while blocked";
+    EXPECT_FALSE(composer->isPromptEditable());
+    EXPECT_TRUE(composer->input()->isReadOnly());
+    EXPECT_FALSE(composer->sendButton()->isEnabled());
+    EXPECT_EQ(composer->barOpacity(), TranscriptChatComposer::dimmedOpacity);
+
+    // Typing, Ctrl+Return and the send button all leave the service alone.
+    ask(QStringLiteral("second"));
+    composer->setPrompt(QStringLiteral("third"));
+    QTest::mouseClick(composer->sendButton(), Qt::LeftButton);
+    processEventsFor(200ms);
+    EXPECT_EQ(askedQuestions(), QStringList({QStringLiteral("first")}));
+    EXPECT_EQ(chat().messages().size(), earlier + 2);
+}
+
+TEST_F(TranscriptChatStatesTest, AskingAboutAPassageLeavesTheFocusInTheComposer)
+{
+    openTranscript();
+    view->activateWindow();
+    QApplication::setActiveWindow(view.get());
+    TranscriptRowDocumentView *document = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        document = view->findChild<TranscriptRowDocumentView *>();
+        return document && !document->rows().isEmpty();
+    }));
+    TranscriptNativeRow *row = document->rows().first();
+    row->setFocus(Qt::MouseFocusReason);
+    std::unique_ptr<QMenu> menu(row->passageMenu());
+    QAction *ask = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text() == QStringLiteral("Ask AI about this"))
+            ask = action;
+    ASSERT_NE(ask, nullptr);
+    ask->trigger();
+    ASSERT_TRUE(composer->prompt().startsWith(QStringLiteral("About this passage:")));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Why?"));
+    EXPECT_TRUE(composer->prompt().endsWith(QStringLiteral("\n\nWhy?"))) << composer->prompt().toStdString();
+}
+
+} // namespace
