@@ -1,6 +1,7 @@
 // Every endpoint operation against the stand-in service's demo answers: each fixture must decode
 // into the record its operation returns.
 
+#include "api/apierror.h"
 #include "api/endpoints/accountendpoints.h"
 #include "api/endpoints/calendarendpoints.h"
 #include "api/endpoints/collectionendpoints.h"
