@@ -97,6 +97,8 @@ TEST_F(ShellFlowJourney, ARecordingLocksBothSwitchersWithTheHintAndItsEndUnlocks
     QTest::mouseClick(sidebar, Qt::LeftButton);
     EXPECT_FALSE(sidebar->isPopoverPresented());
 
+    // Once it runs (a recording still starting refuses to be cancelled), the user discards it.
+    ASSERT_TRUE(waitUntil([&] { return recording.isRecording() && !recording.isBusy(); }, 30s));
     await(recording.cancel());
     ASSERT_TRUE(waitUntil([&] { return !recording.isSessionActive(); }, 30s));
     for (WorkspaceSwitcherView *view : {sidebar, rail}) {

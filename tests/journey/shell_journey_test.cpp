@@ -253,7 +253,11 @@ std::vector<ShellControl> shellControls()
          [](ShellJourney &j) {
              expectAccountMenuClosed(j);
              ASSERT_FALSE(journey(j).browser().addresses.isEmpty());
-             EXPECT_EQ(journey(j).browser().addresses.last(), QUrl(journey(j).server().baseUrl().toString() + QStringLiteral("/")));
+             // The web application's start page, in the team workspace when one is selected.
+             QString expected = journey(j).server().baseUrl().toString() + QStringLiteral("/");
+             if (const auto team = journey(j).app().workspaceStore().organizationWorkspaceUUID())
+                 expected += QStringLiteral("?workspace_uuid=") + *team;
+             EXPECT_EQ(journey(j).browser().addresses.last().toString().toStdString(), expected.toStdString());
          }},
         {"Account menu › Check for updates…",
          [](ShellJourney &j) {

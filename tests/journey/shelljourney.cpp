@@ -68,6 +68,8 @@ void ShellJourney::TearDown()
 {
     // A journey that started a recording leaves nothing running.
     if (m_app && m_app->recordingModel().isSessionActive()) {
+        // A recording still starting refuses to be cancelled.
+        EXPECT_TRUE(waitUntil([&] { return !m_app->recordingModel().isBusy(); }, std::chrono::seconds(30)));
         await(m_app->recordingModel().cancel());
         EXPECT_TRUE(waitUntil([&] { return !m_app->recordingModel().isSessionActive(); }, std::chrono::seconds(30)));
     }
