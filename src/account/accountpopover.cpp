@@ -21,6 +21,8 @@ namespace quendel {
 namespace {
 
 constexpr qreal captionSize = 11;
+/// The desktop's primary label colour: white in the dark appearance, black in the light one.
+constexpr DynamicColor systemLabelColor{0xFFFFFF, 0x000000};
 
 QString loadingOrUnavailable(const AccountViewModel &model)
 {
@@ -95,11 +97,11 @@ AccountPopover::AccountPopover(AccountViewModel &model, AccountPopoverActions ac
     auto *usage = new QVBoxLayout;
     usage->setSpacing(6);
     QLabel *usageCaption = caption(localizedText(QStringLiteral("settings.section.usage"), QStringLiteral("Usage")), this);
-    setTextColor(usageCaption, Theme::shared().systemPrimary(0.85));
+    setTextColor(usageCaption, systemLabelColor, 0.85);
     usage->addWidget(usageCaption);
     m_usageMessage = new QLabel(this);
     m_usageMessage->setFont(Theme::uiFont(captionSize));
-    setTextColor(m_usageMessage, palette().color(QPalette::PlaceholderText));
+    setTextColor(m_usageMessage, palette::workspaceSecondaryTextColor);
     usage->addWidget(m_usageMessage);
     m_usageRows = new QWidget(this);
     auto *rows = new QVBoxLayout(m_usageRows);
@@ -114,6 +116,10 @@ AccountPopover::AccountPopover(AccountViewModel &model, AccountPopoverActions ac
 
     m_signOutRow = addRow(localizedText(QStringLiteral("auth.sign_out"), QStringLiteral("Sign out")),
                           QStringLiteral("rectangle.portrait.and.arrow.right"), true, closeThen(m_actions.signOut));
+    m_settingsRow->setObjectName(QStringLiteral("accountSettingsRow"));
+    m_dashboardRow->setObjectName(QStringLiteral("accountDashboardRow"));
+    m_updatesRow->setObjectName(QStringLiteral("accountUpdatesRow"));
+    m_signOutRow->setObjectName(QStringLiteral("accountSignOutRow"));
 
     for (const auto signal : {&AccountViewModel::userChanged, &AccountViewModel::subscriptionChanged,
                               &AccountViewModel::usageChanged, &AccountViewModel::isLoadingChanged,
@@ -136,7 +142,7 @@ QLabel *AccountPopover::addDetailRow(QVBoxLayout *section, const QString &label)
     auto *row = new QHBoxLayout;
     auto *name = new QLabel(label, this);
     name->setFont(Theme::uiFont(captionSize));
-    setTextColor(name, palette().color(QPalette::PlaceholderText));
+    setTextColor(name, palette::workspaceSecondaryTextColor);
     auto *value = new QLabel(this);
     value->setFont(Theme::uiFont(captionSize));
     row->addWidget(name);

@@ -55,7 +55,7 @@ ReportBugView::ReportBugView(AuthManager &authManager, const ServiceHosts &hosts
                                      "identifiers (user UUID/email), network details (IP), and recent app logs. "
                                      "Review the preview below before sending.")),
         calloutSize, QFont::Normal, this);
-    setTextColor(privacy, palette().color(QPalette::PlaceholderText));
+    setTextColor(privacy, palette::workspaceSecondaryTextColor);
     layout->addWidget(privacy);
     m_signInNote = textLabel(localizedText(QStringLiteral("report.sign_in_required"),
                                            QStringLiteral("Sign in to send a bug report.")),
@@ -72,7 +72,7 @@ ReportBugView::ReportBugView(AuthManager &authManager, const ServiceHosts &hosts
     m_truncated = textLabel(localizedText(QStringLiteral("report.logs_preview.truncated"), QStringLiteral("Last 200 KB")),
                             11, QFont::Normal, this);
     m_truncated->setWordWrap(false);
-    setTextColor(m_truncated, palette().color(QPalette::PlaceholderText));
+    setTextColor(m_truncated, palette::workspaceSecondaryTextColor);
     logsHeader->addWidget(m_truncated);
     logsHeader->addStretch(1);
     logs->addLayout(logsHeader);

@@ -51,6 +51,7 @@ ApplicationMenus::ApplicationMenus(QMainWindow &window, AuthManager &authManager
     QMenu *edit = window.menuBar()->addMenu(localizedText(QStringLiteral("menu.edit"), QStringLiteral("&Edit")));
     edit->addAction(m_commands->searchAction());
     edit->addAction(m_commands->findAction());
+    window.menuBar()->addMenu(m_commands->viewMenu());
     window.menuBar()->addMenu(m_commands->transcriptMenu());
 
     QMenu *help = window.menuBar()->addMenu(localizedText(QStringLiteral("menu.help"), QStringLiteral("&Help")));

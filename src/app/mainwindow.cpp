@@ -29,6 +29,11 @@ MainWindow::MainWindow(AuthManager &authManager, APIClient &apiClient, Workspace
             auto *view = new AccountView(authManager, apiClient, workspaceStore, hosts, settings, openSettings, parent);
             view->setCommands(m_menus->commands());
             view->setRecordingModel(&recordingModel);
+            UpdaterManager *updater = &UpdaterManager::shared();
+            view->setAccountActions([updater] { updater->checkForUpdates(); }, [&authManager] { authManager.signOut(); });
+            view->setUpdateCheckBlocked(updater->isUpdateCheckBlockedByRecording());
+            connect(updater, &UpdaterManager::updateCheckBlockedByRecordingChanged, view,
+                    [view, updater] { view->setUpdateCheckBlocked(updater->isUpdateCheckBlockedByRecording()); });
             connect(view, &AccountView::toolbarCreated, this, [this](QToolBar *toolbar) { addToolBar(toolbar); });
             new UpdateNoticeOverlay(*m_updateNotice, view);
             connect(view, &AccountView::askRecordRequested, &recordingModel,

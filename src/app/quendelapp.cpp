@@ -17,6 +17,7 @@
 #include "platform/notifications/boottimeclock.h"
 #include "platform/notifications/desktopnotificationcenter.h"
 #include "platform/notifications/unavailablepushtransport.h"
+#include "platform/notifications/windowactivation.h"
 #include "recording/flow/recordingviewmodel.h"
 #include "recording/hud/recordinghudwindowcontroller.h"
 #include "session/authconfiguration.h"
@@ -78,7 +79,7 @@ QuendelApp::QuendelApp(QObject *parent)
     });
     m_meetingEntry = std::make_unique<MeetingRecordingEntryAdapter>(*m_recordingModel, [this]() { bringMainWindowToFront(); });
     m_pushManager->setRecordingEntry(m_meetingEntry.get());
-    m_pushManager->setBringToFront([this](const QString &) { bringMainWindowToFront(); });
+    m_pushManager->setBringToFront([this](const QString &activationToken) { bringMainWindowToFront(activationToken); });
     QPointer<PushNotificationManager> push(m_pushManager.get());
     m_authManager->setOnWillSignOut([push](const std::optional<QString> &accessToken) {
         if (push)
@@ -188,19 +189,27 @@ void QuendelApp::handleExportDeepLink(const QString &address)
         bringMainWindowToFront();
 }
 
-void QuendelApp::bringMainWindowToFront()
+void QuendelApp::bringMainWindowToFront(const QString &activationToken)
 {
     if (m_mainWindow && m_mainWindow->isMinimized())
         m_mainWindow->showNormal();
-    showMainWindow();
+    if (activationToken.isEmpty() || !m_mainWindow)
+        showMainWindow();
+    // A notification's answer carries the token that lets a Wayland compositor raise the window.
+    if (!activationToken.isEmpty())
+        activateWindow(m_mainWindow->windowHandle(), activationToken);
 }
 
 void QuendelApp::openReportBugWindow()
 {
-    // Kept when closed: a send goes on after the window closes.
-    if (!m_reportBugWindow) {
+    // One window at a time; a closed one goes (its send, if any, runs on without it), so the
+    // next one starts with empty fields and no earlier status.
+    if (!m_reportBugWindow || !m_reportBugWindow->isVisible()) {
+        if (m_reportBugWindow)
+            m_reportBugWindow->deleteLater();
         m_reportBugWindow = new ReportBugView(*m_authManager, m_hosts, m_mainWindow.get());
         m_reportBugWindow->setWindowFlag(Qt::Window);
+        m_reportBugWindow->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_reportBugWindow->show();
     m_reportBugWindow->raise();

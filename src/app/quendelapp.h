@@ -54,11 +54,12 @@ public:
     void handleActivation(const QStringList &addresses);
     /// The export-completion deep link brings the application to the front; anything else is ignored.
     void handleExportDeepLink(const QString &address);
-    /// Restores, raises and activates the main window, opening it when it was closed.
-    void bringMainWindowToFront();
+    /// Restores, raises and activates the main window, opening it when it was closed; with the
+    /// activation token of a notification's answer when there is one.
+    void bringMainWindowToFront(const QString &activationToken = {});
     /// The HUD's settings action: the settings window on the recording preferences.
     void openRecordingSettings();
-    /// Shows the "Report a bug" window, opening one when none is open.
+    /// Shows the "Report a bug" window, opening a new one when none is open.
     void openReportBugWindow();
 
 private Q_SLOTS:

@@ -2,6 +2,7 @@
 
 #include "collections/collectionsviewmodel.h"
 #include "core/localizedtext.h"
+#include "ui/design/textcolor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,7 +41,10 @@ CollectionEditorView::CollectionEditorView(const CollectionEditorDraft &draft, C
     m_banner = new QLabel;
     m_banner->setObjectName(QStringLiteral("collectionEditorBanner"));
     m_banner->setWordWrap(true);
-    m_banner->setStyleSheet(QStringLiteral("color: #d92d20; font-weight: 600;"));
+    setTextColor(m_banner, QColor(0xD9, 0x2D, 0x20));
+    QFont bannerFont = m_banner->font();
+    bannerFont.setWeight(QFont::DemiBold);
+    m_banner->setFont(bannerFont);
     stack->addWidget(m_banner);
 
     auto *nameSection = new QVBoxLayout;

@@ -11,12 +11,21 @@
 
 namespace quendel {
 
+namespace {
+
+SettingsTab storedPane()
+{
+    return settingstab::fromRawValue(QSettings().value(QuendelSettingsView::selectedPaneKey).toString())
+        .value_or(SettingsTab::Account);
+}
+
+} // namespace
+
 QuendelSettingsView::QuendelSettingsView(QWidget *parent)
     : QWidget(parent)
 {
     setFixedSize(contentSize);
-    const SettingsTab selected =
-        settingstab::fromRawValue(QSettings().value(selectedPaneKey).toString()).value_or(SettingsTab::Account);
+    const SettingsTab selected = storedPane();
 
     auto *background = new WorkspaceSidebarBackground(this);
     background->setFixedWidth(sidebarWidth);
@@ -44,6 +53,11 @@ QuendelSettingsView::QuendelSettingsView(QWidget *parent)
         showTab(tab);
     });
     showTab(selected);
+}
+
+void QuendelSettingsView::showStoredPane()
+{
+    m_sidebar->setSelectedTab(storedPane());
 }
 
 void QuendelSettingsView::showTab(SettingsTab tab)

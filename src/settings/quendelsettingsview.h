@@ -23,6 +23,10 @@ public:
 
     explicit QuendelSettingsView(QWidget *parent = nullptr);
 
+    /// Switches to the pane stored under "settings.selectedPane", which another window may have
+    /// set while this one was open.
+    void showStoredPane();
+
     SettingsSidebar *sidebar() const { return m_sidebar; }
     SettingsDetailHeader *detailHeader() const { return m_header; }
 

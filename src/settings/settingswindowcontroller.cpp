@@ -1,5 +1,6 @@
 #include "settings/settingswindowcontroller.h"
 
+#include "settings/quendelsettingsview.h"
 #include "settings/settingswindow.h"
 
 namespace quendel {
@@ -34,6 +35,9 @@ void SettingsWindowController::show()
     if (!m_window->isVisible()) {
         m_window->setContent(m_makeContent());
         m_window->restoreOrCenter();
+    } else if (auto *view = qobject_cast<QuendelSettingsView *>(m_window->content())) {
+        // Asked for a pane (Manage Workspaces, the HUD's Recording Settings…) while open.
+        view->showStoredPane();
     }
     m_window->show();
     m_window->raise();

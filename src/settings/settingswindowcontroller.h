@@ -28,7 +28,8 @@ public:
     bool hasMakeContent() const { return bool(m_makeContent); }
 
     /// Shows the window, creating it on first use; does nothing without `makeContent`. A visible
-    /// window keeps its content, size and place and only comes to the front.
+    /// window keeps its content, size and place, turns to the pane stored under
+    /// "settings.selectedPane" and comes to the front.
     void show();
 
     /// Absent until the first show.

@@ -249,6 +249,11 @@ void UpdaterManager::checkForUpdates()
     auto *current = updater();
     if (!current) {
         logInfo(QStringLiteral("Ignoring update check because the updater is disabled."));
+        // The user asked: say where updates come from instead of doing nothing.
+        if (!m_withoutUpdaterPresenter)
+            m_withoutUpdaterPresenter = m_environment.makePresenter ? m_environment.makePresenter()
+                                                                    : std::make_unique<UpdateChoiceDialogs>();
+        m_withoutUpdaterPresenter->presentUpdatesFromPackage();
         return;
     }
     if (m_isUpdateCheckBlockedByRecording) {

@@ -162,6 +162,8 @@ private:
     QMetaObject::Connection m_recordingConnection;
     SoftwareUpdater *m_providedUpdater;
     std::unique_ptr<SoftwareUpdater> m_ownUpdater;
+    /// Answers a check asked for while there is no updater.
+    std::unique_ptr<UpdateChoicePresenting> m_withoutUpdaterPresenter;
     bool m_updaterWorkedOut = false;
     SoftwareUpdater *m_updater = nullptr;
 

@@ -3,11 +3,16 @@
 #include "account/accountviewmodel.h"
 #include "account/workspaceswitcherview.h"
 #include "api/accesstokenproviding.h"
+#include "api/apierror.h"
+#include "api/apiurl.h"
 #include "core/clock.h"
 #include "core/localizedtext.h"
+#include "recording/flow/recordingviewmodel.h"
+#include "session/workspacestore.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/librarypanel/librarypanel.h"
 #include "transcripts/librarypanel/transcriptcontextactions.h"
+#include "transcripts/librarypanel/webappaddress.h"
 #include "transcripts/readerpane/readerpane.h"
 #include "transcripts/readerpane/transcripttoastpresenter.h"
 #include "ui/navigation/workspacecommands.h"
@@ -15,6 +20,7 @@
 #include "ui/navigation/workspacenavigationlayout.h"
 #include "ui/navigation/workspaceshellstate.h"
 #include "ui/navigation/workspacesidebarcolumn.h"
+#include "window/accountmenupresenter.h"
 #include "window/accountviewcontroller.h"
 #include "window/accountwindowtoolbar.h"
 #include "window/askscreenslot.h"
@@ -77,6 +83,7 @@ AccountView::~AccountView()
     if (m_commands)
         m_commands->withdraw(window());
     // The widgets and dialogs read the controller's models; they go first.
+    delete m_accountMenu;
     delete m_toolbar;
     delete m_dialogs;
     delete m_sortingReviewGate;
@@ -160,15 +167,20 @@ void AccountView::build()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigation);
+    buildAccountMenu();
 
     const auto plainTranscript = [this]() { m_controller->viewSwitcher().selectTranscriptTab(); };
     m_paletteCommands = std::make_unique<WindowPaletteCommands>(controller, m_apiClient, m_recordingModel,
                                                                 WindowPaletteCommands::Operations{m_openSettings});
     m_palettePresenter = std::make_unique<CommandPalettePresenter>(controller, *m_paletteCommands, window());
     if (m_recordingModel) {
-        m_toolbar = new AccountWindowToolbar(controller, *m_recordingModel, plainTranscript);
+        auto *toolbar = new AccountWindowToolbar(controller, *m_recordingModel, plainTranscript);
+        toolbar->setSidebarToggle(m_navigation->toggleSidebarAction());
+        m_toolbar = toolbar;
         Q_EMIT toolbarCreated(m_toolbar);
     }
+    // The View menu names what the toggle does next.
+    connect(m_navigation, &WorkspaceNavigationLayout::presentationChanged, this, &AccountView::publishMenuValues);
 
     connect(&controller.state(), &AccountViewState::sidebarSelectionChanged, this, &AccountView::route);
     route();
@@ -190,6 +202,48 @@ void AccountView::build()
     controller.resumeExportsFrom(m_settings);
 }
 
+void AccountView::setAccountActions(std::function<void()> checkForUpdates, std::function<void()> signOut)
+{
+    m_checkForUpdates = std::move(checkForUpdates);
+    m_signOut = std::move(signOut);
+}
+
+void AccountView::setUpdateCheckBlocked(bool blocked)
+{
+    m_updateCheckBlocked = blocked;
+    if (m_accountMenu)
+        m_accountMenu->setUpdateCheckBlocked(blocked);
+}
+
+void AccountView::buildAccountMenu()
+{
+    AccountPopoverActions actions;
+    actions.openSettings = m_openSettings;
+    actions.dashboardURL = [this] { return dashboardAddress(); };
+    actions.checkForUpdates = m_checkForUpdates;
+    actions.signOut = m_signOut;
+    m_accountMenu = new AccountMenuPresenter(m_controller->shellState(), m_controller->accountModel(), std::move(actions),
+                                             this);
+    m_accountMenu->setObjectName(QStringLiteral("accountMenu"));
+    m_accountMenu->watchAnchors(m_navigation);
+    m_accountMenu->setUpdateCheckBlocked(m_updateCheckBlocked);
+}
+
+std::optional<QUrl> AccountView::dashboardAddress() const
+{
+    // The web application's start page, in the selected team workspace when there is one.
+    QueryItems query;
+    if (const std::optional<QString> workspace = m_workspaceStore.organizationWorkspaceUUID())
+        query.append({QStringLiteral("workspace_uuid"), *workspace});
+    if (!isBrowsableAddress(m_hosts.appHost))
+        return std::nullopt;
+    try {
+        return requestURL(m_hosts.appHost, QString(), query);
+    } catch (const APIError &) {
+        return std::nullopt;
+    }
+}
+
 void AccountView::setCommands(WorkspaceCommands *commands)
 {
     if (m_commands)
@@ -208,6 +262,8 @@ void AccountView::publishMenuValues()
     // Find needs a loaded transcript: without it the menu item is disabled.
     if (m_controller->hasLoadedDetail())
         values.transcriptFindAction = [this]() { m_paletteCommands->showFindBar(); };
+    values.toggleSidebar = [this]() { m_navigation->toggleSidebar(); };
+    values.isSidebarShown = [this]() { return !m_navigation->isRailShown(); };
     m_commands->publish(window(), values);
 }
 
@@ -223,7 +279,15 @@ void AccountView::fillTranscriptMenu(QMenu *menu)
 
 QWidget *AccountView::makeWorkspaceSwitcher(bool iconOnly)
 {
-    return new WorkspaceSwitcherView(m_workspaceStore, m_settings, m_openSettings, iconOnly);
+    auto *switcher = new WorkspaceSwitcherView(m_workspaceStore, m_settings, m_openSettings, iconOnly);
+    switcher->setObjectName(iconOnly ? QStringLiteral("railWorkspaceSwitcher") : QStringLiteral("sidebarWorkspaceSwitcher"));
+    // A recording, or its HUD, locks the workspace: the switchers say so instead of refusing silently.
+    if (RecordingViewModel *recording = m_recordingModel) {
+        switcher->setSelectionDisabled(recording->isSessionActive());
+        connect(recording, &RecordingViewModel::isSessionActiveChanged, switcher,
+                [switcher, recording] { switcher->setSelectionDisabled(recording->isSessionActive()); });
+    }
+    return switcher;
 }
 
 QWidget *AccountView::makeDetail()

@@ -5,9 +5,11 @@
 #include "transcripts/readerpane/readercontent.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QSettings;
@@ -17,6 +19,7 @@ class QToolBar;
 namespace quendel {
 
 class APIClient;
+class AccountMenuPresenter;
 class AccountViewController;
 class AccountWindowToolbar;
 class CommandPalettePresenter;
@@ -54,6 +57,11 @@ public:
     /// The application's recording model, set before the view first shows: the toolbar and the
     /// palette's record command use it; without it neither is offered.
     void setRecordingModel(RecordingViewModel *model) { m_recordingModel = model; }
+    /// What the account menu's "Check for updates…" and "Sign out" do; set before the view first
+    /// shows. Without them the rows only close the menu.
+    void setAccountActions(std::function<void()> checkForUpdates, std::function<void()> signOut);
+    /// Disables the account menu's "Check for updates…" while a recording holds update checks back.
+    void setUpdateCheckBlocked(bool blocked);
 
     /// Null until the view was first shown.
     AccountViewController *controller() const { return m_controller.get(); }
@@ -72,6 +80,8 @@ public:
     AccountWindowToolbar *toolbar() const;
     /// Null until the view was first shown.
     WindowPaletteCommands *paletteCommands() const { return m_paletteCommands.get(); }
+    /// The account menu of both avatars; null until the view was first shown.
+    AccountMenuPresenter *accountMenu() const { return m_accountMenu; }
     CommandPalettePresenter *palettePresenter() const { return m_palettePresenter.get(); }
     TranscriptDialogs *dialogs() const { return m_dialogs; }
     SortingReviewGate *sortingReviewGate() const { return m_sortingReviewGate; }
@@ -94,6 +104,8 @@ private:
     void publishMenuValues();
     void fillTranscriptMenu(QMenu *menu);
     QWidget *makeWorkspaceSwitcher(bool iconOnly);
+    void buildAccountMenu();
+    std::optional<QUrl> dashboardAddress() const;
 
     AccessTokenProviding &m_tokens;
     APIClient &m_apiClient;
@@ -101,6 +113,10 @@ private:
     ServiceHosts m_hosts;
     QSettings &m_settings;
     std::function<void()> m_openSettings;
+    std::function<void()> m_checkForUpdates;
+    std::function<void()> m_signOut;
+    bool m_updateCheckBlocked = false;
+    AccountMenuPresenter *m_accountMenu = nullptr;
     QPointer<WorkspaceCommands> m_commands;
     std::unique_ptr<AccountViewController> m_controller;
     std::unique_ptr<LibraryPanel> m_libraryPanel;

@@ -97,6 +97,21 @@ AccountWindowToolbar::AccountWindowToolbar(AccountViewController &controller, Re
     refreshShowFullTranscript();
 }
 
+void AccountWindowToolbar::setSidebarToggle(QAction *toggle)
+{
+    if (m_sidebarToggle || !toggle)
+        return;
+    const QList<QAction *> items = actions();
+    insertAction(items.isEmpty() ? nullptr : items.first(), toggle);
+    m_sidebarToggle = qobject_cast<QToolButton *>(widgetForAction(toggle));
+    if (!m_sidebarToggle)
+        return;
+    m_sidebarToggle->setObjectName(QStringLiteral("sidebarToggleButton"));
+    m_sidebarToggle->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // The action's text names the next step for the View menu; the button keeps one label.
+    m_sidebarToggle->setAccessibleName(toggle->toolTip());
+}
+
 bool AccountWindowToolbar::showsFullTranscriptButton() const
 {
     // The window's choice and what the reader shows are kept in step; either one showing a

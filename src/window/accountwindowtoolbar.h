@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QToolBar>
+#include <QToolButton>
 #include <functional>
 
 namespace quendel {
@@ -13,7 +14,7 @@ class RecordingActivityBar;
 class RecordingViewModel;
 class ToolbarControl;
 
-/// The signed-in window's toolbar, left to right: the record button, a fixed gap, the open
+/// The signed-in window's toolbar, left to right: the sidebar toggle (once given), the record button, a fixed gap, the open
 /// transcript's actions ("Show full transcript" while the reader shows a summary, translation or
 /// AI output, then the audio, translate and more-actions controls), the recording activity bar
 /// between two stretches, and the calendar button. It follows the models; it holds no state.
@@ -27,6 +28,10 @@ public:
     AccountWindowToolbar(AccountViewController &controller, RecordingViewModel &recordingModel,
                          std::function<void()> showPlainTranscript, QWidget *parent = nullptr);
 
+    /// Puts the navigation's sidebar toggle at the toolbar's leading end.
+    void setSidebarToggle(QAction *toggle);
+    /// Null until the toggle was given.
+    QToolButton *sidebarToggleButton() const { return m_sidebarToggle; }
     RecordToolbarButton *recordButton() const { return m_record; }
     ToolbarControl *showFullTranscriptButton() const { return m_showFullTranscript; }
     ReaderHeaderControls *headerControls() const { return m_header; }
@@ -43,6 +48,7 @@ private:
 
     AccountViewController &m_controller;
     RecordingViewModel &m_recordingModel;
+    QToolButton *m_sidebarToggle = nullptr;
     RecordToolbarButton *m_record;
     ToolbarControl *m_showFullTranscript;
     ReaderHeaderControls *m_header;

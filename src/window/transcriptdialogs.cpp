@@ -144,7 +144,12 @@ void TranscriptDialogs::presentDeleteConfirmation()
         alert->addButton(localizedText(QStringLiteral("common.yes"), QStringLiteral("Yes")), QMessageBox::DestructiveRole);
     yes->setObjectName(QStringLiteral("DestructiveButton"));
     // The destructive choice reads in the alert colour, as the desktop's own destructive buttons do.
-    yes->setStyleSheet(QStringLiteral("QPushButton { color: #d92d20; font-weight: 600; }"));
+    QPalette alertColours = yes->palette();
+    alertColours.setColor(QPalette::ButtonText, QColor(0xD9, 0x2D, 0x20));
+    yes->setPalette(alertColours);
+    QFont emphasis = yes->font();
+    emphasis.setWeight(QFont::DemiBold);
+    yes->setFont(emphasis);
     QPushButton *cancel =
         alert->addButton(localizedText(QStringLiteral("common.cancel"), QStringLiteral("Cancel")), QMessageBox::RejectRole);
     alert->setDefaultButton(cancel);

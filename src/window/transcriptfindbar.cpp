@@ -54,7 +54,7 @@ TranscriptFindBar::TranscriptFindBar(AccountViewState &state, TranscriptFind &fi
     m_field->setPlaceholderText(placeholder);
     m_field->setAccessibleName(placeholder);
     // The field lies on the bar's own surface.
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    setClearBackground(m_field);
     m_field->installEventFilter(this);
     layout->addWidget(m_field, 1);
 

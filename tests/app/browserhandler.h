@@ -2,6 +2,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QList>
 #include <QObject>
 #include <QUrl>
 
@@ -13,11 +14,14 @@ class BrowserHandler : public QObject {
     Q_OBJECT
 public:
     int opened = 0;
+    /// Every address handed over, in order.
+    QList<QUrl> addresses;
 
 public Q_SLOTS:
     void open(const QUrl &address)
     {
         ++opened;
+        addresses.append(address);
         QNetworkReply *reply = m_network.get(QNetworkRequest(address));
         connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     }

@@ -388,10 +388,26 @@ TEST_F(UpdaterManagerTest, ScheduledFindingsBecomeTheInAppNotice)
               1);
 }
 
-TEST_F(UpdaterManagerTest, WithoutAWorkingUpdaterNothingIsEverShown)
+/// Counts the answers to checks made without an updater.
+struct PackageNoticePresenter : UpdateChoicePresenting {
+    void presentUpdate(const AppcastItem &, const UpdateState &, bool, std::function<void(UserChoice)>) override {}
+    void presentUpToDate(const QString &) override {}
+    void presentError(const QString &) override {}
+    void presentUpdatesFromPackage() override { ++(*notices); }
+    std::shared_ptr<int> notices = std::make_shared<int>(0);
+};
+
+TEST_F(UpdaterManagerTest, WithoutAWorkingUpdaterOnlyTheUsersCheckIsAnswered)
 {
     test::LogCapture logs;
-    UpdaterManager manager(true, nullptr, environment());
+    auto env = environment();
+    auto notices = std::make_shared<int>(0);
+    env.makePresenter = [notices] {
+        auto presenter = std::make_unique<PackageNoticePresenter>();
+        presenter->notices = notices;
+        return std::unique_ptr<UpdateChoicePresenting>(std::move(presenter));
+    };
+    UpdaterManager manager(true, nullptr, env);
     settle();
 
     EXPECT_EQ(manager.updater(), nullptr);
@@ -403,6 +419,10 @@ TEST_F(UpdaterManagerTest, WithoutAWorkingUpdaterNothingIsEverShown)
     EXPECT_EQ(logs.linesContaining(QStringLiteral("Ignoring update check because the updater is disabled.")).size(), 1);
     EXPECT_EQ(logs.linesContaining(QStringLiteral("Ignoring update install request because the updater is disabled.")).size(), 1);
     EXPECT_FALSE(manager.isUpdateNotificationVisible());
+    // "Check for Updates…" says where updates come from; the notice's install and the timer stay silent.
+    EXPECT_EQ(*notices, 1);
+    manager.checkForUpdates();
+    EXPECT_EQ(*notices, 2);
 }
 
 /// Records offers without ever answering them; the manager's hook must answer first.
@@ -414,6 +434,7 @@ struct SilentPresenter : UpdateChoicePresenting {
     }
     void presentUpToDate(const QString &) override {}
     void presentError(const QString &) override {}
+    void presentUpdatesFromPackage() override {}
     int offers = 0;
 };
 

@@ -36,7 +36,7 @@ QLabel *label(const QString &content, qreal pixelSize, QFont::Weight weight, boo
     shown->setFont(Theme::uiFont(pixelSize, weight));
     shown->setWordWrap(true);
     if (secondary)
-        setTextColor(shown, Theme::shared().color(palette::workspaceSecondaryTextColor));
+        setTextColor(shown, palette::workspaceSecondaryTextColor);
     return shown;
 }
 

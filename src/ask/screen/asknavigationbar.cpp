@@ -38,7 +38,7 @@ AskNavigationBar::AskNavigationBar(QWidget *parent)
     QFont titleFont = Theme::uiFont(15, QFont::DemiBold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
     title->setFont(titleFont);
-    setTextColor(title, Theme::shared().color(palette::workspaceSecondaryTextColor));
+    setTextColor(title, palette::workspaceSecondaryTextColor);
     row->addWidget(title);
     row->addSpacing(10);
     row->addStretch(1);

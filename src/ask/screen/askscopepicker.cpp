@@ -104,7 +104,7 @@ QWidget *AskScopePicker::makeContent()
     m_search->setFrame(false);
     m_search->setFont(Theme::uiFont(13));
     m_search->setPlaceholderText(localizedEnglishText("Search recordings, workspaces, collections…"));
-    m_search->setStyleSheet(QStringLiteral("background: transparent"));
+    setClearBackground(m_search);
     searchRow->addWidget(m_search, 1);
     m_clear = new QToolButton(searchBox);
     m_clear->setAutoRaise(true);
@@ -124,14 +124,15 @@ QWidget *AskScopePicker::makeContent()
     listLayout->setContentsMargins(4, 4, 4, 4);
     m_list = new QListWidget(listBox);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
+    setClearBackground(m_list);
+    m_list->viewport()->setAutoFillBackground(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setAccessibleName(localizedEnglishText("Search scope"));
     listLayout->addWidget(m_list);
     m_emptyText = new QLabel(listBox);
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setFont(Theme::uiFont(13));
-    setTextColor(m_emptyText, Theme::shared().color(palette::workspaceSecondaryTextColor));
+    setTextColor(m_emptyText, palette::workspaceSecondaryTextColor);
     listLayout->addWidget(m_emptyText);
     column->addWidget(listBox);
     connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
@@ -170,7 +171,7 @@ QWidget *AskScopePicker::makeContent()
 
     auto *note = new QLabel(localizedEnglishText("Changing scope starts a new conversation."), content);
     note->setFont(Theme::uiFont(12));
-    setTextColor(note, Theme::shared().color(palette::workspaceSecondaryTextColor));
+    setTextColor(note, palette::workspaceSecondaryTextColor);
     column->addWidget(note);
     return content;
 }
@@ -194,7 +195,7 @@ QWidget *AskScopePicker::makeRow(const ask::AskScopeOption &option) const
     texts->addWidget(title);
     auto *subtitle = new QLabel(optionSubtitle(option.scope.type), row);
     subtitle->setFont(Theme::uiFont(11));
-    setTextColor(subtitle, Theme::shared().color(palette::workspaceSecondaryTextColor));
+    setTextColor(subtitle, palette::workspaceSecondaryTextColor);
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);
     if (m_selection == option.id) {

@@ -15,6 +15,7 @@
 #include "ui/design/symbols.h"
 #include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
+#include "ui/design/workspaceseparator.h"
 
 #include <QAudioOutput>
 #include <QDateTime>
@@ -41,7 +42,7 @@ QLabel *secondaryLabel(const QString &content, qreal pixelSize, QWidget *parent,
     auto *label = new QLabel(content, parent);
     label->setFont(Theme::uiFont(pixelSize, weight));
     label->setWordWrap(true);
-    setTextColor(label, Theme::shared().color(palette::workspaceSecondaryTextColor));
+    setTextColor(label, palette::workspaceSecondaryTextColor);
     return label;
 }
 
@@ -101,10 +102,7 @@ AskSourceView::AskSourceView(ask::AskCitation source, AskSourceModel::PageLoader
     stack->setSpacing(0);
     stack->addWidget(makeHeader());
     const auto divider = [this] {
-        auto *line = new QFrame(this);
-        line->setFrameShape(QFrame::HLine);
-        line->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 0.5)"));
-        return line;
+        return new WorkspaceSeparator(this);
     };
     stack->addWidget(divider());
     stack->addWidget(makeContent(), 1);

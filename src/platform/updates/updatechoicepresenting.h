@@ -22,6 +22,9 @@ public:
     virtual void presentUpToDate(const QString &installedVersion) = 0;
     /// A check the user asked for failed with `message`.
     virtual void presentError(const QString &message) = 0;
+    /// The user asked for a check in a build without an updater: its updates come from the
+    /// package that installed it.
+    virtual void presentUpdatesFromPackage() = 0;
 };
 
 } // namespace quendel

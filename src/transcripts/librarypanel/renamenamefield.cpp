@@ -1,6 +1,7 @@
 #include "transcripts/librarypanel/renamenamefield.h"
 
 #include "ui/design/theme.h"
+#include "ui/design/textcolor.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -52,7 +53,7 @@ RenameNameField::RenameNameField(const QString &label, const QString &text, QWid
     m_field->setPlaceholderText(label);
     m_field->setAccessibleName(label);
     m_field->setText(text);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    setClearBackground(m_field);
     m_field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);

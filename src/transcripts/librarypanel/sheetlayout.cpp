@@ -2,6 +2,7 @@
 
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/design/textcolor.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -32,8 +33,7 @@ QHBoxLayout *makeSheetHeading(const QString &symbol, const QString &title, QLabe
     auto *titleLabel = new QLabel(title);
     titleLabel->setFont(Theme::uiFont(20, QFont::DemiBold));
     subtitle->setFont(Theme::uiFont(13));
-    subtitle->setStyleSheet(
-        QStringLiteral("color: %1;").arg(Theme::shared().color(palette::workspaceSecondaryTextColor).name()));
+    setTextColor(subtitle, palette::workspaceSecondaryTextColor);
     texts->addWidget(titleLabel);
     texts->addWidget(subtitle);
     heading->addLayout(texts, 1);
@@ -46,7 +46,7 @@ QLabel *makeSheetErrorLabel(const QString &objectName)
     label->setObjectName(objectName);
     label->setFont(Theme::uiFont(13));
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #FF3B30;"));
+    setTextColor(label, QColor(0xFF, 0x3B, 0x30));
     label->hide();
     return label;
 }

@@ -7,6 +7,8 @@
 #include "ui/design/activityindicator.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/design/textcolor.h"
+#include "ui/design/workspaceseparator.h"
 
 #include <QDateTime>
 #include <QFontDatabase>
@@ -276,7 +278,6 @@ void TranscriptDetailsSheet::rebuild()
     }
     m_values.clear();
     m_dividers = 0;
-    const QColor secondary = Theme::shared().color(palette::workspaceSecondaryTextColor);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(13);
     for (const TranscriptDetailsRow &row : list) {
@@ -287,7 +288,7 @@ void TranscriptDetailsSheet::rebuild()
         auto *label = new QLabel(row.label);
         label->setFont(Theme::uiFont(13));
         label->setFixedWidth(118);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(secondary.name()));
+        setTextColor(label, palette::workspaceSecondaryTextColor);
         auto *value = new QLabel(row.value);
         value->setObjectName(QStringLiteral("detailsValue"));
         value->setFont(row.isMonospaced ? mono : Theme::uiFont(13));
@@ -302,10 +303,8 @@ void TranscriptDetailsSheet::rebuild()
         m_values.append(value);
         // Every row but the last is followed by a divider inset 132 from the leading edge.
         if (row.label != list.last().label) {
-            auto *divider = new QFrame;
+            auto *divider = new WorkspaceSeparator(nullptr, 0.1);
             divider->setObjectName(QStringLiteral("detailsDivider"));
-            divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::shared().systemPrimary(0.1).name(QColor::HexArgb)));
             auto *inset = new QHBoxLayout;
             inset->setContentsMargins(132, 0, 0, 0);
             inset->addWidget(divider);

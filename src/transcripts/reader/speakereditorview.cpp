@@ -119,7 +119,7 @@ SpeakerEditorView::SpeakerEditorView(const QString &speaker, qsizetype index, co
     auto *help = captionLabel(localizedText(QStringLiteral("transcript.speaker.rename_help"),
                                             QStringLiteral("Updates every occurrence of %@ in this recording."), {m_speaker}),
                               m_renameGroup);
-    setTextColor(help, Theme::shared().color(palette::workspaceSecondaryTextColor));
+    setTextColor(help, palette::workspaceSecondaryTextColor);
     rename->addWidget(help);
     form->addWidget(m_renameGroup);
     layout->addWidget(m_form);

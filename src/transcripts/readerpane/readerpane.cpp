@@ -59,7 +59,7 @@ QLabel *label(const QString &text, qreal size, QFont::Weight weight, const Dynam
     result->setFont(Theme::uiFont(size, weight));
     result->setAlignment(Qt::AlignCenter);
     result->setWordWrap(true);
-    setTextColor(result, Theme::shared().color(color));
+    setTextColor(result, color);
     return result;
 }
 

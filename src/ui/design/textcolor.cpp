@@ -1,5 +1,7 @@
 #include "ui/design/textcolor.h"
 
+#include "ui/design/theme.h"
+
 #include <QPalette>
 #include <QWidget>
 
@@ -10,6 +12,21 @@ void setTextColor(QWidget *widget, const QColor &color)
     QPalette colors = widget->palette();
     colors.setColor(QPalette::WindowText, color);
     widget->setPalette(colors);
+}
+
+void setTextColor(QWidget *widget, const DynamicColor &color, qreal opacity)
+{
+    // Only the text role is the widget's own: every other role still follows the application's.
+    const auto apply = [widget, color, opacity] { setTextColor(widget, Theme::shared().color(color, opacity)); };
+    apply();
+    QObject::connect(&Theme::shared(), &Theme::changed, widget, apply);
+}
+
+void setClearBackground(QWidget *field)
+{
+    QPalette colors = field->palette();
+    colors.setColor(QPalette::Base, Qt::transparent);
+    field->setPalette(colors);
 }
 
 } // namespace quendel

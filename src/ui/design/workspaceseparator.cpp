@@ -6,8 +6,9 @@
 
 namespace quendel {
 
-WorkspaceSeparator::WorkspaceSeparator(QWidget *parent)
+WorkspaceSeparator::WorkspaceSeparator(QWidget *parent, qreal opacity)
     : QWidget(parent)
+    , m_opacity(opacity)
 {
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -20,7 +21,7 @@ void WorkspaceSeparator::paintEvent(QPaintEvent *)
 {
     auto &theme = Theme::shared();
     QPainter painter(this);
-    painter.fillRect(rect(), theme.systemPrimary(theme.appearance().increasedContrast() ? 0.4 : 0.09));
+    painter.fillRect(rect(), theme.systemPrimary(theme.appearance().increasedContrast() ? 0.4 : m_opacity));
 }
 
 } // namespace quendel

@@ -4,7 +4,9 @@
 #include "core/localizedtext.h"
 #include "ui/design/activityindicator.h"
 #include "ui/design/symbols.h"
+#include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
+#include "ui/design/workspacetintedframe.h"
 
 #include <QAction>
 #include <QFrame>
@@ -53,20 +55,16 @@ TranscriptInlineTitle::TranscriptInlineTitle(QString title, bool canEdit, qreal 
     m_heading->addAction(rename);
     stack->addWidget(m_heading);
 
-    m_bar = new QFrame;
+    // The accent at 8 % behind the field and at 50 % around it, in the appearance of the moment.
+    m_bar = new WorkspaceTintedFrame(palette::workspaceAccentColor, 20 / 255.0, 128 / 255.0, 8);
     m_bar->setObjectName(QStringLiteral("inlineTitleEditBar"));
-    const QColor accent = Theme::shared().color(palette::workspaceAccentColor);
-    m_bar->setStyleSheet(QStringLiteral("#inlineTitleEditBar { background: rgba(%1, %2, %3, 20); border: 1px solid rgba(%1, %2, %3, 128); border-radius: 8px; }")
-                             .arg(accent.red())
-                             .arg(accent.green())
-                             .arg(accent.blue()));
     auto *row = new QHBoxLayout(m_bar);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
     m_field = new QLineEdit;
     m_field->setFrame(false);
     m_field->setFont(font);
-    m_field->setStyleSheet(QStringLiteral("background: transparent;"));
+    setClearBackground(m_field);
     m_field->setPlaceholderText(localizedText(QStringLiteral("transcript.rename.name"), QStringLiteral("Transcript title")));
     m_field->installEventFilter(this);
     row->addWidget(m_field, 1);
@@ -81,7 +79,7 @@ TranscriptInlineTitle::TranscriptInlineTitle(QString title, bool canEdit, qreal 
     m_errorLabel = new QLabel;
     m_errorLabel->setFont(Theme::uiFont(11));
     m_errorLabel->setWordWrap(true);
-    m_errorLabel->setStyleSheet(QStringLiteral("color: red;"));
+    setTextColor(m_errorLabel, QColor(0xFF, 0x3B, 0x30));
     stack->addWidget(m_errorLabel);
 
     connect(m_field, &QLineEdit::textChanged, this, &TranscriptInlineTitle::refresh);

@@ -4,7 +4,9 @@
 #include "core/localizedtext.h"
 #include "ui/design/activityindicator.h"
 #include "ui/design/symbols.h"
+#include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
+#include "ui/design/workspaceseparator.h"
 #include "ui/navigation/layoutclearing.h"
 #include "ui/navigation/paletterow.h"
 
@@ -39,9 +41,7 @@ QLabel *secondaryText(const QString &text, qreal size, QFont::Weight weight = QF
 {
     auto *label = new QLabel(text);
     label->setFont(Theme::uiFont(size, weight));
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, Theme::shared().color(palette::workspaceSecondaryTextColor));
-    label->setPalette(colours);
+    setTextColor(label, palette::workspaceSecondaryTextColor);
     return label;
 }
 
@@ -76,14 +76,18 @@ WorkspaceCommandPalette::WorkspaceCommandPalette(QList<TranscriptSummary> recent
     bar->setContentsMargins(16, 16, 16, 16);
     bar->setSpacing(12);
     auto *magnifier = new QLabel;
-    magnifier->setPixmap(symbols::icon(QStringLiteral("magnifyingglass"), palette::workspaceSecondaryTextColor).pixmap(16, 16));
+    const auto drawMagnifier = [magnifier] {
+        magnifier->setPixmap(symbols::icon(QStringLiteral("magnifyingglass"), palette::workspaceSecondaryTextColor).pixmap(16, 16));
+    };
+    drawMagnifier();
+    connect(&Theme::shared(), &Theme::changed, magnifier, drawMagnifier);
     bar->addWidget(magnifier);
     m_field = new QLineEdit;
     m_field->setFrame(false);
     m_field->setFont(Theme::uiFont(15));
     m_field->setPlaceholderText(localizedText(QStringLiteral("workspace.search_anything"),
                                               QStringLiteral("Search anything or type a command")));
-    m_field->setStyleSheet(QStringLiteral("background: transparent;"));
+    setClearBackground(m_field);
     m_field->installEventFilter(this);
     bar->addWidget(m_field, 1);
     m_spinner = new ActivityIndicator(14);
@@ -99,11 +103,7 @@ WorkspaceCommandPalette::WorkspaceCommandPalette(QList<TranscriptSummary> recent
     bar->addWidget(esc);
     column->addLayout(bar);
 
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: rgba(128, 128, 128, 64); border: none;"));
-    column->addWidget(divider);
+    column->addWidget(new WorkspaceSeparator);
 
     m_scroll = new QScrollArea;
     m_scroll->setFrameShape(QFrame::NoFrame);

@@ -10,6 +10,11 @@
 
 namespace quendel {
 
+QKeySequence WorkspaceCommands::sidebarShortcut()
+{
+    return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S);
+}
+
 WorkspaceCommands::WorkspaceCommands(QObject *parent)
     : QObject(parent)
 {
@@ -20,6 +25,9 @@ WorkspaceCommands::WorkspaceCommands(QObject *parent)
     for (QAction *action : {m_search, m_find})
         action->setShortcutContext(Qt::ApplicationShortcut);
     m_transcriptMenu = new QMenu(localizedText(QStringLiteral("workspace.transcript.title"), QStringLiteral("Transcript")));
+    m_viewMenu = new QMenu(localizedText(QStringLiteral("menu.view"), QStringLiteral("&View")));
+    m_toggleSidebar = m_viewMenu->addAction(QString());
+    m_toggleSidebar->setObjectName(QStringLiteral("toggleSidebarMenuAction"));
 
     // Each action reads the front window's value at the moment it fires.
     connect(m_search, &QAction::triggered, this, [this] {
@@ -30,7 +38,13 @@ WorkspaceCommands::WorkspaceCommands(QObject *parent)
         if (const auto *values = frontValues(); values && values->transcriptFindAction)
             values->transcriptFindAction();
     });
+    connect(m_toggleSidebar, &QAction::triggered, this, [this] {
+        if (const auto *values = frontValues(); values && values->toggleSidebar)
+            values->toggleSidebar();
+        refresh();
+    });
     connect(m_transcriptMenu, &QMenu::aboutToShow, this, &WorkspaceCommands::refresh);
+    connect(m_viewMenu, &QMenu::aboutToShow, this, &WorkspaceCommands::refresh);
     connect(qApp, &QApplication::focusChanged, this, &WorkspaceCommands::refresh);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &WorkspaceCommands::refresh);
     refresh();
@@ -39,6 +53,7 @@ WorkspaceCommands::WorkspaceCommands(QObject *parent)
 WorkspaceCommands::~WorkspaceCommands()
 {
     delete m_transcriptMenu;
+    delete m_viewMenu;
 }
 
 void WorkspaceCommands::publish(QWidget *window, WorkspaceFocusedValues values)
@@ -69,6 +84,12 @@ void WorkspaceCommands::refresh()
     const WorkspaceFocusedValues *values = frontValues();
     m_search->setEnabled(values && values->workspaceSearchAction);
     m_find->setEnabled(values && values->transcriptFindAction);
+    m_toggleSidebar->setEnabled(values && values->toggleSidebar);
+    const bool sidebarShown = values && values->isSidebarShown && values->isSidebarShown();
+    // After the tab the menu shows the shortcut of the window's own toggle.
+    m_toggleSidebar->setText((sidebarShown ? localizedText(QStringLiteral("workspace.sidebar.hide"), QStringLiteral("Hide Sidebar"))
+                                           : localizedText(QStringLiteral("workspace.sidebar.show"), QStringLiteral("Show Sidebar")))
+                             + QLatin1Char('\t') + sidebarShortcut().toString(QKeySequence::NativeText));
     m_transcriptMenu->clear();
     if (values && values->workspaceTranscriptMenu)
         values->workspaceTranscriptMenu(m_transcriptMenu);

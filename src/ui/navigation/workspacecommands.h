@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -20,10 +21,14 @@ struct WorkspaceFocusedValues {
     std::function<void(QMenu *)> workspaceTranscriptMenu;
     /// Starts find in the shown transcript.
     std::function<void()> transcriptFindAction;
+    /// Shows or hides the window's sidebar, as its toolbar's toggle does.
+    std::function<void()> toggleSidebar;
+    /// Whether the window shows its sidebar column now.
+    std::function<bool()> isSidebarShown;
 };
 
 /// The menu commands that reach the window in front: "Search and Commands…" (Ctrl+K), "Find in
-/// Transcript…" (Ctrl+F) and the Transcript menu. Main windows publish their values; the commands
+/// Transcript…" (Ctrl+F), the Transcript menu and the View menu's "Hide Sidebar" / "Show Sidebar". Main windows publish their values; the commands
 /// follow the active window, so with no main window in front both commands are disabled and the
 /// Transcript menu is empty, and a shortcut reaches only the front window.
 class WorkspaceCommands : public QObject {
@@ -40,6 +45,12 @@ public:
     QAction *findAction() const { return m_find; }
     /// "Transcript", filled by the front window each time it opens.
     QMenu *transcriptMenu() const { return m_transcriptMenu; }
+    /// "View", with the sidebar toggle. The toggle's shortcut (Ctrl+Alt+S) belongs to the window's
+    /// own toolbar action, so the menu only shows it.
+    QMenu *viewMenu() const { return m_viewMenu; }
+    QAction *toggleSidebarAction() const { return m_toggleSidebar; }
+    /// Ctrl+Alt+S, the sidebar toggle's shortcut.
+    static QKeySequence sidebarShortcut();
 
     /// Re-reads the front window's values (called on every change of the active window).
     void refresh();
@@ -51,6 +62,8 @@ private:
     QAction *m_search = nullptr;
     QAction *m_find = nullptr;
     QMenu *m_transcriptMenu = nullptr;
+    QMenu *m_viewMenu = nullptr;
+    QAction *m_toggleSidebar = nullptr;
 };
 
 } // namespace quendel

@@ -31,6 +31,9 @@ WorkspaceIconRail::WorkspaceIconRail(WorkspaceShellState &state, const std::func
         QStringLiteral("workspace.library.reveal_hint"),
         QStringLiteral("Hover to browse transcripts and collections, or click to keep the library open.")));
     m_library->installEventFilter(this);
+    m_search->setObjectName(QStringLiteral("railSearchButton"));
+    m_ask->setObjectName(QStringLiteral("railAskButton"));
+    m_library->setObjectName(QStringLiteral("railLibraryButton"));
     for (QWidget *item : {static_cast<QWidget *>(m_search), static_cast<QWidget *>(m_ask), static_cast<QWidget *>(m_library)})
         column->addWidget(item, 0, Qt::AlignHCenter);
     column->addStretch(1);

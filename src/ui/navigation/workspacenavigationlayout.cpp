@@ -5,6 +5,7 @@
 #include "ui/design/theme.h"
 #include "ui/navigation/libraryoverlay.h"
 #include "ui/navigation/navigationcolors.h"
+#include "ui/navigation/workspacecommands.h"
 #include "ui/navigation/workspacelibrarypresentation.h"
 
 #include <QAction>
@@ -103,10 +104,11 @@ WorkspaceNavigationLayout::WorkspaceNavigationLayout(WorkspaceLibraryPresentatio
         library, [this] { return m_builders.sidebar(true); }, this);
 
     m_toggleAction = new QAction(this);
+    m_toggleAction->setObjectName(QStringLiteral("toggleSidebarAction"));
     m_toggleAction->setText(localizedText(QStringLiteral("workspace.sidebar.toggle"), QStringLiteral("Toggle sidebar")));
     m_toggleAction->setToolTip(m_toggleAction->text());
     m_toggleAction->setIcon(symbols::icon(QStringLiteral("sidebar.left"), palette::workspacePrimaryTextColor));
-    m_toggleAction->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+    m_toggleAction->setShortcut(WorkspaceCommands::sidebarShortcut());
     m_toggleAction->setShortcutContext(Qt::WindowShortcut);
     connect(m_toggleAction, &QAction::triggered, this, &WorkspaceNavigationLayout::toggleSidebar);
     addAction(m_toggleAction);

@@ -66,6 +66,7 @@ struct ScriptedPresenter : UpdateChoicePresenting {
     }
     void presentUpToDate(const QString &installedVersion) override { upToDate.append(installedVersion); }
     void presentError(const QString &message) override { errors.append(message); }
+    void presentUpdatesFromPackage() override {}
 
     UserChoice choice = UserChoice::Dismiss;
     QList<QPair<QString, UpdateStage>> offers;

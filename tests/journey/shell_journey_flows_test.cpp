@@ -1,0 +1,284 @@
+// Journeys through the shell that take more than one step: signing out from the account menu, the
+// workspace lock of a recording, the settings window asked for a pane while open, a report window
+// opened again, a notification's answer raising the window, and the account menu's screenshot.
+
+#include "shelljourney.h"
+
+#include "account/reportbugview.h"
+#include "account/workspaceswitcherrow.h"
+#include "account/workspaceswitcherview.h"
+#include "app/mainwindow.h"
+#include "app/quendelapp.h"
+#include "notifications/pushnotificationmanager.h"
+#include "platform/notifications/notificationresponse.h"
+#include "recording/flow/recordingviewmodel.h"
+#include "screenshotfolder.h"
+#include "session/authmanager.h"
+#include "session/keychainstore.h"
+#include "session/views/authrootview.h"
+#include "session/views/loginview.h"
+#include "settings/quendelsettingsview.h"
+#include "settings/settingssidebar.h"
+#include "settings/settingswindow.h"
+#include "settings/settingswindowcontroller.h"
+#include "standin/reply.h"
+#include "testsupport.h"
+#include "transcripts/library/transcriptlistviewmodel.h"
+#include "ui/design/theme.h"
+#include "ui/navigation/transcriptinlinetitle.h"
+#include "ui/navigation/workspacecommandpalette.h"
+#include "window/accountview.h"
+#include "window/accountviewcontroller.h"
+#include "window/transcriptheaderview.h"
+#include "window/transcriptreadercolumn.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QScopeGuard>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace quendel::test {
+namespace {
+
+const QString organizationUuid = QStringLiteral("b2e4c6a8-1f3d-4e5b-8c7a-9d0e1f2a3b4c");
+
+std::optional<QString> storedRefreshToken()
+{
+    KeychainStore keychain(QStringLiteral("io.tarnelo.Quendel.auth"));
+    return await(keychain.readString(AuthManager::refreshTokenAccount()));
+}
+
+class ShellFlowJourney : public ShellJourney {
+protected:
+    WorkspaceSwitcherView *switcher(const QString &name) const
+    {
+        return accountView()->findChild<WorkspaceSwitcherView *>(name);
+    }
+};
+
+TEST_F(ShellFlowJourney, SignOutFromTheAccountMenuEndsTheSessionAndForgetsTheStoredToken)
+{
+    ASSERT_TRUE(waitUntil([] { return storedRefreshToken().has_value(); }));
+
+    click(QStringLiteral("accountButton"));
+    ASSERT_TRUE(waitUntil([&] { return visibleWindow(QStringLiteral("account-popover")) != nullptr; }));
+    click(QStringLiteral("accountSignOutRow"));
+
+    AuthRootView *root = app().mainWindow()->rootView();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<LoginView *>(root->currentScreen()) != nullptr; }));
+    EXPECT_FALSE(app().authManager().isAuthenticated());
+    EXPECT_EQ(visibleWindow(QStringLiteral("account-popover")), nullptr);
+    EXPECT_TRUE(waitUntil([] { return !storedRefreshToken().has_value(); }));
+}
+
+TEST_F(ShellFlowJourney, ARecordingLocksBothSwitchersWithTheHintAndItsEndUnlocksThem)
+{
+    WorkspaceSwitcherView *sidebar = switcher(QStringLiteral("sidebarWorkspaceSwitcher"));
+    WorkspaceSwitcherView *rail = switcher(QStringLiteral("railWorkspaceSwitcher"));
+    ASSERT_NE(sidebar, nullptr);
+    ASSERT_NE(rail, nullptr);
+    ASSERT_TRUE(sidebar->isEnabled());
+
+    press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    RecordingViewModel &recording = app().recordingModel();
+    ASSERT_TRUE(waitUntil([&] { return recording.isSessionActive(); }, 30s));
+    const QString hint = QStringLiteral("Finish the current recording before switching workspaces.");
+    for (WorkspaceSwitcherView *view : {sidebar, rail}) {
+        EXPECT_FALSE(view->isEnabled());
+        EXPECT_TRUE(view->toolTip().endsWith(QLatin1Char('\n') + hint)) << view->toolTip().toStdString();
+    }
+    // A click on the locked switcher opens nothing.
+    QTest::mouseClick(sidebar, Qt::LeftButton);
+    EXPECT_FALSE(sidebar->isPopoverPresented());
+
+    // Once it runs (a recording still starting refuses to be cancelled), the user discards it.
+    ASSERT_TRUE(waitUntil([&] { return recording.isRecording() && !recording.isBusy(); }, 30s));
+    await(recording.cancel());
+    ASSERT_TRUE(waitUntil([&] { return !recording.isSessionActive(); }, 30s));
+    for (WorkspaceSwitcherView *view : {sidebar, rail}) {
+        EXPECT_TRUE(view->isEnabled());
+        EXPECT_FALSE(view->toolTip().contains(hint));
+    }
+
+    // Choosing the team workspace now loads its library.
+    server().clearRequests();
+    click(QStringLiteral("sidebarWorkspaceSwitcher"));
+    ASSERT_TRUE(waitUntil([&] { return sidebar->isPopoverPresented(); }));
+    WorkspaceSwitcherRow *team = nullptr;
+    for (WorkspaceSwitcherRow *row : sidebar->popover()->findChildren<WorkspaceSwitcherRow *>())
+        if (row->text() == QStringLiteral("Tarnelo Research"))
+            team = row;
+    ASSERT_NE(team, nullptr);
+    QTest::mouseClick(team, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] {
+        for (const auto &request : server().requests("GET", "/v1/transcript/list/"))
+            if (request.header("X-Workspace-UUID") == organizationUuid.toUtf8())
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(sidebar->currentWorkspaceName(), QStringLiteral("Tarnelo Research"));
+}
+
+TEST_F(ShellFlowJourney, APaneAskedForWhileTheSettingsAreOpenIsShown)
+{
+    QSettings().setValue(QuendelSettingsView::selectedPaneKey, QStringLiteral("region"));
+    press(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    SettingsWindow *settings = SettingsWindowController::shared().window();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return settings->isVisible(); }));
+    auto *view = qobject_cast<QuendelSettingsView *>(settings->content());
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->sidebar()->selectedTab(), SettingsTab::Region);
+
+    // "Manage Workspaces" turns the open window to the workspace pane.
+    app().mainWindow()->activateWindow();
+    click(QStringLiteral("sidebarWorkspaceSwitcher"));
+    click(QStringLiteral("manage-workspaces"));
+    EXPECT_EQ(SettingsWindowController::shared().window(), settings);
+    EXPECT_EQ(settings->content(), view) << "the open window keeps its content";
+    EXPECT_EQ(view->sidebar()->selectedTab(), SettingsTab::Workspace);
+
+    // The recording panel's "Recording Settings…" turns it to the preferences.
+    app().openRecordingSettings();
+    EXPECT_EQ(view->sidebar()->selectedTab(), SettingsTab::Preferences);
+    EXPECT_TRUE(settings->isVisible());
+    QSettings().remove(QuendelSettingsView::selectedPaneKey);
+}
+
+TEST_F(ShellFlowJourney, AReportWindowOpenedAgainStartsWithoutTheEarlierOutcome)
+{
+    server().on("POST", "/v1/reports/init", standin::Reply::json(500, {{"message", "Reports are resting"}}));
+    choose(QStringLiteral("Help"), QStringLiteral("Report a bug"));
+    auto *first = qobject_cast<ReportBugView *>(visibleWindow(QStringLiteral("report-bug")));
+    ASSERT_NE(first, nullptr);
+    QTest::mouseClick(first->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return first->errorLabel()->isVisible(); }, 30s));
+    EXPECT_FALSE(first->errorLabel()->text().isEmpty());
+    QTest::mouseClick(first->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return visibleWindow(QStringLiteral("report-bug")) == nullptr; }));
+
+    choose(QStringLiteral("Help"), QStringLiteral("Report a bug"));
+    auto *second = qobject_cast<ReportBugView *>(visibleWindow(QStringLiteral("report-bug")));
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->errorLabel()->isVisible());
+    EXPECT_FALSE(second->statusLabel()->isVisible());
+    EXPECT_TRUE(second->sendButton()->isEnabled());
+}
+
+TEST_F(ShellFlowJourney, ANotificationAnswerRaisesTheWindowWithItsActivationToken)
+{
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    app().mainWindow()->showMinimized();
+    ASSERT_TRUE(waitUntil([&] { return app().mainWindow()->isMinimized(); }));
+
+    // The user clicks a meeting prompt; the notification service handed out a token with the click.
+    NotificationResponse response;
+    response.actionIdentifier = NotificationResponse::defaultActionIdentifier;
+    response.userInfo = {{QStringLiteral("type"), QStringLiteral("calendar_recording_prompt")}};
+    response.activationToken = QStringLiteral("journey-activation-41");
+    app().pushNotificationManager().responder().handleResponse(response);
+
+    EXPECT_TRUE(waitUntil([&] { return !app().mainWindow()->isMinimized() && app().mainWindow()->isVisible(); }));
+    // Off Wayland nobody takes the token, so it is still where the window system integration reads it.
+    EXPECT_EQ(qgetenv("XDG_ACTIVATION_TOKEN"), QByteArray("journey-activation-41"));
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+}
+
+/// The colour of the most opaque pixel of `widget` drawn alone: its text or its border.
+QColor strongestColour(QWidget *widget, const QRect &area = {})
+{
+    // Drawn on nothing, without the window's background, so only the widget's own paint shows.
+    const QRect drawn = area.isNull() ? widget->rect() : area;
+    QImage canvas(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    widget->render(&canvas, QPoint(), QRegion(drawn), QWidget::DrawChildren);
+    const QImage image = canvas.convertToFormat(QImage::Format_ARGB32);
+    QColor strongest(Qt::transparent);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor pixel = image.pixelColor(x, y); pixel.alpha() > strongest.alpha())
+                strongest = pixel;
+    return strongest;
+}
+
+bool isNear(const QColor &colour, const QColor &expected, int tolerance)
+{
+    return qAbs(colour.red() - expected.red()) <= tolerance && qAbs(colour.green() - expected.green()) <= tolerance
+        && qAbs(colour.blue() - expected.blue()) <= tolerance;
+}
+
+std::string describe(const QColor &colour)
+{
+    return colour.name(QColor::HexArgb).toStdString();
+}
+
+TEST_F(ShellFlowJourney, ALightDarkSwitchRepaintsTheTitleEditBarAndThePaletteInTheNewColours)
+{
+    AppearanceProvider &appearance = Theme::shared().appearance();
+    appearance.setColorScheme(ColorScheme::Light);
+    const auto followDesktopAgain = qScopeGuard([&] { appearance.setColorScheme(std::nullopt); });
+
+    // The edit bar of the shown transcript's title, opened by a double click on the title.
+    AccountViewController &controller = *accountView()->controller();
+    const TranscriptSummary shown = controller.transcriptsModel().transcripts().first();
+    controller.state().setSidebarSelection(SidebarSelection{SidebarSelection::Kind::Transcript, shown.recordId});
+    TranscriptHeaderView *header = accountView()->readerColumn()->headerView();
+    ASSERT_TRUE(waitUntil([&] { return header->title() && header->title()->heading()->isVisible(); }));
+    TranscriptInlineTitle *title = header->title();
+    QTest::mouseDClick(title->heading(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return title->editBar()->isVisible(); }));
+    const auto borderColour = [&] { return strongestColour(title->editBar(), QRect(0, 0, 2, title->editBar()->height())); };
+    const QColor lightAccent = palette::workspaceAccentColor.resolve(ColorScheme::Light);
+    const QColor darkAccent = palette::workspaceAccentColor.resolve(ColorScheme::Dark);
+    EXPECT_TRUE(isNear(borderColour(), lightAccent, 8)) << describe(borderColour());
+    QTest::keyClick(title->field(), Qt::Key_Escape);
+
+    // The palette's footer text in the secondary colour.
+    press(QKeySequence(Qt::CTRL | Qt::Key_K));
+    WorkspaceCommandPalette *commandPalette = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (commandPalette = qobject_cast<WorkspaceCommandPalette *>(visibleWidget(QStringLiteral("commandPalette")))) != nullptr;
+    }));
+    QLabel *footer = nullptr;
+    for (QLabel *label : commandPalette->findChildren<QLabel *>())
+        if (label->text() == QStringLiteral("Search this workspace"))
+            footer = label;
+    ASSERT_NE(footer, nullptr);
+    const QColor lightSecondary = palette::workspaceSecondaryTextColor.resolve(ColorScheme::Light);
+    const QColor darkSecondary = palette::workspaceSecondaryTextColor.resolve(ColorScheme::Dark);
+    EXPECT_TRUE(isNear(strongestColour(footer), lightSecondary, 24)) << describe(strongestColour(footer));
+
+    // The desktop turns dark: the open palette and, once editing again, the title's bar follow.
+    appearance.setColorScheme(ColorScheme::Dark);
+    processEventsFor(50ms);
+    EXPECT_TRUE(isNear(strongestColour(footer), darkSecondary, 24)) << describe(strongestColour(footer));
+    commandPalette->reject();
+    QTest::mouseDClick(title->heading(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return title->editBar()->isVisible(); }));
+    EXPECT_TRUE(isNear(borderColour(), darkAccent, 8)) << describe(borderColour());
+}
+
+TEST_F(ShellFlowJourney, AccountMenuScreenshot)
+{
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        GTEST_SKIP() << "photographed under a real X server (journey_screens)";
+    click(QStringLiteral("accountButton"));
+    QWidget *popover = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (popover = visibleWindow(QStringLiteral("account-popover"))) != nullptr; }));
+    processEventsFor(300ms);
+    const QString folder = screenshotFolder();
+    // The window with the menu over it, as the screen shows them.
+    const QRect area = app().mainWindow()->frameGeometry().united(popover->frameGeometry());
+    const QPixmap shot = app().mainWindow()->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    EXPECT_TRUE(shot.save(folder + QStringLiteral("/journey-account-menu.png")));
+    EXPECT_TRUE(popover->grab().save(folder + QStringLiteral("/journey-account-popover.png")));
+}
+
+} // namespace
+} // namespace quendel::test

@@ -1,0 +1,163 @@
+#include "shelljourney.h"
+
+#include "app/mainwindow.h"
+#include "app/quendelapp.h"
+#include "recording/flow/recordingviewmodel.h"
+#include "session/authmanager.h"
+#include "session/views/authrootview.h"
+#include "session/views/loginview.h"
+#include "settings/settingswindow.h"
+#include "settings/settingswindowcontroller.h"
+#include "standin/demoroutes.h"
+#include "testsupport.h"
+#include "transcripts/library/transcriptlistviewmodel.h"
+#include "ui/navigation/workspaceshellstate.h"
+#include "window/accountview.h"
+#include "window/accountviewcontroller.h"
+#include "ui/navigation/workspacenavigationlayout.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+namespace quendel::test {
+
+namespace {
+
+QString withoutMnemonic(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+} // namespace
+
+void ShellJourney::SetUp()
+{
+    ASSERT_TRUE(m_server.listen());
+    standin::installDemoRoutes(m_server);
+    const QByteArray address = m_server.baseUrl().toString().toUtf8();
+    for (const char *variable : {"QUENDEL_API_HOST", "QUENDEL_WEB_HOST", "QUENDEL_APP_HOST", "QUENDEL_AUDIO_HOST", "QUENDEL_CHAT_HOST"})
+        qputenv(variable, address);
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open");
+
+    m_app = std::make_unique<QuendelApp>();
+    m_app->showMainWindow();
+    AuthRootView *root = m_app->mainWindow()->rootView();
+    ASSERT_TRUE(waitUntil([&] { return !root->isRestoring(); }));
+    if (auto *login = qobject_cast<LoginView *>(root->currentScreen())) {
+        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return m_app->authManager().isAuthenticated(); }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return accountView() && accountView()->controller(); }));
+    AccountViewController &controller = *accountView()->controller();
+    ASSERT_TRUE(waitUntil([&] {
+        return controller.shellState().accountUser().has_value() && !controller.transcriptsModel().transcripts().isEmpty();
+    }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_app->mainWindow()));
+    // The journeys start from the two-column window: the sidebar beside the detail, no rail.
+    ASSERT_FALSE(accountView()->navigation()->isCompact()) << "window width " << m_app->mainWindow()->width();
+    m_app->mainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->mainWindow()));
+}
+
+void ShellJourney::TearDown()
+{
+    // A journey that started a recording leaves nothing running.
+    if (m_app && m_app->recordingModel().isSessionActive()) {
+        // A recording still starting refuses to be cancelled.
+        EXPECT_TRUE(waitUntil([&] { return !m_app->recordingModel().isBusy(); }, std::chrono::seconds(30)));
+        await(m_app->recordingModel().cancel());
+        EXPECT_TRUE(waitUntil([&] { return !m_app->recordingModel().isSessionActive(); }, std::chrono::seconds(30)));
+    }
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window != mainWindow())
+            window->close();
+    if (SettingsWindow *settings = SettingsWindowController::shared().window())
+        settings->close();
+    // The stored session goes with the test, so the next one starts signed out.
+    if (m_app && m_app->authManager().isAuthenticated())
+        m_app->authManager().signOut();
+    m_app.reset();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+}
+
+QWidget *ShellJourney::mainWindow() const
+{
+    return m_app ? m_app->mainWindow() : nullptr;
+}
+
+AccountView *ShellJourney::accountView() const
+{
+    return mainWindow() ? qobject_cast<AccountView *>(m_app->mainWindow()->rootView()->currentScreen()) : nullptr;
+}
+
+QMenu *ShellJourney::menu(const QString &title) const
+{
+    for (QAction *item : m_app->mainWindow()->menuBar()->actions()) {
+        if (!item->menu() || withoutMnemonic(item->text()) != title)
+            continue;
+        // Menus that the front window fills are filled as they open.
+        Q_EMIT item->menu()->aboutToShow();
+        return item->menu();
+    }
+    return nullptr;
+}
+
+QAction *ShellJourney::menuAction(const QString &title, const QString &text) const
+{
+    QMenu *found = menu(title);
+    if (!found)
+        return nullptr;
+    for (QAction *item : found->actions())
+        if (withoutMnemonic(item->text()).section(QLatin1Char('\t'), 0, 0) == text)
+            return item;
+    return nullptr;
+}
+
+void ShellJourney::choose(const QString &menu, const QString &text)
+{
+    QAction *item = menuAction(menu, text);
+    ASSERT_NE(item, nullptr) << "no item " << text.toStdString() << " in " << menu.toStdString();
+    ASSERT_TRUE(item->isEnabled()) << text.toStdString() << " is disabled";
+    item->trigger();
+}
+
+void ShellJourney::press(const QKeySequence &shortcut)
+{
+    QTest::keySequence(m_app->mainWindow(), shortcut);
+}
+
+QWidget *ShellJourney::visibleWidget(const QString &name) const
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        if (window->objectName() == name)
+            return window;
+        for (QWidget *widget : window->findChildren<QWidget *>(name))
+            if (widget->isVisible())
+                return widget;
+    }
+    return nullptr;
+}
+
+void ShellJourney::click(const QString &name)
+{
+    QWidget *widget = visibleWidget(name);
+    ASSERT_NE(widget, nullptr) << "nothing named " << name.toStdString() << " on screen";
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+QWidget *ShellJourney::visibleWindow(const QString &name) const
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->objectName() == name)
+            return window;
+    return nullptr;
+}
+
+} // namespace quendel::test
