@@ -2,6 +2,7 @@
 
 #include "collections/collectionsviewmodel.h"
 #include "core/localizedtext.h"
+#include "ui/design/plaintext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +38,7 @@ CollectionEditorView::CollectionEditorView(const CollectionEditorDraft &draft, C
     heading->setFont(headingFont);
     stack->addWidget(heading);
 
-    m_banner = new QLabel;
+    m_banner = plainLabel();
     m_banner->setObjectName(QStringLiteral("collectionEditorBanner"));
     m_banner->setWordWrap(true);
     m_banner->setStyleSheet(QStringLiteral("color: #d92d20; font-weight: 600;"));

@@ -4,6 +4,7 @@
 #include "core/applog.h"
 #include "core/error.h"
 #include "core/localizedtext.h"
+#include "ui/design/plaintext.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -63,6 +64,7 @@ void CollectionSortingPresentation::presentIfAllowed()
     review->setWindowModality(Qt::WindowModal);
     review->setAttribute(Qt::WA_DeleteOnClose);
     review->setIcon(QMessageBox::Question);
+    review->setTextFormat(Qt::PlainText);
     review->setText(localizedText(QStringLiteral("collection.sorting.title"), QStringLiteral("Sort “%@”?"),
                                   {proposal.transcriptTitle}));
     QString details = localizedText(QStringLiteral("collection.sorting.suggested"), QStringLiteral("Suggested: %@"),
@@ -71,7 +73,7 @@ void CollectionSortingPresentation::presentIfAllowed()
         details += u'\n'
             + localizedText(QStringLiteral("collection.sorting.current"), QStringLiteral("Now in: %@"),
                             {collectionNames(proposal.existingCollections)});
-    review->setInformativeText(details);
+    review->setInformativeText(plainRichText(details));
     auto *apply = review->addButton(localizedText(QStringLiteral("collection.sorting.apply"), QStringLiteral("Add")),
                                     QMessageBox::AcceptRole);
     auto *skip = review->addButton(localizedText(QStringLiteral("collection.sorting.skip"), QStringLiteral("Skip")),

@@ -4,6 +4,7 @@
 #include "ui/design/theme.h"
 #include "ui/navigation/updatenoticesource.h"
 #include "ui/navigation/workspaceupdatenoticecard.h"
+#include "ui/design/plaintext.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -44,7 +45,7 @@ void UpdateNoticeOverlay::follow()
     const QString message = m_source.updateNotificationMessage();
     m_card->setAccessibleName(
         localizedText(QStringLiteral("updater.notification.accessibility"), QStringLiteral("%@ %@."), {title, message}));
-    m_card->setToolTip(message);
+    m_card->setToolTip(plainRichText(message));
 
     const bool visible = m_source.isUpdateNotificationVisible();
     if (visible == m_shown)

@@ -16,7 +16,10 @@ QMessageBox *UpdateChoiceDialogs::makeWindow(QMessageBox::Icon icon, const QStri
     // A newer question replaces an older window; its reply, if any, answers dismiss.
     if (m_window)
         m_window->reject();
-    auto *window = new QMessageBox(icon, title, text);
+    // The version comes from the feed: shown as written, never as HTML.
+    auto *window = new QMessageBox(icon, title, QString());
+    window->setTextFormat(Qt::PlainText);
+    window->setText(text);
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_window = window;
     return window;

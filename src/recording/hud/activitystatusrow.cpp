@@ -3,6 +3,7 @@
 #include "recording/hud/activitystatussymbol.h"
 #include "ui/design/palette.h"
 #include "ui/design/theme.h"
+#include "ui/design/plaintext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +16,7 @@ namespace {
 
 QLabel *secondaryLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setFont(Theme::uiFont(13));
     QPalette palette = label->palette();
     QColor ink = palette.color(QPalette::WindowText);
@@ -49,12 +50,12 @@ ActivityStatusRow::ActivityStatusRow(const QString &title, const QString &subtit
     row->addWidget(m_symbol, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(5);
-    auto *titleLabel = new QLabel(title, this);
+    auto *titleLabel = plainLabel(title, this);
     titleLabel->setFont(Theme::uiFont(14, QFont::DemiBold));
     titleLabel->setWordWrap(true);
     column->addWidget(titleLabel);
     m_subtitle = secondaryLabel(subtitle, this);
-    m_subtitle->setToolTip(subtitle);
+    m_subtitle->setToolTip(plainRichText(subtitle));
     column->addWidget(m_subtitle);
     if (detail) {
         m_detail = secondaryLabel(*detail, this);

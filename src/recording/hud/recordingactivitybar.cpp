@@ -8,6 +8,7 @@
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 #include "ui/design/workspacesurface.h"
+#include "ui/design/plaintext.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -169,7 +170,7 @@ void RecordingActivityBar::refresh()
     m_badge->setText(QLocale().toString(now.entryCount));
     m_badge->setVisible(now.entryCount >= 2);
     setAccessibleName(now.title);
-    setToolTip(now.title);
+    setToolTip(plainRichText(now.title));
     if (isExpanded())
         rebuildPopup();
     updateGeometry();

@@ -11,6 +11,7 @@
 #include "ui/design/activityindicator.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/design/plaintext.h"
 
 #include <QAccessible>
 #include <QCoro/QCoroTask>
@@ -139,7 +140,7 @@ public:
             icon->setPixmap(symbols::icon(symbol, Qt::white).pixmap(12, 12));
             row->addWidget(icon, 0, Qt::AlignVCenter);
         }
-        auto *label = new QLabel(message, this);
+        auto *label = plainLabel(message, this);
         label->setFont(Theme::uiFont(10.5, QFont::Medium));
         label->setWordWrap(true);
         label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * 2 + 2);
@@ -160,7 +161,7 @@ protected:
 
 QLabel *makeLabel(const QString &value, const QFont &font, QWidget *parent)
 {
-    auto *label = new QLabel(value, parent);
+    auto *label = plainLabel(value, parent);
     label->setFont(font);
     return label;
 }
@@ -357,7 +358,7 @@ void RecordingHUDView::refresh()
 
     const bool showsError = !busy && m_viewModel.hasError();
     m_errorLine->setText(showsError ? m_viewModel.errorMessage() : QString());
-    m_errorLine->setToolTip(m_errorLine->text());
+    m_errorLine->setToolTip(plainRichText(m_errorLine->text()));
     m_errorLine->setVisible(showsError);
 
     const bool contrast = Theme::shared().appearance().increasedContrast();

@@ -7,6 +7,7 @@
 #include "ui/design/activityindicator.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/design/plaintext.h"
 
 #include <QDateTime>
 #include <QFontDatabase>
@@ -271,11 +272,11 @@ void TranscriptDetailsSheet::rebuild()
         auto *layout = new QHBoxLayout(line);
         layout->setContentsMargins(12, 8, 12, 8);
         layout->setSpacing(14);
-        auto *label = new QLabel(row.label);
+        auto *label = plainLabel(row.label);
         label->setFont(Theme::uiFont(13));
         label->setFixedWidth(118);
         label->setStyleSheet(QStringLiteral("color: %1;").arg(secondary.name()));
-        auto *value = new QLabel(row.value);
+        auto *value = plainLabel(row.value);
         value->setObjectName(QStringLiteral("detailsValue"));
         value->setFont(row.isMonospaced ? mono : Theme::uiFont(13));
         value->setWordWrap(true);

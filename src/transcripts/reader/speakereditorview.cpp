@@ -6,6 +6,7 @@
 #include "ui/design/symbols.h"
 #include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
+#include "ui/design/plaintext.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -22,7 +23,7 @@ namespace {
 
 QLabel *captionLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setWordWrap(true);
     label->setFont(Theme::uiFont(11));
     return label;
@@ -51,7 +52,7 @@ SpeakerEditorView::SpeakerEditorView(const QString &speaker, qsizetype index, co
     layout->setSpacing(16);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    auto *title = new QLabel(m_speaker, this);
+    auto *title = plainLabel(m_speaker, this);
     title->setFont(Theme::uiFont(15, QFont::DemiBold));
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     title->setFixedWidth(formWidth - 32);

@@ -12,6 +12,7 @@
 #include "transcripts/reader/transcripttextprocessingview.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/design/plaintext.h"
 
 #include <QContextMenuEvent>
 #include <QGraphicsOpacityEffect>
@@ -186,7 +187,7 @@ void TranscriptNativeRow::configure(const TranscriptUtterance &utterance, bool c
     m_speakerButton->setTint(color);
     m_speakerButton->setEnabled((canEdit || bool(actions.inspectSpeaker)) && !presentation.isProcessing());
     m_speakerButton->setVisible(!speaker.isEmpty());
-    m_speakerButton->setToolTip(speaker);
+    m_speakerButton->setToolTip(plainRichText(speaker));
     m_speakerButton->setAccessibleName(localizedText(QStringLiteral("transcript.speaker.accessibility"), QStringLiteral("Speaker %@"), {speaker}));
     m_speakerButton->setAccessibleDescription(localizedText(QStringLiteral("transcript.speaker.inspect_or_edit"),
                                                             QStringLiteral("Inspect statements or edit speaker")));

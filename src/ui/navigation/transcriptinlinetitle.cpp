@@ -5,6 +5,7 @@
 #include "ui/design/activityindicator.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/design/plaintext.h"
 
 #include <QAction>
 #include <QFrame>
@@ -78,7 +79,7 @@ TranscriptInlineTitle::TranscriptInlineTitle(QString title, bool canEdit, qreal 
     row->addWidget(m_cancelButton);
     stack->addWidget(m_bar);
 
-    m_errorLabel = new QLabel;
+    m_errorLabel = plainLabel();
     m_errorLabel->setFont(Theme::uiFont(11));
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setStyleSheet(QStringLiteral("color: red;"));

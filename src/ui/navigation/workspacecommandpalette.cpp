@@ -7,6 +7,7 @@
 #include "ui/design/theme.h"
 #include "ui/navigation/layoutclearing.h"
 #include "ui/navigation/paletterow.h"
+#include "ui/design/plaintext.h"
 
 #include <QDateTime>
 #include <QKeyEvent>
@@ -37,7 +38,7 @@ QString folded(const QString &text)
 
 QLabel *secondaryText(const QString &text, qreal size, QFont::Weight weight = QFont::Normal)
 {
-    auto *label = new QLabel(text);
+    auto *label = plainLabel(text);
     label->setFont(Theme::uiFont(size, weight));
     QPalette colours = label->palette();
     colours.setColor(QPalette::WindowText, Theme::shared().color(palette::workspaceSecondaryTextColor));
