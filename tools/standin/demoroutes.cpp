@@ -92,6 +92,12 @@ void installUploadPartRoutes(StandinServer &server)
     });
 }
 
+// Crash reports need no sign-in: they are sent at start, before the session is restored.
+void installCrashReportRoute(StandinServer &server)
+{
+    server.on("POST", "/crash-reports", Reply::text(200, "ok"));
+}
+
 } // namespace
 
 Reply fixtureReply(const QString &name, int status)
@@ -121,6 +127,7 @@ void installDemoRoutes(StandinServer &server)
     installUploadPartRoutes(server);
     installAskRoutes(server);
     installChatRoutes(server);
+    installCrashReportRoute(server);
 }
 
 } // namespace quendel::standin
