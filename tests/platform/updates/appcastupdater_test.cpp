@@ -291,6 +291,7 @@ TEST_F(AppcastUpdaterTest, ReleasesAreRefusedUnlessNewerAndSignedAsTheOfferedVer
     };
     auto olderUnderNewerVersion = release();
     olderUnderNewerVersion.signature = key.signRelease(olderPackage, QStringLiteral("150"), QStringLiteral("1.5"));
+    olderUnderNewerVersion.length = QString::number(olderPackage.size());
     const test::FeedItem older{QStringLiteral("0.9"), QStringLiteral("90"), packageUrl(),
                                key.signRelease(olderPackage, QStringLiteral("90"), QStringLiteral("0.9")),
                                QString::number(olderPackage.size()), {}, {}};

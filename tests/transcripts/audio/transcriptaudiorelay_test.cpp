@@ -131,7 +131,7 @@ TEST_F(TranscriptAudioRelayTest, RequestsNamingAnotherHostAreRefused)
         const QByteArray answer = answerTo(*socket, "HEAD " + path + " HTTP/1.1\r\n" + hostLine + "\r\n");
         EXPECT_TRUE(answer.startsWith(status)) << hostLine.toStdString() << answer.toStdString();
     }
-    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server.requestCount(), 2) << "only the requests naming the relay went upstream";
 }
 
 TEST_F(TranscriptAudioRelayTest, HalfOpenRequestsAreClosedAndTheirNumberIsCapped)
