@@ -80,7 +80,7 @@ void WorkspaceSwitcherView::refresh()
         setText(name + trailing);
     }
     setAccessibleDescription(hintText());
-    setToolTip(plainRichText(localizedText(QStringLiteral("workspace.switch.current"), QStringLiteral("Current workspace: %@"), {name})
+    setToolTip(plainRichText(localizedText(QStringLiteral("workspace.switch.current"), QStringLiteral("Current workspace: %1"), {name})
                             + QLatin1Char('\n') + hintText()));
 }
 

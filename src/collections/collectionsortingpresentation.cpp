@@ -65,13 +65,13 @@ void CollectionSortingPresentation::presentIfAllowed()
     review->setAttribute(Qt::WA_DeleteOnClose);
     review->setIcon(QMessageBox::Question);
     review->setTextFormat(Qt::PlainText);
-    review->setText(localizedText(QStringLiteral("collection.sorting.title"), QStringLiteral("Sort “%@”?"),
+    review->setText(localizedText(QStringLiteral("collection.sorting.title"), QStringLiteral("Sort “%1”?"),
                                   {proposal.transcriptTitle}));
-    QString details = localizedText(QStringLiteral("collection.sorting.suggested"), QStringLiteral("Suggested: %@"),
+    QString details = localizedText(QStringLiteral("collection.sorting.suggested"), QStringLiteral("Suggested: %1"),
                                     {collectionNames(proposal.proposedCollections)});
     if (!proposal.existingCollections.isEmpty())
         details += u'\n'
-            + localizedText(QStringLiteral("collection.sorting.current"), QStringLiteral("Now in: %@"),
+            + localizedText(QStringLiteral("collection.sorting.current"), QStringLiteral("Now in: %1"),
                             {collectionNames(proposal.existingCollections)});
     review->setInformativeText(plainRichText(details));
     auto *apply = review->addButton(localizedText(QStringLiteral("collection.sorting.apply"), QStringLiteral("Add")),

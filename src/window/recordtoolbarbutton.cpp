@@ -60,7 +60,7 @@ void RecordToolbarButton::refresh()
     if (uploading)
         title = localizedText(QStringLiteral("recording.action.view_status"), QStringLiteral("Recording Status"));
     else if (m_model.isRecording())
-        title = localizedText(QStringLiteral("recording.action.stop_with_elapsed"), QStringLiteral("Stop %@"),
+        title = localizedText(QStringLiteral("recording.action.stop_with_elapsed"), QStringLiteral("Stop %1"),
                               {m_model.toolbarElapsedText()});
     else
         title = localizedText(QStringLiteral("recording.action.start_title"), QStringLiteral("Start Recording"));

@@ -44,7 +44,7 @@ void UpdateNoticeOverlay::follow()
     const QString title = m_source.updateNotificationTitle();
     const QString message = m_source.updateNotificationMessage();
     m_card->setAccessibleName(
-        localizedText(QStringLiteral("updater.notification.accessibility"), QStringLiteral("%@ %@."), {title, message}));
+        localizedText(QStringLiteral("updater.notification.accessibility"), QStringLiteral("%1 %2."), {title, message}));
     m_card->setToolTip(plainRichText(message));
 
     const bool visible = m_source.isUpdateNotificationVisible();

@@ -33,15 +33,15 @@ void UpdateChoiceDialogs::presentUpdate(const AppcastItem &item, const UpdateSta
     QString text;
     if (!canInstall)
         text = localizedText(QStringLiteral("updater.dialog.manual_install"),
-                             QStringLiteral("Quendel %@ is available. This copy of Quendel cannot replace itself: "
+                             QStringLiteral("Quendel %1 is available. This copy of Quendel cannot replace itself: "
                                             "update it with the tool you installed it with."),
                              {version});
     else if (ready)
         text = localizedText(QStringLiteral("updater.dialog.ready"),
-                             QStringLiteral("Quendel %@ has been downloaded and is ready to install."), {version});
+                             QStringLiteral("Quendel %1 has been downloaded and is ready to install."), {version});
     else
         text = localizedText(QStringLiteral("updater.dialog.available"),
-                             QStringLiteral("Quendel %@ is available. Would you like to install it now?"), {version});
+                             QStringLiteral("Quendel %1 is available. Would you like to install it now?"), {version});
     auto *window = makeWindow(QMessageBox::Information,
                               localizedText(QStringLiteral("updater.dialog.title"), QStringLiteral("Software Update")), text);
 
@@ -77,7 +77,7 @@ void UpdateChoiceDialogs::presentUpToDate(const QString &installedVersion)
     auto *window = makeWindow(
         QMessageBox::Information, localizedText(QStringLiteral("updater.dialog.title"), QStringLiteral("Software Update")),
         localizedText(QStringLiteral("updater.dialog.up_to_date"),
-                      QStringLiteral("You're up to date: Quendel %@ is the newest version."), {installedVersion}));
+                      QStringLiteral("You're up to date: Quendel %1 is the newest version."), {installedVersion}));
     window->addButton(QMessageBox::Ok);
     window->open();
 }

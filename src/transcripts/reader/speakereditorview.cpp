@@ -106,7 +106,7 @@ SpeakerEditorView::SpeakerEditorView(const QString &speaker, qsizetype index, co
     change->addWidget(new QLabel(localizedText(QStringLiteral("transcript.speaker.apply_to"), QStringLiteral("Apply to")), m_changeGroup));
     m_scope = new QComboBox(m_changeGroup);
     m_scope->addItem(localizedText(QStringLiteral("transcript.speaker.this_phrase"), QStringLiteral("This phrase")), false);
-    m_scope->addItem(localizedText(QStringLiteral("transcript.speaker.all_phrases"), QStringLiteral("All phrases from %@"), {m_speaker}), true);
+    m_scope->addItem(localizedText(QStringLiteral("transcript.speaker.all_phrases"), QStringLiteral("All phrases from %1"), {m_speaker}), true);
     m_scope->setCurrentIndex(pending && !pending->utteranceIndex ? 1 : 0);
     change->addWidget(m_scope);
     form->addWidget(m_changeGroup);
@@ -118,7 +118,7 @@ SpeakerEditorView::SpeakerEditorView(const QString &speaker, qsizetype index, co
     m_nameField->setPlaceholderText(localizedText(QStringLiteral("transcript.speaker.name"), QStringLiteral("Speaker name")));
     rename->addWidget(m_nameField);
     auto *help = captionLabel(localizedText(QStringLiteral("transcript.speaker.rename_help"),
-                                            QStringLiteral("Updates every occurrence of %@ in this recording."), {m_speaker}),
+                                            QStringLiteral("Updates every occurrence of %1 in this recording."), {m_speaker}),
                               m_renameGroup);
     setTextColor(help, Theme::shared().color(palette::workspaceSecondaryTextColor));
     rename->addWidget(help);
