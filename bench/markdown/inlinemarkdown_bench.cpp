@@ -77,16 +77,26 @@ int main(int argc, char **argv)
     };
     std::printf("%-26s %8s %16s %22s\n", "input", "size", "ours ms/KB", "setMarkdown ms/KB");
     for (const Input &input : inputs) {
+        // A side that took over 10 s at one size is not run at the next (ten times the text).
+        bool peerTooSlow = false;
         for (const qsizetype kilobytes : {10, 100, 1000}) {
             const QString text = input.make(kilobytes * 1024);
             const double size = double(text.size()) / 1024;
             const double ours = fastest([&] { markdown::inlineAttributedText(text, true); });
-            const double peer = fastest([&] {
-                QTextDocument document;
-                document.setMarkdown(text);
-            });
-            std::printf("%-26s %5lld KB %16.4f %22.4f\n", input.name, static_cast<long long>(kilobytes), ours / size,
-                        peer / size);
+            double peer = -1;
+            if (!peerTooSlow) {
+                peer = fastest([&] {
+                    QTextDocument document;
+                    document.setMarkdown(text);
+                });
+                peerTooSlow = peer > 10'000;
+            }
+            if (peer < 0)
+                std::printf("%-26s %5lld KB %16.4f %22s\n", input.name, static_cast<long long>(kilobytes), ours / size,
+                            "(not run: too slow)");
+            else
+                std::printf("%-26s %5lld KB %16.4f %22.4f\n", input.name, static_cast<long long>(kilobytes),
+                            ours / size, peer / size);
             std::fflush(stdout);
         }
     }

@@ -108,26 +108,27 @@ public:
     AttributedText parse()
     {
         const QStringView text(m_text);
+        m_pieces.reserve(size_t(text.size() / 2 + 1));
         qsizetype i = 0;
         while (i < text.size()) {
             const QChar c = text.at(i);
             if (c == u'\\' && i + 1 < text.size() && (isAsciiPunctuation(text.at(i + 1)) || text.at(i + 1) == u'\n')) {
                 // An escaped line break is a hard break; the break itself is kept either way.
-                appendText(text.mid(i + 1, 1));
+                appendText(i + 1, 1);
                 i += 2;
             } else if (c == u'`') {
                 i = parseCodeSpan(i);
             } else if (c == u'<') {
                 i = parseAutolink(i);
             } else if (c == u'[') {
-                m_brackets.push_back(addPiece(QStringLiteral("[")));
+                m_brackets.push_back(addPiece(i, 1));
                 ++i;
             } else if (c == u']') {
                 i = parseCloseBracket(i);
             } else if (c == u'*' || c == u'_' || c == u'~') {
                 i = parseDelimiterRun(i);
             } else {
-                appendText(text.mid(i, 1));
+                appendText(i, 1);
                 ++i;
             }
         }
@@ -135,10 +136,12 @@ public:
     }
 
 private:
+    // A stretch of the source text; a consumed marker is a piece of length 0.
     struct Piece {
-        QString text;
-        QString link;
+        qsizetype from;
+        qsizetype length;
         bool code = false;
+        int link = -1; // index into m_links
     };
     struct Span {
         qsizetype first; // first piece inside
@@ -154,20 +157,22 @@ private:
         return base + int(length) - 1;
     }
 
-    qsizetype addPiece(const QString &text, bool code = false)
+    qsizetype addPiece(qsizetype from, qsizetype length, bool code = false)
     {
-        m_pieces.push_back({text, {}, code});
+        m_pieces.push_back({from, length, code});
         m_textOpen = false;
         return qsizetype(m_pieces.size()) - 1;
     }
 
-    void appendText(QStringView text)
+    // Plain text at [from, from + length), joined to the text piece before it where they touch.
+    void appendText(qsizetype from, qsizetype length)
     {
-        if (!m_textOpen) {
-            addPiece({});
-            m_textOpen = true;
+        if (m_textOpen && m_pieces.back().from + m_pieces.back().length == from) {
+            m_pieces.back().length += length;
+            return;
         }
-        m_pieces.back().text += text;
+        addPiece(from, length);
+        m_textOpen = true;
     }
 
     qsizetype parseCodeSpan(qsizetype i)
@@ -176,13 +181,17 @@ private:
         const qsizetype length = runLength(text, i, u'`');
         const qsizetype closing = m_backquotes.closerAt(i + length, length);
         if (closing < 0) {
-            appendText(text.mid(i, length));
+            appendText(i, length);
             return i + length;
         }
-        QStringView content = text.mid(i + length, closing - i - length);
-        if (content.size() >= 2 && content.front() == u' ' && content.back() == u' ' && !content.trimmed().isEmpty())
-            content = content.mid(1, content.size() - 2);
-        addPiece(content.toString(), true);
+        qsizetype from = i + length;
+        qsizetype size = closing - from;
+        const QStringView content = text.mid(from, size);
+        if (size >= 2 && content.front() == u' ' && content.back() == u' ' && !content.trimmed().isEmpty()) {
+            ++from;
+            size -= 2;
+        }
+        addPiece(from, size, true);
         return closing + length;
     }
 
@@ -194,10 +203,11 @@ private:
                 continue;
             const QString address = match.captured(1);
             const bool isEmail = pattern == &emailAutolinkPattern();
-            m_pieces[addPiece(address)].link = isEmail ? QStringLiteral("mailto:") + address : address;
+            m_links.append(isEmail ? QStringLiteral("mailto:") + address : address);
+            m_pieces[addPiece(match.capturedStart(1), match.capturedLength(1))].link = int(m_links.size()) - 1;
             return i + match.capturedLength();
         }
-        appendText(u"<");
+        appendText(i, 1);
         return i + 1;
     }
 
@@ -207,7 +217,7 @@ private:
         if (tail.end < 0) {
             if (!m_brackets.empty())
                 m_brackets.pop_back();
-            appendText(u"]");
+            appendText(i, 1);
             return i + 1;
         }
         const qsizetype opener = m_brackets.back();
@@ -216,8 +226,12 @@ private:
         // Links do not nest: every earlier bracket stays literal.
         m_brackets.clear();
         // An address that cannot be read still shows its text, unlinked.
-        const QString link = QUrl(tail.destination, QUrl::TolerantMode).isValid() ? tail.destination : QString();
-        m_pieces[opener].text.clear();
+        int link = -1;
+        if (QUrl(tail.destination, QUrl::TolerantMode).isValid()) {
+            m_links.append(tail.destination);
+            link = int(m_links.size()) - 1;
+        }
+        m_pieces[opener].length = 0;
         for (qsizetype piece = opener + 1; piece < qsizetype(m_pieces.size()); ++piece)
             m_pieces[piece].link = link;
         m_textOpen = false;
@@ -304,7 +318,7 @@ private:
         const QChar c = text.at(i);
         const qsizetype length = runLength(text, i, c);
         const qsizetype after = i + length;
-        const qsizetype piece = addPiece(text.mid(i, length).toString());
+        const qsizetype piece = addPiece(i, length);
         if (length > (c == u'~' ? 2 : 3))
             return after;
         const bool canClose = i > 0 && !text.at(i - 1).isSpace()
@@ -328,8 +342,8 @@ private:
                 if (length >= 2)
                     intents |= InlineIntent::StronglyEmphasized;
             }
-            m_pieces[opener].text.clear();
-            m_pieces[piece].text.clear();
+            m_pieces[opener].length = 0;
+            m_pieces[piece].length = 0;
             m_spans.push_back({opener + 1, piece, intents});
         } else if (canOpen) {
             openers.push_back(piece);
@@ -362,6 +376,7 @@ private:
         std::array<int, 3> open = {0, 0, 0};
         AttributedText result;
         InlineRun pending;
+        int pendingLink = -1;
         for (size_t index = 0; index < m_pieces.size(); ++index) {
             InlineIntents intents;
             for (size_t kind = 0; kind < spanIntents.size(); ++kind) {
@@ -370,17 +385,18 @@ private:
                     intents |= spanIntents[kind];
             }
             const Piece &piece = m_pieces[index];
-            if (piece.text.isEmpty())
+            if (piece.length == 0)
                 continue;
             if (piece.code)
                 intents |= InlineIntent::Code;
-            if (!pending.text.isEmpty() && (pending.intents != intents || pending.link != piece.link)) {
+            if (!pending.text.isEmpty() && (pending.intents != intents || pendingLink != piece.link)) {
                 result.append(pending);
                 pending = {};
             }
-            pending.text += piece.text;
+            pending.text += QStringView(m_text).mid(piece.from, piece.length);
             pending.intents = intents;
-            pending.link = piece.link;
+            pending.link = piece.link < 0 ? QString() : m_links.at(piece.link);
+            pendingLink = piece.link;
         }
         result.append(pending);
         return result;
@@ -389,6 +405,7 @@ private:
     const QString &m_text;
     BackquoteRuns m_backquotes;
     std::vector<Piece> m_pieces;
+    QStringList m_links;
     bool m_textOpen = false;
     std::array<std::vector<qsizetype>, stackCount> m_openers;
     std::vector<qsizetype> m_brackets;
