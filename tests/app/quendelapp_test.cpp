@@ -155,8 +155,9 @@ TEST(QuendelApp, SendsTheReportOfACrashedRunAndKeepsWhatItWritesPrivate)
     const QString reports = dataFolder + QStringLiteral("/CrashReports");
     ASSERT_TRUE(QDir().mkpath(reports));
     const QByteArray report = "Quendel crash report\nsignal: SIGSEGV\n";
+    const QString reportPath = reports + QStringLiteral("/20260101T000000000-4242.crash");
     {
-        QFile left(reports + QStringLiteral("/20260101T000000000-4242.crash"));
+        QFile left(reportPath);
         ASSERT_TRUE(left.open(QIODevice::WriteOnly));
         left.write(report);
     }
@@ -166,6 +167,7 @@ TEST(QuendelApp, SendsTheReportOfACrashedRunAndKeepsWhatItWritesPrivate)
         app.showMainWindow();
         ASSERT_TRUE(test::waitUntil([&] { return !server.requests("POST", "/crash-reports").isEmpty(); }));
         EXPECT_EQ(server.requests("POST", "/crash-reports").first().body, report);
+        EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(reportPath); })) << "a sent report is deleted";
         QSettings settings;
         settings.setValue(QStringLiteral("privacyProbe"), true);
         settings.sync();
@@ -176,7 +178,7 @@ TEST(QuendelApp, SendsTheReportOfACrashedRunAndKeepsWhatItWritesPrivate)
 
     const QString settingsFolder = QFileInfo(QSettings().fileName()).absolutePath();
     for (const QString &folder : {dataFolder, QStandardPaths::writableLocation(QStandardPaths::CacheLocation), settingsFolder})
-        EXPECT_EQ(openEntriesChangedSince(folder, start), QStringList()) << folder.toStdString();
+        EXPECT_EQ(openEntriesChangedSince(folder, start).join(u'\n').toStdString(), "") << folder.toStdString();
     EXPECT_TRUE(QFileInfo(logFilePath()).lastModified() >= start);
 }
 

@@ -32,6 +32,7 @@ QHBoxLayout *makeSheetHeading(const QString &symbol, const QString &title, QLabe
     texts->setSpacing(5);
     auto *titleLabel = plainLabel(title);
     titleLabel->setFont(Theme::uiFont(20, QFont::DemiBold));
+    subtitle->setTextFormat(Qt::PlainText); // a transcript's title, as often as not
     subtitle->setFont(Theme::uiFont(13));
     subtitle->setStyleSheet(
         QStringLiteral("color: %1;").arg(Theme::shared().color(palette::workspaceSecondaryTextColor).name()));

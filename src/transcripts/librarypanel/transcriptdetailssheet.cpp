@@ -200,7 +200,7 @@ TranscriptDetailsSheet::TranscriptDetailsSheet(QWidget *parent, TranscriptSummar
     setObjectName(QStringLiteral("transcriptDetailsSheet"));
     auto *stack = makeSheetStack(
         *this, localizedText(QStringLiteral("transcript.details.title"), QStringLiteral("Transcript Details")), 18);
-    m_subtitle = new QLabel;
+    m_subtitle = plainLabel();
     m_subtitle->setTextInteractionFlags(Qt::TextSelectableByMouse);
     stack->addLayout(makeSheetHeading(QStringLiteral("info.circle"), windowTitle(), m_subtitle));
 
