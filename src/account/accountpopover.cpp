@@ -7,6 +7,7 @@
 #include "core/localizedtext.h"
 #include "ui/design/theme.h"
 #include "ui/design/workspaceseparator.h"
+#include "ui/design/plaintext.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -32,7 +33,7 @@ QString loadingOrUnavailable(const AccountViewModel &model)
 
 QLabel *caption(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setFont(Theme::uiFont(captionSize, QFont::DemiBold));
     return label;
 }
@@ -51,7 +52,7 @@ AccountPopover::AccountPopover(AccountViewModel &model, AccountPopoverActions ac
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(12);
 
-    m_header = new QLabel(this);
+    m_header = plainLabel({}, this);
     m_header->setWordWrap(true);
     m_header->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_header->setFont(Theme::uiFont(13, QFont::DemiBold));
@@ -86,7 +87,7 @@ AccountPopover::AccountPopover(AccountViewModel &model, AccountPopoverActions ac
     m_planValue = addDetailRow(plan, localizedText(QStringLiteral("settings.billing.plan"), QStringLiteral("Plan")));
     m_periodEndValue =
         addDetailRow(plan, localizedText(QStringLiteral("settings.billing.period_end"), QStringLiteral("Period end")));
-    m_accountError = new QLabel(this);
+    m_accountError = plainLabel({}, this);
     m_accountError->setWordWrap(true);
     m_accountError->setFont(Theme::uiFont(captionSize));
     setTextColor(m_accountError, QColor(0xFF, 0x3B, 0x30, int(0.85 * 255)));
@@ -99,7 +100,7 @@ AccountPopover::AccountPopover(AccountViewModel &model, AccountPopoverActions ac
     QLabel *usageCaption = caption(localizedText(QStringLiteral("settings.section.usage"), QStringLiteral("Usage")), this);
     setTextColor(usageCaption, systemLabelColor, 0.85);
     usage->addWidget(usageCaption);
-    m_usageMessage = new QLabel(this);
+    m_usageMessage = plainLabel({}, this);
     m_usageMessage->setFont(Theme::uiFont(captionSize));
     setTextColor(m_usageMessage, palette::workspaceSecondaryTextColor);
     usage->addWidget(m_usageMessage);
@@ -140,10 +141,10 @@ AccountPopoverActionRow *AccountPopover::addRow(const QString &title, const QStr
 QLabel *AccountPopover::addDetailRow(QVBoxLayout *section, const QString &label)
 {
     auto *row = new QHBoxLayout;
-    auto *name = new QLabel(label, this);
+    auto *name = plainLabel(label, this);
     name->setFont(Theme::uiFont(captionSize));
     setTextColor(name, palette::workspaceSecondaryTextColor);
-    auto *value = new QLabel(this);
+    auto *value = plainLabel({}, this);
     value->setFont(Theme::uiFont(captionSize));
     row->addWidget(name);
     row->addStretch(1);

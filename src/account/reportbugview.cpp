@@ -7,6 +7,7 @@
 #include "session/authmanager.h"
 #include "ui/design/activityindicator.h"
 #include "ui/design/theme.h"
+#include "ui/design/plaintext.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ constexpr qreal calloutSize = 12;
 
 QLabel *textLabel(const QString &text, qreal size, QFont::Weight weight, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setWordWrap(true);
     label->setFont(Theme::uiFont(size, weight));
     return label;

@@ -97,32 +97,32 @@ QStringList ReportBugViewModel::buildReportHeader(const std::optional<UserProfil
     const QLocale locale;
     return {
         line("report.file.title", "Quendel Bug Report"),
-        line("report.file.report_id", "Report ID: %@", {QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()}),
-        line("report.file.generated", "Generated: %@", {generated}),
+        line("report.file.report_id", "Report ID: %1", {QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()}),
+        line("report.file.generated", "Generated: %1", {generated}),
         line("report.file.device_app", "Device & App"),
-        line("report.file.app", "App: %@", {nonEmptyOr(QCoreApplication::applicationName(), QStringLiteral("Quendel"))}),
-        line("report.file.app_version", "App Version: %@ (%@)",
+        line("report.file.app", "App: %1", {nonEmptyOr(QCoreApplication::applicationName(), QStringLiteral("Quendel"))}),
+        line("report.file.app_version", "App Version: %1 (%2)",
              {nonEmptyOr(QStringLiteral(QUENDEL_VERSION), unknown), nonEmptyOr(QStringLiteral(QUENDEL_BUILD_NUMBER), unknown)}),
-        line("report.file.bundle_id", "Bundle ID: %@", {nonEmptyOr(QGuiApplication::desktopFileName(), unknown)}),
-        line("report.file.linux", "Linux: %@", {orFallback(devicefacts::operatingSystem())}),
-        line("report.file.device_name", "Device Name: %@", {orFallback(devicefacts::hostName())}),
-        line("report.file.model", "Model: %@", {orFallback(devicefacts::model())}),
-        line("report.file.architecture", "Architecture: %@", {orFallback(devicefacts::architecture())}),
+        line("report.file.application_id", "Application ID: %1", {nonEmptyOr(QGuiApplication::desktopFileName(), unknown)}),
+        line("report.file.linux", "Linux: %1", {orFallback(devicefacts::operatingSystem())}),
+        line("report.file.device_name", "Device Name: %1", {orFallback(devicefacts::hostName())}),
+        line("report.file.model", "Model: %1", {orFallback(devicefacts::model())}),
+        line("report.file.architecture", "Architecture: %1", {orFallback(devicefacts::architecture())}),
         line("report.file.cpu_cores", "CPU Cores: %d", {QString::number(devicefacts::cpuCores())}),
-        line("report.file.memory", "Memory: %@",
+        line("report.file.memory", "Memory: %1",
              {locale.formattedDataSize(devicefacts::physicalMemory(), 1, QLocale::DataSizeTraditionalFormat)}),
-        line("report.file.locale", "Locale: %@", {locale.name()}),
-        line("report.file.time_zone", "Time Zone: %@", {QString::fromUtf8(QTimeZone::systemTimeZoneId())}),
+        line("report.file.locale", "Locale: %1", {locale.name()}),
+        line("report.file.time_zone", "Time Zone: %1", {QString::fromUtf8(QTimeZone::systemTimeZoneId())}),
         line("report.file.telemetry", "Telemetry"),
-        line("report.file.authenticated", "Authenticated: %@", {yesNo(signedIn)}),
-        line("report.file.user_uuid", "User UUID: %@", {orFallback(profile ? profile->uuid : std::nullopt)}),
-        line("report.file.user_email", "User Email: %@",
+        line("report.file.authenticated", "Authenticated: %1", {yesNo(signedIn)}),
+        line("report.file.user_uuid", "User UUID: %1", {orFallback(profile ? profile->uuid : std::nullopt)}),
+        line("report.file.user_email", "User Email: %1",
              {orFallback(profile ? std::optional<QString>(profile->email) : std::nullopt)}),
-        line("report.file.search_key", "Search Key: %@", {yesNo(hasSearchKey)}),
-        line("report.file.local_ips", "Local IPs: %@",
+        line("report.file.search_key", "Search Key: %1", {yesNo(hasSearchKey)}),
+        line("report.file.local_ips", "Local IPs: %1",
              {addresses.isEmpty() ? orFallback(std::nullopt) : addresses.join(QStringLiteral(", "))}),
         line("report.file.public_ip", "Public IP: collected by server"),
-        line("report.file.logs_truncated", "Logs Truncated: %@", {yesNo(logsTruncated)}),
+        line("report.file.logs_truncated", "Logs Truncated: %1", {yesNo(logsTruncated)}),
         line("report.file.logs", "Logs"),
     };
 }
@@ -160,7 +160,7 @@ QCoro::Task<bool> ReportBugViewModel::sendReport()
     // Removed with its folder when this scope ends, after success and failure alike.
     ReportFile file;
     if (const std::optional<QString> failure = file.write(reportFileName(), report)) {
-        fail(localizedText(QStringLiteral("report.error.write_failed"), QStringLiteral("Unable to write the report: %@"),
+        fail(localizedText(QStringLiteral("report.error.write_failed"), QStringLiteral("Unable to write the report: %1"),
                            {*failure}));
         co_return false;
     }

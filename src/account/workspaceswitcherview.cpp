@@ -8,6 +8,7 @@
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 #include "ui/design/workspaceseparator.h"
+#include "ui/design/plaintext.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -80,8 +81,8 @@ void WorkspaceSwitcherView::refresh()
         setText(name + trailing);
     }
     setAccessibleDescription(hintText());
-    setToolTip(localizedText(QStringLiteral("workspace.switch.current"), QStringLiteral("Current workspace: %@"), {name})
-               + QLatin1Char('\n') + hintText());
+    setToolTip(plainRichText(localizedText(QStringLiteral("workspace.switch.current"), QStringLiteral("Current workspace: %1"), {name})
+                            + QLatin1Char('\n') + hintText()));
 }
 
 void WorkspaceSwitcherView::closePopoverWhenTrue(bool value)

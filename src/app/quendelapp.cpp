@@ -11,6 +11,7 @@
 #include "core/applog.h"
 #include "core/buildsettings.h"
 #include "core/notificationhub.h"
+#include "core/privatefiles.h"
 #include "core/servicehosts.h"
 #include "notifications/pushnotificationmanager.h"
 #include "platform/crashreporting/crashreporter.h"
@@ -39,6 +40,7 @@ namespace quendel {
 QuendelApp::QuendelApp(QObject *parent)
     : QObject(parent)
 {
+    keepApplicationFilesPrivate();
     // Lines written while the services are built are dropped; logging starts once they stand.
     setLoggingEnabled(false);
 

@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/design/plaintext.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -18,7 +19,7 @@ namespace {
 
 QLabel *makeLabel(QWidget *parent, qreal size, QFont::Weight weight)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel({}, parent);
     label->setFont(Theme::uiFont(size, weight));
     return label;
 }
@@ -173,7 +174,7 @@ void CalendarRecordingLinkView::refresh()
         m_title->setText(meeting.title);
         m_time->setText(time.value_or(QString()));
         m_time->setVisible(time.has_value());
-        m_row->setToolTip(time ? meeting.title + QLatin1Char('\n') + *time : meeting.title);
+        m_row->setToolTip(plainRichText(time ? meeting.title + QLatin1Char('\n') + *time : meeting.title));
         m_row->setAccessibleName(QStringLiteral("Linked meeting"));
         m_row->setAccessibleDescription(time ? meeting.title + QStringLiteral(", ") + *time : meeting.title);
     }

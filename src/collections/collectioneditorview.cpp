@@ -3,6 +3,7 @@
 #include "collections/collectionsviewmodel.h"
 #include "core/localizedtext.h"
 #include "ui/design/textcolor.h"
+#include "ui/design/plaintext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,7 +39,7 @@ CollectionEditorView::CollectionEditorView(const CollectionEditorDraft &draft, C
     heading->setFont(headingFont);
     stack->addWidget(heading);
 
-    m_banner = new QLabel;
+    m_banner = plainLabel();
     m_banner->setObjectName(QStringLiteral("collectionEditorBanner"));
     m_banner->setWordWrap(true);
     setTextColor(m_banner, QColor(0xD9, 0x2D, 0x20));

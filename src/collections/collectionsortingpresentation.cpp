@@ -4,6 +4,7 @@
 #include "core/applog.h"
 #include "core/error.h"
 #include "core/localizedtext.h"
+#include "ui/design/plaintext.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -76,15 +77,16 @@ void CollectionSortingPresentation::presentIfAllowed()
     // The user's own click on it makes it a window like any other, keyboard included.
     review->installEventFilter(this);
     review->setIcon(QMessageBox::Question);
-    review->setText(localizedText(QStringLiteral("collection.sorting.title"), QStringLiteral("Sort “%@”?"),
+    review->setTextFormat(Qt::PlainText);
+    review->setText(localizedText(QStringLiteral("collection.sorting.title"), QStringLiteral("Sort “%1”?"),
                                   {proposal.transcriptTitle}));
-    QString details = localizedText(QStringLiteral("collection.sorting.suggested"), QStringLiteral("Suggested: %@"),
+    QString details = localizedText(QStringLiteral("collection.sorting.suggested"), QStringLiteral("Suggested: %1"),
                                     {collectionNames(proposal.proposedCollections)});
     if (!proposal.existingCollections.isEmpty())
         details += u'\n'
-            + localizedText(QStringLiteral("collection.sorting.current"), QStringLiteral("Now in: %@"),
+            + localizedText(QStringLiteral("collection.sorting.current"), QStringLiteral("Now in: %1"),
                             {collectionNames(proposal.existingCollections)});
-    review->setInformativeText(details);
+    review->setInformativeText(plainRichText(details));
     auto *apply = review->addButton(localizedText(QStringLiteral("collection.sorting.apply"), QStringLiteral("Add")),
                                     QMessageBox::AcceptRole);
     auto *skip = review->addButton(localizedText(QStringLiteral("collection.sorting.skip"), QStringLiteral("Skip")),

@@ -1,5 +1,6 @@
 #include "core/applog.h"
 
+#include "core/logfilerotation.h"
 #include "core/serialworker.h"
 
 #include <QCoreApplication>
@@ -32,22 +33,7 @@ bool isMainThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
-void writeToLogFile(const QByteArray &bytes)
-{
-    const QString path = logFilePath();
-    QFile file(path);
-    if (file.exists()) {
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-            file.write(bytes);
-        return;
-    }
-    // A missing file is created with the line as its whole content; a missing folder drops the line.
-    QSaveFile fresh(path);
-    if (fresh.open(QIODevice::WriteOnly)) {
-        fresh.write(bytes);
-        fresh.commit();
-    }
-}
+constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
 bool hasJournal()
 {
@@ -105,7 +91,7 @@ void log(const QString &message, AppLogLevel level, const QString &category)
     const QString line = stamp + QLatin1String(" [") + logLevelWord(level) + QLatin1String("] [") + category
         + QLatin1String("] ") + message + QLatin1Char('\n');
     const QByteArray bytes = line.toUtf8();
-    loggingWorker().post([bytes] { writeToLogFile(bytes); });
+    loggingWorker().post([bytes] { appendToLogFile(logFilePath(), bytes); });
     writeToSystemLog(bytes, level, category);
 }
 
@@ -143,12 +129,19 @@ void prepareLogFile()
 {
     loggingWorker().post([] {
         const QString path = logFilePath();
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        const QString folder = QFileInfo(path).absolutePath();
+        QDir().mkpath(folder);
+        // The log holds transcript text and the account's address: only its owner may read it,
+        // also when an earlier version left it open to others.
+        QFile::setPermissions(folder, ownerOnly | QFile::ExeOwner);
         if (!QFileInfo::exists(path)) {
             QSaveFile empty(path);
-            if (empty.open(QIODevice::WriteOnly))
+            if (empty.open(QIODevice::WriteOnly)) {
+                empty.setPermissions(ownerOnly);
                 empty.commit();
+            }
         }
+        QFile::setPermissions(path, ownerOnly);
     });
 }
 

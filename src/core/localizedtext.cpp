@@ -27,7 +27,7 @@ QString localizedText(const QString &key, const QString &englishDefault, const Q
 
 QString fillPlaceholders(const QString &format, const QStringList &arguments)
 {
-    static const QRegularExpression placeholder(QStringLiteral("%(?:(\\d+)\\$)?(?:lld|ld|d|@|s|f|%)"));
+    static const QRegularExpression placeholder(QStringLiteral("%(?:(\\d+)\\$)?(?:lld|ld|d|@|s|f|%)|%(\\d+)"));
     QString result;
     qsizetype last = 0;
     qsizetype next = 0;
@@ -43,6 +43,8 @@ QString fillPlaceholders(const QString &format, const QStringList &arguments)
         qsizetype index = next++;
         if (!match.captured(1).isEmpty())
             index = match.captured(1).toLongLong() - 1;
+        else if (!match.captured(2).isEmpty())
+            index = match.captured(2).toLongLong() - 1;
         result += (index >= 0 && index < arguments.size()) ? arguments.at(index) : match.captured();
     }
     result += QStringView(format).mid(last);

@@ -30,7 +30,10 @@ ServiceHosts ServiceHosts::fromEnvironment()
     hosts.oauthClientId = setting("QUENDEL_OAUTH_CLIENT_ID", QUENDEL_BUILD_OAUTH_CLIENT_ID);
     hosts.platformName = setting("QUENDEL_PLATFORM_NAME", QUENDEL_BUILD_PLATFORM_NAME);
     hosts.supportEmail = setting("QUENDEL_SUPPORT_EMAIL", QUENDEL_BUILD_SUPPORT_EMAIL);
-    hosts.crashReportURL = hostSetting("QUENDEL_CRASH_REPORT_URL", QUENDEL_BUILD_CRASH_REPORT_URL);
+    // Set but empty turns crash reporting off, as a build without an address has it.
+    hosts.crashReportURL = qEnvironmentVariableIsSet("QUENDEL_CRASH_REPORT_URL")
+        ? QUrl(qEnvironmentVariable("QUENDEL_CRASH_REPORT_URL"), QUrl::StrictMode)
+        : QUrl(QString::fromUtf8(QUENDEL_BUILD_CRASH_REPORT_URL), QUrl::StrictMode);
     return hosts;
 }
 

@@ -17,7 +17,7 @@ struct ServiceHosts {
     QString oauthClientId; ///< QUENDEL_OAUTH_CLIENT_ID
     QString platformName;  ///< QUENDEL_PLATFORM_NAME: the platform value sent in request bodies.
     QString supportEmail;  ///< QUENDEL_SUPPORT_EMAIL: the support address named in account notices.
-    QUrl crashReportURL;   ///< QUENDEL_CRASH_REPORT_URL: where crash reports are posted.
+    QUrl crashReportURL;   ///< QUENDEL_CRASH_REPORT_URL: where crash reports are posted; empty sends none.
 
     /// The build's values, with any environment overrides applied.
     static ServiceHosts fromEnvironment();

@@ -1,6 +1,7 @@
 #include "export/transcriptexportsheet.h"
 
 #include "core/localizedtext.h"
+#include "ui/design/plaintext.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -40,7 +41,7 @@ TranscriptExportSheet::TranscriptExportSheet(APIClient &apiClient, ExportSelecti
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(12);
 
-    auto *title = new QLabel(m_selection.title, this);
+    auto *title = plainLabel(m_selection.title, this);
     QFont heading = title->font();
     heading.setPointSizeF(heading.pointSizeF() * 1.25);
     heading.setWeight(QFont::DemiBold);
@@ -60,7 +61,7 @@ TranscriptExportSheet::TranscriptExportSheet(APIClient &apiClient, ExportSelecti
          transcriptExportDestinationTitle(m_selection.destination)},
     };
     for (const auto &[label, value] : rows) {
-        auto *valueLabel = new QLabel(value, this);
+        auto *valueLabel = plainLabel(value, this);
         m_values.append(valueLabel);
         facts->addRow(label, valueLabel);
     }

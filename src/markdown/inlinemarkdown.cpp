@@ -4,16 +4,21 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <array>
+#include <vector>
+
 namespace quendel::markdown {
 namespace {
 
-// Deeper nesting than this is left literal, so hostile input cannot exhaust the stack.
-constexpr int maximumNesting = 32;
+// Parentheses nested deeper than this end a link destination, which keeps hostile input linear.
+constexpr int maximumDestinationParentheses = 32;
 
 bool isAsciiPunctuation(QChar c)
 {
     return c.unicode() < 128 && QStringView(u"!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~").contains(c);
 }
+
+bool isWordCharacter(QChar c) { return c.isLetterOrNumber(); }
 
 qsizetype runLength(QStringView text, qsizetype from, QChar c)
 {
@@ -21,23 +26,6 @@ qsizetype runLength(QStringView text, qsizetype from, QChar c)
     while (end < text.size() && text.at(end) == c)
         ++end;
     return end - from;
-}
-
-// The start of the closing backquote run of exactly `length` after `from`, or -1.
-qsizetype findClosingBackquotes(QStringView text, qsizetype from, qsizetype length)
-{
-    qsizetype j = from;
-    while (j < text.size()) {
-        if (text.at(j) != u'`') {
-            ++j;
-            continue;
-        }
-        const qsizetype run = runLength(text, j, u'`');
-        if (run == length)
-            return j;
-        j += run;
-    }
-    return -1;
 }
 
 QString unescape(QStringView text)
@@ -64,111 +52,200 @@ const QRegularExpression &emailAutolinkPattern()
     return pattern;
 }
 
-struct LinkSyntax {
-    qsizetype labelEnd = -1; // index of the closing bracket
-    qsizetype end = -1;      // index after the closing parenthesis
-    QString destination;
-};
-
-class InlineParser {
+// Every maximal run of backquotes, so that finding the closer of a code span never scans the
+// same text twice: the openers are met from left to right, and each length keeps a cursor.
+class BackquoteRuns {
 public:
-    explicit InlineParser(const QString &text) : m_text(text) {}
-
-    AttributedText parse()
+    explicit BackquoteRuns(QStringView text)
     {
-        parseRange(0, m_text.size(), {}, {}, 0);
-        flush();
-        return m_result;
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype length = runLength(text, i, u'`');
+            if (length == 0) {
+                ++i;
+                continue;
+            }
+            if (qsizetype(m_starts.size()) <= length) {
+                m_starts.resize(length + 1);
+                m_cursors.resize(length + 1);
+            }
+            m_starts[length].push_back(i);
+            i += length;
+        }
+    }
+
+    // The start of the first run of exactly `length` at or after `from`, or -1. `from` never
+    // decreases between calls for one length.
+    qsizetype closerAt(qsizetype from, qsizetype length)
+    {
+        if (length >= qsizetype(m_starts.size()))
+            return -1;
+        const std::vector<qsizetype> &starts = m_starts[length];
+        qsizetype &cursor = m_cursors[length];
+        while (cursor < qsizetype(starts.size()) && starts[cursor] < from)
+            ++cursor;
+        return cursor < qsizetype(starts.size()) ? starts[cursor] : -1;
     }
 
 private:
-    void parseRange(qsizetype from, qsizetype to, InlineIntents intents, const QString &link, int nesting)
+    std::vector<std::vector<qsizetype>> m_starts;
+    std::vector<qsizetype> m_cursors;
+};
+
+struct LinkTail {
+    qsizetype end = -1; // index after the closing parenthesis; -1 when there is no link tail
+    QString destination;
+};
+
+// The parser reads the text once from left to right. Emphasis markers wait on one stack per
+// marker character and run length (a closer matches exactly its own length), so a closer finds
+// its opener at the top of one stack; link openers wait on a bracket stack, as in CommonMark's
+// reference algorithm. What markers apply is recorded as ranges of pieces and swept once at the
+// end, so deep nesting costs no more than flat text.
+class InlineParser {
+public:
+    explicit InlineParser(const QString &text) : m_text(text), m_backquotes(text) {}
+
+    AttributedText parse()
     {
-        const QStringView text = QStringView(m_text).first(to);
-        qsizetype i = from;
-        while (i < to) {
+        const QStringView text(m_text);
+        m_pieces.reserve(size_t(text.size() / 2 + 1));
+        qsizetype i = 0;
+        while (i < text.size()) {
             const QChar c = text.at(i);
-            if (c == u'\\' && i + 1 < to && (isAsciiPunctuation(text.at(i + 1)) || text.at(i + 1) == u'\n')) {
+            if (c == u'\\' && i + 1 < text.size() && (isAsciiPunctuation(text.at(i + 1)) || text.at(i + 1) == u'\n')) {
                 // An escaped line break is a hard break; the break itself is kept either way.
-                appendText(QString(text.at(i + 1)), intents, link);
+                appendText(i + 1, 1);
                 i += 2;
             } else if (c == u'`') {
-                i = parseCodeSpan(text, i, intents, link);
-            } else if (c == u'<' && link.isEmpty()) {
-                i = parseAutolink(text, i, intents);
-            } else if (c == u'[' && link.isEmpty() && nesting < maximumNesting) {
-                const LinkSyntax syntax = linkAt(text, i);
-                if (syntax.end < 0) {
-                    appendText(QStringLiteral("["), intents, link);
-                    ++i;
-                } else {
-                    // An address that cannot be read still shows its text, unlinked.
-                    const bool readable = QUrl(syntax.destination, QUrl::TolerantMode).isValid();
-                    parseRange(i + 1, syntax.labelEnd, intents, readable ? syntax.destination : QString(), nesting + 1);
-                    i = syntax.end;
-                }
-            } else if ((c == u'*' || c == u'_' || c == u'~') && nesting < maximumNesting) {
-                i = parseDelimited(text, i, intents, link, nesting);
+                i = parseCodeSpan(i);
+            } else if (c == u'<') {
+                i = parseAutolink(i);
+            } else if (c == u'[') {
+                m_brackets.push_back(addPiece(i, 1));
+                ++i;
+            } else if (c == u']') {
+                i = parseCloseBracket(i);
+            } else if (c == u'*' || c == u'_' || c == u'~') {
+                i = parseDelimiterRun(i);
             } else {
-                appendText(QString(c), intents, link);
+                appendText(i, 1);
                 ++i;
             }
         }
+        return assemble();
     }
 
-    qsizetype parseCodeSpan(QStringView text, qsizetype i, InlineIntents intents, const QString &link)
+private:
+    // A stretch of the source text; a consumed marker is a piece of length 0.
+    struct Piece {
+        qsizetype from;
+        qsizetype length;
+        bool code = false;
+        int link = -1; // index into m_links
+    };
+    struct Span {
+        qsizetype first; // first piece inside
+        qsizetype end;   // first piece after
+        InlineIntents intents;
+    };
+
+    // Stacks of waiting emphasis openers: "*" and "_" of 1 to 3, "~" of 1 or 2.
+    static constexpr int stackCount = 8;
+    static int stackIndex(QChar c, qsizetype length)
     {
+        const int base = c == u'*' ? 0 : c == u'_' ? 3 : 6;
+        return base + int(length) - 1;
+    }
+
+    qsizetype addPiece(qsizetype from, qsizetype length, bool code = false)
+    {
+        m_pieces.push_back({from, length, code});
+        m_textOpen = false;
+        return qsizetype(m_pieces.size()) - 1;
+    }
+
+    // Plain text at [from, from + length), joined to the text piece before it where they touch.
+    void appendText(qsizetype from, qsizetype length)
+    {
+        if (m_textOpen && m_pieces.back().from + m_pieces.back().length == from) {
+            m_pieces.back().length += length;
+            return;
+        }
+        addPiece(from, length);
+        m_textOpen = true;
+    }
+
+    qsizetype parseCodeSpan(qsizetype i)
+    {
+        const QStringView text(m_text);
         const qsizetype length = runLength(text, i, u'`');
-        const qsizetype closing = findClosingBackquotes(text, i + length, length);
+        const qsizetype closing = m_backquotes.closerAt(i + length, length);
         if (closing < 0) {
-            appendText(text.mid(i, length).toString(), intents, link);
+            appendText(i, length);
             return i + length;
         }
-        QStringView content = text.mid(i + length, closing - i - length);
-        if (content.size() >= 2 && content.front() == u' ' && content.back() == u' ' && !content.trimmed().isEmpty())
-            content = content.mid(1, content.size() - 2);
-        appendText(content.toString(), intents | InlineIntent::Code, link);
+        qsizetype from = i + length;
+        qsizetype size = closing - from;
+        const QStringView content = text.mid(from, size);
+        if (size >= 2 && content.front() == u' ' && content.back() == u' ' && !content.trimmed().isEmpty()) {
+            ++from;
+            size -= 2;
+        }
+        addPiece(from, size, true);
         return closing + length;
     }
 
-    qsizetype parseAutolink(QStringView text, qsizetype i, InlineIntents intents)
+    qsizetype parseAutolink(qsizetype i)
     {
         for (const QRegularExpression *pattern : {&uriAutolinkPattern(), &emailAutolinkPattern()}) {
-            const auto match = pattern->match(text, i);
+            const auto match = pattern->match(m_text, i);
             if (!match.hasMatch())
                 continue;
             const QString address = match.captured(1);
             const bool isEmail = pattern == &emailAutolinkPattern();
-            appendText(address, intents, isEmail ? QStringLiteral("mailto:") + address : address);
+            m_links.append(isEmail ? QStringLiteral("mailto:") + address : address);
+            m_pieces[addPiece(match.capturedStart(1), match.capturedLength(1))].link = int(m_links.size()) - 1;
             return i + match.capturedLength();
         }
-        appendText(QStringLiteral("<"), intents, {});
+        appendText(i, 1);
         return i + 1;
     }
 
-    // "[label](destination "title")" starting at `i`; end < 0 when it is not one.
-    static LinkSyntax linkAt(QStringView text, qsizetype i)
+    qsizetype parseCloseBracket(qsizetype i)
     {
-        LinkSyntax syntax;
-        int depth = 0;
-        qsizetype j = i;
-        for (; j < text.size(); ++j) {
-            const QChar c = text.at(j);
-            if (c == u'\\') {
-                ++j;
-            } else if (c == u'`') {
-                const qsizetype length = runLength(text, j, u'`');
-                const qsizetype closing = findClosingBackquotes(text, j + length, length);
-                j = (closing < 0 ? j : closing) + length - 1;
-            } else if (c == u'[') {
-                ++depth;
-            } else if (c == u']' && --depth == 0) {
-                break;
-            }
+        const LinkTail tail = m_brackets.empty() ? LinkTail{} : linkTailAt(i + 1);
+        if (tail.end < 0) {
+            if (!m_brackets.empty())
+                m_brackets.pop_back();
+            appendText(i, 1);
+            return i + 1;
         }
-        if (j >= text.size() || j + 1 >= text.size() || text.at(j + 1) != u'(')
-            return syntax;
-        qsizetype k = j + 2;
+        const qsizetype opener = m_brackets.back();
+        // Markers inside the label close inside it; the rest stay literal.
+        dropOpenersAfter(opener);
+        // Links do not nest: every earlier bracket stays literal.
+        m_brackets.clear();
+        // An address that cannot be read still shows its text, unlinked.
+        int link = -1;
+        if (QUrl(tail.destination, QUrl::TolerantMode).isValid()) {
+            m_links.append(tail.destination);
+            link = int(m_links.size()) - 1;
+        }
+        m_pieces[opener].length = 0;
+        for (qsizetype piece = opener + 1; piece < qsizetype(m_pieces.size()); ++piece)
+            m_pieces[piece].link = link;
+        m_textOpen = false;
+        return tail.end;
+    }
+
+    // "(destination "title")" starting at `k`.
+    LinkTail linkTailAt(qsizetype k)
+    {
+        const QStringView text(m_text);
+        LinkTail tail;
+        if (k >= text.size() || text.at(k) != u'(')
+            return tail;
+        ++k;
         const auto skipSpace = [&] {
             while (k < text.size() && (text.at(k) == u' ' || text.at(k) == u'\t' || text.at(k) == u'\n'))
                 ++k;
@@ -181,7 +258,7 @@ private:
             while (k < text.size() && text.at(k) != u'>' && text.at(k) != u'\n' && text.at(k) != u'<')
                 k += text.at(k) == u'\\' ? 2 : 1;
             if (k >= text.size() || text.at(k) != u'>')
-                return syntax;
+                return tail;
             destinationEnd = k++;
         } else {
             int parentheses = 0;
@@ -191,8 +268,8 @@ private:
                     k += 2;
                     continue;
                 }
-                if (c == u'(')
-                    ++parentheses;
+                if (c == u'(' && ++parentheses > maximumDestinationParentheses)
+                    return tail;
                 if (c == u')' && parentheses-- == 0)
                     break;
                 ++k;
@@ -202,98 +279,138 @@ private:
         skipSpace();
         if (k < text.size() && (text.at(k) == u'"' || text.at(k) == u'\'' || text.at(k) == u'(')) {
             if (k == destinationEnd)
-                return syntax; // a title needs white space before it
+                return tail; // a title needs white space before it
             const QChar close = text.at(k) == u'(' ? u')' : text.at(k);
-            for (++k; k < text.size() && text.at(k) != close; ++k) {
-                if (text.at(k) == u'\\')
-                    ++k;
-            }
-            if (k >= text.size())
-                return syntax;
+            k = titleEndAfter(k + 1, close);
+            if (k < 0)
+                return tail;
             ++k;
             skipSpace();
         }
         if (k >= text.size() || text.at(k) != u')')
-            return syntax;
-        syntax.labelEnd = j;
-        syntax.end = k + 1;
-        syntax.destination = unescape(text.mid(destinationStart, destinationEnd - destinationStart));
-        return syntax;
+            return tail;
+        tail.end = k + 1;
+        tail.destination = unescape(text.mid(destinationStart, destinationEnd - destinationStart));
+        return tail;
     }
 
-    static bool isWordCharacter(QChar c) { return c.isLetterOrNumber(); }
-
-    qsizetype parseDelimited(QStringView text, qsizetype i, InlineIntents intents, const QString &link, int nesting)
+    // The unescaped `close` at or after `from`, or -1. A search that met the end is remembered,
+    // so titles that never close cost one scan in all.
+    qsizetype titleEndAfter(qsizetype from, QChar close)
     {
-        const QChar c = text.at(i);
-        const qsizetype length = runLength(text, i, c);
-        const bool tilde = c == u'~';
-        const qsizetype after = i + length;
-        const bool opens = length <= (tilde ? 2 : 3) && after < text.size() && !text.at(after).isSpace()
-                           && (c != u'_' || i == 0 || !isWordCharacter(text.at(i - 1)));
-        const qsizetype closing = opens ? findCloser(text, after, c, length) : -1;
-        if (closing < 0) {
-            appendText(text.mid(i, length).toString(), intents, link);
-            return after;
+        const int slot = close == u'"' ? 0 : close == u'\'' ? 1 : 2;
+        if (m_titleNeverCloses[slot] >= 0 && from >= m_titleNeverCloses[slot])
+            return -1;
+        const QStringView text(m_text);
+        for (qsizetype k = from; k < text.size(); ++k) {
+            if (text.at(k) == u'\\')
+                ++k;
+            else if (text.at(k) == close)
+                return k;
         }
-        InlineIntents inner = intents;
-        if (tilde)
-            inner |= InlineIntent::Strikethrough;
-        else {
-            if (length != 2)
-                inner |= InlineIntent::Emphasized;
-            if (length >= 2)
-                inner |= InlineIntent::StronglyEmphasized;
-        }
-        parseRange(after, closing, inner, link, nesting + 1);
-        return closing + length;
-    }
-
-    // A run of exactly `length` × `c` after `from` that can close: not preceded by white space
-    // (and for "_" not followed by a letter or digit). Code spans and escapes are skipped.
-    static qsizetype findCloser(QStringView text, qsizetype from, QChar c, qsizetype length)
-    {
-        qsizetype j = from;
-        while (j < text.size()) {
-            const QChar here = text.at(j);
-            if (here == u'\\') {
-                j += 2;
-            } else if (here == u'`') {
-                const qsizetype run = runLength(text, j, u'`');
-                const qsizetype closing = findClosingBackquotes(text, j + run, run);
-                j = closing < 0 ? j + run : closing + run;
-            } else if (here == c) {
-                const qsizetype run = runLength(text, j, c);
-                const qsizetype after = j + run;
-                if (run == length && j > from && !text.at(j - 1).isSpace()
-                    && (c != u'_' || after >= text.size() || !isWordCharacter(text.at(after))))
-                    return j;
-                j = after;
-            } else {
-                ++j;
-            }
-        }
+        m_titleNeverCloses[slot] = from;
         return -1;
     }
 
-    void appendText(const QString &text, InlineIntents intents, const QString &link)
+    qsizetype parseDelimiterRun(qsizetype i)
     {
-        if (!m_pending.text.isEmpty() && (m_pending.intents != intents || m_pending.link != link))
-            flush();
-        m_pending.text += text;
-        m_pending.intents = intents;
-        m_pending.link = link;
+        const QStringView text(m_text);
+        const QChar c = text.at(i);
+        const qsizetype length = runLength(text, i, c);
+        const qsizetype after = i + length;
+        const qsizetype piece = addPiece(i, length);
+        if (length > (c == u'~' ? 2 : 3))
+            return after;
+        const bool canClose = i > 0 && !text.at(i - 1).isSpace()
+                              && (c != u'_' || after >= text.size() || !isWordCharacter(text.at(after)));
+        const bool canOpen = after < text.size() && !text.at(after).isSpace()
+                             && (c != u'_' || i == 0 || !isWordCharacter(text.at(i - 1)));
+        std::vector<qsizetype> &openers = m_openers[stackIndex(c, length)];
+        if (canClose && !openers.empty()) {
+            const qsizetype opener = openers.back();
+            openers.pop_back();
+            // Markers and brackets between the two can no longer pair across them.
+            dropOpenersAfter(opener);
+            while (!m_brackets.empty() && m_brackets.back() > opener)
+                m_brackets.pop_back();
+            InlineIntents intents;
+            if (c == u'~')
+                intents = InlineIntent::Strikethrough;
+            else {
+                if (length != 2)
+                    intents |= InlineIntent::Emphasized;
+                if (length >= 2)
+                    intents |= InlineIntent::StronglyEmphasized;
+            }
+            m_pieces[opener].length = 0;
+            m_pieces[piece].length = 0;
+            m_spans.push_back({opener + 1, piece, intents});
+        } else if (canOpen) {
+            openers.push_back(piece);
+        }
+        return after;
     }
 
-    void flush()
+    void dropOpenersAfter(qsizetype piece)
     {
-        m_result.append(m_pending);
-        m_pending = {};
+        for (std::vector<qsizetype> &openers : m_openers) {
+            while (!openers.empty() && openers.back() > piece)
+                openers.pop_back();
+        }
+    }
+
+    AttributedText assemble()
+    {
+        // One running count per intent: a piece carries an intent while a span holding it is open.
+        const std::array<InlineIntent, 3> spanIntents = {InlineIntent::Emphasized, InlineIntent::StronglyEmphasized,
+                                                         InlineIntent::Strikethrough};
+        std::vector<std::array<int, 3>> changes(m_pieces.size() + 1, {0, 0, 0});
+        for (const Span &span : m_spans) {
+            for (size_t kind = 0; kind < spanIntents.size(); ++kind) {
+                if (span.intents.testFlag(spanIntents[kind])) {
+                    ++changes[span.first][kind];
+                    --changes[span.end][kind];
+                }
+            }
+        }
+        std::array<int, 3> open = {0, 0, 0};
+        AttributedText result;
+        InlineRun pending;
+        int pendingLink = -1;
+        for (size_t index = 0; index < m_pieces.size(); ++index) {
+            InlineIntents intents;
+            for (size_t kind = 0; kind < spanIntents.size(); ++kind) {
+                open[kind] += changes[index][kind];
+                if (open[kind] > 0)
+                    intents |= spanIntents[kind];
+            }
+            const Piece &piece = m_pieces[index];
+            if (piece.length == 0)
+                continue;
+            if (piece.code)
+                intents |= InlineIntent::Code;
+            if (!pending.text.isEmpty() && (pending.intents != intents || pendingLink != piece.link)) {
+                result.append(pending);
+                pending = {};
+            }
+            pending.text += QStringView(m_text).mid(piece.from, piece.length);
+            pending.intents = intents;
+            pending.link = piece.link < 0 ? QString() : m_links.at(piece.link);
+            pendingLink = piece.link;
+        }
+        result.append(pending);
+        return result;
     }
 
     const QString &m_text;
-    InlineRun m_pending;
-    AttributedText m_result;
+    BackquoteRuns m_backquotes;
+    std::vector<Piece> m_pieces;
+    QStringList m_links;
+    bool m_textOpen = false;
+    std::array<std::vector<qsizetype>, stackCount> m_openers;
+    std::vector<qsizetype> m_brackets;
+    std::vector<Span> m_spans;
+    std::array<qsizetype, 3> m_titleNeverCloses = {-1, -1, -1};
 };
 
 } // namespace
@@ -302,6 +419,26 @@ bool isAllowedLinkScheme(const QString &link)
 {
     const QString scheme = QUrl(link, QUrl::TolerantMode).scheme().toLower();
     return scheme == u"https" || scheme == u"http" || scheme == u"mailto";
+}
+
+std::optional<QUrl> openableLinkAddress(const QString &link)
+{
+    if (!isAllowedLinkScheme(link))
+        return std::nullopt;
+    QUrl address(link, QUrl::TolerantMode);
+    if (address.scheme().compare(u"mailto", Qt::CaseInsensitive) != 0 || !address.hasQuery())
+        return address;
+    QStringList kept;
+    for (const QString &item : address.query(QUrl::FullyEncoded).split(u'&', Qt::SkipEmptyParts)) {
+        const QString name = QUrl::fromPercentEncoding(item.section(u'=', 0, 0).toUtf8()).toLower();
+        if (name == u"to" || name == u"subject" || name == u"body")
+            kept.append(item);
+    }
+    if (kept.isEmpty())
+        address.setQuery(QString());
+    else
+        address.setQuery(kept.join(u'&'), QUrl::StrictMode);
+    return address;
 }
 
 AttributedText inlineAttributedText(const QString &text, bool allowsLinks)

@@ -2,6 +2,9 @@
 
 #include "markdown/attributedtext.h"
 
+#include <QUrl>
+#include <optional>
+
 namespace quendel::markdown {
 
 /// Inline Markdown (emphasis, strong, code spans, strikethrough, links, autolinks, escapes) as
@@ -15,5 +18,10 @@ AttributedText fullMarkdownAttributedText(const QString &text);
 
 /// Whether a link with this address may stay a link in rendered text.
 bool isAllowedLinkScheme(const QString &link);
+
+/// The address a click on `link` opens, or none when its scheme is not allowed. A mailto address
+/// keeps only its "to", "subject" and "body" parameters, so a link in outside text cannot make the
+/// mail client attach a file or copy someone in.
+std::optional<QUrl> openableLinkAddress(const QString &link);
 
 } // namespace quendel::markdown

@@ -40,8 +40,8 @@ TranscriptMarkdownView::TranscriptMarkdownView(const QString &text, std::optiona
       m_document(styleFor(this, std::move(citationNumbers), allowsLinks, fontSize, lineSpacing)),
       m_availableWidth(markdownmetrics::defaultAvailableWidth),
       m_openLink([](const QString &link) {
-          if (markdown::isAllowedLinkScheme(link))
-              QDesktopServices::openUrl(QUrl(link, QUrl::TolerantMode));
+          if (const auto address = markdown::openableLinkAddress(link))
+              QDesktopServices::openUrl(*address);
       })
 {
     installMarkdownViewAccessibility();

@@ -13,7 +13,7 @@ class AuthCredentialStore {
 public:
     virtual ~AuthCredentialStore() = default;
 
-    /// The stored text, or none when there is no item. Throws `KeychainError` when the store cannot
+    /// The stored text, or none when there is no item. Throws `SecretServiceError` when the store cannot
     /// answer (locked, unavailable): that is never reported as "no item".
     virtual QCoro::Task<std::optional<QString>> readString(QString account) = 0;
 

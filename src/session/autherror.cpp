@@ -15,7 +15,7 @@ Description describe(AuthError::Kind kind)
 {
     using K = AuthError::Kind;
     switch (kind) {
-    case K::OAuthError: return {"auth.error.oauth", "OAuth error: %@."};
+    case K::OAuthError: return {"auth.error.oauth", "OAuth error: %1."};
     case K::ServerError: return {"auth.error.server_status", "Server returned status %d while auth."};
     case K::RandomGenerationFailed:
         return {"auth.error.random_generation_failed", "Unable to generate secure random values."};

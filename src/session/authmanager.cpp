@@ -6,8 +6,8 @@
 #include "session/authcredentialstore.h"
 #include "session/autherror.h"
 #include "session/callbackpages.h"
-#include "session/keychainerror.h"
-#include "session/keychainstore.h"
+#include "session/secretserviceerror.h"
+#include "session/secretservicestore.h"
 #include "session/localoauthlistener.h"
 #include "session/pkce.h"
 
@@ -66,7 +66,7 @@ AuthManager::AuthManager(AuthConfiguration configuration, std::shared_ptr<AuthCr
     : QObject(parent)
     , m_configuration(std::move(configuration))
     , m_credentialStore(credentialStore ? std::move(credentialStore)
-                                        : std::make_shared<KeychainStore>(QStringLiteral("io.tarnelo.Quendel.auth")))
+                                        : std::make_shared<SecretServiceStore>(QStringLiteral("io.tarnelo.Quendel.auth")))
     , m_clock(clock ? *clock : Clock::system())
     , m_tokenEndpoint(m_configuration.tokenURL)
     , m_openBrowser([](const QUrl &address) { return QDesktopServices::openUrl(address); })
@@ -263,7 +263,7 @@ QCoro::Task<void> AuthManager::applyTokenResponse(TokenResponse response, QUuid 
         try {
             auto saving = m_credentialStore->save(*toSave, refreshTokenAccount());
             co_await saving;
-        } catch (const KeychainError &error) {
+        } catch (const SecretServiceError &error) {
             saveFailure = error.text();
         }
         ensureCurrent(self, generation, cancellation);

@@ -3,6 +3,7 @@
 #include "settings/settingsfonts.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/design/plaintext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +20,7 @@ public:
         : QLabel(parent), m_full(std::move(text)), m_mode(mode)
     {
         setMinimumWidth(1);
-        setToolTip(m_full);
+        setToolTip(plainRichText(m_full));
     }
 
 protected:

@@ -4,6 +4,7 @@
 #include "settings/settingstab.h"
 #include "ui/account/profileimageview.h"
 #include "ui/design/theme.h"
+#include "ui/design/plaintext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,7 +36,7 @@ QString SettingsProfileSummary::initials(const SettingsProfile &profile)
 SettingsProfileSummary::SettingsProfileSummary(const SettingsProfile &profile, ImageCache *cache, QWidget *parent)
     : QWidget(parent)
     , m_picture(new ProfileImageView(48, this, cache))
-    , m_name(new QLabel(displayName(profile), this))
+    , m_name(plainLabel(displayName(profile), this))
 {
     m_picture->setInitials(initials(profile));
     if (profile.photoUrl)
@@ -47,10 +48,10 @@ SettingsProfileSummary::SettingsProfileSummary(const SettingsProfile &profile, I
     texts->setSpacing(4);
     texts->addWidget(m_name);
     if (profile.email && !profile.email->isEmpty()) {
-        m_email = new QLabel(this);
+        m_email = plainLabel({}, this);
         m_email->setFont(settingsfonts::system13());
         m_email->setText(m_email->fontMetrics().elidedText(*profile.email, Qt::ElideMiddle, 400));
-        m_email->setToolTip(*profile.email);
+        m_email->setToolTip(plainRichText(*profile.email));
         QPalette colors = m_email->palette();
         colors.setColor(QPalette::WindowText, Theme::shared().color(palette::workspaceSecondaryTextColor));
         m_email->setPalette(colors);

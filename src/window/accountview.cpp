@@ -36,6 +36,7 @@
 #include "window/transcriptreadercolumn.h"
 #include "window/transcriptviewswitcher.h"
 #include "window/windowpalettecommands.h"
+#include "ui/design/plaintext.h"
 
 #include <QEvent>
 #include <QHideEvent>
@@ -54,7 +55,7 @@ QWidget *makeEmptySlot(const QString &objectName, const QString &title)
     auto *slot = new QWidget;
     slot->setObjectName(objectName);
     auto *layout = new QVBoxLayout(slot);
-    auto *label = new QLabel(title, slot);
+    auto *label = plainLabel(title, slot);
     label->setAlignment(Qt::AlignCenter);
     label->setEnabled(false);
     layout->addWidget(label);

@@ -34,7 +34,7 @@ QString GeneratedTranscriptTab::title(
     if (const auto action = aiAction())
         return transcriptAIActionTitle(*action);
     const QString code = translationValue()->code;
-    return localizedText(QStringLiteral("transcript.translation.title_with_language"), QStringLiteral("Translation (%@)"),
+    return localizedText(QStringLiteral("transcript.translation.title_with_language"), QStringLiteral("Translation (%1)"),
                          {nativeLanguageName(code).value_or(code)});
 }
 

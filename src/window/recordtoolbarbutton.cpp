@@ -64,7 +64,7 @@ void RecordToolbarButton::refresh()
     if (uploading || state == RecordingHUDState::Failed)
         title = localizedText(QStringLiteral("recording.action.view_status"), QStringLiteral("Recording Status"));
     else if (m_model.isRecording())
-        title = localizedText(QStringLiteral("recording.action.stop_with_elapsed"), QStringLiteral("Stop %@"),
+        title = localizedText(QStringLiteral("recording.action.stop_with_elapsed"), QStringLiteral("Stop %1"),
                               {m_model.toolbarElapsedText()});
     else if (paused)
         title = localizedText(QStringLiteral("recording.action.resume_title"), QStringLiteral("Resume Recording"));

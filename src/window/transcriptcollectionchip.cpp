@@ -2,6 +2,7 @@
 
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/design/plaintext.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -38,7 +39,7 @@ TranscriptCollectionChip::TranscriptCollectionChip(QWidget *parent)
 void TranscriptCollectionChip::setContent(const CollectionChipContent &content)
 {
     m_content = content;
-    setToolTip(content.helpText);
+    setToolTip(plainRichText(content.helpText));
     setAccessibleName(countText(content).isEmpty() ? content.title : content.title + QLatin1Char(' ') + countText(content));
     updateGeometry();
     update();

@@ -9,6 +9,7 @@
 #include "transcripts/librarypanel/transcriptfeedbacksheet.h"
 #include "transcripts/readerpane/transcripttoastpresenter.h"
 #include "window/accountviewcontroller.h"
+#include "ui/design/plaintext.h"
 
 #include <QGridLayout>
 #include <QMessageBox>
@@ -139,7 +140,7 @@ void TranscriptDialogs::presentDeleteConfirmation()
                                   localizedText(QStringLiteral("transcript.delete.title"), QStringLiteral("Delete transcript?")),
                                   QMessageBox::NoButton, m_view->window());
     alert->setObjectName(QStringLiteral("DeleteConfirmation"));
-    alert->setInformativeText(deleteConfirmationMessage(*transcript));
+    alert->setInformativeText(plainRichText(deleteConfirmationMessage(*transcript)));
     QPushButton *yes =
         alert->addButton(localizedText(QStringLiteral("common.yes"), QStringLiteral("Yes")), QMessageBox::DestructiveRole);
     yes->setObjectName(QStringLiteral("DestructiveButton"));

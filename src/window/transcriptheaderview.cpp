@@ -13,6 +13,7 @@
 #include "ui/navigation/transcriptinlinetitle.h"
 #include "window/accountviewstate.h"
 #include "window/transcriptcollectionchip.h"
+#include "ui/design/plaintext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,7 +122,7 @@ QWidget *makeMetadataItem(const QString &symbol, QLabel *&text, QWidget *parent)
     auto *icon = new QLabel(item);
     icon->setObjectName(QStringLiteral("symbol"));
     layout->addWidget(icon);
-    text = new QLabel(item);
+    text = plainLabel({}, item);
     QFont font = Theme::uiFont(13);
     // Digits of the UI font are tabular, so times keep their width.
     font.setStyleHint(QFont::Monospace);
@@ -325,7 +326,7 @@ void TranscriptHeaderView::rebuildTitle(const TranscriptDetail &detail)
     if (m_title && m_titleUUID == detail.uuid) {
         m_title->setTitle(detail.displayTitle());
         m_title->setCanEdit(canEdit);
-        m_title->setToolTip(detail.displayTitle());
+        m_title->setToolTip(plainRichText(detail.displayTitle()));
         return;
     }
     delete m_title;
@@ -335,7 +336,7 @@ void TranscriptHeaderView::rebuildTitle(const TranscriptDetail &detail)
     m_title = new TranscriptInlineTitle(detail.displayTitle(), canEdit, titleFontSize,
                                         [list, uuid](QString title) { return renameIfStillSelected(list, uuid, title); },
                                         m_titleSlot);
-    m_title->setToolTip(detail.displayTitle());
+    m_title->setToolTip(plainRichText(detail.displayTitle()));
     m_titleSlot->layout()->addWidget(m_title);
 }
 

@@ -118,7 +118,7 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
     connect(&chatModel, &TranscriptChatViewModel::isStreamingChanged, m_pane,
             [this, &chatModel] { m_pane->chatScrollBehavior()->setStreaming(chatModel.isStreaming()); });
     auto *chat = new TranscriptChatThread(controller.chatModel());
-    chat->setCopyAction([this](const QString &text) { copyTextToPasteboard(text, m_controller.toasts()); });
+    chat->setCopyAction([this](const QString &text) { copyTextToClipboard(text, m_controller.toasts()); });
     m_pane->setChatThread(chat);
     // The reading area lies on the column's reader surface.
     m_pane->scrollArea()->viewport()->setAutoFillBackground(false);

@@ -4,6 +4,7 @@
 #include "ui/design/theme.h"
 #include "ui/navigation/updatenoticesource.h"
 #include "ui/navigation/workspaceupdatenoticecard.h"
+#include "ui/design/plaintext.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -43,8 +44,8 @@ void UpdateNoticeOverlay::follow()
     const QString title = m_source.updateNotificationTitle();
     const QString message = m_source.updateNotificationMessage();
     m_card->setAccessibleName(
-        localizedText(QStringLiteral("updater.notification.accessibility"), QStringLiteral("%@ %@."), {title, message}));
-    m_card->setToolTip(message);
+        localizedText(QStringLiteral("updater.notification.accessibility"), QStringLiteral("%1 %2."), {title, message}));
+    m_card->setToolTip(plainRichText(message));
 
     const bool visible = m_source.isUpdateNotificationVisible();
     if (visible == m_shown)

@@ -4,7 +4,9 @@
 #include "session/support/sessionfixture.h"
 #include "session/workspacestore.h"
 #include "standin/gate.h"
+#include "ui/design/plaintext.h"
 
+#include <QTextDocumentFragment>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,8 +66,8 @@ TEST_F(WorkspaceSwitcherViewTest, AnEmptyListDisablesTheSwitcherAndNamesThePerso
 {
     EXPECT_FALSE(switcher->isEnabled());
     EXPECT_EQ(switcher->text(), QStringLiteral("Personal Workspace"));
-    EXPECT_EQ(switcher->toolTip(), QStringLiteral("Current workspace: Personal Workspace\n"
-                                                  "Choose where Quendel reads and saves content."));
+    EXPECT_EQ(switcher->toolTip(), plainRichText(QStringLiteral("Current workspace: Personal Workspace\n"
+                                                                "Choose where Quendel reads and saves content.")));
     switcher->togglePopover();
     EXPECT_FALSE(switcher->isPopoverPresented());
 }
@@ -101,7 +103,10 @@ TEST_F(WorkspaceSwitcherViewTest, ARecordingOrALoadClosesThePopoverAndDisablesTh
     switcher->setSelectionDisabled(true);
     EXPECT_FALSE(switcher->isPopoverPresented());
     EXPECT_FALSE(switcher->isEnabled());
-    EXPECT_TRUE(switcher->toolTip().endsWith(QStringLiteral("\nFinish the current recording before switching workspaces.")));
+    EXPECT_TRUE(QTextDocumentFragment::fromHtml(switcher->toolTip())
+                    .toPlainText()
+                    .endsWith(QStringLiteral("\nFinish the current recording before switching workspaces.")))
+        << switcher->toolTip().toStdString();
     switcher->setSelectionDisabled(false);
     ASSERT_TRUE(switcher->isEnabled());
 

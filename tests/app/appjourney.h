@@ -22,6 +22,7 @@ inline void pointApplicationAt(standin::StandinServer &server)
     const QByteArray address = server.baseUrl().toString().toUtf8();
     for (const char *variable : {"QUENDEL_API_HOST", "QUENDEL_WEB_HOST", "QUENDEL_APP_HOST", "QUENDEL_AUDIO_HOST", "QUENDEL_CHAT_HOST"})
         qputenv(variable, address);
+    qputenv("QUENDEL_CRASH_REPORT_URL", address + "/crash-reports");
 }
 
 /// Signs `app`'s shown main window in through the browser hand-off, `browser` playing the browser.

@@ -58,6 +58,7 @@ TEST(AppScreenshots, SignInMainWindowAndSettings)
     const QByteArray address = server.baseUrl().toString().toUtf8();
     for (const char *variable : {"QUENDEL_API_HOST", "QUENDEL_WEB_HOST", "QUENDEL_APP_HOST", "QUENDEL_AUDIO_HOST", "QUENDEL_CHAT_HOST"})
         qputenv(variable, address);
+    qputenv("QUENDEL_CRASH_REPORT_URL", address + "/crash-reports");
     test::BrowserHandler browser;
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
 

@@ -32,6 +32,10 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QStandardPaths>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -42,6 +46,7 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace quendel;
 
@@ -49,6 +54,30 @@ namespace {
 
 
 using test::pointApplicationAt;
+
+// Entries below `folder` (and `folder` itself) changed since `since` that others may read, write or enter.
+QStringList openEntriesChangedSince(const QString &folder, const QDateTime &since)
+{
+    QStringList open;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                         QDirIterator::Subdirectories);
+    QFileInfoList infos{QFileInfo(folder)};
+    while (entries.hasNext()) {
+        entries.next();
+        infos.append(entries.fileInfo());
+    }
+    for (const QFileInfo &info : infos) {
+        if (!info.exists() || info.isSymLink() || info.lastModified() < since)
+            continue;
+        struct stat status {};
+        if (::stat(QFile::encodeName(info.filePath()).constData(), &status) != 0)
+            continue;
+        const mode_t expected = S_ISDIR(status.st_mode) ? 0700 : 0600;
+        if ((status.st_mode & 0777) != expected)
+            open.append(info.filePath() + QStringLiteral(" ") + QString::number(status.st_mode & 0777, 8));
+    }
+    return open;
+}
 
 TEST(QuendelApp, SignsInThroughTheBrowserAndShowsTheWorkspace)
 {
@@ -104,6 +133,46 @@ TEST(QuendelApp, SignsInThroughTheBrowserAndShowsTheWorkspace)
     EXPECT_TRUE(logged.contains("[INFO] [app] Logging enabled. Log file: " + logFilePath().toUtf8()));
     for (const QString &secret : server.oauth().secrets())
         EXPECT_FALSE(logged.contains(secret.toUtf8())) << "secret in the log";
+}
+
+TEST(QuendelApp, SendsTheReportOfACrashedRunAndKeepsWhatItWritesPrivate)
+{
+    standin::StandinServer server;
+    ASSERT_TRUE(server.listen());
+    pointApplicationAt(server);
+    ::umask(022);
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-2);
+
+    // The run before crashed and left its report.
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString reports = dataFolder + QStringLiteral("/CrashReports");
+    ASSERT_TRUE(QDir().mkpath(reports));
+    const QByteArray report = "Quendel crash report\nsignal: SIGSEGV\n";
+    const QString reportPath = reports + QStringLiteral("/20260101T000000000-4242.crash");
+    {
+        QFile left(reportPath);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write(report);
+    }
+
+    {
+        QuendelApp app;
+        app.showMainWindow();
+        ASSERT_TRUE(test::waitUntil([&] { return !server.requests("POST", "/crash-reports").isEmpty(); }));
+        EXPECT_EQ(server.requests("POST", "/crash-reports").first().body, report);
+        EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(reportPath); })) << "a sent report is deleted";
+        QSettings settings;
+        settings.setValue(QStringLiteral("privacyProbe"), true);
+        settings.sync();
+        log(QStringLiteral("A line with private content"), AppLogLevel::Info, QStringLiteral("app"));
+        flushLogFile();
+    }
+    flushLogFile();
+
+    const QString settingsFolder = QFileInfo(QSettings().fileName()).absolutePath();
+    for (const QString &folder : {dataFolder, QStandardPaths::writableLocation(QStandardPaths::CacheLocation), settingsFolder})
+        EXPECT_EQ(openEntriesChangedSince(folder, start).join(u'\n').toStdString(), "") << folder.toStdString();
+    EXPECT_TRUE(QFileInfo(logFilePath()).lastModified() >= start);
 }
 
 TEST(QuendelApp, ASecondLaunchRaisesTheRunningWindowAndEnds)

@@ -1,10 +1,13 @@
 #include "core/applog.h"
+#include "core/logfilerotation.h"
 
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -101,10 +104,35 @@ TEST_F(AppLogTest, AsyncLinesFollowEarlierMainThreadLinesInOrder)
         EXPECT_EQ(messages[i + 2], QStringLiteral("async-%1").arg(i));
 }
 
-TEST_F(AppLogTest, FileLivesInQuendelLogsOfTheDataFolder)
+TEST_F(AppLogTest, FileLivesInQuendelLogsOfTheDataFolderAndOnlyItsOwnerReadsIt)
 {
     EXPECT_TRUE(logFilePath().endsWith(QLatin1String("/QuendelLogs/quendel.log")));
     EXPECT_TRUE(QFileInfo::exists(logFilePath()));
+    EXPECT_EQ(QFile::permissions(logFilePath()) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(QFile::permissions(QFileInfo(logFilePath()).absolutePath()) & 0x7077,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(AppLogFileTest, RotatesPastItsLimitKeepingTheNewestFiles)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("quendel.log"));
+    const QByteArray line(100, 'x');
+    // 100-byte lines against a 250-byte limit: two lines per file.
+    for (int index = 0; index < 12; ++index)
+        appendToLogFile(path, QByteArray::number(index).rightJustified(2, '0') + line.mid(2), 250);
+
+    QStringList files = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, QStringList({QStringLiteral("quendel.log"), QStringLiteral("quendel.log.1"),
+                                  QStringLiteral("quendel.log.2"), QStringLiteral("quendel.log.3")}));
+    // Newest in the current file, then older ones in order; the oldest lines are gone.
+    EXPECT_TRUE(test::readFile(path).startsWith("10"));
+    EXPECT_TRUE(test::readFile(path + QStringLiteral(".1")).startsWith("08"));
+    EXPECT_TRUE(test::readFile(path + QStringLiteral(".3")).startsWith("04"));
+    for (const QString &file : files) {
+        EXPECT_LE(QFileInfo(folder.filePath(file)).size(), 250) << file.toStdString();
+        EXPECT_EQ(QFile::permissions(folder.filePath(file)) & 0x0077, QFile::Permissions()) << file.toStdString();
+    }
 }
 
 } // namespace

@@ -23,6 +23,8 @@ TEST(LocalizedText, FillsPlaceholdersInOrderAndByPosition)
          QStringLiteral("Server returned status 404 while API call.")},
         {QStringLiteral("%@ of %lld"), {QStringLiteral("a"), QStringLiteral("-25300")}, QStringLiteral("a of -25300")},
         {QStringLiteral("%2$@ then %1$@"), {QStringLiteral("x"), QStringLiteral("y")}, QStringLiteral("y then x")},
+        {QStringLiteral("%2 before %1, code %d"), {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("7")},
+         QStringLiteral("y before x, code 7")},
         {QStringLiteral("100%% done"), {}, QStringLiteral("100% done")},
         {QStringLiteral("missing %@"), {}, QStringLiteral("missing %@")},
     };

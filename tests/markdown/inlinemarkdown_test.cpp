@@ -54,6 +54,8 @@ TEST(InlineMarkdown, RunsOfEachConstruct)
             {"__b__ and _i_", "«b»S | « and » | «i»E"},
             {"*i* then ***both***", "«i»E | « then » | «both»ES"},
             {"**bold *and it* more**", "«bold »S | «and it»ES | « more»S"},
+            {"*a *b* c*", "«a b c»E"},
+            {"**a *b** c*", "«a *b»S | « c*»"},
             {"run `c *not em*` on", "«run » | «c *not em*»C | « on»"},
             {"``a ` b``", "«a ` b»C"},
             {"` spaced `", "«spaced»C"},
@@ -106,6 +108,41 @@ TEST(InlineMarkdown, OnlyWebAndMailLinksSurvive)
             {"[a](https://a.test) <https://b.test> <m@m.test>", "«a https://b.test m@m.test»"},
         },
         false);
+}
+
+TEST(InlineMarkdown, MailLinksOpenWithoutParametersBeyondAddressSubjectAndBody)
+{
+    const QList<std::pair<const char *, const char *>> cases = {
+        {"mailto:a@b.test?attach=/home/u/.ssh/id_rsa&subject=Hi&cc=c@d.test&bcc=e@f.test&body=Text",
+         "mailto:a@b.test?subject=Hi&body=Text"},
+        {"MAILTO:a@b.test?Attach=%2Fetc%2Fpasswd", "mailto:a@b.test"},
+        {"mailto:?to=a@b.test&%61ttach=x&BCC=e@f.test", "mailto:?to=a@b.test"},
+        {"mailto:a@b.test", "mailto:a@b.test"},
+        {"https://a.test/p?attach=kept&cc=kept", "https://a.test/p?attach=kept&cc=kept"},
+        {"file:///etc/passwd", ""},
+        {"javascript:alert(1)", ""},
+    };
+    for (const auto &[link, opened] : cases) {
+        const auto address = markdown::openableLinkAddress(QString::fromUtf8(link));
+        EXPECT_EQ(address ? address->toString(QUrl::FullyEncoded).toStdString() : std::string(), opened) << link;
+    }
+}
+
+TEST(InlineMarkdown, HostileMarkerFloodsStayLiteralText)
+{
+    // Each of these took the old parser seconds to minutes; a linear one takes milliseconds.
+    for (const QString &flood : {QStringLiteral("[").repeated(200'000), QStringLiteral("*a ").repeated(100'000),
+                                 QStringLiteral("[a](").repeated(50'000), QStringLiteral("_a ").repeated(100'000)}) {
+        const AttributedText result = markdown::inlineAttributedText(flood, true);
+        EXPECT_EQ(result.plainText(), flood) << flood.left(8).toStdString();
+        EXPECT_EQ(result.runs().size(), 1);
+    }
+    // 100,000 levels of emphasis, each closing the one opened last.
+    const QString nested = QStringLiteral("*a ").repeated(100'000) + u'x' + QStringLiteral(" a*").repeated(100'000);
+    const AttributedText result = markdown::inlineAttributedText(nested, true);
+    ASSERT_EQ(result.runs().size(), 1);
+    EXPECT_EQ(result.runs().first().text, QStringLiteral("a ").repeated(100'000) + u'x' + QStringLiteral(" a").repeated(100'000));
+    EXPECT_EQ(result.runs().first().intents, InlineIntents(InlineIntent::Emphasized));
 }
 
 TEST(InlineMarkdown, FullMarkdownReadsBlocksAsPlainText)

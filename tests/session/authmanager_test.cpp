@@ -1,7 +1,7 @@
 #include "session/support/sessionfixture.h"
 
 #include "core/error.h"
-#include "session/keychainerror.h"
+#include "session/secretserviceerror.h"
 #include "standin/gate.h"
 #include "standin/standinoauth.h"
 
@@ -128,14 +128,14 @@ TEST_F(AuthManagerTest, RefreshWithoutAnyRefreshTokenFailsWithoutSigningOut)
 TEST_F(AuthManagerTest, AStoreThatCannotAnswerIsNeverTakenForNoToken)
 {
     store->setValue(account, QStringLiteral("kept-refresh-token"));
-    store->failReads(KeychainError::unexpectedStatus(2, KeychainError::Reason::Locked, QStringLiteral("locked")));
+    store->failReads(SecretServiceError::unexpectedStatus(2, SecretServiceError::Reason::Locked, QStringLiteral("locked")));
     const auto failure = failureOf(manager().refreshAccessToken(true));
     try {
         std::rethrow_exception(failure);
-    } catch (const KeychainError &error) {
-        EXPECT_EQ(error.reason(), KeychainError::Reason::Locked);
+    } catch (const SecretServiceError &error) {
+        EXPECT_EQ(error.reason(), SecretServiceError::Reason::Locked);
     } catch (...) {
-        ADD_FAILURE() << "expected a KeychainError";
+        ADD_FAILURE() << "expected a SecretServiceError";
     }
     EXPECT_EQ(signOutHookCalls, 0);
     EXPECT_EQ(store->callCount(QStringLiteral("remove")), 0);
@@ -177,7 +177,7 @@ TEST_F(AuthManagerTest, AFailedSaveStillUsesTheRotatedTokenAndSavesItAtTheNextCh
 {
     signInByRefresh();
     const QString oldStored = *store->value(account);
-    store->failSaves(KeychainError::unexpectedStatus(2, KeychainError::Reason::Locked, QStringLiteral("locked")));
+    store->failSaves(SecretServiceError::unexpectedStatus(2, SecretServiceError::Reason::Locked, QStringLiteral("locked")));
     LogCapture log;
     await(manager().refreshAccessToken(true));
     const QString rotated = server.oauth().lastRefreshToken();
@@ -283,7 +283,7 @@ TEST_F(AuthManagerTest, RestoreWhoseTokenIsRejectedSignsOutWithoutAMessage)
 TEST_F(AuthManagerTest, RestoreWithALockedStoreShowsTheStoreErrorAndDeletesNothing)
 {
     store->setValue(account, QStringLiteral("locked-away-token"));
-    store->failReads(KeychainError::unexpectedStatus(2, KeychainError::Reason::Locked, QStringLiteral("locked")));
+    store->failReads(SecretServiceError::unexpectedStatus(2, SecretServiceError::Reason::Locked, QStringLiteral("locked")));
     await(manager().restoreSession());
     EXPECT_EQ(manager().errorMessage(), QStringLiteral("Keyring error: 2."));
     EXPECT_FALSE(manager().isAuthenticated());

@@ -3,6 +3,9 @@
 #include "core/applog.h"
 #include "testsupport.h"
 
+#include <QFile>
+#include <sys/stat.h>
+
 namespace quendel::test {
 
 LogCapture::LogCapture(OtherThreads otherThreads)
@@ -13,6 +16,13 @@ LogCapture::LogCapture(OtherThreads otherThreads)
     prepareLogFile();
     flushLogFile();
     m_start = readFile(logFilePath()).size();
+    m_file = fileIdentity(logFilePath());
+}
+
+quint64 LogCapture::fileIdentity(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? quint64(status.st_ino) : 0;
 }
 
 void LogCapture::catchUp() const
@@ -25,6 +35,9 @@ void LogCapture::catchUp() const
 QString LogCapture::text() const
 {
     catchUp();
+    // A log file rotated since the start holds the capture's first lines as "quendel.log.1".
+    if (fileIdentity(logFilePath()) != m_file)
+        return QString::fromUtf8(readFile(logFilePath() + QStringLiteral(".1")).mid(m_start) + readFile(logFilePath()));
     return QString::fromUtf8(readFile(logFilePath()).mid(m_start));
 }
 

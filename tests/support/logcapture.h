@@ -26,9 +26,11 @@ public:
 
 private:
     void catchUp() const;
+    static quint64 fileIdentity(const QString &path);
 
     OtherThreads m_otherThreads;
     qint64 m_start = 0;
+    quint64 m_file = 0;
 };
 
 } // namespace quendel::test

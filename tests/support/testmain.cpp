@@ -40,6 +40,9 @@ int main(int argc, char **argv)
         QDir().mkpath(path);
         qputenv(variable, path.toUtf8());
     }
+    // No test reports crashes anywhere unless it points the reporter at its stand-in service.
+    if (!qEnvironmentVariableIsSet("QUENDEL_CRASH_REPORT_URL"))
+        qputenv("QUENDEL_CRASH_REPORT_URL", "");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("LC_ALL", "C.UTF-8");

@@ -6,6 +6,7 @@
 #include "ui/shell/workspacesidebaritem.h"
 #include "testsupport.h"
 #include "uitestsupport.h"
+#include "ui/design/plaintext.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -99,7 +100,7 @@ TEST_F(RailButtonTest, AssistantChangesOnlyTheSymbolColour)
         for (int x = 0; x < 44; ++x)
             assistantPixels += test::near(aiImage.pixelColor(x, y), assistant, 10) ? 1 : 0;
     EXPECT_GT(assistantPixels, 5);
-    EXPECT_EQ(ai.toolTip(), QStringLiteral("Ask"));
+    EXPECT_EQ(ai.toolTip(), plainRichText(QStringLiteral("Ask")));
     EXPECT_EQ(ai.accessibleName(), QStringLiteral("Ask"));
     EXPECT_EQ(ai.size(), QSize(44, 44));
 }
@@ -291,7 +292,7 @@ TEST_F(CollectionRowTest, CountAndTooltip)
     for (const auto &c : cases) {
         WorkspaceCollectionRow row({QStringLiteral("Sales"), std::nullopt, c.count, c.creator}, false);
         EXPECT_EQ(row.countText(), c.countText);
-        EXPECT_EQ(row.toolTip(), c.tooltip);
+        EXPECT_EQ(row.toolTip(), plainRichText(c.tooltip));
     }
     WorkspaceCollectionRow row({QStringLiteral("Sales"), std::nullopt, 3, std::nullopt}, false);
     row.setContent({QStringLiteral("Marketing"), false, 4, std::nullopt});

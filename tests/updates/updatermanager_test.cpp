@@ -446,7 +446,7 @@ TEST_F(UpdaterManagerTest, SignedReleaseFromTheFeedIsStagedAnnouncedAndInstalled
     const QString installPath = folder.filePath(QStringLiteral("quendel"));
     ASSERT_TRUE(test::writeFile(installPath, "old program"));
     auto item = feedItem(QStringLiteral("2.0"), QStringLiteral("200"));
-    item.signature = key.sign(package);
+    item.signature = key.signRelease(package, QStringLiteral("200"), QStringLiteral("2.0"));
     serveFeed({item});
     server.on("GET", "/q-2.0", Reply::text(200, package, "application/octet-stream"));
 

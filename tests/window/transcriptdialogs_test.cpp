@@ -19,6 +19,7 @@
 #include "window/accountviewcontroller.h"
 #include "window/sortingreviewgate.h"
 #include "windowfixture.h"
+#include "ui/design/plaintext.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -101,7 +102,7 @@ TEST_F(TranscriptDialogsTest, TheDeleteConfirmationAsksWindowModallyAndCancelSen
     EXPECT_TRUE(alert->isVisible());
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
     EXPECT_EQ(alert->text(), QStringLiteral("Delete transcript?"));
-    EXPECT_EQ(alert->informativeText(), QStringLiteral("This action cannot be undone."));
+    EXPECT_EQ(alert->informativeText(), plainRichText(QStringLiteral("This action cannot be undone.")));
     QAbstractButton *yes = nullptr;
     for (QAbstractButton *button : alert->buttons())
         if (alert->buttonRole(button) == QMessageBox::DestructiveRole)

@@ -14,6 +14,7 @@
 #include "window/transcriptcollectionchip.h"
 #include "window/transcriptreadercolumn.h"
 #include "windowfixture.h"
+#include "ui/design/plaintext.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -120,7 +121,7 @@ TEST_F(TranscriptHeaderViewTest, TheHeaderWaitsForTheDetailAndShowsItsCollection
     EXPECT_EQ(header->title()->title(), QStringLiteral("Row t-filed"));
     EXPECT_EQ(header->collectionChip()->content().title, QStringLiteral("Plans"));
     EXPECT_EQ(header->collectionChip()->content().extraCount, QStringLiteral("+1"));
-    EXPECT_EQ(header->collectionChip()->toolTip(), QStringLiteral("Inbox, Plans"));
+    EXPECT_EQ(header->collectionChip()->toolTip(), plainRichText(QStringLiteral("Inbox, Plans")));
     const TranscriptHeaderMetadata &metadata = header->metadata();
     EXPECT_TRUE(metadata.date.has_value());
     EXPECT_TRUE(metadata.duration.has_value()) << "the stand-in's detail has a duration";

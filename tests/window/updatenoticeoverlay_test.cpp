@@ -4,6 +4,7 @@
 #include "ui/navigation/updatenoticesource.h"
 #include "ui/navigation/workspaceupdatenoticecard.h"
 #include "ui/uitestsupport.h"
+#include "ui/design/plaintext.h"
 
 #include <QGraphicsOpacityEffect>
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST_F(UpdateNoticeOverlayTest, SlidesInFromTheTopOverTheContentAndReadsTitleThe
 
     EXPECT_EQ(overlay->card()->accessibleName(),
               QStringLiteral("New update available! Click here to install the update."));
-    EXPECT_EQ(overlay->card()->toolTip(), QStringLiteral("Click here to install the update"));
+    EXPECT_EQ(overlay->card()->toolTip(), plainRichText(QStringLiteral("Click here to install the update")));
     overlay->card()->click();
     EXPECT_EQ(source.installs, 1);
 

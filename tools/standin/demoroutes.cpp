@@ -75,6 +75,12 @@ constexpr FixtureRoute kFixtureRoutes[] = {
     {"GET", "/v1/workspaces/{id}/member-overrides", "workspace_member_overrides.json"},
 };
 
+// Crash reports need no sign-in: they are sent at start, before the session is restored.
+void installCrashReportRoute(StandinServer &server)
+{
+    server.on("POST", "/crash-reports", Reply::text(200, "ok"));
+}
+
 } // namespace
 
 Reply fixtureReply(const QString &name, int status)
@@ -106,6 +112,7 @@ void installDemoRoutes(StandinServer &server)
     });
     installAskRoutes(server);
     installChatRoutes(server);
+    installCrashReportRoute(server);
 }
 
 } // namespace quendel::standin

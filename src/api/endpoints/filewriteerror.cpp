@@ -17,12 +17,12 @@ QString FileWriteError::localizationKey() const
 
 QString FileWriteError::defaultText() const
 {
-    return fillPlaceholders(QStringLiteral("The file “%@” couldn't be saved: %@"), {m_path, m_reason});
+    return fillPlaceholders(QStringLiteral("The file “%1” couldn't be saved: %2"), {m_path, m_reason});
 }
 
 QString FileWriteError::text() const
 {
-    return localizedText(localizationKey(), QStringLiteral("The file “%@” couldn't be saved: %@"), {m_path, m_reason});
+    return localizedText(localizationKey(), QStringLiteral("The file “%1” couldn't be saved: %2"), {m_path, m_reason});
 }
 
 } // namespace quendel

@@ -57,7 +57,7 @@ std::optional<QString> GuardrailReply::userMessage(const QLocale &locale, const 
 {
     if (reasonCode != QLatin1String("repeated_prompt_injection") || !blockedUntil)
         return message;
-    const QString sentence = QStringLiteral("Your account is suspended until %@ because of repeated attempts "
+    const QString sentence = QStringLiteral("Your account is suspended until %1 because of repeated attempts "
                                             "to bypass Quendel\u2019s AI safeguards. Contact ")
         + supportEmailAddress() + QStringLiteral(" if you believe this is a mistake.");
     return localizedText(sentence, sentence, {formattedInstant(*blockedUntil, locale, timeZone)});

@@ -18,7 +18,7 @@ const QString &generalText()
 QString codeText(const QString &code)
 {
     if (isAccountCode(code))
-        return QStringLiteral("Account access is restricted. Contact %@ if you believe this is a mistake.");
+        return QStringLiteral("Account access is restricted. Contact %1 if you believe this is a mistake.");
     if (code == QLatin1String("guardrail_prompt_blocked"))
         return QStringLiteral("This request was blocked because it attempts to bypass Quendel\u2019s AI safeguards. "
                               "Repeated attempts can suspend or permanently block your account.");

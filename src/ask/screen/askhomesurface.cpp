@@ -7,6 +7,7 @@
 #include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
 #include "ui/design/workspaceactionbutton.h"
+#include "ui/design/plaintext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +26,7 @@ constexpr int contentMaxWidth = 670;
 
 QLabel *makeLabel(const QString &content, qreal pixelSize, QWidget *parent)
 {
-    auto *label = new QLabel(content, parent);
+    auto *label = plainLabel(content, parent);
     label->setFont(Theme::uiFont(pixelSize));
     label->setAlignment(Qt::AlignHCenter);
     label->setWordWrap(true);

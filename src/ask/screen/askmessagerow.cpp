@@ -8,6 +8,7 @@
 #include "ui/design/symbols.h"
 #include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
+#include "ui/design/plaintext.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -32,7 +33,7 @@ constexpr int cardSpacing = 10;
 
 QLabel *label(const QString &content, qreal pixelSize, QFont::Weight weight, bool secondary, QWidget *parent)
 {
-    auto *shown = new QLabel(content, parent);
+    auto *shown = plainLabel(content, parent);
     shown->setFont(Theme::uiFont(pixelSize, weight));
     shown->setWordWrap(true);
     if (secondary)

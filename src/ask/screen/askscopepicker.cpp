@@ -7,6 +7,7 @@
 #include "ui/design/symbols.h"
 #include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
+#include "ui/design/plaintext.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -129,7 +130,7 @@ QWidget *AskScopePicker::makeContent()
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setAccessibleName(localizedEnglishText("Search scope"));
     listLayout->addWidget(m_list);
-    m_emptyText = new QLabel(listBox);
+    m_emptyText = plainLabel({}, listBox);
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setFont(Theme::uiFont(13));
     setTextColor(m_emptyText, palette::workspaceSecondaryTextColor);
@@ -147,7 +148,7 @@ QWidget *AskScopePicker::makeContent()
     dates->setContentsMargins(0, 0, 0, 0);
     dates->setSpacing(20);
     const auto dateField = [&](const QString &label) {
-        auto *title = new QLabel(label, m_dateRow);
+        auto *title = plainLabel(label, m_dateRow);
         title->setFont(Theme::uiFont(12));
         dates->addWidget(title);
         auto *edit = new QDateEdit(m_dateRow);
@@ -189,11 +190,11 @@ QWidget *AskScopePicker::makeRow(const ask::AskScopeOption &option) const
     layout->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    auto *title = new QLabel(option.scope.type == u"all" ? localizedEnglishText("All recordings") : option.title, row);
+    auto *title = plainLabel(option.scope.type == u"all" ? localizedEnglishText("All recordings") : option.title, row);
     title->setFont(Theme::uiFont(13, QFont::Medium));
     title->setWordWrap(true);
     texts->addWidget(title);
-    auto *subtitle = new QLabel(optionSubtitle(option.scope.type), row);
+    auto *subtitle = plainLabel(optionSubtitle(option.scope.type), row);
     subtitle->setFont(Theme::uiFont(11));
     setTextColor(subtitle, palette::workspaceSecondaryTextColor);
     texts->addWidget(subtitle);

@@ -16,6 +16,7 @@
 #include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
 #include "ui/design/workspaceseparator.h"
+#include "ui/design/plaintext.h"
 
 #include <QAudioOutput>
 #include <QDateTime>
@@ -39,7 +40,7 @@ constexpr int sheetInset = 28;
 
 QLabel *secondaryLabel(const QString &content, qreal pixelSize, QWidget *parent, QFont::Weight weight = QFont::Normal)
 {
-    auto *label = new QLabel(content, parent);
+    auto *label = plainLabel(content, parent);
     label->setFont(Theme::uiFont(pixelSize, weight));
     label->setWordWrap(true);
     setTextColor(label, palette::workspaceSecondaryTextColor);
@@ -127,7 +128,7 @@ QWidget *AskSourceView::makeHeader()
     auto *column = new QVBoxLayout;
     column->setSpacing(10);
     column->addWidget(secondaryLabel(localizedEnglishText("Source recording"), 12, header, QFont::Medium));
-    m_title = new QLabel(header);
+    m_title = plainLabel({}, header);
     m_title->setFont(Theme::uiFont(23, QFont::DemiBold));
     m_title->setWordWrap(true);
     m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -52,8 +52,8 @@ std::optional<ask::AskCitation> citationForLink(const QString &link, const QList
 
 void openAnswerLink(const QString &link)
 {
-    if (markdown::isAllowedLinkScheme(link))
-        QDesktopServices::openUrl(QUrl(link, QUrl::TolerantMode));
+    if (const auto address = markdown::openableLinkAddress(link))
+        QDesktopServices::openUrl(*address);
 }
 
 } // namespace quendel

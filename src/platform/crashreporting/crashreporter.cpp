@@ -122,6 +122,11 @@ QByteArray CrashReporter::reportHeader() const
 QCoro::Task<void> CrashReporter::sendPendingReports(QStringList paths)
 {
     QPointer<CrashReporter> self(this);
+    if (m_options.reportingURL.isEmpty()) {
+        logCrash(QStringLiteral("Crash reports are kept: this build has no reporting address."), AppLogLevel::Info);
+        emit pendingReportsHandled(0);
+        co_return;
+    }
     if (!isSecureOrLoopbackAddress(m_options.reportingURL)) {
         // Kept for a later run that has a usable address; nothing is sent in the clear.
         logCrash(QStringLiteral("Crash reports are kept: the reporting address is not https."), AppLogLevel::Warning);

@@ -17,7 +17,7 @@ QString DesktopNotificationError::localizationKey() const
 
 QString DesktopNotificationError::defaultText() const
 {
-    return fillPlaceholders(QStringLiteral("The desktop notification service failed: %@"),
+    return fillPlaceholders(QStringLiteral("The desktop notification service failed: %1"),
                             {m_message.isEmpty() ? m_name : m_message});
 }
 

@@ -202,6 +202,7 @@ QCoro::Task<void> AppcastUpdater::checkFeed(bool userInitiated, CancellationToke
             m_driver->showUpToDate(m_configuration.installedDisplayVersion);
         co_return;
     }
+    refuseUnlessNewer(*best);
     if (!userInitiated && best->version() == QSettings().value(skippedVersionKey).toString())
         co_return;
 
@@ -280,6 +281,7 @@ QCoro::Task<UserChoice> AppcastUpdater::offer(AppcastItem item, UpdateState stat
 QCoro::Task<StagedUpdate> AppcastUpdater::downloadAndStage(AppcastItem item, CancellationToken token)
 {
     QPointer<AppcastUpdater> self(this);
+    refuseUnlessNewer(item);
     const QUrl url(item.enclosureUrl.value_or(QString()).trimmed(), QUrl::StrictMode);
     if (!isAllowedUpdateAddress(url, m_configuration.allowLoopbackHttp))
         throw UpdateError(UpdateError::Kind::InsecureAddress, url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
@@ -296,8 +298,7 @@ QCoro::Task<StagedUpdate> AppcastUpdater::downloadAndStage(AppcastItem item, Can
     co_await std::move(downloading);
     if (!self)
         throw CancellationError();
-    if (!m_verifier.verifyFile(packagePath, item.enclosureSignature.value_or(QString())))
-        throw UpdateError(UpdateError::Kind::SignatureInvalid);
+    checkRelease(item, packagePath);
     co_return m_staging.stage(packagePath, item);
 }
 
@@ -305,10 +306,12 @@ void AppcastUpdater::install(const StagedUpdate &staged)
 {
     // The staging folder is private, but the package is checked again right before it replaces
     // the program.
-    if (!m_verifier.verifyFile(staged.packagePath, staged.item.enclosureSignature.value_or(QString()))) {
+    try {
+        checkRelease(staged.item, staged.packagePath);
+    } catch (const UpdateError &) {
         m_staging.discard(staged);
         m_installOnQuit.reset();
-        throw UpdateError(UpdateError::Kind::SignatureInvalid);
+        throw;
     }
     replaceAtomically(staged.packagePath, m_configuration.installPath);
     m_staging.discard(staged);
@@ -363,6 +366,29 @@ bool AppcastUpdater::isNewerThanInstalled(const AppcastItem &item) const
 {
     return isNewer(item.displayVersion(), item.version(), m_configuration.installedDisplayVersion,
                    m_configuration.installedBuildVersion);
+}
+
+void AppcastUpdater::refuseUnlessNewer(const AppcastItem &item) const
+{
+    if (isNewerThanInstalled(item))
+        return;
+    const QString offered = item.displayVersion() + QStringLiteral(" (") + item.version() + QLatin1Char(')');
+    log(QStringLiteral("Update refused: version ") + offered + QStringLiteral(" is not newer than the installed version ")
+            + m_configuration.installedDisplayVersion + QStringLiteral(" (") + m_configuration.installedBuildVersion
+            + QStringLiteral(")."),
+        AppLogLevel::Warning, category);
+    throw UpdateError(UpdateError::Kind::NotNewer, offered);
+}
+
+void AppcastUpdater::checkRelease(const AppcastItem &item, const QString &path) const
+{
+    refuseUnlessNewer(item);
+    const QString offered = item.displayVersion() + QStringLiteral(" (") + item.version() + QLatin1Char(')');
+    if (!m_verifier.verifyRelease(path, item.version(), item.displayVersion(), item.enclosureSignature.value_or(QString()))) {
+        log(QStringLiteral("Update refused: the package is not signed as version ") + offered + QLatin1Char('.'),
+            AppLogLevel::Warning, category);
+        throw UpdateError(UpdateError::Kind::SignatureInvalid);
+    }
 }
 
 bool AppcastUpdater::canInstall() const

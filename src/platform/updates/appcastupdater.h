@@ -70,6 +70,12 @@ private:
     /// The staged update when it is newer than the running program.
     std::optional<StagedUpdate> waitingUpdate() const;
     bool isNewerThanInstalled(const AppcastItem &item) const;
+    /// Throws `UpdateError::Kind::NotNewer`, and says so in the log, unless `item` is newer than
+    /// the installed version.
+    void refuseUnlessNewer(const AppcastItem &item) const;
+    /// Throws, and says why in the log, unless `item` is newer than the installed version and the
+    /// package at `path` is signed as that version.
+    void checkRelease(const AppcastItem &item, const QString &path) const;
     bool canInstall() const;
     void rememberSkipped(const AppcastItem &item);
 

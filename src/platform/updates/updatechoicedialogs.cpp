@@ -16,7 +16,10 @@ QMessageBox *UpdateChoiceDialogs::makeWindow(QMessageBox::Icon icon, const QStri
     // A newer question replaces an older window; its reply, if any, answers dismiss.
     if (m_window)
         m_window->reject();
-    auto *window = new QMessageBox(icon, title, text);
+    // The version comes from the feed: shown as written, never as HTML.
+    auto *window = new QMessageBox(icon, title, QString());
+    window->setTextFormat(Qt::PlainText);
+    window->setText(text);
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_window = window;
     return window;
@@ -30,15 +33,15 @@ void UpdateChoiceDialogs::presentUpdate(const AppcastItem &item, const UpdateSta
     QString text;
     if (!canInstall)
         text = localizedText(QStringLiteral("updater.dialog.manual_install"),
-                             QStringLiteral("Quendel %@ is available. This copy of Quendel cannot replace itself: "
+                             QStringLiteral("Quendel %1 is available. This copy of Quendel cannot replace itself: "
                                             "update it with the tool you installed it with."),
                              {version});
     else if (ready)
         text = localizedText(QStringLiteral("updater.dialog.ready"),
-                             QStringLiteral("Quendel %@ has been downloaded and is ready to install."), {version});
+                             QStringLiteral("Quendel %1 has been downloaded and is ready to install."), {version});
     else
         text = localizedText(QStringLiteral("updater.dialog.available"),
-                             QStringLiteral("Quendel %@ is available. Would you like to install it now?"), {version});
+                             QStringLiteral("Quendel %1 is available. Would you like to install it now?"), {version});
     auto *window = makeWindow(QMessageBox::Information,
                               localizedText(QStringLiteral("updater.dialog.title"), QStringLiteral("Software Update")), text);
 
@@ -74,7 +77,7 @@ void UpdateChoiceDialogs::presentUpToDate(const QString &installedVersion)
     auto *window = makeWindow(
         QMessageBox::Information, localizedText(QStringLiteral("updater.dialog.title"), QStringLiteral("Software Update")),
         localizedText(QStringLiteral("updater.dialog.up_to_date"),
-                      QStringLiteral("You're up to date: Quendel %@ is the newest version."), {installedVersion}));
+                      QStringLiteral("You're up to date: Quendel %1 is the newest version."), {installedVersion}));
     window->addButton(QMessageBox::Ok);
     window->open();
 }

@@ -23,6 +23,8 @@ QString UpdateError::localizationKey() const
         return QStringLiteral("updater.error.size_mismatch");
     case Kind::SignatureInvalid:
         return QStringLiteral("updater.error.signature_invalid");
+    case Kind::NotNewer:
+        return QStringLiteral("updater.error.not_newer");
     case Kind::StagingFailed:
         return QStringLiteral("updater.error.staging_failed");
     case Kind::InstallFailed:
@@ -52,6 +54,9 @@ QString UpdateError::defaultText() const
         break;
     case Kind::SignatureInvalid:
         text = QStringLiteral("The downloaded update is not signed by the Quendel team and was deleted.");
+        break;
+    case Kind::NotNewer:
+        text = QStringLiteral("The offered update is not newer than the installed version.");
         break;
     case Kind::StagingFailed:
         text = QStringLiteral("The downloaded update could not be kept for installation.");

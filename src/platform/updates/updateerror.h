@@ -21,8 +21,10 @@ public:
         InsecureAddress,
         /// The package is larger than announced or than any package may be, or shorter than announced.
         SizeMismatch,
-        /// The package does not carry a valid signature of the built-in key.
+        /// The package does not carry a valid signature of the built-in key for the offered version.
         SignatureInvalid,
+        /// The offered version is not newer than the installed one.
+        NotNewer,
         /// The package could not be written to the staging folder or moved into place.
         StagingFailed,
         /// The install location could not be replaced.

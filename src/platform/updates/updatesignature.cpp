@@ -1,5 +1,6 @@
 #include "platform/updates/updatesignature.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <sodium.h>
 
@@ -28,26 +29,25 @@ QByteArray UpdateSignatureVerifier::decodeKey(const QString &base64)
     return decoded.decoded;
 }
 
-bool UpdateSignatureVerifier::verifyFile(const QString &path, const QString &base64Signature) const
+QByteArray UpdateSignatureVerifier::releaseMessage(const QString &version, const QString &displayVersion,
+                                                   const QByteArray &packageDigest)
+{
+    return "quendel-update\n" + version.toUtf8() + '\n' + displayVersion.toUtf8() + '\n' + packageDigest.toHex() + '\n';
+}
+
+bool UpdateSignatureVerifier::verifyRelease(const QString &path, const QString &version, const QString &displayVersion,
+                                            const QString &base64Signature) const
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    if (file.size() == 0)
-        return verifyBytes(reinterpret_cast<const unsigned char *>(""), 0, base64Signature);
-    // Mapped rather than read, so a large package is not copied into memory.
-    const uchar *mapped = file.map(0, file.size());
-    if (!mapped)
+    QCryptographicHash digest(QCryptographicHash::Sha512);
+    if (!digest.addData(&file))
         return false;
-    return verifyBytes(mapped, file.size(), base64Signature);
+    return verify(releaseMessage(version, displayVersion, digest.result()), base64Signature);
 }
 
 bool UpdateSignatureVerifier::verify(const QByteArray &message, const QString &base64Signature) const
-{
-    return verifyBytes(reinterpret_cast<const unsigned char *>(message.constData()), message.size(), base64Signature);
-}
-
-bool UpdateSignatureVerifier::verifyBytes(const unsigned char *message, qint64 size, const QString &base64Signature) const
 {
     if (!hasKey() || !sodiumReady())
         return false;
@@ -55,8 +55,10 @@ bool UpdateSignatureVerifier::verifyBytes(const unsigned char *message, qint64 s
                                                           QByteArray::AbortOnBase64DecodingErrors);
     if (!signature || signature.decoded.size() != crypto_sign_BYTES)
         return false;
-    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.decoded.constData()), message,
-                                       quint64(size), reinterpret_cast<const unsigned char *>(m_publicKey.constData()))
+    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.decoded.constData()),
+                                       reinterpret_cast<const unsigned char *>(message.constData()),
+                                       quint64(message.size()),
+                                       reinterpret_cast<const unsigned char *>(m_publicKey.constData()))
         == 0;
 }
 

@@ -6,7 +6,8 @@
 namespace quendel {
 
 /// Checks Ed25519 signatures of update packages against one public key, which the build fixes
-/// (a key offered by a feed is never used).
+/// (a key offered by a feed is never used). A release is signed together with its version, so a
+/// feed cannot offer an older signed package under a newer version.
 class UpdateSignatureVerifier {
 public:
     /// `publicKey` is the raw 32-byte key; any other length makes every check fail.
@@ -16,15 +17,19 @@ public:
     static QByteArray decodeKey(const QString &base64);
 
     bool hasKey() const { return m_publicKey.size() == publicKeySize; }
-    /// True only when `base64Signature` is a valid signature of the whole file at `path`.
-    bool verifyFile(const QString &path, const QString &base64Signature) const;
+    /// What a release's signature covers: the lines "quendel-update", the build version, the display
+    /// version and the package's SHA-512 in lower-case hexadecimal, each ended by a line feed.
+    static QByteArray releaseMessage(const QString &version, const QString &displayVersion,
+                                     const QByteArray &packageDigest);
+    /// True only when `base64Signature` signs the whole file at `path` as the release `version`
+    /// (`displayVersion`).
+    bool verifyRelease(const QString &path, const QString &version, const QString &displayVersion,
+                       const QString &base64Signature) const;
     bool verify(const QByteArray &message, const QString &base64Signature) const;
 
     static constexpr qsizetype publicKeySize = 32;
 
 private:
-    bool verifyBytes(const unsigned char *message, qint64 size, const QString &base64Signature) const;
-
     QByteArray m_publicKey;
 };
 

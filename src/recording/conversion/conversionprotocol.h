@@ -31,6 +31,6 @@ inline const QString errorDomain = QStringLiteral("io.tarnelo.quendel.audio-conv
 inline const QString exitCodeKey = QStringLiteral("AudioConversionExitCode");
 inline const QString outputKey = QStringLiteral("AudioConversionOutput");
 /// The launch error's description, for code 3.
-inline const QString underlyingErrorKey = QStringLiteral("NSUnderlyingErrorKey");
+inline const QString underlyingErrorKey = QStringLiteral("UnderlyingError");
 
 } // namespace quendel::ConversionProtocol

@@ -52,10 +52,10 @@ QString OggOpusTranscodeError::format() const
 {
     switch (m_kind) {
     case Kind::ProcessStartFailed:
-        return QStringLiteral("Unable to start ffmpeg: %@.");
+        return QStringLiteral("Unable to start ffmpeg: %1.");
     case Kind::ConversionFailed:
         return m_detail.isEmpty() ? QStringLiteral("ffmpeg failed with exit code %d.")
-                                  : QStringLiteral("ffmpeg failed with exit code %d: %@.");
+                                  : QStringLiteral("ffmpeg failed with exit code %d: %2.");
     case Kind::FfmpegNotFound:
         return QStringLiteral("ffmpeg not found. Install ffmpeg, or add the folder that holds it to PATH.");
     case Kind::OutputMissing:

@@ -7,7 +7,7 @@
 namespace quendel {
 
 namespace {
-const QString format = QStringLiteral("Unable to read %@ for upload: %@");
+const QString format = QStringLiteral("Unable to read %1 for upload: %2");
 }
 
 UploadFileError::UploadFileError(QString path, QString reason)

@@ -3,6 +3,7 @@
 #include "recording/hud/activitystatussymbol.h"
 #include "ui/design/palette.h"
 #include "ui/design/theme.h"
+#include "ui/design/plaintext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +16,7 @@ namespace {
 
 QLabel *secondaryLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setFont(Theme::uiFont(13));
     QPalette palette = label->palette();
     QColor ink = palette.color(QPalette::WindowText);
@@ -78,7 +79,7 @@ void ActivityStatusRow::setStatus(const QString &title, const QString &subtitle,
     m_symbol->setStatus(hasError, isReady, progress);
     m_title->setText(title);
     m_subtitle->setText(subtitle);
-    m_subtitle->setToolTip(subtitle);
+    m_subtitle->setToolTip(plainRichText(subtitle));
     m_detail->setText(detail.value_or(QString()));
     m_detail->setHidden(!detail);
     m_progress->setHidden(!progress);

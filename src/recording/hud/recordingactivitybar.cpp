@@ -9,6 +9,7 @@
 #include "ui/design/theme.h"
 #include "ui/design/popupplacement.h"
 #include "ui/design/workspacesurface.h"
+#include "ui/design/plaintext.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -175,7 +176,7 @@ void RecordingActivityBar::refresh()
     m_badge->setText(QLocale().toString(now.entryCount));
     m_badge->setVisible(now.entryCount >= 2);
     setAccessibleName(now.title);
-    setToolTip(now.title);
+    setToolTip(plainRichText(now.title));
     if (isExpanded())
         updatePopup();
     updateGeometry();

@@ -30,7 +30,7 @@ QString RecordingHUDMenuItem::symbol() const
     case Kind::Resume: return QStringLiteral("play.fill");
     case Kind::AlwaysOnTop: return QStringLiteral("pin");
     case Kind::Separator: return {};
-    case Kind::OpenApplication: return QStringLiteral("macwindow");
+    case Kind::OpenApplication: return QStringLiteral("window");
     case Kind::Settings: return QStringLiteral("slider.horizontal.3");
     case Kind::CloseHUD: return QStringLiteral("xmark");
     case Kind::CancelRecording: return QStringLiteral("trash");

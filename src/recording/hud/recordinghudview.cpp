@@ -11,6 +11,7 @@
 #include "ui/design/activityindicator.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/design/plaintext.h"
 
 #include <QAccessible>
 #include <QCoro/QCoroTask>
@@ -180,7 +181,7 @@ private:
 
 QLabel *makeLabel(const QString &value, const QFont &font, QWidget *parent)
 {
-    auto *label = new QLabel(value, parent);
+    auto *label = plainLabel(value, parent);
     label->setFont(font);
     return label;
 }
@@ -375,7 +376,7 @@ void RecordingHUDView::refresh()
     const bool showsError = !busy && m_viewModel.hasError();
     const QString notice = m_viewModel.noticeMessage();
     m_errorLine->setText(showsError ? m_viewModel.errorMessage() : notice);
-    m_errorLine->setToolTip(m_errorLine->text());
+    m_errorLine->setToolTip(plainRichText(m_errorLine->text()));
     m_errorLine->setVisible(showsError || !notice.isEmpty());
     QPalette linePalette = m_errorLine->palette();
     linePalette.setColor(QPalette::WindowText, showsError ? QColor::fromRgbF(1.0f, 0.68f, 0.64f) : hud::white(0.8));

@@ -8,7 +8,7 @@ namespace quendel {
 
 namespace {
 
-const char *httpFailedFormat = "Transcript audio stream failed with HTTP %d (%@).";
+const char *httpFailedFormat = "Transcript audio stream failed with HTTP %d (%2).";
 const char *invalidResponseText = "Invalid transcript audio response.";
 
 QString reasonPhrase(int status)

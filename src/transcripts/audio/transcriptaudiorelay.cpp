@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace quendel {
 
@@ -16,15 +17,23 @@ constexpr qsizetype maxHeadSize = 16 * 1024;
 class RelayConnection : public QObject {
 public:
     RelayConnection(QTcpSocket *socket, AuthenticatedTranscriptAudioResourceLoader &loader, const QByteArray &path,
-                    QObject *parent)
+                    const QByteArray &host, QObject *parent)
         : QObject(parent)
         , m_socket(socket)
         , m_loader(loader)
         , m_path(path)
+        , m_host(host)
     {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, &RelayConnection::readHead);
         connect(socket, &QTcpSocket::disconnected, this, &RelayConnection::hangUp);
+        // A request that never arrives whole would hold its connection for ever.
+        m_requestTimer.setSingleShot(true);
+        connect(&m_requestTimer, &QTimer::timeout, this, [this] {
+            if (!m_started)
+                answerEmpty(408);
+        });
+        m_requestTimer.start(TranscriptAudioRelay::requestTimeout);
         readHead();
     }
 
@@ -54,11 +63,19 @@ private:
             return;
         }
         QByteArray range;
+        QByteArray host;
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines.at(i).trimmed();
             const qsizetype colon = line.indexOf(':');
-            if (colon > 0 && line.left(colon).trimmed().toLower() == "range")
+            const QByteArray name = colon > 0 ? line.left(colon).trimmed().toLower() : QByteArray();
+            if (name == "range")
                 range = line.mid(colon + 1).trimmed();
+            else if (name == "host")
+                host = line.mid(colon + 1).trimmed();
+        }
+        if (host != m_host) {
+            answerEmpty(403);
+            return;
         }
         std::optional<AudioLoadingRequest::DataRequest> data;
         if (m_method == "GET") {
@@ -175,6 +192,8 @@ private:
     QTcpSocket *m_socket;
     AuthenticatedTranscriptAudioResourceLoader &m_loader;
     QByteArray m_path;
+    QByteArray m_host;
+    QTimer m_requestTimer;
     QByteArray m_head;
     QByteArray m_method;
     QPointer<AudioLoadingRequest> m_request;
@@ -222,8 +241,18 @@ QUrl TranscriptAudioRelay::url() const
 
 void TranscriptAudioRelay::accept()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection())
-        new RelayConnection(socket, m_loader, m_path, this);
+    const QByteArray host = "127.0.0.1:" + QByteArray::number(m_server.serverPort());
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        if (m_connections >= maxConnections) {
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->write("HTTP/1.1 503 Relay\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            continue;
+        }
+        auto *connection = new RelayConnection(socket, m_loader, m_path, host, this);
+        ++m_connections;
+        connect(connection, &QObject::destroyed, this, [this] { --m_connections; });
+    }
 }
 
 } // namespace quendel

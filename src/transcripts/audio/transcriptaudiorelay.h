@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTcpServer>
 #include <QUrl>
+#include <chrono>
 
 namespace quendel {
 
@@ -13,10 +14,15 @@ namespace quendel {
 /// listener on 127.0.0.1 at an unguessable path: each request the player sends there (HEAD, or GET
 /// with or without one byte range) becomes exactly one loading request of the loader, whose answer
 /// is passed on as it arrives; a player that hangs up cancels its upstream transfer. Every other
-/// path is answered 404. Main thread.
+/// path is answered 404. A request must name the relay's own address as its Host (so a web page
+/// cannot reach it through a name of its own) and arrive whole within `requestTimeout`; at most
+/// `maxConnections` are served at once. Main thread.
 class TranscriptAudioRelay : public QObject {
     Q_OBJECT
 public:
+    static constexpr std::chrono::seconds requestTimeout{5};
+    static constexpr int maxConnections = 16;
+
     /// `loader` must outlive the relay; `fileName` ends the address (the player reads its type from it).
     TranscriptAudioRelay(AuthenticatedTranscriptAudioResourceLoader &loader, const QString &fileName,
                          QObject *parent = nullptr);
@@ -33,6 +39,7 @@ private:
     AuthenticatedTranscriptAudioResourceLoader &m_loader;
     QTcpServer m_server;
     QByteArray m_path;
+    int m_connections = 0;
 };
 
 } // namespace quendel

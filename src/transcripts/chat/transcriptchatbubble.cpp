@@ -102,6 +102,12 @@ void TranscriptChatBubble::setMessage(const TranscriptChatMessage &message)
 
 void TranscriptChatBubble::rebuildBody()
 {
+    // A streamed answer grows in place: its view parses and lays out only the blocks that changed.
+    if (auto *markdown = qobject_cast<TranscriptMarkdownView *>(m_body); markdown && !isUser()) {
+        markdown->setText(m_message.displayText());
+        updateGeometry();
+        return;
+    }
     if (m_body) {
         m_layout->removeWidget(m_body);
         m_body->hide();

@@ -45,7 +45,7 @@ public:
     /// Live, and every watched value unchanged.
     bool holds() const;
 
-    // Each check on its own, for steps that the Parts guard differently; each is false once the
+    // Each check on its own, for steps that need only some of them; each is false once the
     // model is gone and true for a value that is not watched.
     bool contextHolds() const;
     bool libraryFilterHolds() const;

@@ -520,8 +520,8 @@ private:
     TaskSlot m_actionJobTask;
     TaskSlot m_audioAvailabilityTask;
     TaskSlot m_detailBannerTask;
-    /// Cancels the download and the short tasks that are neither stored nor cancelled by the
-    /// Parts' rules, once the model goes.
+    /// Cancels, once the model goes, the download and the short tasks that no slot above holds
+    /// and nothing else cancels.
     ScopedCancellation m_lifetime;
     std::array<quint64, latestOperationCount> m_latestIDs{};
     quint64 m_nextID = 0;

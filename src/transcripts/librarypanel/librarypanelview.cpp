@@ -9,6 +9,7 @@
 #include "transcripts/librarypanel/sidebarentrypainter.h"
 #include "transcripts/librarypanel/transcriptcontextactions.h"
 #include "ui/design/theme.h"
+#include "ui/design/plaintext.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -80,7 +81,7 @@ LibraryPanelView::LibraryPanelView(LibraryPanel &panel, QWidget *parent)
     });
     updateSpinner();
 
-    m_toast = new QLabel(this);
+    m_toast = plainLabel({}, this);
     m_toast->setObjectName(QStringLiteral("libraryToast"));
     m_toast->setAlignment(Qt::AlignCenter);
     m_toast->setContentsMargins(12, 6, 12, 6);

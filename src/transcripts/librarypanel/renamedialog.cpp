@@ -6,6 +6,7 @@
 #include "ui/design/activityindicator.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/design/plaintext.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -63,12 +64,12 @@ RenameDialog::RenameDialog(QWidget *parent, const QString &title, const QString 
     heading->setSpacing(20);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(8);
-    auto *titleLabel = new QLabel(title);
+    auto *titleLabel = plainLabel(title);
     titleLabel->setObjectName(QStringLiteral("renameDialogTitle"));
     titleLabel->setFont(Theme::uiFont(24, QFont::DemiBold));
     titleLabel->setWordWrap(true);
     titleLabel->setAccessibleName(title);
-    auto *subtitleLabel = new QLabel(subtitle);
+    auto *subtitleLabel = plainLabel(subtitle);
     subtitleLabel->setObjectName(QStringLiteral("renameDialogSubtitle"));
     subtitleLabel->setFont(Theme::uiFont(14));
     subtitleLabel->setWordWrap(true);

@@ -3,6 +3,7 @@
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 #include "ui/design/textcolor.h"
+#include "ui/design/plaintext.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -30,8 +31,9 @@ QHBoxLayout *makeSheetHeading(const QString &symbol, const QString &title, QLabe
     heading->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(5);
-    auto *titleLabel = new QLabel(title);
+    auto *titleLabel = plainLabel(title);
     titleLabel->setFont(Theme::uiFont(20, QFont::DemiBold));
+    subtitle->setTextFormat(Qt::PlainText); // a transcript's title, as often as not
     subtitle->setFont(Theme::uiFont(13));
     setTextColor(subtitle, palette::workspaceSecondaryTextColor);
     texts->addWidget(titleLabel);
@@ -42,7 +44,7 @@ QHBoxLayout *makeSheetHeading(const QString &symbol, const QString &title, QLabe
 
 QLabel *makeSheetErrorLabel(const QString &objectName)
 {
-    auto *label = new QLabel;
+    auto *label = plainLabel();
     label->setObjectName(objectName);
     label->setFont(Theme::uiFont(13));
     label->setWordWrap(true);

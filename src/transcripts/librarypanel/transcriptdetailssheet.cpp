@@ -9,6 +9,7 @@
 #include "ui/design/theme.h"
 #include "ui/design/textcolor.h"
 #include "ui/design/workspaceseparator.h"
+#include "ui/design/plaintext.h"
 
 #include <QDateTime>
 #include <QFontDatabase>
@@ -214,7 +215,7 @@ TranscriptDetailsSheet::TranscriptDetailsSheet(QWidget *parent, TranscriptSummar
     setObjectName(QStringLiteral("transcriptDetailsSheet"));
     auto *stack = makeSheetStack(
         *this, localizedText(QStringLiteral("transcript.details.title"), QStringLiteral("Transcript Details")), 18);
-    m_subtitle = new QLabel;
+    m_subtitle = plainLabel();
     m_subtitle->setTextInteractionFlags(Qt::TextSelectableByMouse);
     stack->addLayout(makeSheetHeading(QStringLiteral("info.circle"), windowTitle(), m_subtitle));
 
@@ -285,11 +286,11 @@ void TranscriptDetailsSheet::rebuild()
         auto *layout = new QHBoxLayout(line);
         layout->setContentsMargins(12, 8, 12, 8);
         layout->setSpacing(14);
-        auto *label = new QLabel(row.label);
+        auto *label = plainLabel(row.label);
         label->setFont(Theme::uiFont(13));
         label->setFixedWidth(118);
         setTextColor(label, palette::workspaceSecondaryTextColor);
-        auto *value = new QLabel(row.value);
+        auto *value = plainLabel(row.value);
         value->setObjectName(QStringLiteral("detailsValue"));
         value->setFont(row.isMonospaced ? mono : Theme::uiFont(13));
         value->setWordWrap(true);

@@ -24,7 +24,7 @@ TranscriptFeedbackSheet::TranscriptFeedbackSheet(QWidget *parent, const QString 
     auto *stack = makeSheetStack(
         *this, localizedText(QStringLiteral("feedback.sheet.title"), QStringLiteral("What could be better?")), 18);
     m_subtitle = new QLabel(localizedText(QStringLiteral("feedback.sheet.subtitle"),
-                                          QStringLiteral("Share feedback about this %@."), {title}));
+                                          QStringLiteral("Share feedback about this %1."), {title}));
     m_subtitle->setObjectName(QStringLiteral("feedbackSubtitle"));
     m_subtitle->setWordWrap(true);
     stack->addLayout(makeSheetHeading(QStringLiteral("hand.thumbsdown"), windowTitle(), m_subtitle));

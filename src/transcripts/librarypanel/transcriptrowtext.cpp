@@ -52,12 +52,12 @@ std::optional<QString> ownershipText(const std::optional<TranscriptAccessMetadat
         base = localizedText(QStringLiteral("workspace.content.organization_owned"), QStringLiteral("Organization"));
 
     if (base && name)
-        return localizedText(QStringLiteral("workspace.content.created_by"), QStringLiteral("%@ · Created by %@"),
+        return localizedText(QStringLiteral("workspace.content.created_by"), QStringLiteral("%1 · Created by %2"),
                              {*base, *name});
     if (base)
         return base;
     if (name)
-        return localizedText(QStringLiteral("workspace.content.creator_only"), QStringLiteral("Created by %@"), {*name});
+        return localizedText(QStringLiteral("workspace.content.creator_only"), QStringLiteral("Created by %1"), {*name});
     return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include "ui/design/symbols.h"
 #include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
+#include "ui/design/plaintext.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -22,7 +23,7 @@ namespace {
 
 QLabel *captionLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setWordWrap(true);
     label->setFont(Theme::uiFont(11));
     return label;
@@ -51,7 +52,7 @@ SpeakerEditorView::SpeakerEditorView(const QString &speaker, qsizetype index, co
     layout->setSpacing(16);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    auto *title = new QLabel(m_speaker, this);
+    auto *title = plainLabel(m_speaker, this);
     title->setFont(Theme::uiFont(15, QFont::DemiBold));
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     title->setFixedWidth(formWidth - 32);
@@ -105,7 +106,7 @@ SpeakerEditorView::SpeakerEditorView(const QString &speaker, qsizetype index, co
     change->addWidget(new QLabel(localizedText(QStringLiteral("transcript.speaker.apply_to"), QStringLiteral("Apply to")), m_changeGroup));
     m_scope = new QComboBox(m_changeGroup);
     m_scope->addItem(localizedText(QStringLiteral("transcript.speaker.this_phrase"), QStringLiteral("This phrase")), false);
-    m_scope->addItem(localizedText(QStringLiteral("transcript.speaker.all_phrases"), QStringLiteral("All phrases from %@"), {m_speaker}), true);
+    m_scope->addItem(localizedText(QStringLiteral("transcript.speaker.all_phrases"), QStringLiteral("All phrases from %1"), {m_speaker}), true);
     m_scope->setCurrentIndex(pending && !pending->utteranceIndex ? 1 : 0);
     change->addWidget(m_scope);
     form->addWidget(m_changeGroup);
@@ -117,7 +118,7 @@ SpeakerEditorView::SpeakerEditorView(const QString &speaker, qsizetype index, co
     m_nameField->setPlaceholderText(localizedText(QStringLiteral("transcript.speaker.name"), QStringLiteral("Speaker name")));
     rename->addWidget(m_nameField);
     auto *help = captionLabel(localizedText(QStringLiteral("transcript.speaker.rename_help"),
-                                            QStringLiteral("Updates every occurrence of %@ in this recording."), {m_speaker}),
+                                            QStringLiteral("Updates every occurrence of %1 in this recording."), {m_speaker}),
                               m_renameGroup);
     setTextColor(help, palette::workspaceSecondaryTextColor);
     rename->addWidget(help);

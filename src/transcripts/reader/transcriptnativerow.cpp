@@ -12,6 +12,7 @@
 #include "transcripts/reader/transcripttextprocessingview.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/design/plaintext.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -191,8 +192,8 @@ void TranscriptNativeRow::configure(const TranscriptUtterance &utterance, bool c
     m_speakerButton->setTint(color);
     m_speakerButton->setEnabled((canEdit || bool(actions.inspectSpeaker)) && !presentation.isProcessing());
     m_speakerButton->setVisible(!speaker.isEmpty());
-    m_speakerButton->setToolTip(speaker);
-    m_speakerButton->setAccessibleName(localizedText(QStringLiteral("transcript.speaker.accessibility"), QStringLiteral("Speaker %@"), {speaker}));
+    m_speakerButton->setToolTip(plainRichText(speaker));
+    m_speakerButton->setAccessibleName(localizedText(QStringLiteral("transcript.speaker.accessibility"), QStringLiteral("Speaker %1"), {speaker}));
     m_speakerButton->setAccessibleDescription(localizedText(QStringLiteral("transcript.speaker.inspect_or_edit"),
                                                             QStringLiteral("Inspect statements or edit speaker")));
 
@@ -202,7 +203,7 @@ void TranscriptNativeRow::configure(const TranscriptUtterance &utterance, bool c
     m_timestampButton->setToolTip(presentation.canSeek
                                       ? localizedText(QStringLiteral("transcript.timestamp.play"), QStringLiteral("Jump to this time in the recording"))
                                       : localizedText(QStringLiteral("transcript.timestamp.unavailable"), QStringLiteral("Audio is not available for playback")));
-    m_timestampButton->setAccessibleName(timestamp ? localizedText(QStringLiteral("transcript.utterance.timestamp"), QStringLiteral("Timestamp %@"), {*timestamp})
+    m_timestampButton->setAccessibleName(timestamp ? localizedText(QStringLiteral("transcript.utterance.timestamp"), QStringLiteral("Timestamp %1"), {*timestamp})
                                                    : QString());
     updateBookmarkButton();
     applyQueryHighlights();

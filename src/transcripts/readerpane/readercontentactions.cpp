@@ -15,7 +15,7 @@
 
 namespace quendel {
 
-bool copyTextToPasteboard(const QString &text, TranscriptToastPresenter &toasts)
+bool copyTextToClipboard(const QString &text, TranscriptToastPresenter &toasts)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -87,7 +87,7 @@ void ReaderContentActions::refreshEnabled()
 void ReaderContentActions::copyContent()
 {
     if (m_target)
-        copyTextToPasteboard(m_target->text, m_toasts);
+        copyTextToClipboard(m_target->text, m_toasts);
 }
 
 void ReaderContentActions::likeContent()

@@ -16,7 +16,7 @@ class TranscriptToastPresenter;
 
 /// Puts `text` trimmed on the clipboard and shows "Text copied."; a blank text changes nothing.
 /// Returns whether it copied.
-bool copyTextToPasteboard(const QString &text, TranscriptToastPresenter &toasts);
+bool copyTextToClipboard(const QString &text, TranscriptToastPresenter &toasts);
 
 /// Copy, Like and Dislike under the reader's content: Copy puts the content's text on the
 /// clipboard, Like rates it and thanks the user, Dislike opens a feedback draft. Like and Dislike

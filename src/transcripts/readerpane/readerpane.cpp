@@ -11,6 +11,7 @@
 #include "ui/design/symbols.h"
 #include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
+#include "ui/design/plaintext.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -55,7 +56,7 @@ protected:
 
 QLabel *label(const QString &text, qreal size, QFont::Weight weight, const DynamicColor &color, QWidget *parent)
 {
-    auto *result = new QLabel(text, parent);
+    auto *result = plainLabel(text, parent);
     result->setFont(Theme::uiFont(size, weight));
     result->setAlignment(Qt::AlignCenter);
     result->setWordWrap(true);
@@ -302,7 +303,7 @@ QWidget *ReaderPane::makeUtterancesView(const QList<TranscriptUtterance> &uttera
             return view;
     }
     // Until the window gives the utterance reader: the utterances as selectable plain text.
-    auto *plain = new QLabel(joinedUtteranceText(utterances));
+    auto *plain = plainLabel(joinedUtteranceText(utterances));
     plain->setWordWrap(true);
     plain->setTextInteractionFlags(Qt::TextSelectableByMouse);
     plain->setFont(Theme::uiFont(readerFontSize));

@@ -91,7 +91,7 @@ constexpr SymbolEntry symbolTable[] = {
     {"link", {fa, 0xF0C1}},
     {"list.bullet.indent", {fa, 0xF03C}},
     {"lock", {fa, 0xF023}},
-    {"macwindow", {fa, 0xF2D0}},
+    {"window", {fa, 0xF2D0}},
     {"magnifyingglass", {fa, 0xF002}},
     {"mappin", {fa, 0xF041}},
     {"mappin.and.ellipse", {fa, 0xF276}},

@@ -7,6 +7,7 @@
 #include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
 #include "ui/design/workspacetintedframe.h"
+#include "ui/design/plaintext.h"
 
 #include <QAction>
 #include <QFrame>
@@ -76,7 +77,7 @@ TranscriptInlineTitle::TranscriptInlineTitle(QString title, bool canEdit, qreal 
     row->addWidget(m_cancelButton);
     stack->addWidget(m_bar);
 
-    m_errorLabel = new QLabel;
+    m_errorLabel = plainLabel();
     m_errorLabel->setFont(Theme::uiFont(11));
     m_errorLabel->setWordWrap(true);
     setTextColor(m_errorLabel, QColor(0xFF, 0x3B, 0x30));

@@ -3,6 +3,7 @@
 #include "core/localizedtext.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/design/plaintext.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -24,7 +25,7 @@ public:
         , m_symbol(std::move(symbol))
         , m_selected(selected)
     {
-        setToolTip(m_title);
+        setToolTip(plainRichText(m_title));
         setAccessibleName(m_title);
         setCheckable(false);
         setCursor(Qt::PointingHandCursor);

@@ -3,6 +3,7 @@
 #include "core/localizedtext.h"
 #include "ui/account/profileimageview.h"
 #include "ui/navigation/workspaceshellstate.h"
+#include "ui/design/plaintext.h"
 
 #include <QHBoxLayout>
 
@@ -32,7 +33,7 @@ void WorkspaceAccountButton::showUser()
     const auto &user = m_state.accountUser();
     const QString label = user ? user->displayName()
                                : localizedText(QStringLiteral("settings.tab.account"), QStringLiteral("Account"));
-    setToolTip(label);
+    setToolTip(plainRichText(label));
     setAccessibleName(label);
     m_picture->setInitials(user ? user->initials() : QStringLiteral("?"));
     m_picture->setUrl(user && user->photoUrl ? *user->photoUrl : QUrl());

@@ -9,6 +9,7 @@
 #include "ui/design/workspaceseparator.h"
 #include "ui/navigation/layoutclearing.h"
 #include "ui/navigation/paletterow.h"
+#include "ui/design/plaintext.h"
 
 #include <QDateTime>
 #include <QKeyEvent>
@@ -39,7 +40,7 @@ QString folded(const QString &text)
 
 QLabel *secondaryText(const QString &text, qreal size, QFont::Weight weight = QFont::Normal)
 {
-    auto *label = new QLabel(text);
+    auto *label = plainLabel(text);
     label->setFont(Theme::uiFont(size, weight));
     setTextColor(label, palette::workspaceSecondaryTextColor);
     return label;

@@ -3,6 +3,7 @@
 #include "ui/design/iconfont.h"
 #include "ui/design/theme.h"
 #include "ui/navigation/updatenoticesource.h"
+#include "ui/design/plaintext.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -44,9 +45,9 @@ WorkspaceUpdateNoticeCard::WorkspaceUpdateNoticeCard(UpdateNoticeSource &source,
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    m_title = new QLabel;
+    m_title = plainLabel();
     m_title->setFont(Theme::uiFont(14, QFont::DemiBold));
-    m_message = new QLabel;
+    m_message = plainLabel();
     m_message->setFont(Theme::uiFont(12, QFont::Medium));
     for (QLabel *label : {m_title, m_message}) {
         label->setWordWrap(true);

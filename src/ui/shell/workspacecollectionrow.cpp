@@ -4,6 +4,7 @@
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 #include "ui/shell/workspacesidebaritem.h"
+#include "ui/design/plaintext.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -143,8 +144,8 @@ void WorkspaceCollectionRow::applyContent()
     QString tip = m_content.displayName;
     if (m_content.creatorName)
         tip += QStringLiteral(" · ") + *m_content.creatorName;
-    setToolTip(tip);
-    m_item->setToolTip(tip);
+    setToolTip(plainRichText(tip));
+    m_item->setToolTip(plainRichText(tip));
     m_settingsAction->setEnabled(isEditable());
     static_cast<CollectionRowAccessory *>(m_accessory)->refresh();
 }

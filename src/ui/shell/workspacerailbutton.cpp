@@ -3,6 +3,7 @@
 #include "ui/design/selectableaccessibility.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/design/plaintext.h"
 
 #include <QAccessible>
 #include <QPainter>
@@ -20,7 +21,7 @@ WorkspaceRailButton::WorkspaceRailButton(const QString &title, const QString &sy
 {
     installSelectableAccessibility();
     setFixedSize(side, side);
-    setToolTip(title);
+    setToolTip(plainRichText(title));
     setAccessibleName(title);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);

@@ -3,6 +3,7 @@
 #include "platform/updates/updateerror.h"
 #include "standin/standinserver.h"
 #include "testsupport.h"
+#include "logcapture.h"
 #include "updatetestsupport.h"
 
 #include <QDir>
@@ -19,7 +20,12 @@ using standin::Reply;
 
 /// Records what the updater and its driver tell their delegates.
 struct UpdaterEvents : UpdaterDelegate, UserDriverDelegate {
-    std::optional<AppcastItem> bestValidUpdate(const QList<AppcastItem> &) override { return std::nullopt; }
+    std::optional<AppcastItem> bestValidUpdate(const QList<AppcastItem> &items) override
+    {
+        if (choosesFirstItem && !items.isEmpty())
+            return items.first();
+        return std::nullopt;
+    }
     void didDownloadUpdate(const AppcastItem &item) override { downloaded.append(item.displayVersion()); }
     bool willInstallUpdateOnQuit(const AppcastItem &item, const std::function<void()> &installNow) override
     {
@@ -49,6 +55,7 @@ struct UpdaterEvents : UpdaterDelegate, UserDriverDelegate {
         UpdateStage stage;
     };
     bool installAtOnce = false;
+    bool choosesFirstItem = false;
     QStringList downloaded;
     QStringList waitingForQuit;
     QList<Showing> showings;
@@ -140,7 +147,8 @@ protected:
 
     test::FeedItem release() const
     {
-        return {QStringLiteral("2.0"), QStringLiteral("200"), packageUrl(), key.sign(package),
+        return {QStringLiteral("2.0"), QStringLiteral("200"), packageUrl(),
+                key.signRelease(package, QStringLiteral("200"), QStringLiteral("2.0")),
                 QString::number(package.size()), {}, {}};
     }
 
@@ -247,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UpdateError::Kind::SignatureInvalid, true},
         FailureCase{"SignedByAnotherKey",
                     [](test::FeedItem &item, QByteArray &served, const test::TestSigningKey &other) {
-                        item.signature = other.sign(served);
+                        item.signature = other.signRelease(served, item.build, item.display);
                     },
                     UpdateError::Kind::SignatureInvalid, true},
         FailureCase{"Unsigned", [](test::FeedItem &item, auto &, const auto &) { item.signature.clear(); },
@@ -271,6 +279,55 @@ INSTANTIATE_TEST_SUITE_P(
                     [](test::FeedItem &item, auto &, const auto &) { item.url += QStringLiteral("-gone"); },
                     UpdateError::Kind::BadServerResponse, false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(AppcastUpdaterTest, ReleasesAreRefusedUnlessNewerAndSignedAsTheOfferedVersion)
+{
+    const QByteArray olderPackage = "#!/bin/sh\necho 'Quendel 1.5'\n";
+    struct Case {
+        const char *name;
+        test::FeedItem item;
+        QByteArray served;
+        UpdateError::Kind expected;
+        QString logLine;
+    };
+    auto olderUnderNewerVersion = release();
+    olderUnderNewerVersion.signature = key.signRelease(olderPackage, QStringLiteral("150"), QStringLiteral("1.5"));
+    olderUnderNewerVersion.length = QString::number(olderPackage.size());
+    const test::FeedItem older{QStringLiteral("0.9"), QStringLiteral("90"), packageUrl(),
+                               key.signRelease(olderPackage, QStringLiteral("90"), QStringLiteral("0.9")),
+                               QString::number(olderPackage.size()), {}, {}};
+    auto installed = older;
+    installed.display = QStringLiteral("1.0");
+    installed.build = QStringLiteral("100");
+    installed.signature = key.signRelease(olderPackage, QStringLiteral("100"), QStringLiteral("1.0"));
+    const Case cases[] = {
+        {"an older signed package offered as a newer version", olderUnderNewerVersion, olderPackage,
+         UpdateError::Kind::SignatureInvalid,
+         QStringLiteral("[WARNING] [updater] Update refused: the package is not signed as version 2.0 (200).")},
+        {"an older version, validly signed", older, olderPackage, UpdateError::Kind::NotNewer,
+         QStringLiteral("[WARNING] [updater] Update refused: version 0.9 (90) is not newer than the installed "
+                        "version 1.0 (100).")},
+        {"the installed version", installed, olderPackage, UpdateError::Kind::NotNewer,
+         QStringLiteral("Update refused: version 1.0 (100) is not newer")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        serve(c.item, c.served);
+        test::LogCapture logs;
+        events.choosesFirstItem = true; // as a feed filter that let the item through would
+        auto &updater = makeUpdater();
+
+        runCycle(false);
+
+        EXPECT_EQ(errorKind(events.lastError), c.expected);
+        EXPECT_EQ(logs.linesContaining(c.logLine).size(), 1) << logs.text().toStdString();
+        EXPECT_TRUE(events.downloaded.isEmpty());
+        EXPECT_EQ(everythingInStaging(), QStringList());
+        updater.installOnQuit();
+        EXPECT_EQ(test::readFile(installPath), oldProgram);
+    }
+}
 
 TEST_F(AppcastUpdaterTest, ProgramThatCannotReplaceItselfIsOnlyAnnounced)
 {

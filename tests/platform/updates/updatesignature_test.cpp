@@ -8,7 +8,7 @@
 namespace quendel {
 namespace {
 
-TEST(UpdateSignatureTest, AcceptsOnlyTheWholeFileSignedByTheBuiltInKey)
+TEST(UpdateSignatureTest, AcceptsOnlyTheWholeFileSignedByTheBuiltInKeyAsTheOfferedVersion)
 {
     const auto key = test::TestSigningKey::generate();
     const auto otherKey = test::TestSigningKey::generate();
@@ -16,19 +16,29 @@ TEST(UpdateSignatureTest, AcceptsOnlyTheWholeFileSignedByTheBuiltInKey)
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("package"));
     ASSERT_TRUE(test::writeFile(path, package));
+    const QString version = QStringLiteral("200");
+    const QString display = QStringLiteral("2.0");
+    const QString signature = key.signRelease(package, version, display);
 
     const UpdateSignatureVerifier verifier(key.publicKey);
-    EXPECT_TRUE(verifier.verifyFile(path, key.sign(package)));
+    EXPECT_TRUE(verifier.verifyRelease(path, version, display, signature));
 
     QByteArray flipped = package;
     flipped[3] = char(flipped[3] ^ 0x01);
-    EXPECT_FALSE(verifier.verify(flipped, key.sign(package))) << "one flipped byte";
-    EXPECT_FALSE(verifier.verifyFile(path, otherKey.sign(package))) << "signed by another key";
-    EXPECT_FALSE(verifier.verifyFile(path, key.sign(package.left(10)))) << "a signature of a part";
-    EXPECT_FALSE(verifier.verifyFile(path, QString())) << "no signature";
-    EXPECT_FALSE(verifier.verifyFile(path, QStringLiteral("not base64!"))) << "garbage";
-    EXPECT_FALSE(verifier.verifyFile(folder.filePath(QStringLiteral("missing")), key.sign(package)));
-    EXPECT_FALSE(UpdateSignatureVerifier(QByteArray()).verifyFile(path, key.sign(package))) << "no key built in";
+    const QString flippedPath = folder.filePath(QStringLiteral("flipped"));
+    ASSERT_TRUE(test::writeFile(flippedPath, flipped));
+    EXPECT_FALSE(verifier.verifyRelease(flippedPath, version, display, signature)) << "one flipped byte";
+    EXPECT_FALSE(verifier.verifyRelease(path, QStringLiteral("300"), display, signature)) << "another build";
+    EXPECT_FALSE(verifier.verifyRelease(path, version, QStringLiteral("3.0"), signature)) << "another display version";
+    EXPECT_FALSE(verifier.verifyRelease(path, version, display, otherKey.signRelease(package, version, display)))
+        << "signed by another key";
+    EXPECT_FALSE(verifier.verifyRelease(path, version, display, key.sign(package))) << "the package alone";
+    EXPECT_FALSE(verifier.verifyRelease(path, version, display, key.signRelease(package.left(10), version, display)))
+        << "a signature of a part";
+    EXPECT_FALSE(verifier.verifyRelease(path, version, display, QString())) << "no signature";
+    EXPECT_FALSE(verifier.verifyRelease(path, version, display, QStringLiteral("not base64!"))) << "garbage";
+    EXPECT_FALSE(verifier.verifyRelease(folder.filePath(QStringLiteral("missing")), version, display, signature));
+    EXPECT_FALSE(UpdateSignatureVerifier(QByteArray()).verifyRelease(path, version, display, signature)) << "no key built in";
 }
 
 TEST(UpdateSignatureTest, DecodesOnlyWholeKeys)

@@ -1,7 +1,9 @@
 #include "updatetestsupport.h"
 
 #include "platform/updates/appcastitem.h"
+#include "platform/updates/updatesignature.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QList>
 #include <sodium.h>
@@ -27,6 +29,12 @@ QString TestSigningKey::sign(const QByteArray &message) const
                          reinterpret_cast<const unsigned char *>(message.constData()), quint64(message.size()),
                          reinterpret_cast<const unsigned char *>(secretKey.constData()));
     return QString::fromLatin1(signature.toBase64());
+}
+
+QString TestSigningKey::signRelease(const QByteArray &package, const QString &version, const QString &display) const
+{
+    return sign(UpdateSignatureVerifier::releaseMessage(version, display,
+                                                       QCryptographicHash::hash(package, QCryptographicHash::Sha512)));
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

@@ -11,8 +11,10 @@ struct TestSigningKey {
     QByteArray secretKey;
 
     static TestSigningKey generate();
-    /// The base64 detached signature of `message`, as the feed carries it.
+    /// The base64 detached signature of `message`.
     QString sign(const QByteArray &message) const;
+    /// The signature the feed carries for `package` released as `version` (`display`).
+    QString signRelease(const QByteArray &package, const QString &version, const QString &display) const;
 };
 
 /// Fields of one feed item; empty texts are left out of the XML.

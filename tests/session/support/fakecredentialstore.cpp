@@ -13,8 +13,8 @@ FakeCredentialStore::FakeCredentialStore(QObject *parent)
 FakeCredentialStore::~FakeCredentialStore()
 {
     for (auto &operation : m_queue) {
-        operation.promise->setException(std::make_exception_ptr(KeychainError::unexpectedStatus(
-            -1, KeychainError::Reason::Unavailable, QStringLiteral("store destroyed"))));
+        operation.promise->setException(std::make_exception_ptr(SecretServiceError::unexpectedStatus(
+            -1, SecretServiceError::Reason::Unavailable, QStringLiteral("store destroyed"))));
         operation.promise->finish();
     }
 }
@@ -98,7 +98,7 @@ void FakeCredentialStore::runFront()
     m_queue.pop_front();
     const bool isRead = operation.kind == QLatin1String("read");
     const bool isSave = operation.kind == QLatin1String("save");
-    const auto &failure = isRead ? m_readFailure : isSave ? m_saveFailure : std::optional<KeychainError>();
+    const auto &failure = isRead ? m_readFailure : isSave ? m_saveFailure : std::optional<SecretServiceError>();
     if (failure) {
         operation.promise->setException(std::make_exception_ptr(*failure));
     } else {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "session/authcredentialstore.h"
-#include "session/keychainerror.h"
+#include "session/secretserviceerror.h"
 
 #include <QFuture>
 #include <QMap>
@@ -37,8 +37,8 @@ public:
     int callCount(const QString &kind) const;
 
     void setDelay(int milliseconds) { m_delayMs = milliseconds; }
-    void failReads(std::optional<KeychainError> error) { m_readFailure = std::move(error); }
-    void failSaves(std::optional<KeychainError> error) { m_saveFailure = std::move(error); }
+    void failReads(std::optional<SecretServiceError> error) { m_readFailure = std::move(error); }
+    void failSaves(std::optional<SecretServiceError> error) { m_saveFailure = std::move(error); }
 
     /// While held, a save at the front of the queue waits (and everything behind it).
     void holdSaves() { m_holdSaves = true; }
@@ -67,8 +67,8 @@ private:
     bool m_scheduled = false;
     bool m_holdSaves = false;
     int m_delayMs = 0;
-    std::optional<KeychainError> m_readFailure;
-    std::optional<KeychainError> m_saveFailure;
+    std::optional<SecretServiceError> m_readFailure;
+    std::optional<SecretServiceError> m_saveFailure;
 };
 
 } // namespace quendel::test

@@ -4,6 +4,7 @@
 #include "transcripts/audio/transcriptaudiorelay.h"
 
 #include <QNetworkReply>
+#include <QTcpSocket>
 
 using namespace quendel;
 using namespace quendel::test;
@@ -93,6 +94,73 @@ TEST_F(TranscriptAudioRelayTest, TheHostsRefusalReachesThePlayer)
     ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
     EXPECT_TRUE(reply->readAll().isEmpty());
+}
+
+// Raw connections, as a hostile local client would open them.
+std::unique_ptr<QTcpSocket> connectTo(const QUrl &url)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QHostAddress::LocalHost, quint16(url.port()));
+    return socket;
+}
+
+QByteArray answerTo(QTcpSocket &socket, const QByteArray &request)
+{
+    socket.write(request);
+    waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState || socket.bytesAvailable() > 0; });
+    waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; });
+    return socket.readAll();
+}
+
+TEST_F(TranscriptAudioRelayTest, RequestsNamingAnotherHostAreRefused)
+{
+    const auto loader = makeLoader(audioURL());
+    TranscriptAudioRelay relay(*loader, QStringLiteral("f-1.ogg"));
+    ASSERT_TRUE(relay.listen());
+    const QByteArray path = relay.url().path(QUrl::FullyEncoded).toLatin1();
+    const QByteArray port = QByteArray::number(relay.url().port());
+    const QList<std::pair<QByteArray, QByteArray>> cases = {
+        {"Host: 127.0.0.1:" + port + "\r\n", "HTTP/1.1 200"},
+        {"host:  127.0.0.1:" + port + " \r\n", "HTTP/1.1 200"},
+        {"Host: rebound.example.com:" + port + "\r\n", "HTTP/1.1 403"},
+        {"Host: localhost:" + port + "\r\n", "HTTP/1.1 403"},
+        {"", "HTTP/1.1 403"},
+    };
+    for (const auto &[hostLine, status] : cases) {
+        const auto socket = connectTo(relay.url());
+        const QByteArray answer = answerTo(*socket, "HEAD " + path + " HTTP/1.1\r\n" + hostLine + "\r\n");
+        EXPECT_TRUE(answer.startsWith(status)) << hostLine.toStdString() << answer.toStdString();
+    }
+    EXPECT_EQ(server.requestCount(), 2) << "only the requests naming the relay went upstream";
+}
+
+TEST_F(TranscriptAudioRelayTest, HalfOpenRequestsAreClosedAndTheirNumberIsCapped)
+{
+    const auto loader = makeLoader(audioURL());
+    TranscriptAudioRelay relay(*loader, QStringLiteral("f-1.ogg"));
+    ASSERT_TRUE(relay.listen());
+    const QByteArray partial = "GET " + relay.url().path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: 127.0";
+
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int index = 0; index < TranscriptAudioRelay::maxConnections; ++index) {
+        held.push_back(connectTo(relay.url()));
+        held.back()->write(partial);
+    }
+    // One more than the cap is turned away at once, while the others wait for the rest of their requests.
+    const auto extra = connectTo(relay.url());
+    EXPECT_TRUE(answerTo(*extra, partial).startsWith("HTTP/1.1 503"));
+    for (const auto &socket : held)
+        EXPECT_EQ(socket->state(), QAbstractSocket::ConnectedState);
+
+    // Past the timeout each held connection is answered and closed, and the relay serves again.
+    for (const auto &socket : held) {
+        ASSERT_TRUE(waitUntil([&] { return socket->state() == QAbstractSocket::UnconnectedState; },
+                              TranscriptAudioRelay::requestTimeout + std::chrono::seconds(10)));
+        EXPECT_TRUE(socket->readAll().startsWith("HTTP/1.1 408"));
+    }
+    std::unique_ptr<QNetworkReply> reply(send(relay.url(), "GET", "bytes=0-9"));
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 206);
 }
 
 } // namespace

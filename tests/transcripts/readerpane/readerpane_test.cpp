@@ -162,11 +162,11 @@ TEST_F(ReaderPaneTest, ShowingTheSummaryScrollsUpOnlyWithItsText)
 TEST_F(ReaderPaneTest, CopyPutsTheTrimmedTextOnTheClipboardWithAToast)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    EXPECT_FALSE(copyTextToPasteboard(QStringLiteral("  \n "), *toasts));
+    EXPECT_FALSE(copyTextToClipboard(QStringLiteral("  \n "), *toasts));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_FALSE(toasts->toast());
 
-    EXPECT_TRUE(copyTextToPasteboard(QStringLiteral("  x "), *toasts));
+    EXPECT_TRUE(copyTextToClipboard(QStringLiteral("  x "), *toasts));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("x"));
     ASSERT_TRUE(toasts->toast());
     EXPECT_EQ(toasts->toast()->message, QStringLiteral("Text copied."));

@@ -9,6 +9,7 @@
 #include "ui/shell/workspacerailbutton.h"
 #include "testsupport.h"
 #include "ui/uitestsupport.h"
+#include "ui/design/plaintext.h"
 
 #include <QTest>
 
@@ -106,14 +107,14 @@ TEST_F(IconRailTest, OnlyAskAndAnOpenLibraryShowSelected)
 TEST_F(IconRailTest, AccountButtonNamesTheUserAndTogglesTheMenu)
 {
     WorkspaceAccountButton *account = rail.accountButton();
-    EXPECT_EQ(account->toolTip(), QStringLiteral("Account"));
+    EXPECT_EQ(account->toolTip(), plainRichText(QStringLiteral("Account")));
     EXPECT_EQ(account->accessibleName(), QStringLiteral("Account"));
     EXPECT_EQ(account->picture()->initials(), QStringLiteral("?"));
 
     UserProfile nameless;
     nameless.email = QStringLiteral("ada@example.com");
     state.setAccountUser(nameless);
-    EXPECT_EQ(account->toolTip(), QStringLiteral("ada@example.com"));
+    EXPECT_EQ(account->toolTip(), plainRichText(QStringLiteral("ada@example.com")));
     EXPECT_EQ(account->picture()->initials(), QStringLiteral("AD"));
 
     UserProfile named = nameless;

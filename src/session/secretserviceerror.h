@@ -8,14 +8,14 @@ namespace quendel {
 
 /// A failure of the secret store: the Secret Service is missing, locked or answered with an error
 /// (`UnexpectedStatus`), or the stored secret is not text (`InvalidItemData`). Never means "no item".
-class KeychainError : public Error {
+class SecretServiceError : public Error {
 public:
     enum class Kind { UnexpectedStatus, InvalidItemData };
     /// Why an `UnexpectedStatus` happened; the user sees only the status.
     enum class Reason { Unavailable, Locked, Failed };
 
-    static KeychainError unexpectedStatus(int status, Reason reason, QString detail);
-    static KeychainError invalidItemData();
+    static SecretServiceError unexpectedStatus(int status, Reason reason, QString detail);
+    static SecretServiceError invalidItemData();
 
     Kind kind() const { return m_kind; }
     Reason reason() const { return m_reason; }
@@ -28,7 +28,7 @@ public:
     QString text() const override;
 
 private:
-    KeychainError(Kind kind, int status, Reason reason, QString detail);
+    SecretServiceError(Kind kind, int status, Reason reason, QString detail);
 
     Kind m_kind;
     int m_status;

@@ -1,7 +1,7 @@
-#include "session/keychainstore.h"
+#include "session/secretservicestore.h"
 
 #include "core/serialworker.h"
-#include "session/keychainerror.h"
+#include "session/secretserviceerror.h"
 
 #include <QStringDecoder>
 #include <QCoro/QCoroFuture>
@@ -63,17 +63,17 @@ struct Attributes {
 
 [[noreturn]] void throwFor(const GError *error)
 {
-    auto reason = KeychainError::Reason::Failed;
+    auto reason = SecretServiceError::Reason::Failed;
     if (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR)
-        reason = KeychainError::Reason::Unavailable;
+        reason = SecretServiceError::Reason::Unavailable;
     else if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED)
-        reason = KeychainError::Reason::Locked;
-    throw KeychainError::unexpectedStatus(error->code, reason, QString::fromUtf8(error->message));
+        reason = SecretServiceError::Reason::Locked;
+    throw SecretServiceError::unexpectedStatus(error->code, reason, QString::fromUtf8(error->message));
 }
 
 [[noreturn]] void throwLocked()
 {
-    throw KeychainError::unexpectedStatus(SECRET_ERROR_IS_LOCKED, KeychainError::Reason::Locked,
+    throw SecretServiceError::unexpectedStatus(SECRET_ERROR_IS_LOCKED, SecretServiceError::Reason::Locked,
                                           QStringLiteral("The keyring is locked."));
 }
 
@@ -84,7 +84,7 @@ SecretService *connectToService()
     if (!service) {
         if (holder.error)
             throwFor(holder.error);
-        throw KeychainError::unexpectedStatus(SECRET_ERROR_PROTOCOL, KeychainError::Reason::Unavailable,
+        throw SecretServiceError::unexpectedStatus(SECRET_ERROR_PROTOCOL, SecretServiceError::Reason::Unavailable,
                                               QStringLiteral("No Secret Service."));
     }
     return service;
@@ -122,7 +122,7 @@ std::optional<QString> readItem(const QString &serviceName, const QString &accou
         throwLocked();
     SecretValue *value = secret_item_get_secret(item);
     if (!value)
-        throw KeychainError::invalidItemData();
+        throw SecretServiceError::invalidItemData();
     gsize length = 0;
     const gchar *data = secret_value_get(value, &length);
     const QByteArray bytes(data, qsizetype(length));
@@ -130,7 +130,7 @@ std::optional<QString> readItem(const QString &serviceName, const QString &accou
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
-        throw KeychainError::invalidItemData();
+        throw SecretServiceError::invalidItemData();
     return text;
 }
 
@@ -170,7 +170,7 @@ void saveItem(const QString &serviceName, const QString &account, const QString 
     if (holder.error)
         throwFor(holder.error);
     if (!collection.ptr)
-        throw KeychainError::unexpectedStatus(SECRET_ERROR_NO_SUCH_OBJECT, KeychainError::Reason::Failed,
+        throw SecretServiceError::unexpectedStatus(SECRET_ERROR_NO_SUCH_OBJECT, SecretServiceError::Reason::Failed,
                                               QStringLiteral("The keyring has no default collection."));
     if (secret_collection_get_locked(collection.ptr))
         throwLocked();
@@ -200,47 +200,47 @@ void deleteItem(const QString &serviceName, const QString &account)
 
 /// libsecret keeps one connection per process and is not safe to use from several threads, so
 /// every store shares one worker thread.
-SerialWorker &keychainWorker()
+SerialWorker &secretServiceWorker()
 {
-    static SerialWorker worker(QStringLiteral("com.quendel.auth.keychain"));
+    static SerialWorker worker(QStringLiteral("com.quendel.auth.secret_service"));
     return worker;
 }
 
 } // namespace
 
-KeychainStore::KeychainStore(QString service)
+SecretServiceStore::SecretServiceStore(QString service)
     : m_service(std::move(service))
-    , m_worker(keychainWorker())
+    , m_worker(secretServiceWorker())
 {
 }
 
-KeychainStore::~KeychainStore() = default;
+SecretServiceStore::~SecretServiceStore() = default;
 
-QCoro::Task<std::optional<QString>> KeychainStore::readString(QString account)
+QCoro::Task<std::optional<QString>> SecretServiceStore::readString(QString account)
 {
     // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.
     auto reading = m_worker.submit([service = m_service, account] { return readItem(service, account); });
     co_return co_await reading;
 }
 
-QCoro::Task<void> KeychainStore::save(QString value, QString account)
+QCoro::Task<void> SecretServiceStore::save(QString value, QString account)
 {
     auto saving = m_worker.submit([service = m_service, account, value] { saveItem(service, account, value); });
     co_await saving;
 }
 
-void KeychainStore::remove(QString account)
+void SecretServiceStore::remove(QString account)
 {
     m_worker.post([service = m_service, account] {
         try {
             deleteItem(service, account);
-        } catch (const KeychainError &) {
+        } catch (const SecretServiceError &) {
             // Nobody waits for a deletion; a failure leaves the item for the next sign-out.
         }
     });
 }
 
-void KeychainStore::waitForIdle()
+void SecretServiceStore::waitForIdle()
 {
     m_worker.waitForIdle();
 }

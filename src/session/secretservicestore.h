@@ -10,10 +10,10 @@ class SerialWorker;
 /// attributes "service" and "account". Every Secret Service call runs on the store's own worker
 /// thread, so a slow or missing service never blocks the main thread; nothing ever asks the user to
 /// unlock, so a locked keyring is reported as an error instead of waiting for a prompt.
-class KeychainStore : public AuthCredentialStore {
+class SecretServiceStore : public AuthCredentialStore {
 public:
-    explicit KeychainStore(QString service);
-    ~KeychainStore() override;
+    explicit SecretServiceStore(QString service);
+    ~SecretServiceStore() override;
 
     QString service() const { return m_service; }
 

@@ -1,5 +1,5 @@
-#include "session/keychainerror.h"
-#include "session/keychainstore.h"
+#include "session/secretserviceerror.h"
+#include "session/secretservicestore.h"
 
 #include "testsupport.h"
 
@@ -63,11 +63,11 @@ QStringList secretsInKeyring(const QString &service, const QString &itemAccount)
     return secrets;
 }
 
-std::optional<KeychainError> keychainFailure(const std::function<void()> &call)
+std::optional<SecretServiceError> keychainFailure(const std::function<void()> &call)
 {
     try {
         call();
-    } catch (const KeychainError &error) {
+    } catch (const SecretServiceError &error) {
         return error;
     }
     return std::nullopt;
@@ -75,16 +75,16 @@ std::optional<KeychainError> keychainFailure(const std::function<void()> &call)
 
 } // namespace
 
-TEST(KeychainStore, ReadsNothingForAnAccountNeverSaved)
+TEST(SecretServiceStore, ReadsNothingForAnAccountNeverSaved)
 {
-    KeychainStore store(freshService());
+    SecretServiceStore store(freshService());
     EXPECT_EQ(await(store.readString(account)), std::nullopt);
 }
 
-TEST(KeychainStore, SavingTwiceLeavesOneItemWithTheSecondValue)
+TEST(SecretServiceStore, SavingTwiceLeavesOneItemWithTheSecondValue)
 {
     const QString service = freshService();
-    KeychainStore store(service);
+    SecretServiceStore store(service);
     await(store.save(QStringLiteral("first-token"), account));
     await(store.save(QStringLiteral("second-token ünïcode"), account));
     EXPECT_EQ(await(store.readString(account)), QStringLiteral("second-token ünïcode"));
@@ -94,10 +94,10 @@ TEST(KeychainStore, SavingTwiceLeavesOneItemWithTheSecondValue)
     store.waitForIdle();
 }
 
-TEST(KeychainStore, ReadQueuedRightAfterADeleteSeesNoItem)
+TEST(SecretServiceStore, ReadQueuedRightAfterADeleteSeesNoItem)
 {
     const QString service = freshService();
-    KeychainStore store(service);
+    SecretServiceStore store(service);
     await(store.save(QStringLiteral("token"), account));
     store.remove(account);
     EXPECT_EQ(await(store.readString(account)), std::nullopt);
@@ -107,11 +107,11 @@ TEST(KeychainStore, ReadQueuedRightAfterADeleteSeesNoItem)
     EXPECT_EQ(await(store.readString(account)), std::nullopt);
 }
 
-TEST(KeychainStore, AccountsAndServicesAreSeparate)
+TEST(SecretServiceStore, AccountsAndServicesAreSeparate)
 {
     const QString service = freshService();
-    KeychainStore store(service);
-    KeychainStore other(freshService());
+    SecretServiceStore store(service);
+    SecretServiceStore other(freshService());
     await(store.save(QStringLiteral("a"), QStringLiteral("one")));
     await(store.save(QStringLiteral("b"), QStringLiteral("two")));
     EXPECT_EQ(await(store.readString(QStringLiteral("one"))), QStringLiteral("a"));
@@ -119,10 +119,10 @@ TEST(KeychainStore, AccountsAndServicesAreSeparate)
     EXPECT_EQ(await(other.readString(QStringLiteral("one"))), std::nullopt);
 }
 
-TEST(KeychainStore, AnItemThatIsNotTextIsInvalidItemData)
+TEST(SecretServiceStore, AnItemThatIsNotTextIsInvalidItemData)
 {
     const QString service = freshService();
-    KeychainStore store(service);
+    SecretServiceStore store(service);
     await(store.save(QStringLiteral("placeholder"), account));
     // Overwrite the secret with bytes that are not UTF-8, as another program might.
     GError *error = nullptr;
@@ -136,21 +136,21 @@ TEST(KeychainStore, AnItemThatIsNotTextIsInvalidItemData)
 
     const auto failure = keychainFailure([&] { await(store.readString(account)); });
     ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->kind(), KeychainError::Kind::InvalidItemData);
+    EXPECT_EQ(failure->kind(), SecretServiceError::Kind::InvalidItemData);
     EXPECT_EQ(failure->text(), QStringLiteral("Keyring item data is invalid."));
 }
 
-TEST(KeychainError, StatusTextHasPlainDigits)
+TEST(SecretServiceError, StatusTextHasPlainDigits)
 {
-    const auto error = KeychainError::unexpectedStatus(-25300, KeychainError::Reason::Failed, {});
+    const auto error = SecretServiceError::unexpectedStatus(-25300, SecretServiceError::Reason::Failed, {});
     EXPECT_EQ(error.text(), QStringLiteral("Keyring error: -25300."));
-    EXPECT_EQ(error.localizationKey(), QStringLiteral("keychain.error.status"));
+    EXPECT_EQ(error.localizationKey(), QStringLiteral("secret_service.error.status"));
 }
 
 // Runs only as the child process of the test below, on a bus without a Secret Service.
-TEST(KeychainStoreChild, DISABLED_EveryCallFailsPromptlyWithoutBlocking)
+TEST(SecretServiceStoreChild, DISABLED_EveryCallFailsPromptlyWithoutBlocking)
 {
-    KeychainStore store(QStringLiteral("io.tarnelo.Quendel.auth"));
+    SecretServiceStore store(QStringLiteral("io.tarnelo.Quendel.auth"));
     QElapsedTimer elapsed;
     elapsed.start();
 
@@ -163,19 +163,19 @@ TEST(KeychainStoreChild, DISABLED_EveryCallFailsPromptlyWithoutBlocking)
     EXPECT_FALSE(read.isReady());
     const auto readFailure = keychainFailure([&] { await(std::move(read)); });
     ASSERT_TRUE(readFailure);
-    EXPECT_EQ(readFailure->kind(), KeychainError::Kind::UnexpectedStatus);
-    EXPECT_EQ(readFailure->reason(), KeychainError::Reason::Unavailable);
+    EXPECT_EQ(readFailure->kind(), SecretServiceError::Kind::UnexpectedStatus);
+    EXPECT_EQ(readFailure->reason(), SecretServiceError::Reason::Unavailable);
 
     const auto saveFailure = keychainFailure([&] { await(store.save(QStringLiteral("token"), account)); });
     ASSERT_TRUE(saveFailure);
-    EXPECT_EQ(saveFailure->reason(), KeychainError::Reason::Unavailable);
+    EXPECT_EQ(saveFailure->reason(), SecretServiceError::Reason::Unavailable);
     store.remove(account);
     EXPECT_TRUE(keychainFailure([&] { await(store.readString(account)); }));
     EXPECT_GT(ticks, 0);
     EXPECT_LT(elapsed.elapsed(), 5000);
 }
 
-TEST(KeychainStoreWithoutSecretService, EveryCallEndsWithAKeychainError)
+TEST(SecretServiceStoreWithoutSecretService, EveryCallEndsWithASecretServiceError)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -206,7 +206,7 @@ TEST(KeychainStoreWithoutSecretService, EveryCallEndsWithAKeychainError)
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=KeychainStoreChild.*"),
+                    {QStringLiteral("--gtest_filter=SecretServiceStoreChild.*"),
                      QStringLiteral("--gtest_also_run_disabled_tests")});
         ASSERT_TRUE(child.waitForFinished(30000));
         const QByteArray output = child.readAll();
