@@ -113,7 +113,7 @@ void RecordingRecoveryOffer::showOffer()
     offer->setWindowTitle(text("app.name", "Quendel"));
     offer->setText(text("recording.recovery.title", "Send the interrupted recording?"));
     offer->setInformativeText(text("recording.recovery.message",
-                                   "A recording of %@ was interrupted before it was sent. Send it now, or discard it.",
+                                   "A recording of %1 was interrupted before it was sent. Send it now, or discard it.",
                                    {RecordingViewModel::elapsedText(m_seconds)}));
     QAbstractButton *discard = offer->addButton(text("recording.recovery.discard", "Discard"), QMessageBox::DestructiveRole);
     QAbstractButton *later = offer->addButton(text("recording.recovery.later", "Later"), QMessageBox::RejectRole);

@@ -192,7 +192,7 @@ QWidget *TranscriptReaderColumn::makeUtterancesView(bool canEdit)
     connect(document, &TranscriptRowDocumentView::contentHeightChanged, document,
             [document](qreal height) { document->setFixedHeight(std::min(qCeil(height), QWIDGETSIZE_MAX)); });
     TranscriptReaderActions actions;
-    actions.copy = [this](const QString &text) { copyTextToPasteboard(text, m_controller.toasts()); };
+    actions.copy = [this](const QString &text) { copyTextToClipboard(text, m_controller.toasts()); };
     actions.seek = [this](qint64 startMs) { m_controller.jumpToPlayback(startMs); };
     m_passages->addActions(actions);
     document->setActions(actions);

@@ -14,7 +14,7 @@
 #include "recording/flow/recordingviewmodel.h"
 #include "screenshotfolder.h"
 #include "session/authmanager.h"
-#include "session/keychainstore.h"
+#include "session/secretservicestore.h"
 #include "session/views/authrootview.h"
 #include "session/views/loginview.h"
 #include "settings/quendelsettingsview.h"
@@ -50,8 +50,8 @@ const QString organizationUuid = QStringLiteral("b2e4c6a8-1f3d-4e5b-8c7a-9d0e1f2
 
 std::optional<QString> storedRefreshToken()
 {
-    KeychainStore keychain(QStringLiteral("io.tarnelo.Quendel.auth"));
-    return await(keychain.readString(AuthManager::refreshTokenAccount()));
+    SecretServiceStore secretStore(QStringLiteral("io.tarnelo.Quendel.auth"));
+    return await(secretStore.readString(AuthManager::refreshTokenAccount()));
 }
 
 class ShellFlowJourney : public ShellJourney {

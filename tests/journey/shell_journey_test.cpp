@@ -11,7 +11,7 @@
 #include "app/quendelapp.h"
 #include "recording/flow/recordingviewmodel.h"
 #include "session/authmanager.h"
-#include "session/keychainstore.h"
+#include "session/secretservicestore.h"
 #include "session/views/authrootview.h"
 #include "session/views/loginview.h"
 #include "session/workspacestore.h"
