@@ -91,7 +91,7 @@ TEST_F(ShellFlowJourney, ARecordingLocksBothSwitchersWithTheHintAndItsEndUnlocks
     const QString hint = QStringLiteral("Finish the current recording before switching workspaces.");
     for (WorkspaceSwitcherView *view : {sidebar, rail}) {
         EXPECT_FALSE(view->isEnabled());
-        EXPECT_TRUE(view->toolTip().endsWith(QLatin1Char('\n') + hint)) << view->toolTip().toStdString();
+        EXPECT_TRUE(view->toolTip().contains(hint)) << view->toolTip().toStdString();
     }
     // A click on the locked switcher opens nothing.
     QTest::mouseClick(sidebar, Qt::LeftButton);

@@ -101,11 +101,11 @@ TEST_F(MarkdownScreenshotTest, NarrowAnswerScrollsWideBlocksAndSelectsAcrossBloc
     QWidget &window = shown.window;
     TranscriptMarkdownView *view = shown.view;
 
-    // The table (block 6) and the code (block 7) are wider than the view.
+    // The table (block 6) wraps its cells to the width; the code (block 7) is wider than the view and scrolls.
     ASSERT_EQ(view->blocks().at(6).kind, MarkdownBlock::Kind::Table);
-    ASSERT_NE(view->horizontalScrollBar(6), nullptr);
+    EXPECT_EQ(view->horizontalScrollBar(6), nullptr);
     ASSERT_NE(view->horizontalScrollBar(7), nullptr);
-    view->horizontalScrollBar(6)->setValue(view->horizontalScrollBar(6)->maximum());
+    view->horizontalScrollBar(7)->setValue(view->horizontalScrollBar(7)->maximum());
     // From the first paragraph into the first list item.
     const auto [firstRun, unused] = view->document().runsOfBlock(1);
     const auto [itemRun, unused2] = view->document().runsOfBlock(3);
