@@ -63,7 +63,7 @@ QStringList secretsInKeyring(const QString &service, const QString &itemAccount)
     return secrets;
 }
 
-std::optional<SecretServiceError> keychainFailure(const std::function<void()> &call)
+std::optional<SecretServiceError> secretStoreFailure(const std::function<void()> &call)
 {
     try {
         call();
@@ -134,7 +134,7 @@ TEST(SecretServiceStore, AnItemThatIsNotTextIsInvalidItemData)
     g_list_free_full(items, g_object_unref);
     secret_value_unref(bytes);
 
-    const auto failure = keychainFailure([&] { await(store.readString(account)); });
+    const auto failure = secretStoreFailure([&] { await(store.readString(account)); });
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->kind(), SecretServiceError::Kind::InvalidItemData);
     EXPECT_EQ(failure->text(), QStringLiteral("Keyring item data is invalid."));
@@ -161,16 +161,16 @@ TEST(SecretServiceStoreChild, DISABLED_EveryCallFailsPromptlyWithoutBlocking)
     ticker.start(1);
     auto read = store.readString(account);
     EXPECT_FALSE(read.isReady());
-    const auto readFailure = keychainFailure([&] { await(std::move(read)); });
+    const auto readFailure = secretStoreFailure([&] { await(std::move(read)); });
     ASSERT_TRUE(readFailure);
     EXPECT_EQ(readFailure->kind(), SecretServiceError::Kind::UnexpectedStatus);
     EXPECT_EQ(readFailure->reason(), SecretServiceError::Reason::Unavailable);
 
-    const auto saveFailure = keychainFailure([&] { await(store.save(QStringLiteral("token"), account)); });
+    const auto saveFailure = secretStoreFailure([&] { await(store.save(QStringLiteral("token"), account)); });
     ASSERT_TRUE(saveFailure);
     EXPECT_EQ(saveFailure->reason(), SecretServiceError::Reason::Unavailable);
     store.remove(account);
-    EXPECT_TRUE(keychainFailure([&] { await(store.readString(account)); }));
+    EXPECT_TRUE(secretStoreFailure([&] { await(store.readString(account)); }));
     EXPECT_GT(ticks, 0);
     EXPECT_LT(elapsed.elapsed(), 5000);
 }
