@@ -27,12 +27,13 @@ struct Side {
 struct Timing {
     double minimum = 0;
     double median = 0;
+    double maximum = 0;
 };
 
 inline Timing timingOf(std::vector<double> milliseconds)
 {
     std::sort(milliseconds.begin(), milliseconds.end());
-    return {milliseconds.front(), milliseconds[milliseconds.size() / 2]};
+    return {milliseconds.front(), milliseconds[milliseconds.size() / 2], milliseconds.back()};
 }
 
 /// User and system time of this process's threads and of its finished child processes, in ms.
@@ -62,19 +63,29 @@ inline Measured measure(const std::function<qint64()> &run, qint64 &checksum)
     return {wall, cpuMilliseconds() - cpuBefore};
 }
 
-inline void printRatio(const char *what, const Side &first, const Side &other, Timing ours, Timing theirs, double goal)
+/// The first side's time over the other's in each round: how far single rounds stray from the medians.
+inline Timing roundRatios(const std::vector<double> &ours, const std::vector<double> &theirs)
+{
+    std::vector<double> ratios;
+    for (std::size_t round = 0; round < ours.size(); ++round)
+        ratios.push_back(ours[round] / theirs[round]);
+    return timingOf(ratios);
+}
+
+inline void printRatio(const char *what, const Side &first, const Side &other, Timing ours, Timing theirs,
+                       Timing perRound, double goal)
 {
     const double medianRatio = ours.median / theirs.median;
-    std::printf("  %sratio %s / %s: min %.3f  median %.3f", what, first.name.c_str(), other.name.c_str(),
-                ours.minimum / theirs.minimum, medianRatio);
+    std::printf("  %sratio %s / %s: min %.3f  median %.3f  (rounds %.3f to %.3f)", what, first.name.c_str(),
+                other.name.c_str(), ours.minimum / theirs.minimum, medianRatio, perRound.minimum, perRound.maximum);
     if (goal > 0)
-        std::printf("  (goal <= %.2f: %s)", goal, medianRatio <= goal ? "met" : "missed");
+        std::printf("  goal <= %.2f: %s", goal, medianRatio <= goal ? "met" : "missed");
     std::printf("\n");
 }
 
 enum class Cpu { ignored, compared };
 
-/// Runs `rounds` rounds, prints every side's minimum and median time and the first side's ratio to each of
+/// Runs `rounds` rounds, prints every side's minimum, median and maximum time and the first side's ratio to each of
 /// the others (in CPU time too when `cpu` says so). Returns 1 when the checksums disagree.
 inline int compareInTurns(const std::string &title, const std::vector<Side> &sides, int rounds, Cpu cpu = Cpu::ignored)
 {
@@ -95,18 +106,20 @@ inline int compareInTurns(const std::string &title, const std::vector<Side> &sid
     for (std::size_t index = 0; index < sides.size(); ++index) {
         wallTimings.push_back(timingOf(walls[index]));
         cpuTimings.push_back(timingOf(cpus[index]));
-        std::printf("  %-44s min %9.3f ms  median %9.3f ms", sides[index].name.c_str(), wallTimings[index].minimum,
-                    wallTimings[index].median);
+        std::printf("  %-44s min %9.3f ms  median %9.3f ms  max %9.3f ms", sides[index].name.c_str(),
+                    wallTimings[index].minimum, wallTimings[index].median, wallTimings[index].maximum);
         if (cpu == Cpu::compared)
-            std::printf("  CPU min %9.3f ms  median %9.3f ms", cpuTimings[index].minimum, cpuTimings[index].median);
+            std::printf("  CPU min %9.3f ms  median %9.3f ms  max %9.3f ms", cpuTimings[index].minimum,
+                        cpuTimings[index].median, cpuTimings[index].maximum);
         std::printf("  checksum %lld\n", static_cast<long long>(checksums[index]));
     }
     int result = 0;
     for (std::size_t index = 1; index < sides.size(); ++index) {
         printRatio(cpu == Cpu::compared ? "wall " : "", sides[0], sides[index], wallTimings[0], wallTimings[index],
-                   sides[index].goal);
+                   roundRatios(walls[0], walls[index]), sides[index].goal);
         if (cpu == Cpu::compared)
-            printRatio("CPU ", sides[0], sides[index], cpuTimings[0], cpuTimings[index], sides[index].cpuGoal);
+            printRatio("CPU ", sides[0], sides[index], cpuTimings[0], cpuTimings[index],
+                       roundRatios(cpus[0], cpus[index]), sides[index].cpuGoal);
         if (checksums[index] != checksums[0]) {
             std::printf("  CHECKSUM MISMATCH: %s read something else\n", sides[index].name.c_str());
             result = 1;

@@ -1,9 +1,11 @@
 // Decoding a 5 MB reply: the JSON wire layer (parse, converted key lookups, lenient readings) against
-// QJsonDocument and against the bare parser doing the same reads into the same values (QStrings, dates,
-// numbers), timed in turns.
+// QJsonDocument and against simdjson's DOM and on-demand APIs doing the same reads into the same values
+// (QStrings, dates, numbers), timed in turns. simdjson is used as its documentation shows: parsers and
+// the padded input kept across rounds, dates and flags read from the document's bytes.
 
 #include "api/json/json.h"
 #include "../inturns.h"
+#include "bytereads.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +14,8 @@
 #include <simdjson.h>
 
 using namespace quendel;
+using bench::integerFromDigits;
+using bench::qString;
 
 namespace {
 
@@ -126,14 +130,24 @@ qint64 qtJson(const QByteArray &bytes)
     return checksum;
 }
 
-QString qString(std::string_view text)
+// The flag's words read from the bytes, as the wire layer reads them.
+bool bytesAreTrueWord(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    std::string word(text);
+    for (char &c : word)
+        c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return word == "1" || word == "true" || word == "yes" || word == "on";
 }
 
-qint64 bareParser(simdjson::dom::parser &parser, const QByteArray &bytes)
+// simdjson's DOM as its documentation shows it: one parser and one padded input kept across parses,
+// values read straight from the document.
+qint64 simdjsonDom(simdjson::dom::parser &parser, const simdjson::padded_string &json)
 {
-    const simdjson::dom::element root = parser.parse(bytes.constData(), std::size_t(bytes.size()));
+    const simdjson::dom::element root = parser.parse(json);
     const simdjson::dom::object data = root["data"];
     qint64 checksum = bool(data["has_more"]) ? 1 : 0;
     for (const simdjson::dom::object object : data["transcripts"].get_array()) {
@@ -141,11 +155,10 @@ qint64 bareParser(simdjson::dom::parser &parser, const QByteArray &bytes)
         transcript.uuid = qString(object["uuid"]);
         transcript.id = QString::number(int64_t(object["id"]));
         transcript.title = qString(object["title"]);
-        transcript.createdAt = parseLenientDateString(qString(object["created_at"])).value_or(0);
+        transcript.createdAt = parseLenientDateString(std::string_view(object["created_at"])).value_or(0);
         transcript.updatedAt = secondsFromNumber(double(object["updated_at"]));
-        const std::string_view duration = object["duration_seconds"];
-        std::from_chars(duration.data(), duration.data() + duration.size(), transcript.durationSeconds);
-        transcript.starred = wordIsTrue(qString(object["starred"]));
+        transcript.durationSeconds = integerFromDigits(object["duration_seconds"]);
+        transcript.starred = bytesAreTrueWord(object["starred"]);
         transcript.isShared = bool(object["is_shared"]);
         transcript.language = qString(object["language"]);
         for (const simdjson::dom::element speaker : object["speakers"].get_array())
@@ -156,18 +169,48 @@ qint64 bareParser(simdjson::dom::parser &parser, const QByteArray &bytes)
     return checksum;
 }
 
+// simdjson's on-demand API, fields read in the order they are sent.
+qint64 simdjsonOnDemand(simdjson::ondemand::parser &parser, const simdjson::padded_string &json)
+{
+    simdjson::ondemand::document document = parser.iterate(json);
+    simdjson::ondemand::object data = document.find_field("data");
+    qint64 checksum = 0;
+    for (simdjson::ondemand::object object : data.find_field("transcripts").get_array()) {
+        Transcript transcript;
+        transcript.uuid = qString(object.find_field("uuid"));
+        transcript.id = QString::number(int64_t(object.find_field("id")));
+        transcript.title = qString(object.find_field("title"));
+        transcript.createdAt = parseLenientDateString(std::string_view(object.find_field("created_at"))).value_or(0);
+        transcript.updatedAt = secondsFromNumber(double(object.find_field("updated_at")));
+        transcript.durationSeconds = integerFromDigits(object.find_field("duration_seconds"));
+        transcript.starred = bytesAreTrueWord(object.find_field("starred"));
+        transcript.isShared = bool(object.find_field("is_shared"));
+        transcript.language = qString(object.find_field("language"));
+        for (std::string_view speaker : object.find_field("speakers").get_array())
+            transcript.speakers.append(qString(speaker));
+        transcript.score = double(object.find_field("score"));
+        checksum += transcript.checksum();
+    }
+    checksum += bool(data.find_field("has_more")) ? 1 : 0;
+    return checksum;
+}
+
 } // namespace
 
 int main()
 {
     const QByteArray bytes = fiveMegabyteDocument();
-    simdjson::dom::parser parser;
+    // The reply as a body arrives: the wire layer reads it in place. The peers get it padded once.
+    const simdjson::padded_string padded(bytes.constData(), std::size_t(bytes.size()));
+    simdjson::dom::parser domParser;
+    simdjson::ondemand::parser onDemandParser;
     return bench::compareInTurns(
         "Decoding a " + std::to_string(bytes.size() / 1024) + " KB reply with the same reads on every side",
         {
             {"wire layer", [&] { return wireLayer(bytes); }},
             {"QJsonDocument", [&] { return qtJson(bytes); }, 0.4, 0.4},
-            {"bare simdjson DOM", [&] { return bareParser(parser, bytes); }, 1.5, 1.5},
+            {"simdjson DOM", [&] { return simdjsonDom(domParser, padded); }},
+            {"simdjson on-demand", [&] { return simdjsonOnDemand(onDemandParser, padded); }, 1.5, 1.5},
         },
         30, bench::Cpu::compared);
 }

@@ -1,9 +1,11 @@
 // Converting a recording: the application's whole conversion step against ffmpeg run alone on the same
 // file with the same arguments, in turns, wall time and CPU time (ffmpeg's included) side by side. The
-// step should cost no more than ffmpeg does. Each side's checksum is the size of the Ogg/Opus file it
-// made.
+// step runs that same ffmpeg, so it can only cost ffmpeg alone plus its own overhead: the goal is a
+// median ratio of at most 1.03. A single-threaded encode on a shared machine varies from round to
+// round, so the default is many rounds and the spread of the single rounds is printed beside the
+// medians. Each side's checksum is the size of the Ogg/Opus file it made.
 //
-// Usage: conversion_bench [minutes, default 60] [rounds, default 3]
+// Usage: conversion_bench [minutes, default 10] [rounds, default 9]
 
 #include "../inturns.h"
 #include "recording/conversion/audioconversionsettings.h"
@@ -48,7 +50,9 @@ qint64 ffmpegAlone(const QString &recordingPath)
                                                            quendel::FfmpegProgressLines::Off);
     QProcess ffmpeg;
     ffmpeg.setStandardOutputFile(QProcess::nullDevice());
-    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
+    // Without input, as the application runs it: ffmpeg left with an open standard input looks at it
+    // for key presses all through the encode.
+    ffmpeg.start(QStringLiteral("ffmpeg"), arguments, QIODevice::ReadOnly);
     if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0)
         return -1;
     return sizeOfAndRemove(output);
@@ -61,8 +65,8 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
     QCoreApplication app(argc, argv);
-    const int minutes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int minutes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
 
     // A mono 48 kHz recording, as the recorder writes it, inside the storage root.
     const QString root = home.filePath(QStringLiteral("Quendel Recordings"));

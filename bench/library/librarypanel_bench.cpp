@@ -1,6 +1,8 @@
 // What 10,000 transcripts cost in the library panel: the panel's list (its model rebuilt and the
-// first screen painted, then one page scrolled and painted) against a plain QListView over a
-// QStringListModel of the same titles doing the same, in turns in one run. The library comes from
+// first screen painted; then one page scrolled and painted) against a QListView over a
+// QStringListModel of the same titles doing the same, in turns in one run. The plain list is set up
+// as Qt advises for a long list of rows of one height (uniform item sizes). Each view lays its rows
+// out as it does in the application, on the event-loop turn after the reset. The library comes from
 // the stand-in service. Prints both times and their ratio; the panel aims to stay within twice the
 // plain list.
 
@@ -53,17 +55,22 @@ json library()
     return rows;
 }
 
-/// Rebuilds the view's content, paints the first screen, then scrolls one page and paints again;
-/// returns how many rows the view holds.
-qint64 resetPaintAndScroll(QAbstractItemView &view, const std::function<void()> &reset)
+/// Rebuilds the view's content, lets it lay its rows out and paints the first screen; returns how
+/// many rows the view holds.
+qint64 fillAndPaint(QAbstractItemView &view, const std::function<void()> &reset)
 {
     view.verticalScrollBar()->setValue(0);
     reset();
-    // Both lay their items out now rather than on a later event-loop turn.
-    view.doItemsLayout();
+    QCoreApplication::processEvents();
     view.viewport()->repaint();
+    return view.model()->rowCount();
+}
+
+/// Scrolls one page down (back to the top at the end) and paints; returns how many rows the view holds.
+qint64 scrollOnePage(QAbstractItemView &view)
+{
     QScrollBar *bar = view.verticalScrollBar();
-    bar->setValue(bar->value() + bar->pageStep());
+    bar->setValue(bar->value() + bar->pageStep() >= bar->maximum() ? 0 : bar->value() + bar->pageStep());
     view.viewport()->repaint();
     return view.model()->rowCount();
 }
@@ -110,19 +117,24 @@ int main(int argc, char **argv)
         titles.append(transcript.displayTitle());
     QStringListModel plainModel;
     QListView plainView;
+    plainView.setUniformItemSizes(true);
     plainView.setModel(&plainModel);
     plainView.resize(320, 800);
     plainView.show();
     QCoreApplication::processEvents();
 
     const int rowsBeforeTranscripts = panel.model().rowOfTranscript(list.transcripts().first().recordId);
-    return bench::compareInTurns(
-        "10,000 transcripts: model reset, first paint, one page scrolled",
+    const int fillResult = bench::compareInTurns(
+        "10,000 transcripts: model reset, rows laid out, first screen painted",
         {{"library panel (model and delegate)",
-          [&] {
-              return resetPaintAndScroll(panelView, [&] { panel.model().rebuild(); }) - rowsBeforeTranscripts;
-          }},
-         {"QListView over QStringListModel", [&] { return resetPaintAndScroll(plainView, [&] { plainModel.setStringList(titles); }); },
-          2.0}},
+          [&] { return fillAndPaint(panelView, [&] { panel.model().rebuild(); }) - rowsBeforeTranscripts; }},
+         {"QListView, uniform item sizes, over QStringListModel",
+          [&] { return fillAndPaint(plainView, [&] { plainModel.setStringList(titles); }); }, 2.0}},
         15);
+    const int scrollResult = bench::compareInTurns(
+        "10,000 transcripts: one page scrolled and painted",
+        {{"library panel (model and delegate)", [&] { return scrollOnePage(panelView) - rowsBeforeTranscripts; }},
+         {"QListView, uniform item sizes, over QStringListModel", [&] { return scrollOnePage(plainView); }, 2.0}},
+        15);
+    return fillResult | scrollResult;
 }

@@ -1,13 +1,14 @@
-// The library's work per keystroke and per filter change over 10,000 loaded transcripts, against a
-// plain case-insensitive QString::contains loop over the same titles. The pairs run in turns; the
-// medians and their ratios are printed, and one keystroke must stay within 3 times the plain loop.
+// The library's work per keystroke and per filter change over 10,000 loaded transcripts, against
+// plain loops finding the same rows: case-insensitive QString::contains over each row's title, source
+// and collection names, and a loop keeping the starred rows of one collection. The pairs run in
+// turns and must find the same rows; min, median and max of each and their ratios are printed. One
+// keystroke aims to stay within 3 times the plain loop, a filter change within 2 times.
 
+#include "../inturns.h"
 #include "transcripts/library/transcriptrowfilter.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <algorithm>
-#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -52,83 +53,63 @@ const QList<TranscriptSummary> &library()
     return rows;
 }
 
-const QStringList &titles()
+// The rows found, as one number.
+qint64 checksumOf(const QList<TranscriptSummary> &rows)
 {
-    static const QStringList list = [] {
-        QStringList made;
-        for (const TranscriptSummary &row : library())
-            made.append(row.headline);
-        return made;
-    }();
-    return list;
+    qint64 sum = 0;
+    for (const TranscriptSummary &row : rows)
+        sum += row.recordId.toLongLong();
+    return sum;
 }
 
-qsizetype plainLoop(const QString &query)
+// The peers hand back the rows they found, as the library does.
+qint64 plainSearch(const QString &query)
 {
-    qsizetype found = 0;
-    for (const QString &title : titles())
-        found += title.contains(query, Qt::CaseInsensitive) ? 1 : 0;
-    return found;
-}
-
-qsizetype keystrokeSearch() { return matchTranscriptRows(library(), keystroke).size(); }
-qsizetype collectionFilter() { return filterTranscriptRows(library(), collectionNamed(2), true).size(); }
-
-void BM_PlainContainsLoop(benchmark::State &state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(plainLoop(keystroke));
-}
-BENCHMARK(BM_PlainContainsLoop)->Unit(benchmark::kMicrosecond);
-
-void BM_LocalSearchKeystroke(benchmark::State &state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(keystrokeSearch());
-}
-BENCHMARK(BM_LocalSearchKeystroke)->Unit(benchmark::kMicrosecond);
-
-void BM_LibraryFilter(benchmark::State &state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(collectionFilter());
-}
-BENCHMARK(BM_LibraryFilter)->Unit(benchmark::kMicrosecond);
-
-/// Median microseconds of `work` and of the plain loop, measured in alternating turns.
-std::pair<double, double> inTurns(const std::function<qsizetype()> &work)
-{
-    constexpr int turns = 41;
-    std::vector<double> ours;
-    std::vector<double> plain;
-    for (int turn = 0; turn < turns; ++turn) {
-        QElapsedTimer timer;
-        timer.start();
-        benchmark::DoNotOptimize(work());
-        ours.push_back(double(timer.nsecsElapsed()) / 1000.0);
-        timer.restart();
-        benchmark::DoNotOptimize(plainLoop(keystroke));
-        plain.push_back(double(timer.nsecsElapsed()) / 1000.0);
+    QList<TranscriptSummary> found;
+    for (const TranscriptSummary &row : library()) {
+        QStringList names;
+        for (const TranscriptCollection &collection : row.collections)
+            names.append(collection.name.trimmed().isEmpty() ? QStringLiteral("Untitled collection")
+                                                             : collection.name.trimmed());
+        const QString title = row.headline.isEmpty() ? QStringLiteral("Untitled transcript") : row.headline;
+        if (title.contains(query, Qt::CaseInsensitive) || row.source.contains(query, Qt::CaseInsensitive)
+            || names.join(QLatin1Char(' ')).contains(query, Qt::CaseInsensitive))
+            found.append(row);
     }
-    std::sort(ours.begin(), ours.end());
-    std::sort(plain.begin(), plain.end());
-    return {ours[turns / 2], plain[turns / 2]};
+    return checksumOf(found);
 }
+
+qint64 plainFilter(const TranscriptCollection &collection)
+{
+    QList<TranscriptSummary> kept;
+    for (const TranscriptSummary &row : library()) {
+        if (!row.isStarred)
+            continue;
+        for (const TranscriptCollection &own : row.collections) {
+            if (own.uuid == collection.uuid) {
+                kept.append(row);
+                break;
+            }
+        }
+    }
+    return checksumOf(kept);
+}
+
+qint64 keystrokeSearch() { return checksumOf(matchTranscriptRows(library(), keystroke)); }
+qint64 collectionFilter() { return checksumOf(filterTranscriptRows(library(), collectionNamed(2), true)); }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    const auto [filter, filterPlain] = inTurns(collectionFilter);
-    const auto [search, searchPlain] = inTurns(keystrokeSearch);
-    std::printf("filterRowsForLibraryFilter: %.1f us, plain contains loop: %.1f us, ratio %.2f\n", filter, filterPlain,
-                filter / filterPlain);
-    std::printf("localSearchMatches, one keystroke: %.1f us, plain contains loop: %.1f us, ratio %.2f (limit 3)\n",
-                search, searchPlain, search / searchPlain);
-    return search <= 3.0 * searchPlain ? 0 : 1;
+    int result = bench::compareInTurns("One keystroke over 10,000 transcripts, the rows found compared",
+                                       {{"library search", keystrokeSearch},
+                                        {"plain QString::contains loop", [] { return plainSearch(keystroke); }, 3.0}},
+                                       41);
+    result |= bench::compareInTurns("A collection and favourites filter over 10,000 transcripts, the rows kept compared",
+                                    {{"library filter", collectionFilter},
+                                     {"plain loop", [] { return plainFilter(collectionNamed(2)); }, 2.0}},
+                                    41);
+    return result;
 }

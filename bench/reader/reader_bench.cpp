@@ -1,10 +1,15 @@
-// The reader over a generated transcript of 50,000 utterances against a QPlainTextEdit holding the
-// same text as paragraphs: first paint, frame time while scrolling one viewport per step (median
-// and 99th percentile), and memory growth after loading; and one find keystroke over all
-// utterances against a plain case-insensitive QString::indexOf loop. Pairs run in turns; times and
-// ratios are printed. Limits: first paint and frame time within 2 times the plain editor, memory
-// within 2 times its growth, find within 3 times the plain loop. Run with QT_QPA_PLATFORM=offscreen.
+// The reader over a generated transcript of 50,000 distinct utterances (real-looking sentences, so no
+// layout is served twice) against a QPlainTextEdit holding the same text as paragraphs:
+// - first paint and memory growth after loading, each side in a new process per round, so neither
+//   reuses what the other freed or cached;
+// - one frame of scrolling one viewport, both views open side by side;
+// - one find keystroke over all utterances against a plain case-insensitive QString::indexOf loop,
+//   the matches of both compared.
+// Sides run in turns; min, median and max of each side, their ratios and the goals are printed:
+// first paint and frame time within 2 times the plain editor, memory within 2 times its growth, find
+// within 3 times the plain loop. Run with QT_QPA_PLATFORM=offscreen.
 
+#include "../inturns.h"
 #include "transcripts/reader/transcriptpassagesearch.h"
 #include "transcripts/reader/transcriptrowdocumentview.h"
 
@@ -12,12 +17,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QScrollBar>
-#include <algorithm>
-#include <benchmark/benchmark.h>
+#include <QSet>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace quendel;
@@ -28,45 +35,65 @@ constexpr int utteranceCount = 50'000;
 const QSize viewSize(900, 800);
 const QString keystroke = QStringLiteral("budget r");
 
+// Sentences as people say them in meetings, put together from parts: with the speaker turns' one to
+// three sentences, every utterance's text is different.
+QString sentence(std::mt19937 &random)
+{
+    static const char *openers[] = {"So", "Okay, so", "I think", "Honestly,", "Just to be clear,", "Right, and",
+                                    "From our side,", "If I remember correctly,", "Well,", "To be fair,",
+                                    "As far as I know,", "Quickly,"};
+    static const char *subjects[] = {"the team", "marketing", "the new hire", "our biggest customer", "the vendor",
+                                     "finance", "the design group", "support", "the board", "legal", "Priya",
+                                     "the platform squad", "sales in the north region", "the contractor"};
+    static const char *verbs[] = {"wants to move", "has not finished", "is still waiting on", "already signed off on",
+                                  "asked about", "will present", "is worried about", "pushed back on",
+                                  "needs more time for", "is happy with", "reopened", "wants a second look at"};
+    static const char *objects[] = {"the budget review", "the migration plan", "the onboarding flow",
+                                    "the quarterly forecast", "the pricing page", "the hiring plan",
+                                    "the security audit", "the launch checklist", "the support backlog",
+                                    "the data export", "the contract renewal", "the roadmap draft",
+                                    "the offsite agenda", "the billing issue", "the research findings"};
+    static const char *endings[] = {"before Friday", "by the end of the month", "next sprint", "after the holidays",
+                                    "this week", "in the next release", "once legal replies", "for the board meeting",
+                                    "as soon as possible", "before we commit to anything"};
+    const auto pick = [&random](const auto &list) {
+        return QString::fromLatin1(list[std::uniform_int_distribution<std::size_t>(0, std::size(list) - 1)(random)]);
+    };
+    return pick(openers) + QLatin1Char(' ') + pick(subjects) + QLatin1Char(' ') + pick(verbs) + QLatin1Char(' ')
+        + pick(objects) + QLatin1Char(' ') + pick(endings) + QLatin1Char('.');
+}
+
 const QList<TranscriptUtterance> &transcript()
 {
     static const QList<TranscriptUtterance> list = [] {
-        static const char *phrases[] = {
-            "Let's go over the budget review for the next quarter and see where we stand.",
-            "I think the import feature is almost ready, we only need to finish the migration of the legacy exports.",
-            "Okay.",
-            "Could you share the numbers from last week? I'd like to compare them with the forecast before Friday.",
-            "The customer feedback was mostly positive, although two of them asked for a faster onboarding and better documentation of the setup steps.",
-            "Right, agreed.",
-        };
+        std::mt19937 random(47);
+        QSet<QString> seen;
         QList<TranscriptUtterance> made;
         made.reserve(utteranceCount);
-        for (int i = 0; i < utteranceCount; ++i)
-            made.append({QStringLiteral("Speaker %1").arg(i % 7), QString::fromLatin1(phrases[(i * 7 + i / 3) % 6]),
-                         qint64(i) * 5000, qint64(i) * 5000 + 4500});
+        while (made.size() < utteranceCount) {
+            QString text = sentence(random);
+            for (int more = std::uniform_int_distribution<int>(0, 2)(random); more > 0; --more)
+                text += QLatin1Char(' ') + sentence(random);
+            if (seen.contains(text))
+                continue;
+            seen.insert(text);
+            const qint64 start = qint64(made.size()) * 5000;
+            made.append({QStringLiteral("Speaker %1").arg(made.size() % 7), text, start, start + 4500});
+        }
         return made;
     }();
     return list;
 }
 
-QString plainText()
+const QString &plainText()
 {
-    QStringList paragraphs;
-    for (const TranscriptUtterance &u : transcript())
-        paragraphs.append(u.speaker + QStringLiteral("  00:00\n") + u.text);
-    return paragraphs.join(QStringLiteral("\n\n"));
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double percentile99(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(double(values.size()) * 0.99))];
+    static const QString text = [] {
+        QStringList paragraphs;
+        for (const TranscriptUtterance &u : transcript())
+            paragraphs.append(u.speaker + QStringLiteral("  00:00\n") + u.text);
+        return paragraphs.join(QStringLiteral("\n\n"));
+    }();
+    return text;
 }
 
 /// Resident memory in kilobytes.
@@ -83,6 +110,8 @@ struct Subject {
     std::function<QWidget *()> make;
     std::function<QScrollBar *(QWidget *)> scrollBar;
     std::function<QWidget *(QWidget *)> viewport;
+    /// How many utterances the widget holds.
+    std::function<qint64(QWidget *)> utterances;
 };
 
 Subject reader()
@@ -94,89 +123,139 @@ Subject reader()
                 return static_cast<QWidget *>(view);
             },
             [](QWidget *w) { return static_cast<TranscriptRowDocumentView *>(w)->verticalScrollBar(); },
-            [](QWidget *w) { return static_cast<TranscriptRowDocumentView *>(w)->viewport(); }};
+            [](QWidget *w) { return static_cast<TranscriptRowDocumentView *>(w)->viewport(); },
+            [](QWidget *w) { return qint64(static_cast<TranscriptRowDocumentView *>(w)->sourceIndices().size()); }};
 }
 
 Subject plainEditor()
 {
-    static const QString text = plainText();
     return {[] {
                 auto *edit = new QPlainTextEdit;
                 edit->setReadOnly(true);
                 edit->resize(viewSize);
-                edit->setPlainText(text);
+                edit->setPlainText(plainText());
                 return static_cast<QWidget *>(edit);
             },
             [](QWidget *w) { return static_cast<QPlainTextEdit *>(w)->verticalScrollBar(); },
-            [](QWidget *w) { return static_cast<QPlainTextEdit *>(w)->viewport(); }};
+            [](QWidget *w) { return static_cast<QPlainTextEdit *>(w)->viewport(); },
+            // A speaker line, a text line and a blank line between utterances.
+            [](QWidget *w) { return qint64(static_cast<QPlainTextEdit *>(w)->blockCount() + 1) / 3; }};
 }
 
-/// Milliseconds from loading to the first painted frame.
-double firstPaint(const Subject &subject)
+/// In a new process: loads and paints the named side once; prints the milliseconds, the memory it
+/// added and how many utterances it holds.
+int firstPaintInThisProcess(const char *side)
 {
+    const bool isReader = std::strcmp(side, "reader") == 0;
+    const Subject subject = isReader ? reader() : plainEditor();
+    // The input each side is handed, made before the clock and the memory count start.
+    transcript();
+    if (!isReader)
+        plainText();
+    const long before = residentKb();
     QElapsedTimer timer;
     timer.start();
     std::unique_ptr<QWidget> widget(subject.make());
     widget->show();
     const QPixmap frame = widget->grab();
-    benchmark::DoNotOptimize(frame.cacheKey());
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    return ms;
+    const double milliseconds = double(timer.nsecsElapsed()) / 1e6;
+    const long grown = residentKb() - before;
+    std::printf("%.3f %ld %lld\n", milliseconds, grown, static_cast<long long>(subject.utterances(widget.get())));
+    return frame.isNull() ? 1 : 0;
 }
 
-/// Milliseconds per scroll step of one viewport, each step painted.
-std::vector<double> scrollFrames(const Subject &subject, int steps)
+struct FreshRun {
+    double milliseconds = 0;
+    double kilobytes = 0;
+    qint64 utterances = 0;
+};
+
+FreshRun runFresh(const char *side)
 {
-    std::unique_ptr<QWidget> widget(subject.make());
-    widget->show();
-    widget->grab();
-    QScrollBar *bar = subject.scrollBar(widget.get());
-    QWidget *viewport = subject.viewport(widget.get());
-    std::vector<double> frames;
-    for (int step = 0; step < steps; ++step) {
-        QElapsedTimer timer;
-        timer.start();
-        bar->setValue(bar->value() + viewport->height());
-        viewport->repaint();
-        QCoreApplication::processEvents();
-        frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+    QProcess process;
+    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first"), QString::fromLatin1(side)});
+    process.waitForFinished(-1);
+    const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
+    return {fields.value(0).toDouble(), fields.value(1).toDouble(), fields.value(2).toLongLong()};
+}
+
+/// First paint and memory growth, each side in a new process per round, in turns.
+int firstPaintsInFreshProcesses(int rounds)
+{
+    std::vector<double> paint[2];
+    std::vector<double> memory[2];
+    qint64 utterances[2] = {0, 0};
+    const char *sides[2] = {"reader", "plain"};
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const int index = (turn + round) % 2;
+            const FreshRun run = runFresh(sides[index]);
+            paint[index].push_back(run.milliseconds);
+            memory[index].push_back(run.kilobytes);
+            utterances[index] = run.utterances;
+        }
     }
-    return frames;
+    std::printf("First paint and memory after loading, a new process per side and round (%d rounds in turns)\n",
+                rounds);
+    const char *names[2] = {"reader", "QPlainTextEdit"};
+    for (int index = 0; index < 2; ++index) {
+        const bench::Timing time = bench::timingOf(paint[index]);
+        const bench::Timing grown = bench::timingOf(memory[index]);
+        std::printf("  %-44s paint min %9.3f ms  median %9.3f ms  max %9.3f ms  memory median +%.0f KiB  "
+                    "utterances %lld\n",
+                    names[index], time.minimum, time.median, time.maximum, grown.median,
+                    static_cast<long long>(utterances[index]));
+    }
+    const double paintRatio = bench::timingOf(paint[0]).median / bench::timingOf(paint[1]).median;
+    const double memoryRatio = bench::timingOf(memory[0]).median / std::max(1.0, bench::timingOf(memory[1]).median);
+    std::printf("  first paint ratio reader / QPlainTextEdit: min %.3f  median %.3f  goal <= 2.00: %s\n",
+                bench::timingOf(paint[0]).minimum / bench::timingOf(paint[1]).minimum, paintRatio,
+                paintRatio <= 2 ? "met" : "missed");
+    std::printf("  memory ratio reader / QPlainTextEdit: median %.3f  goal <= 2.00: %s\n", memoryRatio,
+                memoryRatio <= 2 ? "met" : "missed");
+    if (utterances[0] != utterances[1]) {
+        std::printf("  CHECKSUM MISMATCH: the sides hold different numbers of utterances\n");
+        return 1;
+    }
+    return 0;
 }
 
-qsizetype plainFind()
+/// Scrolls one viewport down (back to the top at the end) and paints; returns how many utterances
+/// the widget holds.
+qint64 scrollOneViewport(const Subject &subject, QWidget *widget)
 {
-    qsizetype found = 0;
-    for (const TranscriptUtterance &u : transcript()) {
+    QScrollBar *bar = subject.scrollBar(widget);
+    QWidget *viewport = subject.viewport(widget);
+    bar->setValue(bar->value() >= bar->maximum() ? 0 : bar->value() + viewport->height());
+    viewport->repaint();
+    QCoreApplication::processEvents();
+    return subject.utterances(widget);
+}
+
+// Every match as a number: its utterance and where it starts.
+qint64 plainFind()
+{
+    qint64 sum = 0;
+    const QList<TranscriptUtterance> &list = transcript();
+    for (qsizetype index = 0; index < list.size(); ++index) {
         for (qsizetype from = 0;;) {
-            const qsizetype at = u.text.indexOf(keystroke, from, Qt::CaseInsensitive);
+            const qsizetype at = list[index].text.indexOf(keystroke, from, Qt::CaseInsensitive);
             if (at < 0)
                 break;
-            ++found;
+            sum += index * 1000 + at;
             from = at + keystroke.size();
         }
     }
-    return found;
+    return sum;
 }
 
-qsizetype readerFind()
+qint64 readerFind()
 {
-    return findTranscriptPassages(transcript(), keystroke, std::nullopt).size();
+    qint64 sum = 0;
+    for (const TranscriptPassage &passage : findTranscriptPassages(transcript(), keystroke, std::nullopt))
+        sum += passage.index * 1000 + (passage.range ? passage.range->location : 0);
+    return sum;
 }
-
-void BM_ReaderFind(benchmark::State &state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(readerFind());
-}
-BENCHMARK(BM_ReaderFind)->Unit(benchmark::kMillisecond);
-
-void BM_PlainIndexOfFind(benchmark::State &state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(plainFind());
-}
-BENCHMARK(BM_PlainIndexOfFind)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -185,66 +264,27 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    transcript();
-    plainText();
+    if (argc == 3 && std::strcmp(argv[1], "--first") == 0)
+        return firstPaintInThisProcess(argv[2]);
+
+    int result = firstPaintsInFreshProcesses(7);
+
     const Subject ours = reader();
     const Subject peer = plainEditor();
-
-    // Memory first, before either has warmed caches the other could share.
-    const long before = residentKb();
-    std::unique_ptr<QWidget> held(ours.make());
-    held->show();
-    held->grab();
-    const long readerGrowth = residentKb() - before;
-    held.reset();
-    const long between = residentKb();
-    held.reset(peer.make());
-    held->show();
-    held->grab();
-    const long plainGrowth = residentKb() - between;
-    held.reset();
-
-    std::vector<double> paintOurs;
-    std::vector<double> paintPeer;
-    for (int turn = 0; turn < 5; ++turn) {
-        paintOurs.push_back(firstPaint(ours));
-        paintPeer.push_back(firstPaint(peer));
+    std::unique_ptr<QWidget> readerWidget(ours.make());
+    std::unique_ptr<QWidget> plainWidget(peer.make());
+    for (QWidget *widget : {readerWidget.get(), plainWidget.get()}) {
+        widget->show();
+        widget->grab();
     }
-    std::vector<double> framesOurs;
-    std::vector<double> framesPeer;
-    for (int turn = 0; turn < 3; ++turn) {
-        const auto a = scrollFrames(ours, 100);
-        framesOurs.insert(framesOurs.end(), a.begin(), a.end());
-        const auto b = scrollFrames(peer, 100);
-        framesPeer.insert(framesPeer.end(), b.begin(), b.end());
-    }
-    std::vector<double> findOurs;
-    std::vector<double> findPeer;
-    for (int turn = 0; turn < 21; ++turn) {
-        QElapsedTimer timer;
-        timer.start();
-        benchmark::DoNotOptimize(readerFind());
-        findOurs.push_back(double(timer.nsecsElapsed()) / 1e6);
-        timer.restart();
-        benchmark::DoNotOptimize(plainFind());
-        findPeer.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-
-    const double paintRatio = median(paintOurs) / median(paintPeer);
-    const double frameRatio = median(framesOurs) / median(framesPeer);
-    const double memoryRatio = double(std::max(readerGrowth, 1L)) / double(std::max(plainGrowth, 1L));
-    const double findRatio = median(findOurs) / median(findPeer);
-    std::printf("first paint: reader %.1f ms, plain editor %.1f ms, ratio %.2f (limit 2)\n", median(paintOurs),
-                median(paintPeer), paintRatio);
-    std::printf("scroll frame: reader median %.2f ms p99 %.2f ms, plain editor median %.2f ms p99 %.2f ms, ratio %.2f (limit 2)\n",
-                median(framesOurs), percentile99(framesOurs), median(framesPeer), percentile99(framesPeer), frameRatio);
-    std::printf("memory after loading: reader +%ld KiB, plain editor +%ld KiB, ratio %.2f (limit 2)\n", readerGrowth,
-                plainGrowth, memoryRatio);
-    std::printf("find keystroke: reader %.2f ms, plain indexOf loop %.2f ms, ratio %.2f (limit 3)\n", median(findOurs),
-                median(findPeer), findRatio);
-    const bool within = paintRatio <= 2 && frameRatio <= 2 && memoryRatio <= 2 && findRatio <= 3;
-    return within ? 0 : 1;
+    result |= bench::compareInTurns(
+        "Scrolling 50,000 utterances, one viewport per frame",
+        {{"reader", [&] { return scrollOneViewport(ours, readerWidget.get()); }},
+         {"QPlainTextEdit", [&] { return scrollOneViewport(peer, plainWidget.get()); }, 2.0}},
+        201);
+    result |= bench::compareInTurns("One find keystroke over 50,000 utterances, the matches compared",
+                                    {{"reader's passage search", readerFind},
+                                     {"QString::indexOf loop, case-insensitive", plainFind, 3.0}},
+                                    21);
+    return result;
 }
