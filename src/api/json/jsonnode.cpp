@@ -94,6 +94,19 @@ std::vector<JsonMember> JsonNode::members() const
     return result;
 }
 
+bool JsonNode::visitMembers(MemberVisitor visitor, void *context) const
+{
+    simdjson::dom::object object;
+    if (jsondom::element(*this).get_object().get(object) != simdjson::SUCCESS)
+        return false;
+    // Key text and length one by one, as the key lookups read them (see MemberLookup).
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        if (!visitor(context, std::string_view(member.key_c_str(), member.key_length()), jsondom::node(member.value())))
+            return false;
+    }
+    return true;
+}
+
 std::vector<JsonMember> sortedDistinctMembers(std::vector<JsonMember> members)
 {
     std::stable_sort(members.begin(), members.end(),

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace quendel {
@@ -47,7 +48,23 @@ public:
     /// The members of an object as sent: in order, a key sent twice listed twice.
     std::vector<JsonMember> members() const;
 
+    /// Calls `visit(key, value)` for the members of an object as sent, in order, without listing them
+    /// first; stops at the first call that returns false. False when stopped or when this is no object.
+    /// For decoders that read every member of many small objects in one pass.
+    template <typename Visit>
+    bool forEachMember(Visit &&visit) const
+    {
+        return visitMembers(
+            [](void *context, std::string_view key, JsonNode value) {
+                return (*static_cast<std::remove_reference_t<Visit> *>(context))(key, value);
+            },
+            &visit);
+    }
+
 private:
+    using MemberVisitor = bool (*)(void *context, std::string_view key, JsonNode value);
+    bool visitMembers(MemberVisitor visitor, void *context) const;
+
     Ref m_ref;
     Kind m_kind = Kind::Null;
 };

@@ -27,6 +27,36 @@ std::optional<QList<TranscriptUtterance>> utteranceListFromBytes(const QByteArra
     return readUtteranceList(JsonValue(*document, KeyDecoding::Exact));
 }
 
+// The utterance when every member it reads is in its everyday form (texts as strings, offsets as
+// integers) under a key spelled as it reads it; else nothing, and the lenient reading decides. Read in
+// one pass over the members, as a transcript holds tens of thousands of them.
+std::optional<TranscriptUtterance> everydayUtterance(JsonNode object, KeyDecoding keyDecoding)
+{
+    TranscriptUtterance utterance;
+    const bool everyday = object.forEachMember([&](std::string_view key, JsonNode value) {
+        // A converted key could fill one that is read: the lookups judge it.
+        if (keyDecoding == KeyDecoding::FromSnakeCase && key.find('_') != std::string_view::npos)
+            return false;
+        QString *text = key == "speaker" ? &utterance.speaker : key == "text" ? &utterance.text : nullptr;
+        if (text) {
+            if (value.kind() != JsonNode::Kind::String)
+                return false;
+            *text = qStringFromJsonText(value.string());
+            return true;
+        }
+        std::optional<qint64> *offset = key == "start" ? &utterance.start : key == "end" ? &utterance.end : nullptr;
+        if (offset) {
+            if (value.kind() != JsonNode::Kind::Integer)
+                return false;
+            *offset = value.integer();
+        }
+        return true;
+    });
+    if (!everyday)
+        return std::nullopt;
+    return utterance;
+}
+
 } // namespace
 
 TranscriptUtterance TranscriptUtterance::decode(const JsonObject &object)
@@ -62,7 +92,10 @@ std::optional<QList<TranscriptUtterance>> readUtteranceList(const JsonValue &val
     for (const JsonValue element : array) {
         if (!element.isObject())
             return std::nullopt;
-        utterances.append(TranscriptUtterance::decode(JsonObject(element)));
+        if (auto everyday = everydayUtterance(element.node(), element.keyDecoding()))
+            utterances.append(std::move(*everyday));
+        else
+            utterances.append(TranscriptUtterance::decode(JsonObject(element)));
     }
     return utterances;
 }

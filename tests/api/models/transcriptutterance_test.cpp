@@ -39,6 +39,40 @@ TEST(TranscriptUtterance, ReadsListsFromJsonText)
     EXPECT_TRUE(decodeUtterancesFromOptionalJSONText(std::nullopt).isEmpty());
 }
 
+// A reply's list is read in one pass when its members are in their everyday forms, else by the lenient
+// key lookups; either way each utterance reads as the lookups alone read it.
+TEST(TranscriptUtterance, ListsReadInOnePassMatchTheLenientReading)
+{
+    const struct {
+        const char *json;
+        QList<TranscriptUtterance> expected; // under snake_case key conversion
+    } cases[] = {
+        {R"([{"speaker":"A","text":"Hi","start":0,"end":1500},{"end":9,"text":"B first","speaker":"B"}])",
+         {utterance("A", "Hi", 0, 1500), utterance("B", "B first", std::nullopt, 9)}},
+        {R"([{"speaker":"A","speaker":"B","start":5,"start":"7"}])", {utterance("B", "", 7)}},
+        {R"([{"speaker":"A","text":"x","start":1},{"speaker":7.9,"text":null,"start":"3","end":1500.0}])",
+         {utterance("A", "x", 1), utterance("7", "", 3, 1500)}},
+        {R"([{"speaker":"A","start_ms":5,"start":1,"text_body":"no"}])", {utterance("A", "", 1)}},
+        {R"([{"text":"line \"one\"\n","start":18446744073709551615,"end":-4}])",
+         {utterance("", "line \"one\"\n", std::nullopt, -4)}},
+        {R"([{"Speaker":"A","TEXT":"x","extra":{"speaker":"C"}}])", {utterance("", "")}},
+    };
+    for (const auto &testCase : cases) {
+        for (const KeyDecoding keyDecoding : {KeyDecoding::FromSnakeCase, KeyDecoding::Exact}) {
+            const JsonDocument document = parseJson(QByteArray(testCase.json));
+            const JsonValue list(document, keyDecoding);
+            QList<TranscriptUtterance> oneByOne;
+            for (const JsonValue element : JsonArray(list))
+                oneByOne.append(TranscriptUtterance::decode(JsonObject(element)));
+            EXPECT_EQ(readUtteranceList(list), oneByOne) << testCase.json;
+            if (keyDecoding == KeyDecoding::FromSnakeCase)
+                EXPECT_EQ(oneByOne, testCase.expected) << testCase.json;
+        }
+    }
+    const JsonDocument notAllObjects = parseJson(QByteArray(R"([{"speaker":"A"},"B"])"));
+    EXPECT_EQ(readUtteranceList(JsonValue(notAllObjects)), std::nullopt);
+}
+
 TEST(TranscriptUtterance, WritesExactKeysAndReadsBackEqual)
 {
     const QList<TranscriptUtterance> list{utterance("Zoë", "line \"one\"\n/two", 10, 20), utterance("B", "x")};
