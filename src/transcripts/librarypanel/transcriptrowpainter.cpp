@@ -27,9 +27,17 @@ QFont lineFont()
     return Theme::uiFont(12);
 }
 
+// The fonts are fixed pixel sizes of one family: their heights are measured once.
 int titleLineHeight()
 {
-    return qMax(QFontMetrics(titleFont(false)).height(), QFontMetrics(starFont()).height());
+    static const int height = qMax(QFontMetrics(titleFont(false)).height(), QFontMetrics(starFont()).height());
+    return height;
+}
+
+int lineHeight()
+{
+    static const int height = QFontMetrics(lineFont()).height();
+    return height;
 }
 
 } // namespace
@@ -51,11 +59,10 @@ QColor TranscriptRowPainter::backgroundColor(Look look)
 int TranscriptRowPainter::height(const TranscriptSummary &transcript)
 {
     int content = titleLineHeight();
-    const int line = QFontMetrics(lineFont()).height();
     if (transcript.createdAt)
-        content += lineSpacing + line;
-    if (transcriptrowtext::ownershipText(transcript.access))
-        content += lineSpacing + line;
+        content += lineSpacing + lineHeight();
+    if (transcriptrowtext::hasOwnershipLine(transcript.access))
+        content += lineSpacing + lineHeight();
     return qMax(minimumHeight, content + 2 * verticalInset);
 }
 
@@ -70,7 +77,7 @@ void TranscriptRowPainter::paint(QPainter &painter, const QRect &rect, const Tra
 
     const std::optional<QDateTime> created = transcriptrowtext::createdDate(transcript);
     const std::optional<QString> ownership = transcriptrowtext::ownershipText(transcript.access);
-    const int line = QFontMetrics(lineFont()).height();
+    const int line = lineHeight();
     int contentHeight = titleLineHeight();
     if (created)
         contentHeight += lineSpacing + line;

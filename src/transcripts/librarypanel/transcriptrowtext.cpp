@@ -34,6 +34,28 @@ QString dateLabel(const QDateTime &date, const QDateTime &now, const QTimeZone &
     return locale.toString(day, abbreviatedDateFormat(locale));
 }
 
+namespace {
+
+bool isSharedCollection(const TranscriptAccessMetadata &access)
+{
+    return access.sharingSource == QLatin1StringView("shared_collection");
+}
+
+bool hasCreatorName(const TranscriptAccessMetadata &access)
+{
+    return !QStringView(access.creatorDisplayName.value_or(QString())).trimmed().isEmpty()
+        || (access.createdByUserUUID && !access.createdByUserUUID->isEmpty());
+}
+
+} // namespace
+
+bool hasOwnershipLine(const std::optional<TranscriptAccessMetadata> &access)
+{
+    return access
+        && (isSharedCollection(*access) || access->workspaceType == WorkspaceKind::Organization
+            || hasCreatorName(*access));
+}
+
 std::optional<QString> ownershipText(const std::optional<TranscriptAccessMetadata> &access)
 {
     if (!access)
@@ -46,7 +68,7 @@ std::optional<QString> ownershipText(const std::optional<TranscriptAccessMetadat
         name = access->createdByUserUUID->left(8);
 
     std::optional<QString> base;
-    if (access->sharingSource == QStringLiteral("shared_collection"))
+    if (isSharedCollection(*access))
         base = localizedText(QStringLiteral("workspace.content.shared_personal"), QStringLiteral("Shared personal"));
     else if (access->workspaceType == WorkspaceKind::Organization)
         base = localizedText(QStringLiteral("workspace.content.organization_owned"), QStringLiteral("Organization"));

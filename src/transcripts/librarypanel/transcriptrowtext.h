@@ -22,6 +22,9 @@ QString dateLabel(const QDateTime &date, const QDateTime &now, const QTimeZone &
 /// Who owns or shared the transcript ("Shared personal · Created by Ana", "Organization",
 /// "Created by 3f2a9c7e" …); nothing without access facts or when there is nothing to say.
 std::optional<QString> ownershipText(const std::optional<TranscriptAccessMetadata> &access);
+/// Whether `ownershipText` has a line for `access`, without writing it (rows are measured by the
+/// thousand).
+bool hasOwnershipLine(const std::optional<TranscriptAccessMetadata> &access);
 
 /// The display title and, when the creation time is known, a second line with the abbreviated
 /// date and the short time.

@@ -70,8 +70,11 @@ TEST(TranscriptRowText, OwnershipLine)
         {"personal without a creator", access(QStringLiteral("workspace"), WorkspaceKind::Personal, std::nullopt, QString()),
          std::nullopt},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(ownershipText(c.access), c.expected) << c.name;
+        // The row's height asks only whether there is a line.
+        EXPECT_EQ(hasOwnershipLine(c.access), c.expected.has_value()) << c.name;
+    }
 }
 
 TEST(TranscriptRowText, ToolTipHasADateLineOnlyWithACreationTime)
