@@ -98,8 +98,9 @@ QCoro::Task<void> TranscriptListViewModel::pollOnce()
     // The answer is oldest first; rows outside the filter still move the cursor past them.
     if (!response->transcripts.isEmpty() && !response->transcripts.last().recordId.isEmpty())
         m_latestPollingCursorId = response->transcripts.last().recordId;
-    if (!response->transcripts.isEmpty())
-        loadCollections(); // new rows change the section counts beside the list, filtered or not
+    if (response->transcripts.isEmpty())
+        co_return; // the usual poll: nothing new, and nothing to compare
+    loadCollections(); // new rows change the section counts beside the list, filtered or not
     QSet<QString> listed;
     for (const TranscriptSummary &row : std::as_const(m_transcripts))
         listed.insert(row.recordId);
