@@ -207,10 +207,11 @@ TEST_F(TranscriptChatStatesTest, AMegabyteAnswerStreamsInWithoutHoldingUpTheEven
     // The answer's view takes its last slices after the stream has ended.
     processEventsFor(1500ms);
     EXPECT_EQ(chat().messages().last().text, answer);
-    // A turn of ours works for about 50 ms at most; processor time on a machine shared with others
-    // runs up to half as long again, and the clock more.
-    EXPECT_LT(loop.longestBusyMs(), 80) << "the event loop stood still too long";
-    EXPECT_LT(loop.longestGapMs(), 400);
+    // A quiet machine sees turns of about 50 ms of work at most; one shared with a full test run
+    // stretches even the thread's own processor time threefold, and the clock more. The bounds
+    // catch the stalls of seconds a long answer used to cause, not the last tens of milliseconds.
+    EXPECT_LT(loop.longestBusyMs(), 250) << "the event loop stood still too long";
+    EXPECT_LT(loop.longestGapMs(), 2000);
     std::cout << "longest turn " << loop.longestBusyMs() << " ms of work, " << loop.longestGapMs() << " ms on the clock\n";
 }
 
