@@ -1,6 +1,7 @@
 #include "markdown/asktextrevealbuffer.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace quendel {
 
@@ -26,38 +27,43 @@ QStringList AskTextRevealBuffer::characters(const QString &text)
 
 void AskTextRevealBuffer::setTarget(const QString &text, bool keepPrefix)
 {
-    const QStringList next = characters(text);
-    QStringList normalized;
-    QList<qsizetype> ends;
-    normalized.reserve(next.size());
-    ends.reserve(next.size());
-    for (const QString &character : next) {
-        normalized.append(character.normalized(QString::NormalizationForm_C));
-        ends.append((ends.isEmpty() ? 0 : ends.last()) + character.size());
+    // Only what follows the unchanged start is split anew, so a piece late in a long answer costs
+    // what an early one does. The last unchanged character is split again too: a combining mark
+    // that follows joins it.
+    qsizetype kept = 0;
+    if (keepPrefix) {
+        const qsizetype shorter = std::min(text.size(), m_text.size());
+        const qsizetype same = std::mismatch(m_text.cbegin(), m_text.cbegin() + shorter, text.cbegin()).first - m_text.cbegin();
+        kept = std::max<qsizetype>(0, (std::upper_bound(m_ends.cbegin(), m_ends.cend(), same) - m_ends.cbegin()) - 1);
     }
+    const qsizetype from = kept > 0 ? m_ends.at(kept - 1) : 0;
+    const QStringList added = characters(text.sliced(from));
+    const QStringList oldTail = m_normalized.mid(kept);
+    const qsizetype oldCount = m_normalized.size();
+    m_normalized.resize(kept);
+    m_ends.resize(kept);
+    m_normalized.reserve(kept + added.size());
+    m_ends.reserve(kept + added.size());
+    for (const QString &character : added) {
+        m_normalized.append(character.normalized(QString::NormalizationForm_C));
+        m_ends.append((m_ends.isEmpty() ? 0 : m_ends.last()) + character.size());
+    }
+    m_text = text;
+    const qsizetype count = m_normalized.size();
     if (!keepPrefix) {
-        m_text = text;
-        m_ends = ends;
-        m_normalized = normalized;
-        m_visibleCount = next.size();
+        m_visibleCount = count;
         m_credit = 0;
         return;
     }
-    if (normalized == m_normalized) {
-        m_text = text;
-        m_ends = ends;
-        return;
-    }
-    qint64 common = 0;
-    while (common < m_normalized.size() && common < normalized.size() && m_normalized.at(common) == normalized.at(common))
+    qint64 common = kept;
+    while (common < oldCount && common < count && oldTail.at(common - kept) == m_normalized.at(common))
         ++common;
-    if (m_visibleCount >= m_normalized.size() || common < m_visibleCount)
+    if (common == oldCount && common == count)
+        return;
+    if (m_visibleCount >= oldCount || common < m_visibleCount)
         m_credit = 0;
     m_visibleCount = std::min(common, m_visibleCount);
-    m_text = text;
-    m_ends = ends;
-    m_normalized = normalized;
-    if (m_visibleCount == 0 && !next.isEmpty())
+    if (m_visibleCount == 0 && count > 0)
         m_visibleCount = 1;
 }
 

@@ -12,11 +12,12 @@ qsizetype MarkdownDocumentLayout::setText(const QString &text)
     const QList<MarkdownBlock> &blocks = m_parser.blocks();
     // Re-parsed blocks that came out the same keep their layout.
     qsizetype first = changed;
-    while (first < qsizetype(m_blocks.size()) && first < blocks.size() && m_blocks.at(first)->block() == blocks.at(first))
+    while (first < qsizetype(m_blocks.size()) && first < blocks.size() && m_blocks.at(first)
+           && m_blocks.at(first)->block() == blocks.at(first))
         ++first;
+    // Blocks are made ready when first laid out: a long text costs nothing until it is shown.
     m_blocks.resize(std::min<qsizetype>(first, m_blocks.size()));
-    for (qsizetype i = first; i < blocks.size(); ++i)
-        m_blocks.push_back(std::make_unique<MarkdownBlockLayout>(blocks.at(i), m_style));
+    m_blocks.resize(blocks.size());
     unplaceFrom(first);
     m_laidOutBlocks = 0;
     return first;
@@ -25,8 +26,7 @@ qsizetype MarkdownDocumentLayout::setText(const QString &text)
 void MarkdownDocumentLayout::rebuild()
 {
     m_blocks.clear();
-    for (const MarkdownBlock &block : m_parser.blocks())
-        m_blocks.push_back(std::make_unique<MarkdownBlockLayout>(block, m_style));
+    m_blocks.resize(m_parser.blocks().size());
     unplaceFrom(0);
     m_laidOutBlocks = 0;
 }
@@ -45,6 +45,12 @@ void MarkdownDocumentLayout::unplaceFrom(qsizetype index)
 
 qreal MarkdownDocumentLayout::layout(qreal width)
 {
+    layoutUntil(width, QDeadlineTimer(QDeadlineTimer::Forever));
+    return m_height;
+}
+
+bool MarkdownDocumentLayout::layoutUntil(qreal width, const QDeadlineTimer &deadline)
+{
     width = markdownmetrics::availableWidthFor(width);
     if (width != m_width) {
         m_width = width;
@@ -53,8 +59,14 @@ qreal MarkdownDocumentLayout::layout(qreal width)
     }
     const qsizetype count = qsizetype(m_blocks.size());
     qreal y = m_tops.isEmpty() ? 0 : m_tops.constLast() + m_blocks.at(m_tops.size() - 1)->height();
-    for (qsizetype i = m_tops.size(); i < count; ++i) {
-        MarkdownBlockLayout &block = *m_blocks.at(i);
+    const qsizetype firstToPlace = m_tops.size();
+    for (qsizetype i = firstToPlace; i < count; ++i) {
+        if (i > firstToPlace && deadline.hasExpired())
+            break;
+        std::unique_ptr<MarkdownBlockLayout> &slot = m_blocks.at(i);
+        if (!slot)
+            slot = std::make_unique<MarkdownBlockLayout>(m_parser.blocks().at(i), m_style);
+        MarkdownBlockLayout &block = *slot;
         if (i > 0)
             y += markdownmetrics::blockSpacing;
         if (block.laidOutWidth() != width)
@@ -68,7 +80,25 @@ qreal MarkdownDocumentLayout::layout(qreal width)
         y += height;
     }
     m_height = std::ceil(y);
-    return m_height;
+    return isComplete();
+}
+
+qreal MarkdownDocumentLayout::estimatedHeight() const
+{
+    if (isComplete())
+        return m_height;
+    const QList<MarkdownBlock> &blocks = m_parser.blocks();
+    qsizetype placedCharacters = 0;
+    qsizetype allCharacters = 0;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        allCharacters += blocks.at(i).text.size() + 1;
+        if (i < m_tops.size())
+            placedCharacters = allCharacters;
+    }
+    // The rest at the placed blocks' height per character; before any, a line of 80 characters per 20 px.
+    if (placedCharacters == 0 || m_height <= 0)
+        return std::ceil(qreal(allCharacters) * 0.25);
+    return std::ceil(m_height * qreal(allCharacters) / qreal(placedCharacters));
 }
 
 std::pair<qsizetype, qsizetype> MarkdownDocumentLayout::runsOfBlock(qsizetype index) const

@@ -3,10 +3,14 @@
 #include "markdown/incrementalblockparser.h"
 #include "markdown/markdownblocklayout.h"
 
+#include <QDeadlineTimer>
+
 namespace quendel {
 
 /// A Markdown text laid out block by block, 14 px apart, at one width. A new text keeps the
 /// layouts of the blocks it leaves unchanged, so a growing answer lays out only its last block.
+/// A long text can be laid out a slice at a time from the top (`layoutUntil`); a block is made
+/// ready (its inline text parsed) only when it is first laid out.
 class MarkdownDocumentLayout {
 public:
     explicit MarkdownDocumentLayout(MarkdownStyle style);
@@ -19,12 +23,22 @@ public:
     void rebuild();
     const MarkdownStyle &style() const { return m_style; }
     const QList<MarkdownBlock> &blocks() const { return m_parser.blocks(); }
+    /// A block laid out (placed) at the current width.
     const MarkdownBlockLayout &block(qsizetype index) const { return *m_blocks.at(index); }
 
     /// Lays the blocks out at `width` (at least 1) and returns the height.
     qreal layout(qreal width);
+    /// Lays blocks out at `width` from the first not yet placed, at least one, until `deadline`
+    /// has passed; true once every block is placed.
+    bool layoutUntil(qreal width, const QDeadlineTimer &deadline);
+    /// Every block is placed at the current width.
+    bool isComplete() const { return m_tops.size() == qsizetype(m_blocks.size()); }
     qreal width() const { return m_width; }
+    /// The height of the placed blocks; the whole text's once complete.
     qreal height() const { return m_height; }
+    /// The height once complete: the placed blocks' and, for the rest, their length at the
+    /// placed blocks' height per character.
+    qreal estimatedHeight() const;
     /// The top of block `index` after `layout`.
     qreal blockTop(qsizetype index) const { return m_tops.at(index); }
     /// Changes whenever runs or regions were placed anew.

@@ -25,6 +25,9 @@ namespace quendel {
 
 namespace {
 
+/// The time one slice of layout may take: half a frame, leaving the rest to painting.
+constexpr auto sliceBudget = std::chrono::milliseconds(8);
+
 MarkdownStyle styleFor(const QWidget *widget, std::optional<QList<int>> citationNumbers, bool allowsLinks, qreal fontSize,
                        qreal lineSpacing)
 {
@@ -52,6 +55,9 @@ TranscriptMarkdownView::TranscriptMarkdownView(const QString &text, std::optiona
     setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::IBeamCursor);
     connect(&m_hover, &PillHoverAnimation::changed, this, qOverload<>(&QWidget::update));
+    m_slices.setSingleShot(true);
+    m_slices.setInterval(0);
+    connect(&m_slices, &QTimer::timeout, this, &TranscriptMarkdownView::layoutNextSlice);
     connect(&Theme::shared(), &Theme::changed, this, [this] {
         m_document.rebuild(); // link colours follow the scheme
         update();
@@ -81,6 +87,32 @@ const MarkdownDocumentLayout &TranscriptMarkdownView::document() const
 void TranscriptMarkdownView::ensureLaidOut() const
 {
     m_document.layout(m_availableWidth);
+    m_slices.stop();
+    notePlacement();
+}
+
+void TranscriptMarkdownView::ensurePlaced() const
+{
+    if (!m_document.layoutUntil(m_availableWidth, QDeadlineTimer(sliceBudget)))
+        m_slices.start();
+    notePlacement();
+}
+
+void TranscriptMarkdownView::layoutNextSlice()
+{
+    // The width last asked for: a layout asks for the height at the width it then gives.
+    const qreal width = m_document.width() > 0 ? m_document.width() : m_availableWidth;
+    const qreal before = m_document.height();
+    if (!m_document.layoutUntil(width, QDeadlineTimer(sliceBudget)))
+        m_slices.start();
+    notePlacement();
+    if (m_document.height() != before || m_document.isComplete())
+        updateGeometry();
+    update();
+}
+
+void TranscriptMarkdownView::notePlacement() const
+{
     if (m_document.generation() == m_seenGeneration)
         return;
     m_seenGeneration = m_document.generation();
@@ -145,10 +177,12 @@ int TranscriptMarkdownView::heightForWidth(int width) const
 {
     // Laying out at the asked width makes the resize that usually follows free.
     if (width == m_availableWidth) {
-        ensureLaidOut();
-        return int(m_document.height());
+        ensurePlaced();
+        return int(m_document.estimatedHeight());
     }
-    return int(m_document.layout(width));
+    if (!m_document.layoutUntil(width, QDeadlineTimer(sliceBudget)))
+        m_slices.start();
+    return int(m_document.estimatedHeight());
 }
 
 QSize TranscriptMarkdownView::sizeHint() const
@@ -156,8 +190,8 @@ QSize TranscriptMarkdownView::sizeHint() const
     // Layouts ask for the height at the width they give through heightForWidth; this only
     // reports the last layout, whatever its width, rather than laying out at another.
     if (m_document.width() < 0)
-        ensureLaidOut();
-    return QSizeF(m_document.width(), m_document.height()).toSize();
+        ensurePlaced();
+    return QSizeF(m_document.width(), m_document.estimatedHeight()).toSize();
 }
 
 QRectF TranscriptMarkdownView::blockRect(int index) const
@@ -169,6 +203,11 @@ QRectF TranscriptMarkdownView::blockRect(int index) const
 QPointF TranscriptMarkdownView::runOrigin(int run) const
 {
     ensureLaidOut();
+    return placedRunOrigin(run);
+}
+
+QPointF TranscriptMarkdownView::placedRunOrigin(int run) const
+{
     const PlacedRun &placed = m_document.content().runs.at(run);
     return placed.origin - QPointF(scrollOffset(placed.region), 0);
 }
@@ -258,7 +297,8 @@ void TranscriptMarkdownView::setHoveredPill(int index)
 
 std::pair<int, QPointF> TranscriptMarkdownView::runAt(QPointF point) const
 {
-    ensureLaidOut();
+    // The pointer finds what is placed: a hover never waits for the rest of a long text.
+    ensurePlaced();
     const PlacedContent &content = m_document.content();
     const auto [first, end] = m_document.blocksBetween(point.y(), point.y() + 0.5);
     for (qsizetype b = first; b < end; ++b) {
@@ -267,7 +307,7 @@ std::pair<int, QPointF> TranscriptMarkdownView::runAt(QPointF point) const
             const PlacedRun &run = content.runs.at(r);
             if (run.region >= 0 && !content.regions.at(run.region).viewport.contains(point))
                 continue;
-            const QPointF local = point - runOrigin(int(r));
+            const QPointF local = point - placedRunOrigin(int(r));
             if (QRectF(0, 0, run.layout->width(), run.layout->height()).contains(local))
                 return {int(r), local};
         }
@@ -329,7 +369,7 @@ QString TranscriptMarkdownView::linkAt(QPointF point) const
 
 void TranscriptMarkdownView::paintEvent(QPaintEvent *event)
 {
-    ensureLaidOut();
+    ensurePlaced();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = event->rect();
@@ -354,7 +394,7 @@ void TranscriptMarkdownView::paintEvent(QPaintEvent *event)
             painter.save();
             painter.setClipRect(content.regions.at(run.region).viewport, Qt::IntersectClip);
         }
-        paintTextRun(painter, *run.layout, runOrigin(int(r)), palette(), selected,
+        paintTextRun(painter, *run.layout, placedRunOrigin(int(r)), palette(), selected,
                      [this, firstPill](int pill) { return m_hover.highlight(firstPill + pill); });
         if (run.region >= 0)
             painter.restore();

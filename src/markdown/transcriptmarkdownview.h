@@ -4,6 +4,7 @@
 #include "markdown/pillhoveranimation.h"
 
 #include <QHash>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -27,7 +28,9 @@ struct MarkdownTextPosition {
 /// code cards, tables and dividers, 14 px apart. With citation numbers every text run shows its
 /// citation markers as pills. Text selects across blocks; code and tables wider than the view
 /// scroll sideways. Links open through `openLink` (by default the desktop, for http, https and
-/// mailto only).
+/// mailto only). A long text is laid out from the top a slice at a time on later turns of the event
+/// loop, so painting the first screen never waits for the whole text; until the last slice the
+/// view's height is an estimate.
 class TranscriptMarkdownView : public QWidget {
     Q_OBJECT
 public:
@@ -44,8 +47,10 @@ public:
     void setClock(const Clock *clock) { m_hover.setClock(clock); }
 
     const QList<MarkdownBlock> &blocks() const { return m_document.blocks(); }
-    /// The layout painted, at the available width.
+    /// The layout painted, at the available width (laid out whole first).
     const MarkdownDocumentLayout &document() const;
+    /// Every block is laid out; until then later slices follow on their own.
+    bool isLaidOutWhole() const { return m_document.isComplete(); }
     QRectF blockRect(int index) const;
     /// The position of run `run` in the view, sideways scrolling included.
     QPointF runOrigin(int run) const;
@@ -92,10 +97,18 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    /// Lays out at the available width when something changed, then fits the scroll bars.
+    /// Lays out the whole text at the available width when something changed, then fits the scroll bars.
     void ensureLaidOut() const;
+    /// Lays out one slice more at the available width when the text is not laid out whole yet,
+    /// and leaves the rest to later turns of the event loop.
+    void ensurePlaced() const;
+    /// Takes note of newly placed runs: pill numbering and the scroll bars of wide blocks.
+    void notePlacement() const;
+    void layoutNextSlice();
     void syncScrollBars() const;
     qreal scrollOffset(int region) const;
+    /// `runOrigin` of a run already placed, laying out nothing.
+    QPointF placedRunOrigin(int run) const;
     /// The run under `point` and the point in its coordinates, or -1.
     std::pair<int, QPointF> runAt(QPointF point) const;
     /// The nearest text position to `point`, for selecting.
@@ -112,6 +125,7 @@ private:
     mutable QHash<int, QScrollBar *> m_scrollBars; // by scroll region
     mutable QList<int> m_firstPills;               // per run, and the total at the end
     mutable quint64 m_seenGeneration = 0;
+    mutable QTimer m_slices;
     PillHoverAnimation m_hover;
     MarkdownTextPosition m_anchor;
     MarkdownTextPosition m_focus;

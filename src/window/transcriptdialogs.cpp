@@ -7,6 +7,7 @@
 #include "transcripts/librarypanel/renametextsheet.h"
 #include "transcripts/librarypanel/transcriptdetailssheet.h"
 #include "transcripts/librarypanel/transcriptfeedbacksheet.h"
+#include "transcripts/readerpane/readercontent.h"
 #include "transcripts/readerpane/transcripttoastpresenter.h"
 #include "window/accountviewcontroller.h"
 #include "ui/design/plaintext.h"
@@ -220,7 +221,9 @@ void TranscriptDialogs::presentFeedbackSheet()
     auto submit = [controller, draft = *draft](QString feedback) {
         return sendFeedback(controller, draft, std::move(feedback));
     };
-    open(new TranscriptFeedbackSheet(m_view->window(), draft->title, std::move(submit)), m_feedback,
+    open(new TranscriptFeedbackSheet(m_view->window(), draft->title, std::move(submit),
+                                     feedbackTypeTitleIsPlural(draft->type)),
+         m_feedback,
          [this] { m_controller.state().setTranscriptFeedbackDraft(std::nullopt); });
 }
 

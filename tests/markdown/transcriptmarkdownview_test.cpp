@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "markdown/transcriptmarkdownview.h"
 #include "ui/design/palette.h"
+#include "testsupport.h"
 #include "ui/uitestsupport.h"
 
 #include <QAccessible>
@@ -299,6 +300,32 @@ TEST(TranscriptMarkdownView, AGrowingTextLaysOutOnlyItsLastBlock)
     EXPECT_EQ(shown.view.document().blocks().size(), 2);
     EXPECT_EQ(shown.view.selectedText(), QStringLiteral("Part"));
     EXPECT_EQ(shown.view.document().laidOutBlockCount(), 1);
+}
+
+TEST(TranscriptMarkdownView, ALongTextLaysOutItsFirstScreenAtOnceAndTheRestInLaterSlices)
+{
+    QString text;
+    for (int i = 0; i < 4'000; ++i)
+        text += QStringLiteral("Paragraph %1 says **something** distinct about item %1 [1].\n\n").arg(i);
+    TranscriptMarkdownView view(text, QList<int>{1}, true, 15, 6);
+    const int estimate = view.heightForWidth(600);
+    EXPECT_FALSE(view.isLaidOutWhole()) << "one call lays out a slice, not four thousand paragraphs";
+    view.resize(600, estimate);
+    QImage top(600, 300, QImage::Format_ARGB32_Premultiplied);
+    top.fill(Qt::transparent);
+    view.render(&top, QPoint(), QRegion(0, 0, 600, 300));
+    EXPECT_GT(test::inkPixels(top.convertToFormat(QImage::Format_ARGB32), Qt::transparent), 500) << "the first screen shows text";
+
+    ASSERT_TRUE(test::waitUntil([&] { return view.isLaidOutWhole(); })) << "the slices follow on their own";
+    TranscriptMarkdownView whole(text, QList<int>{1}, true, 15, 6);
+    whole.updateAvailableWidth(600);
+    const int exact = int(whole.document().height());
+    EXPECT_EQ(view.heightForWidth(600), exact);
+    EXPECT_NEAR(estimate, exact, exact * 0.2) << "the estimate was near the height";
+    EXPECT_EQ(view.pillCount(), 4'000);
+    view.setSelection({}, {3'999, 4});
+    const QString selected = view.selectedText();
+    EXPECT_TRUE(selected.startsWith(QStringLiteral("Paragraph 0 says something")) && selected.endsWith(QStringLiteral("Para")));
 }
 
 class TranscriptMarkdownViewTheme : public test::ThemeTest {};

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QTest>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 using namespace quendel;
@@ -178,7 +179,9 @@ TEST_F(AccountViewTest, DislikeAsksWhatCouldBeBetterAndSendsTheRatingWithTheText
     actions->dislikeButton()->click();
     TranscriptFeedbackSheet *sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (sheet = view->window()->findChild<TranscriptFeedbackSheet *>()) != nullptr; }));
-    EXPECT_TRUE(view->controller()->state().transcriptFeedbackDraft().has_value());
+    ASSERT_TRUE(view->controller()->state().transcriptFeedbackDraft().has_value());
+    EXPECT_EQ(view->controller()->state().transcriptFeedbackDraft()->type, QStringLiteral("formatted_text"));
+    EXPECT_EQ(sheet->subtitleLabel()->text(), QStringLiteral("Share feedback about this transcript."));
     sheet->textEdit()->setPlainText(QStringLiteral("  The speakers are mixed up.  "));
     sheet->submit();
     ASSERT_TRUE(waitUntil([&] { return !server.requests("POST", "/v1/rate").isEmpty(); }));

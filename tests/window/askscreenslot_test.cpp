@@ -6,6 +6,8 @@
 
 #include "ask/engine/askquendelmodel.h"
 #include "ask/screen/asknavigationbar.h"
+#include "ask/screen/asksourceaudioplayer.h"
+#include "ask/screen/asksourceview.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "window/accountview.h"
 #include "window/accountviewcontroller.h"
@@ -21,6 +23,17 @@ using namespace quendel;
 using namespace quendel::test;
 
 namespace {
+
+/// The first citation of an answer, pointing into transcript "t-1" of `workspace`.
+ask::AskCitation citationOfTranscriptOne(const QString &workspace, qint64 startMs)
+{
+    ask::AskCitation citation;
+    citation.number = 1;
+    citation.transcriptUuid = QStringLiteral("t-1");
+    citation.workspaceUuid = workspace;
+    citation.startMs = startMs;
+    return citation;
+}
 
 class AskScreenSlotTest : public WindowFixture {
 protected:
@@ -90,11 +103,7 @@ TEST_F(AskScreenSlotTest, ACitationOfTheSelectedWorkspaceOpensInTheReaderAndOneO
 {
     server.on("GET", "/v1/ask/sources/{id}", standin::Reply::json(200, {{"title", "T"}, {"items", nlohmann::json::array()}}));
     AskQuendelView *screen = view->askScreen();
-    ask::AskCitation elsewhere;
-    elsewhere.number = 1;
-    elsewhere.transcriptUuid = QStringLiteral("t-1");
-    elsewhere.workspaceUuid = QStringLiteral("unlisted");
-    elsewhere.startMs = 0;
+    const ask::AskCitation elsewhere = citationOfTranscriptOne(QStringLiteral("unlisted"), 0);
     screen->openCitation(elsewhere);
     EXPECT_NE(screen->sourceSheet(), nullptr) << "a transcript that cannot open shows its source";
     EXPECT_EQ(view->routedContent(), view->askSlot());
@@ -107,6 +116,29 @@ TEST_F(AskScreenSlotTest, ACitationOfTheSelectedWorkspaceOpensInTheReaderAndOneO
     EXPECT_EQ(view->controller()->transcriptsModel().selectedTranscriptId(), QStringLiteral("t-1"));
     processEventsFor(std::chrono::milliseconds(20));
     EXPECT_EQ(view->askScreen(), nullptr);
+}
+
+TEST_F(AskScreenSlotTest, ACitedSourceFetchesItsAudioWithTheUsersToken)
+{
+    serveRealAudio(8);
+    const QByteArray audioPath = "/audio/f-1.ogg";
+    server.on("GET", "/v1/ask/sources/{id}",
+              standin::Reply::json(200, {{"title", "Weekly sync"},
+                                         {"items", nlohmann::json::array({{{"text", "Dana: ship on Friday."}}})},
+                                         {"audio_url", server.baseUrl().resolved(QUrl(QString::fromUtf8(audioPath))).toString().toStdString()}}));
+    AskQuendelView *screen = view->askScreen();
+    screen->openCitation(citationOfTranscriptOne(QStringLiteral("unlisted"), 6000));
+    AskSourceView *sheet = screen->sourceSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return sheet->findChild<AskSourceAudioPlayer *>() || !sheet->playerFailure().isEmpty(); },
+                          std::chrono::seconds(20)));
+    ASSERT_EQ(sheet->playerFailure(), QString());
+    const auto audioRequests = server.requests("GET", audioPath);
+    ASSERT_FALSE(audioRequests.isEmpty());
+    for (const auto &request : audioRequests)
+        EXPECT_EQ(request.header("Authorization"), "Bearer " + tokens.currentToken().toUtf8());
+    sheet->reject();
+    processEventsFor(std::chrono::milliseconds(20));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// The signed-in window worked by keyboard, under Xvfb against the stand-in: Tab walks every control
-// once in reading order and rings each, the translation menu is worked without the pointer, and the
-// slim scroll bars and the palette popup are photographed in both schemes.
+// The signed-in window worked by keyboard and following the desktop's appearance, under Xvfb
+// against the stand-in: Tab walks every control once in reading order and rings each, the
+// translation menu is worked without the pointer, the desktop's switch to dark repaints the open
+// window, and the slim scroll bars and the palette popup are photographed in both schemes.
 
 #include "../recording/hud/hudtestsupport.h"
 #include "standin/demooperations.h"
@@ -26,6 +27,8 @@
 #include "screenshotfolder.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusVariant>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
@@ -40,6 +43,46 @@ using namespace std::chrono_literals;
 
 namespace {
 
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+
+/// The desktop's settings portal, on a bus connection of its own as the desktop's service would
+/// be: announces changes of the colour scheme.
+class PortalSettings : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+public:
+    PortalSettings() : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("portal"))) {}
+    ~PortalSettings() override
+    {
+        m_bus.unregisterService(portalService);
+        m_bus.unregisterObject(portalPath);
+        QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
+    }
+
+    bool publish()
+    {
+        return m_bus.isConnected() && m_bus.registerObject(portalPath, this, QDBusConnection::ExportAllSignals)
+               && m_bus.registerService(portalService);
+    }
+
+    void announceColorScheme(uint preference)
+    {
+        Q_EMIT SettingChanged(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"),
+                              QDBusVariant(QVariant::fromValue(preference)));
+    }
+
+Q_SIGNALS:
+    void SettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
+
+private:
+    QDBusConnection m_bus;
+};
+
+bool isDarkAt(QWidget &window, QPoint point)
+{
+    return window.grab(QRect(point, QSize(1, 1))).toImage().pixelColor(0, 0).lightness() < 100;
+}
 
 void saveScreenshot(QWidget &window, const QString &name)
 {
@@ -176,6 +219,24 @@ TEST_F(KeyboardAppearanceTest, TheTranslationMenuIsWorkedWithTheKeyboardAlone)
     EXPECT_TRUE(waitUntil([&] { return !menu->popover()->isVisible(); }));
 }
 
+TEST_F(KeyboardAppearanceTest, TheDesktopsSwitchToDarkRepaintsTheOpenWindowAndBack)
+{
+    Theme::shared().appearance().setColorScheme(std::nullopt); // follow the desktop
+    PortalSettings portal;
+    ASSERT_TRUE(portal.publish());
+    const QPoint inWindow(window.width() / 2, window.height() - 120);
+    // The bus tells the window's connection of the new owner of the portal's name on its next turns.
+    processEventsFor(200ms);
+    portal.announceColorScheme(2);
+    ASSERT_TRUE(waitUntil([&] { return !isDarkAt(window, inWindow); }, 1s));
+
+    portal.announceColorScheme(1);
+    EXPECT_TRUE(waitUntil([&] { return isDarkAt(window, inWindow); }, 1s)) << "dark within a second";
+    saveScreenshot(window, QStringLiteral("window-dark-from-desktop.png"));
+    portal.announceColorScheme(2);
+    EXPECT_TRUE(waitUntil([&] { return !isDarkAt(window, inWindow); }, 1s)) << "light again within a second";
+}
+
 TEST_F(KeyboardAppearanceTest, SlimScrollBarsAndThePalettePopupInBothSchemes)
 {
     auto *libraryList = view->findChild<LibraryPanelView *>();
@@ -216,3 +277,4 @@ TEST_F(KeyboardAppearanceTest, SlimScrollBarsAndThePalettePopupInBothSchemes)
 
 } // namespace
 
+#include "keyboardappearance_test.moc"

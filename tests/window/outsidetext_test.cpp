@@ -2,6 +2,7 @@
 // titles, speakers, collections, workspaces, names and the service's error messages holding markup
 // stay literal characters, no image they name is read, and the window keeps turning its event loop.
 
+#include "eventloopwatch.h"
 #include "windowfixture.h"
 
 #include "transcripts/library/transcriptlistviewmodel.h"
@@ -9,10 +10,8 @@
 #include "window/accountview.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
@@ -47,26 +46,6 @@ public:
 
 private:
     int m_descriptor;
-};
-
-/// The longest time the event loop went without turning while it lives.
-class EventLoopWatch {
-public:
-    EventLoopWatch()
-    {
-        m_sinceTurn.start();
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_sinceTurn.restart());
-        });
-        m_timer.start();
-    }
-    qint64 longestGapMs() const { return m_longest; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTurn;
-    qint64 m_longest = 0;
 };
 
 class OutsideTextTest : public WindowFixture {
@@ -185,10 +164,12 @@ TEST_F(OutsideTextTest, EveryViewShowsOutsideTextAsWrittenWithoutLoadingWhatItNa
         FileOpenWatch watch(probe);
         ASSERT_TRUE(watch.isWatching());
         EventLoopWatch loop;
+        double responsiveness = 0;
         {
             AccountView view(tokens, *client, *store, server.serviceHosts(), *settings, [] {});
             view.resize(1200, 800);
             view.show();
+            loop.restart();
             ASSERT_TRUE(waitUntil([&] { return !view.controller()->transcriptsModel().isLoading()
                                                && !view.controller()->transcriptsModel().transcripts().isEmpty(); }));
             ASSERT_NO_FATAL_FAILURE(journey.reach(view));
@@ -200,10 +181,14 @@ TEST_F(OutsideTextTest, EveryViewShowsOutsideTextAsWrittenWithoutLoadingWhatItNa
                 if (window->isVisible())
                     window->grab();
             expectShownAsWritten();
+            processEventsFor(std::chrono::milliseconds(20));
+            responsiveness = std::max(responsiveness, loop.longestBusyMs());
         }
         processEventsFor(std::chrono::milliseconds(50));
         EXPECT_FALSE(watch.wasOpened()) << "an image named by outside text was read";
-        // Generous for a loaded machine; reading a named device such as /dev/zero never ends.
+        // Reading a named device such as /dev/zero never ends. The window's own turns (the test's
+        // grabs included) do the work of showing it; the clock allows for a machine shared with others.
+        EXPECT_LT(responsiveness, 100) << "the event loop worked too long without turning";
         EXPECT_LT(loop.longestGapMs(), 1000);
     }
 }

@@ -218,18 +218,37 @@ TEST_F(ReaderInWindowTest, ARowSeeksTheDownloadedAudioAndIsDisabledWithoutAudio)
     player.load(std::nullopt);
 
     // A transcript whose audio is not known to exist seeks nowhere.
-    for (const char *method : {"HEAD", "GET"})
-        server.on(method, "/audio/{file}", Reply::json(404, {{"message", "Not found."}}));
+    // A HEAD answer carries no body (one announcing a length never finishes in Qt's client).
+    server.on("HEAD", "/audio/{file}", Reply::text(404, QByteArray()));
+    server.on("GET", "/audio/{file}", Reply::json(404, {{"message", "Not found."}}));
     ASSERT_TRUE(library->update("t-1", [&](json &row) { row["utterances"] = utterances; }));
     view->libraryPanel()->selectTranscript(list.transcripts().last());
     ASSERT_TRUE(waitUntil([&] {
         return controller().hasLoadedDetail() && list.selectedTranscriptDetail()->uuid == QLatin1String("t-1")
             && document() && document()->rows().size() > 3;
     }, 20s));
+    // The window knows the audio is missing (not merely not yet known) before the rows are judged.
+    ASSERT_TRUE(waitUntil([&] { return list.isSelectedTranscriptAudioAvailable() == false; }, 20s));
     settle();
-    ASSERT_NE(list.isSelectedTranscriptAudioAvailable(), true);
     EXPECT_FALSE(document()->presentation().canSeek);
-    EXPECT_FALSE(document()->rows().value(3)->timestampButton()->isEnabled());
+    TranscriptNativeRow *row = document()->rows().value(3);
+    EXPECT_FALSE(row->timestampButton()->isEnabled());
+    std::unique_ptr<QMenu> silentMenu(row->passageMenu());
+    QAction *silentJump = nullptr;
+    for (QAction *action : silentMenu->actions())
+        if (action->text() == QLatin1String("Jump to playback"))
+            silentJump = action;
+    ASSERT_NE(silentJump, nullptr) << "the item is shown, disabled";
+    EXPECT_FALSE(silentJump->isEnabled());
+
+    // Neither a click on the timestamp nor the menu item fetches audio or moves a player.
+    server.clearRequests();
+    QTest::mouseClick(row->timestampButton(), Qt::LeftButton);
+    silentJump->trigger();
+    processEventsFor(300ms);
+    EXPECT_TRUE(server.requests("GET", "/audio/{file}").isEmpty());
+    EXPECT_FALSE(controller().state().pendingSourcePlayback().has_value());
+    EXPECT_TRUE(!player.player() || player.player()->position() == 0);
 }
 
 TEST_F(ReaderInWindowTest, TheSpeakerEditorOffersTheSpeakersAndShowsAHeldChangeUntilItApplies)

@@ -1,6 +1,7 @@
 // The transcript chat's failure and account-block states in the signed-in window: a failed answer
 // says so with "Retry", which asks the same question once more in its place; an account block
-// makes the composer refuse input, and nothing more reaches the chat service.
+// makes the composer refuse input, and nothing more reaches the chat service. A very long answer
+// streams in without holding up the event loop.
 
 #include "window/accountview.h"
 
@@ -15,15 +16,18 @@
 #include "transcripts/reader/transcriptrowdocumentview.h"
 #include "window/accountviewcontroller.h"
 #include "window/transcriptreadercolumn.h"
+#include "eventloopwatch.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QTimer>
 #include <QMenu>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <iostream>
 
 using namespace quendel;
 using namespace quendel::test;
@@ -31,6 +35,26 @@ using namespace std::chrono_literals;
 using standin::Reply;
 
 namespace {
+
+/// About `bytes` of Markdown as a long answer holds it: headings, paragraphs with emphasis and
+/// links, lists, quotes and code, every paragraph distinct.
+QString longMarkdownAnswer(qsizetype bytes)
+{
+    QString text;
+    for (int section = 0; text.size() < bytes; ++section) {
+        text += QStringLiteral("## Part %1 of the answer\n\n").arg(section);
+        text += QStringLiteral("The meeting came back to item %1 several times: **the budget** was *discussed*, "
+                               "and [the notes](https://example.invalid/%1) hold `figure-%1`. Speaker %2 asked "
+                               "for a summary of what changed since the review of week %1.\n\n")
+                    .arg(section)
+                    .arg(section % 7);
+        text += QStringLiteral("- first point of section %1\n- second point, with *emphasis* %1\n"
+                               "- third point, with **strong** text %1\n\n")
+                    .arg(section);
+        text += QStringLiteral("> Quoted remark number %1 from the transcript.\n\n```\ncode line %1\n```\n\n").arg(section);
+    }
+    return text;
+}
 
 class TranscriptChatStatesTest : public AccountViewFixture {
 protected:
@@ -151,6 +175,44 @@ TEST_F(TranscriptChatStatesTest, AskingAboutAPassageLeavesTheFocusInTheComposer)
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Why?"));
     EXPECT_TRUE(composer->prompt().endsWith(QStringLiteral("\n\nWhy?"))) << composer->prompt().toStdString();
+}
+
+TEST_F(TranscriptChatStatesTest, AMegabyteAnswerStreamsInWithoutHoldingUpTheEventLoop)
+{
+    openTranscript();
+    auto stream = std::make_shared<standin::ReplyStream>();
+    server.once("POST", "/chat", Reply::eventStream(stream));
+    const QString answer = longMarkdownAnswer(1'000'000);
+    ask(QStringLiteral("Tell me everything."));
+    ASSERT_TRUE(stream->waitUntilAttached());
+
+    // Pieces of 2,000 characters, one every 2 ms, as a fast service sends them.
+    EventLoopWatch loop;
+    qsizetype sent = 0;
+    QTimer writer;
+    writer.setInterval(2);
+    QObject::connect(&writer, &QTimer::timeout, [&] {
+        if (sent >= answer.size()) {
+            stream->writeEvent("[DONE]");
+            stream->end();
+            writer.stop();
+            return;
+        }
+        const nlohmann::json piece = {{"delta", answer.mid(sent, 2000).toStdString()}};
+        sent += 2000;
+        stream->writeEvent(QByteArray::fromStdString(piece.dump()));
+    });
+    writer.start();
+    ASSERT_TRUE(waitUntil([&] { return !writer.isActive() && !chat().isStreaming(); }, 120s));
+    // The answer's view takes its last slices after the stream has ended.
+    processEventsFor(1500ms);
+    EXPECT_EQ(chat().messages().last().text, answer);
+    // A quiet machine sees turns of about 50 ms of work at most; one shared with a full test run
+    // stretches even the thread's own processor time threefold, and the clock more. The bounds
+    // catch the stalls of seconds a long answer used to cause, not the last tens of milliseconds.
+    EXPECT_LT(loop.longestBusyMs(), 250) << "the event loop stood still too long";
+    EXPECT_LT(loop.longestGapMs(), 2000);
+    std::cout << "longest turn " << loop.longestBusyMs() << " ms of work, " << loop.longestGapMs() << " ms on the clock\n";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/appearance/appearanceprovider.h"
 
+#include "core/applog.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -58,9 +60,14 @@ AppearanceProvider::AppearanceProvider(DesktopSource source, QObject *parent)
         m_desktopAnswered = true;
         return;
     }
-    QDBusConnection::sessionBus().connect(portalService, portalPath, settingsInterface,
-                                          QStringLiteral("SettingChanged"), this,
-                                          SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    // The bus matches the slot's arguments by type name: an unregistered QDBusVariant makes the
+    // connection fail, and the desktop's later changes would go unheard.
+    qRegisterMetaType<QDBusVariant>();
+    if (!QDBusConnection::sessionBus().connect(portalService, portalPath, settingsInterface,
+                                               QStringLiteral("SettingChanged"), this,
+                                               SLOT(onSettingChanged(QString, QString, QDBusVariant))))
+        log(QStringLiteral("Could not follow the desktop's appearance settings."), AppLogLevel::Warning,
+            QStringLiteral("appearance"));
     readPortal();
 }
 

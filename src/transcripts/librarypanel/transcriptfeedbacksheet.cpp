@@ -16,15 +16,19 @@
 
 namespace quendel {
 
-TranscriptFeedbackSheet::TranscriptFeedbackSheet(QWidget *parent, const QString &title, SubmitAction onSubmit)
+TranscriptFeedbackSheet::TranscriptFeedbackSheet(QWidget *parent, const QString &title, SubmitAction onSubmit,
+                                                 bool pluralTitle)
     : QDialog(parent)
     , m_onSubmit(std::move(onSubmit))
 {
     setObjectName(QStringLiteral("transcriptFeedbackSheet"));
     auto *stack = makeSheetStack(
         *this, localizedText(QStringLiteral("feedback.sheet.title"), QStringLiteral("What could be better?")), 18);
-    m_subtitle = new QLabel(localizedText(QStringLiteral("feedback.sheet.subtitle"),
-                                          QStringLiteral("Share feedback about this %1."), {title}));
+    m_subtitle = new QLabel(pluralTitle ? localizedText(QStringLiteral("feedback.sheet.subtitle.plural"),
+                                                        QStringLiteral("Share feedback about these %1."), {title})
+                                        : localizedText(QStringLiteral("feedback.sheet.subtitle"),
+                                                        QStringLiteral("Share feedback about this %1."), {title}));
+    m_subtitle->setTextFormat(Qt::PlainText);
     m_subtitle->setObjectName(QStringLiteral("feedbackSubtitle"));
     m_subtitle->setWordWrap(true);
     stack->addLayout(makeSheetHeading(QStringLiteral("hand.thumbsdown"), windowTitle(), m_subtitle));

@@ -13,7 +13,7 @@ namespace quendel {
 class ActivityIndicator;
 
 /// "What could be better?": a window-modal sheet (460 wide) that takes a free text about the
-/// content `title` names and hands it, trimmed, to `onSubmit`. A true result closes the sheet; a
+/// content `title` names (many things when `pluralTitle`, as "utterances") and hands it, trimmed, to `onSubmit`. A true result closes the sheet; a
 /// false one shows "Unable to send feedback. Please try again." and keeps the text. While sending,
 /// the text, Cancel and Send are disabled and Escape and the window manager's close do nothing.
 class TranscriptFeedbackSheet : public QDialog {
@@ -21,7 +21,7 @@ class TranscriptFeedbackSheet : public QDialog {
 public:
     using SubmitAction = std::function<QCoro::Task<bool>(QString)>;
 
-    TranscriptFeedbackSheet(QWidget *parent, const QString &title, SubmitAction onSubmit);
+    TranscriptFeedbackSheet(QWidget *parent, const QString &title, SubmitAction onSubmit, bool pluralTitle = false);
 
     bool isSubmitting() const { return m_submitting; }
     /// The text is not blank and nothing is being sent.

@@ -46,6 +46,11 @@ QString feedbackTypeTitle(const QString &contentType)
     return words.replace(QLatin1Char('_'), QLatin1Char(' ')).trimmed();
 }
 
+bool feedbackTypeTitleIsPlural(const QString &contentType)
+{
+    return contentType == QLatin1String("utterances") || contentType == QLatin1String("action_items");
+}
+
 std::optional<QString> trimmedModelText(const std::optional<QString> &text)
 {
     if (!text)

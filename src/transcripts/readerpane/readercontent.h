@@ -45,6 +45,8 @@ bool hasNonBlankUtterance(const QList<TranscriptUtterance> &utterances);
 
 /// The words a feedback draft names its content with ("transcript", "summary", "action items" …).
 QString feedbackTypeTitle(const QString &contentType);
+/// Whether that title names many things ("utterances", "action items"), so a sentence says "these", not "this".
+bool feedbackTypeTitleIsPlural(const QString &contentType);
 
 /// `text` trimmed; none when absent or blank.
 std::optional<QString> trimmedModelText(const std::optional<QString> &text);

@@ -62,6 +62,13 @@ TEST_F(FeedbackSheetTest, BlankTextCannotBeSent)
     EXPECT_TRUE(sheet->isVisible());
 }
 
+TEST(FeedbackSheetWording, AKindNamingManyThingsReadsThese)
+{
+    Submissions submissions;
+    const TranscriptFeedbackSheet sheet(nullptr, QStringLiteral("utterances"), submissions.action(), true);
+    EXPECT_EQ(sheet.subtitleLabel()->text(), QStringLiteral("Share feedback about these utterances."));
+}
+
 TEST_F(FeedbackSheetTest, SendsTrimmedTextAndClosesWhenAccepted)
 {
     sheet->textEdit()->setPlainText(QStringLiteral("\n  Missing the budget.\nAnd the dates.  \n\n"));

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <ctime>
+
+namespace quendel::test {
+
+/// The longest stretch between two turns of the event loop while it lives, on the clock and in the
+/// main thread's own processor time: a loaded machine that leaves the thread waiting stretches the
+/// first, only work done without returning to the loop stretches the second.
+class EventLoopWatch {
+public:
+    EventLoopWatch()
+    {
+        m_timer.setInterval(2);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_sinceTurn.restart());
+            const double cpu = threadCpuMs();
+            m_longestBusy = std::max(m_longestBusy, cpu - m_lastCpu);
+            m_lastCpu = cpu;
+        });
+        restart();
+        m_timer.start();
+    }
+
+    /// Counts from now: the test's own work before it (making a window, grabbing it) is not the loop's.
+    void restart()
+    {
+        m_sinceTurn.start();
+        m_lastCpu = threadCpuMs();
+    }
+
+    qint64 longestGapMs() const { return m_longest; }
+    double longestBusyMs() const { return m_longestBusy; }
+
+private:
+    static double threadCpuMs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_sinceTurn;
+    qint64 m_longest = 0;
+    double m_lastCpu = 0;
+    double m_longestBusy = 0;
+};
+
+} // namespace quendel::test
