@@ -52,13 +52,15 @@ void MeetingRecordingEntryAdapter::showJoinFailure(const QString &message)
         m_bringMainWindowToFront();
 }
 
-bool MeetingRecordingEntryAdapter::isCurrentEndReminder(const QVariantMap &) const
+bool MeetingRecordingEntryAdapter::isCurrentEndReminder(const QVariantMap &userInfo) const
 {
-    return false;
+    return m_model && m_model->calendar().endReminder().isCurrentReminder(userInfo);
 }
 
 void MeetingRecordingEntryAdapter::cancelEndReminder()
 {
+    if (m_model)
+        m_model->calendar().endReminder().cancel();
 }
 
 } // namespace quendel

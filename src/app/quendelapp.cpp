@@ -7,6 +7,7 @@
 #include "app/meetingrecordingentryadapter.h"
 #include "app/recordingactivityadapter.h"
 #include "app/recordingquitguard.h"
+#include "calendar/capture/timednotificationcenter.h"
 #include "app/recordingrecoveryoffer.h"
 #include "core/applog.h"
 #include "core/buildsettings.h"
@@ -17,6 +18,7 @@
 #include "platform/crashreporting/crashreporter.h"
 #include "platform/notifications/boottimeclock.h"
 #include "platform/notifications/desktopnotificationcenter.h"
+#include "platform/notifications/sleepwatcher.h"
 #include "platform/notifications/unavailablepushtransport.h"
 #include "platform/notifications/windowactivation.h"
 #include "recording/flow/recordingviewmodel.h"
@@ -51,7 +53,14 @@ QuendelApp::QuendelApp(QObject *parent)
     m_apiClient = std::make_unique<APIClient>(*m_authManager, hosts);
     m_workspaceStore = std::make_unique<WorkspaceStore>(*m_apiClient, m_settings);
     m_apiClient->setWorkspaceContext(m_workspaceStore.get());
-    m_recordingModel = std::make_unique<RecordingViewModel>(m_apiClient.get(), m_workspaceStore.get());
+    m_notificationCenter = std::make_unique<DesktopNotificationCenter>();
+    RecordingViewModelEnvironment recordingEnvironment;
+    // The end-of-meeting reminder shows on the application's own notification center, whose
+    // answers the push-notification manager handles.
+    recordingEnvironment.calendarNotifications = std::make_shared<TimedNotificationCenter>(
+        *m_notificationCenter, Clock::system(), SleepWatcher::logind(QDBusConnection::systemBus(), this));
+    m_recordingModel = std::make_unique<RecordingViewModel>(m_apiClient.get(), m_workspaceStore.get(),
+                                                            std::move(recordingEnvironment));
     m_recordingHUD = std::make_unique<RecordingHUDWindowController>(m_settings);
     m_recordingModel->setHUD(m_recordingHUD.get());
     // A recording in progress, or its HUD, locks the workspace selection.
@@ -59,7 +68,6 @@ QuendelApp::QuendelApp(QObject *parent)
         return model && model->isSessionActive();
     });
     m_pushClock = std::make_unique<BootTimeClock>();
-    m_notificationCenter = std::make_unique<DesktopNotificationCenter>();
     m_pushTransport = std::make_unique<UnavailablePushTransport>();
     m_pushManager = std::make_unique<PushNotificationManager>(*m_apiClient, *m_notificationCenter, *m_pushTransport,
                                                               *m_pushClock);

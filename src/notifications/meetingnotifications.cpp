@@ -1,5 +1,6 @@
 #include "notifications/meetingnotifications.h"
 
+#include "calendar/capture/calendarrecordingendreminder.h"
 #include "core/localizedtext.h"
 
 namespace quendel::MeetingNotifications {
@@ -19,16 +20,7 @@ NotificationCategory promptCategoryDefinition()
 
 NotificationCategory recordingEndCategoryDefinition()
 {
-    const QString stop = QStringLiteral("Stop recording");
-    const QString keep = QStringLiteral("Keep recording");
-    return NotificationCategory{
-        recordingEndCategory,
-        {
-            {stopRecordingAction, localizedText(stop, stop), true},
-            {keepRecordingAction, localizedText(keep, keep), false},
-        },
-        true,
-    };
+    return CalendarRecordingEndReminder::category();
 }
 
 QString typeOf(const QVariantMap &userInfo)

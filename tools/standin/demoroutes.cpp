@@ -2,6 +2,7 @@
 
 #include "standin/askroutes.h"
 #include "standin/chatroutes.h"
+#include "standin/democalendar.h"
 #include "standin/demouploads.h"
 
 #include <QFile>
@@ -48,12 +49,7 @@ constexpr FixtureRoute kFixtureRoutes[] = {
     {"POST", "/v1/settings", "settings_update.json"},
     {"POST", "/v1/settings/oauth/unlink", "settings_unlink.json"},
     // Calendar
-    {"GET", "/v1/calendar/events", "calendar_events.json"},
-    {"GET", "/v1/calendar/events/{id}", "calendar_event.json"},
-    {"GET", "/v1/calendar/connections", "calendar_connections.json"},
     {"POST", "/v1/calendar/connections", "calendar_authorization.json"},
-    {"DELETE", "/v1/calendar/connections/{id}", "calendar_acknowledgement.json"},
-    {"PUT", "/v1/calendar/preferences", "calendar_preferences.json"},
     {"GET", "/v1/calendar/recordings/{id}", "calendar_recording.json"},
     {"PUT", "/v1/calendar/recordings/{id}", "calendar_recording.json"},
     {"DELETE", "/v1/calendar/recordings/{id}", "calendar_recording.json"},
@@ -108,6 +104,9 @@ void installDemoRoutes(StandinServer &server)
                   requireSignIn(server.oauth(), [reply](const RecordedRequest &) { return reply; }));
     }
     installUploadRoutes(server, std::make_shared<DemoUploads>(), [&server](StandinServer::Handler handler) {
+        return requireSignIn(server.oauth(), std::move(handler));
+    });
+    installCalendarRoutes(server, std::make_shared<DemoCalendar>(), [&server](StandinServer::Handler handler) {
         return requireSignIn(server.oauth(), std::move(handler));
     });
     installAskRoutes(server);

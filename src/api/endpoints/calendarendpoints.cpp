@@ -24,7 +24,13 @@ struct OneTextBody {
     }
 };
 
-/// Seconds truncated toward zero, or none when they are not finite or do not fit 64 bits.
+QString recordingPath(const QString &transcriptUUID, const QString &rest = QString())
+{
+    return QStringLiteral("calendar/recordings/") + pathSegment(transcriptUUID) + rest;
+}
+
+} // namespace
+
 std::optional<qint64> wholeSeconds(std::optional<double> seconds)
 {
     constexpr double limit = 9223372036854775808.0; // 2^63
@@ -32,13 +38,6 @@ std::optional<qint64> wholeSeconds(std::optional<double> seconds)
         return std::nullopt;
     return static_cast<qint64>(std::trunc(*seconds));
 }
-
-QString recordingPath(const QString &transcriptUUID, const QString &rest = QString())
-{
-    return QStringLiteral("calendar/recordings/") + pathSegment(transcriptUUID) + rest;
-}
-
-} // namespace
 
 QCoro::Task<CalendarEventsResponse> fetchCalendarEvents(APIClient &client, const QString &period, qint64 offset,
                                                         std::optional<double> startAt, std::optional<double> endAt,

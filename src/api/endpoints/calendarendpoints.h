@@ -15,6 +15,10 @@ class APIClient;
 // a workspace header; events, a recording's meeting link and speaker identification speak for the
 // selected team workspace.
 
+/// Seconds since 1970 truncated toward zero to whole seconds; none when they are not finite or the
+/// result does not fit a signed 64-bit integer.
+std::optional<qint64> wholeSeconds(std::optional<double> seconds);
+
 /// GET "calendar/events": "period", "offset", and "start_at"/"end_at" (whole seconds, truncated
 /// toward zero) only with a usable start; "end_at" repeats the start when the end is missing or
 /// unusable. A value that is not finite or does not fit 64 bits counts as missing.

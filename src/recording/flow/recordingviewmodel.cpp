@@ -4,6 +4,7 @@
 #include "api/apierror.h"
 #include "api/endpoints/calendarendpoints.h"
 #include "api/endpoints/uploadendpoints.h"
+#include "calendar/capture/timednotificationcenter.h"
 #include "core/applog.h"
 #include "core/error.h"
 #include "core/localizedtext.h"
@@ -65,6 +66,15 @@ std::optional<qint64> roundedWhole(double value)
 
 constexpr double calendarStartWindowSeconds = 600;
 
+std::unique_ptr<CalendarCaptureState> makeCaptureState(RecordingViewModelEnvironment &environment)
+{
+    if (!environment.calendarNotifications)
+        environment.calendarNotifications = TimedNotificationCenter::onSessionBus(*environment.clock);
+    return std::make_unique<CalendarCaptureState>(
+        std::make_unique<CalendarRecordingEndReminder>(environment.calendarNotifications, *environment.clock),
+        *environment.clock);
+}
+
 } // namespace
 
 RecordingViewModel::RecordingViewModel(APIClient *apiClient, QObject *workspaceContext,
@@ -76,7 +86,7 @@ RecordingViewModel::RecordingViewModel(APIClient *apiClient, QObject *workspaceC
     , m_clock(*m_environment.clock)
     , m_transcriptionActivity(
           std::make_unique<TranscriptionActivity>(*m_environment.clock, m_environment.noticeDuration))
-    , m_calendar(std::make_unique<CalendarCaptureState>(*m_environment.clock))
+    , m_calendar(makeCaptureState(m_environment))
     , m_hud(m_environment.hud)
     , m_statusMessage(status("recording.status.ready", "Ready to record"))
     , m_inputLevel(std::make_shared<SharedInputLevel>())
@@ -94,6 +104,11 @@ RecordingViewModel::RecordingViewModel(APIClient *apiClient, QObject *workspaceC
     }
     m_elapsedTimer.setInterval(elapsedTimerInterval);
     connect(&m_elapsedTimer, &QTimer::timeout, this, &RecordingViewModel::updateElapsed);
+}
+
+APIClient *RecordingViewModel::apiClient() const
+{
+    return m_apiClient.data();
 }
 
 RecordingViewModel::~RecordingViewModel()
@@ -479,7 +494,7 @@ QCoro::Task<void> RecordingViewModel::pauseRecording(QString pausedStatus)
     stopElapsedTimer();
     setRecording(false);
     setHUDState(RecordingHUDState::Paused);
-    m_calendar->recordingStopped();
+    m_calendar->recordingStopped(m_apiClient.data());
     presentHUDQuietly();
 
     const std::shared_ptr<RecordingSessionControlling> session = m_session;
@@ -551,7 +566,7 @@ QCoro::Task<void> RecordingViewModel::resume()
     log(QLatin1String("Unable to resume recording: ") + describe(failure), AppLogLevel::Error, QStringLiteral("recording"));
     setRecording(false);
     setHUDState(RecordingHUDState::Paused);
-    m_calendar->recordingStopped();
+    m_calendar->recordingStopped(m_apiClient.data());
     setStatus(status("recording.status.unable_to_resume", "Unable to resume recording."));
     setError(describe(failure));
     setBusy(false);
@@ -632,7 +647,7 @@ QCoro::Task<void> RecordingViewModel::send()
         if (!m_uploadService)
             throw RecordingFlowError(RecordingFlowError::uploadUnavailable);
         setStatus(status("recording.status.finalizing", "Finalizing recording..."));
-        m_calendar->recordingStopped();
+        m_calendar->recordingStopped(m_apiClient.data());
         auto finalizing = finalizedRecordingURL();
         const QString finalized = co_await std::move(finalizing);
         if (!self)

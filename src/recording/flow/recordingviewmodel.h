@@ -2,10 +2,10 @@
 
 #include "api/endpoints/calendarrecords.h"
 #include "api/workspacecontextproviding.h"
+#include "calendar/capture/calendarcapturestate.h"
 #include "core/cancellationtoken.h"
 #include "core/clock.h"
 #include "recording/conversion/oggopustranscoder.h"
-#include "recording/flow/calendarcapturestate.h"
 #include "recording/flow/recordinghudstate.h"
 #include "recording/flow/transcriptionactivity.h"
 #include "recording/recordingsessioncontrolling.h"
@@ -43,6 +43,9 @@ struct RecordingViewModelEnvironment {
     Transcoder transcode;
     /// The HUD's window controller; none until the application installs one.
     RecordingHUDPresenting *hud = nullptr;
+    /// Where the end-of-meeting reminder is shown; by default timed notifications on the session
+    /// bus's notification service.
+    std::shared_ptr<CalendarRecordingNotificationCenter> calendarNotifications;
     /// The length of a transcription notice and of the HUD's stay after a send.
     std::chrono::milliseconds noticeDuration = TranscriptionActivity::defaultNoticeDuration;
 };
@@ -114,6 +117,8 @@ public:
 
     TranscriptionActivity &transcriptionActivity() { return *m_transcriptionActivity; }
     CalendarCaptureState &calendar() { return *m_calendar; }
+    /// The client the recording works with; none when signed out.
+    APIClient *apiClient() const;
     MultipartUploadService *uploadService() const { return m_uploadService.get(); }
     void setHUD(RecordingHUDPresenting *hud) { m_hud = hud; }
     void setHUDOpenApplication(std::function<void()> action) { m_hudOpenApplication = std::move(action); }

@@ -1,5 +1,6 @@
 #include "recording/hud/recordinghudview.h"
 
+#include "calendar/calendarcaptureaccessory.h"
 #include "core/localizedtext.h"
 #include "recording/flow/recordingviewmodel.h"
 #include "recording/flow/transcriptionactivity.h"
@@ -264,9 +265,17 @@ QWidget *RecordingHUDView::makeFullLayout()
     timeLayout->addWidget(m_waveform, 0, Qt::AlignVCenter);
     column->addWidget(timeRow);
 
-    // The meeting row keeps its place; the calendar accessory goes in it.
+    // The meeting row keeps its place, also while the accessory is hidden.
     m_meetingRow = new QWidget(full);
     m_meetingRow->setFixedHeight(18);
+    auto *meetingLayout = new QHBoxLayout(m_meetingRow);
+    meetingLayout->setContentsMargins(0, 0, 0, 0);
+    m_calendarAccessory = new CalendarCaptureAccessory(m_viewModel.calendar(), m_viewModel.apiClient(), m_meetingRow);
+    m_calendarAccessory->setFixedHeight(18);
+    m_calendarAccessory->setEnabled(!m_viewModel.isBusy());
+    connect(&m_viewModel, &RecordingViewModel::isBusyChanged, m_calendarAccessory,
+            [accessory = m_calendarAccessory, model]() { accessory->setEnabled(model && !model->isBusy()); });
+    meetingLayout->addWidget(m_calendarAccessory);
     column->addWidget(m_meetingRow);
     column->addSpacing(12);
 

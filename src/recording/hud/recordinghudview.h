@@ -11,6 +11,7 @@ class QStackedLayout;
 
 namespace quendel {
 
+class CalendarCaptureAccessory;
 class HUDActionButton;
 class HUDWaveformView;
 class RecordingHUDPresentation;
@@ -38,6 +39,8 @@ public:
     QString visibleErrorText() const;
     HUDWaveformView &waveform() const { return *m_waveform; }
     QWidget &optionsButton() const { return *m_optionsButton; }
+    /// The meeting row's menu of the calendar meeting linked to the recording.
+    CalendarCaptureAccessory &calendarAccessory() const { return *m_calendarAccessory; }
     HUDActionButton &expandButton() const { return *m_expandButton; }
     /// A fresh options menu for the current state; the caller owns it.
     QMenu *makeOptionsMenu();
@@ -78,6 +81,7 @@ private:
     QLabel *m_minimizedTime = nullptr;
     HUDWaveformView *m_waveform = nullptr;
     QWidget *m_meetingRow = nullptr;
+    CalendarCaptureAccessory *m_calendarAccessory = nullptr;
     QWidget *m_actionArea = nullptr;
     HUDActionButton *m_startButton = nullptr;
     HUDActionButton *m_stopButton = nullptr;

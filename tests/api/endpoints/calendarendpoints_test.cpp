@@ -129,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RecordCase{"Minimal", EVENT(""), true},
                       RecordCase{"FlagAsNumber", R"({"event":{"id":"e","title":"T","all_day":1,"eligible_for_reminder":true,"participants":[]}})", false},
                       RecordCase{"EmptyAddress", EVENT(R"(,"meeting_url":"")"), false},
+                      RecordCase{"MissingParticipants", R"({"event":{"id":"e","title":"T","all_day":false,"eligible_for_reminder":true}})", false},
+                      RecordCase{"NumericId", R"({"event":{"id":5,"title":"T","all_day":false,"eligible_for_reminder":true,"participants":[]}})", false},
                       RecordCase{"NullOptional", EVENT(R"(,"location":null,"start_at":1.5)"), true},
                       RecordCase{"BadParticipant", R"({"event":{"id":"e","title":"T","all_day":false,"eligible_for_reminder":true,"participants":[{"name":"A"}]}})", false}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -139,6 +141,9 @@ TEST(CalendarRecordsTest, MissingRecordingsDifferFromAnEmptyList)
     const QByteArray withEmpty =
         R"({"recordings":[],"event":{"id":"e","title":"T","all_day":false,"eligible_for_reminder":true,"participants":[]}})";
     EXPECT_EQ(decodeJson<CalendarEventResponse>(withEmpty).recordings->size(), 0);
+    const QByteArray withNull =
+        R"({"recordings":null,"event":{"id":"e","title":"T","all_day":false,"eligible_for_reminder":true,"participants":[]}})";
+    EXPECT_EQ(decodeJson<CalendarEventResponse>(withNull).recordings, std::nullopt);
 }
 
 } // namespace

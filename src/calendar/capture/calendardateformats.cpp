@@ -1,0 +1,76 @@
+#include "calendar/capture/calendardateformats.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QTimeZone>
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <memory>
+
+namespace quendel::CalendarDateFormats {
+
+namespace {
+
+icu::UnicodeString icuString(const QString &text)
+{
+    return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
+}
+
+QString qtString(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+/// The pattern of `skeleton` in `localeName`; patterns are kept per locale and skeleton because
+/// building a pattern generator costs far more than formatting (an agenda formats hundreds).
+icu::UnicodeString bestPattern(const QString &localeName, const QString &skeleton)
+{
+    thread_local QHash<QString, QString> patterns;
+    const QString key = localeName + QLatin1Char('|') + skeleton;
+    if (const auto found = patterns.constFind(key); found != patterns.constEnd())
+        return icuString(*found);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(icu::Locale(localeName.toUtf8().constData()), status));
+    if (U_FAILURE(status))
+        return icuString(skeleton);
+    const icu::UnicodeString pattern = generator->getBestPattern(icuString(skeleton), status);
+    if (U_FAILURE(status))
+        return icuString(skeleton);
+    patterns.insert(key, qtString(pattern));
+    return pattern;
+}
+
+} // namespace
+
+QString formatted(const QDateTime &moment, const QString &skeleton)
+{
+    const QString localeName = QLocale().name();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat format(bestPattern(localeName, skeleton), icu::Locale(localeName.toUtf8().constData()), status);
+    if (U_FAILURE(status))
+        return QLocale().toString(moment.toLocalTime(), QLocale::ShortFormat);
+    format.adoptTimeZone(icu::TimeZone::createTimeZone(icuString(QString::fromUtf8(QTimeZone::systemTimeZoneId()))));
+    icu::UnicodeString text;
+    format.format(UDate(moment.toMSecsSinceEpoch()), text);
+    return qtString(text);
+}
+
+QString shortTime(const QDateTime &moment)
+{
+    // "j" is the locale's preferred hour, with its day period where it uses one.
+    return formatted(moment, QStringLiteral("jmm"));
+}
+
+QString abbreviatedDate(const QDateTime &moment)
+{
+    return formatted(moment, QStringLiteral("yMMMd"));
+}
+
+QString abbreviatedDateTime(const QDateTime &moment)
+{
+    return formatted(moment, QStringLiteral("yMMMdjmm"));
+}
+
+} // namespace quendel::CalendarDateFormats
