@@ -2,6 +2,7 @@
 
 #include "standin/askroutes.h"
 #include "standin/chatroutes.h"
+#include "standin/demosettings.h"
 #include "standin/demouploads.h"
 
 #include <QFile>
@@ -44,9 +45,6 @@ constexpr FixtureRoute kFixtureRoutes[] = {
     {"GET", "/v1/usage", "usage.json"},
     {"POST", "/v1/billing/checkout", "billing_link.json"},
     {"POST", "/v1/billing/portal", "billing_link.json"},
-    {"GET", "/v1/settings", "settings.json"},
-    {"POST", "/v1/settings", "settings_update.json"},
-    {"POST", "/v1/settings/oauth/unlink", "settings_unlink.json"},
     // Calendar
     {"GET", "/v1/calendar/events", "calendar_events.json"},
     {"GET", "/v1/calendar/events/{id}", "calendar_event.json"},
@@ -72,7 +70,6 @@ constexpr FixtureRoute kFixtureRoutes[] = {
     {"GET", "/v1/export/connections", "export_connections.json"},
     {"GET", "/v1/workspaces", "workspaces.json"},
     {"GET", "/v1/billing/plans", "billing_plans.json"},
-    {"GET", "/v1/workspaces/{id}/member-overrides", "workspace_member_overrides.json"},
 };
 
 // Crash reports need no sign-in: they are sent at start, before the session is restored.
@@ -100,8 +97,9 @@ StandinServer::Handler requireSignIn(StandinOAuth &oauth, StandinServer::Handler
     };
 }
 
-void installDemoRoutes(StandinServer &server)
+DemoState installDemoRoutes(StandinServer &server)
 {
+    DemoState state{std::make_shared<DemoSettings>()};
     for (const FixtureRoute &route : kFixtureRoutes) {
         const Reply reply = fixtureReply(QString::fromLatin1(route.fixture));
         server.on(route.method, route.pattern,
@@ -110,9 +108,13 @@ void installDemoRoutes(StandinServer &server)
     installUploadRoutes(server, std::make_shared<DemoUploads>(), [&server](StandinServer::Handler handler) {
         return requireSignIn(server.oauth(), std::move(handler));
     });
+    installSettingsRoutes(server, state.settings, [&server](StandinServer::Handler handler) {
+        return requireSignIn(server.oauth(), std::move(handler));
+    });
     installAskRoutes(server);
     installChatRoutes(server);
     installCrashReportRoute(server);
+    return state;
 }
 
 } // namespace quendel::standin

@@ -1,0 +1,201 @@
+// The settings window reached the user's way from the running application against the stand-in's
+// demo: Settings… (Ctrl+,), the account menu and the recording panel, every pane, and a save.
+
+#include "shelljourney.h"
+
+#include "app/mainwindow.h"
+#include "app/quendelapp.h"
+#include "core/preferences.h"
+#include "recording/flow/recordingviewmodel.h"
+#include "recording/hud/recordinghudwindowcontroller.h"
+#include "screenshotfolder.h"
+#include "settings/quendelsettingsview.h"
+#include "settings/settingsaccountpane.h"
+#include "settings/settingsconnectionspane.h"
+#include "settings/settingspreferencespane.h"
+#include "settings/settingsregionpane.h"
+#include "settings/settingssavefooter.h"
+#include "settings/settingssidebar.h"
+#include "settings/settingsviewmodel.h"
+#include "settings/settingswindow.h"
+#include "settings/settingswindowcontroller.h"
+#include "standin/demosettings.h"
+#include "testsupport.h"
+#include "ui/design/theme.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace quendel::test {
+namespace {
+
+// A check box or radio button answers clicks on its mark and its text only.
+void clickMark(QWidget *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+}
+
+class SettingsJourney : public ShellJourney {
+protected:
+    void TearDown() override
+    {
+        Preferences::shared().setValue(QuendelSettingsView::selectedPaneKey, QString());
+        Preferences::shared().setValue(SettingsPreferencesPane::hideHUDWhenScreenSharingKey, false);
+        ShellJourney::TearDown();
+    }
+
+    /// Ctrl+, in the main window, then the settings loaded.
+    QuendelSettingsView *openSettings()
+    {
+        press(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        return loadedSettings();
+    }
+
+    QuendelSettingsView *loadedSettings()
+    {
+        SettingsWindow *window = SettingsWindowController::shared().window();
+        if (!window || !waitUntil([&] { return window->isVisible(); }))
+            return nullptr;
+        auto *view = qobject_cast<QuendelSettingsView *>(window->content());
+        if (!view || !waitUntil([&] { return view->model().hasSettings() && view->currentPane(); }))
+            return nullptr;
+        return view;
+    }
+
+    /// Clicks the pane's row in the sidebar.
+    void visit(QuendelSettingsView *view, SettingsTab tab)
+    {
+        QListWidget *list = view->sidebar()->list();
+        for (int row = 0; row < list->count(); ++row) {
+            if (list->item(row)->text() != settingstab::title(tab))
+                continue;
+            const QRect area = list->visualItemRect(list->item(row));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, area.center());
+            ASSERT_TRUE(waitUntil([&] { return view->selectedTab() == tab && view->currentPane(); }));
+            return;
+        }
+        FAIL() << "no row " << settingstab::rawValue(tab).toStdString();
+    }
+
+    template <typename Pane>
+    Pane *pane(QuendelSettingsView *view) const
+    {
+        return view->currentPane()->findChild<Pane *>();
+    }
+
+    nlohmann::json storedSettings() const { return demo().settings->state(); }
+};
+
+TEST_F(SettingsJourney, CtrlCommaOpensEveryPaneAndASavedNameComesBackWithoutMovingTheRegion)
+{
+    QuendelSettingsView *view = openSettings();
+    ASSERT_NE(view, nullptr);
+    const nlohmann::json regionBefore = storedSettings()["preferences"]["data_region"];
+
+    for (SettingsTab tab : settingstab::allTabs()) {
+        visit(view, tab);
+        if (HasFatalFailure())
+            return;
+    }
+
+    visit(view, SettingsTab::Account);
+    QLineEdit *firstName = pane<SettingsAccountPane>(view)->firstNameField();
+    firstName->selectAll();
+    QTest::keyClicks(firstName, QStringLiteral("Ada"));
+    QTest::mouseClick(view->saveFooter()->button(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return storedSettings()["profile"]["first_name"] == "Ada"; }));
+    EXPECT_EQ(storedSettings()["preferences"]["data_region"], regionBefore);
+    EXPECT_FALSE(server().requests("POST", "/v1/settings").last().jsonBody().contains("data_region"));
+    ASSERT_TRUE(waitUntil([&] { return view->saveFooter()->statusText() == QStringLiteral("Settings saved"); }));
+
+    SettingsWindowController::shared().window()->close();
+    choose(QStringLiteral("File"), QStringLiteral("Settings…"));
+    view = loadedSettings();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(pane<SettingsAccountPane>(view)->firstNameField()->text(), QStringLiteral("Ada"));
+}
+
+TEST_F(SettingsJourney, EveryDraftPaneSavesAndTheConnectionsHandOverTheWebSettings)
+{
+    QuendelSettingsView *view = openSettings();
+    ASSERT_NE(view, nullptr);
+
+    visit(view, SettingsTab::Preferences);
+    clickMark(pane<SettingsPreferencesPane>(view)->subscribeToggle());
+    QTest::mouseClick(view->saveFooter()->button(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return storedSettings()["preferences"]["subscribe"] == true; }));
+
+    visit(view, SettingsTab::Region);
+    QRadioButton *europe = view->currentPane()->findChild<QRadioButton *>(QStringLiteral("settingsRegion_eu"));
+    ASSERT_NE(europe, nullptr);
+    clickMark(europe);
+    QTest::mouseClick(view->saveFooter()->button(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return storedSettings()["preferences"]["data_region"] == "eu"; }));
+
+    visit(view, SettingsTab::Connections);
+    auto *connections = pane<SettingsConnectionsPane>(view);
+    const int opened = browser().opened;
+    QTest::mouseClick(connections->openWebSettingsButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return browser().opened == opened + 1; }));
+    EXPECT_EQ(browser().addresses.last().path(), QStringLiteral("/settings"));
+    EXPECT_EQ(browser().addresses.last().port(), server().port());
+}
+
+TEST_F(SettingsJourney, TheRecordingPanelsSettingsOpenThePreferencesAndItsSwitchAppliesAtOnce)
+{
+    RecordingHUDWindowController &hud = app().recordingHUD();
+    app().recordingModel().presentMeetingReady();
+    ASSERT_TRUE(waitUntil([&] { return hud.isPanelVisible(); }));
+    app().recordingModel().openSettingsFromHUD();
+    QuendelSettingsView *view = loadedSettings();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->selectedTab(), SettingsTab::Preferences);
+    EXPECT_FALSE(hud.screenSharingMonitor().isStarted());
+    clickMark(pane<SettingsPreferencesPane>(view)->hideHUDToggle());
+    EXPECT_TRUE(waitUntil([&] { return hud.screenSharingMonitor().isStarted(); })) << "no restart, no window change";
+    EXPECT_FALSE(view->saveFooter()->button()->isEnabled());
+    clickMark(pane<SettingsPreferencesPane>(view)->hideHUDToggle());
+    EXPECT_TRUE(waitUntil([&] { return !hud.screenSharingMonitor().isStarted(); }));
+    app().recordingModel().closeHUD();
+}
+
+TEST_F(SettingsJourney, TheAccountMenuOpensTheSettings)
+{
+    click(QStringLiteral("accountButton"));
+    ASSERT_TRUE(waitUntil([&] { return visibleWindow(QStringLiteral("account-popover")) != nullptr; }));
+    click(QStringLiteral("accountSettingsRow"));
+    EXPECT_NE(loadedSettings(), nullptr);
+}
+
+TEST_F(SettingsJourney, SettingsPanesScreenshot)
+{
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        GTEST_SKIP() << "photographed under a real X server (journey_screens)";
+    QuendelSettingsView *view = openSettings();
+    ASSERT_NE(view, nullptr);
+    AppearanceProvider &appearance = Theme::shared().appearance();
+    const auto followDesktopAgain = qScopeGuard([&] { appearance.setColorScheme(std::nullopt); });
+    const QString folder = screenshotFolder();
+    SettingsWindow *window = SettingsWindowController::shared().window();
+    for (const auto &[scheme, name] : {std::pair{ColorScheme::Light, "light"}, std::pair{ColorScheme::Dark, "dark"}}) {
+        appearance.setColorScheme(scheme);
+        for (SettingsTab tab : settingstab::allTabs()) {
+            visit(view, tab);
+            processEventsFor(200ms);
+            EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/settings-") + settingstab::rawValue(tab)
+                                            + QLatin1Char('-') + QLatin1String(name) + QStringLiteral(".png")));
+        }
+    }
+}
+
+} // namespace
+} // namespace quendel::test
