@@ -6,6 +6,7 @@
 #include "session/authmanager.h"
 #include "session/workspacestore.h"
 #include "settings/applanguage.h"
+#include "settings/plansbillingview.h"
 #include "settings/settingsaccountpane.h"
 #include "settings/settingsconnectionspane.h"
 #include "settings/settingsdetailheader.h"
@@ -149,7 +150,8 @@ QWidget *QuendelSettingsView::makeCollectionSortingBlock()
 
 QWidget *QuendelSettingsView::makeBillingPane()
 {
-    return emptyHostingPoint(QStringLiteral("settingsBillingPaneHost"));
+    return new PlansBillingView(m_apiClient, BillingLinkPolicy::fromEnvironment(),
+                                [this](const QUrl &address) { openURL(address); });
 }
 
 QWidget *QuendelSettingsView::makeSignedOutScreen()

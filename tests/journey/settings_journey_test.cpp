@@ -9,6 +9,10 @@
 #include "recording/flow/recordingviewmodel.h"
 #include "recording/hud/recordinghudwindowcontroller.h"
 #include "screenshotfolder.h"
+#include "account/accountpopover.h"
+#include "billing/plansbillingmodel.h"
+#include "settings/billingusagebar.h"
+#include "settings/plansbillingview.h"
 #include "settings/quendelsettingsview.h"
 #include "settings/settingsaccountpane.h"
 #include "settings/settingsconnectionspane.h"
@@ -19,8 +23,11 @@
 #include "settings/settingsviewmodel.h"
 #include "settings/settingswindow.h"
 #include "settings/settingswindowcontroller.h"
+#include "standin/demobilling.h"
 #include "standin/demosettings.h"
 #include "testsupport.h"
+#include "window/accountmenupresenter.h"
+#include "window/accountview.h"
 #include "ui/design/theme.h"
 
 #include <QCheckBox>
@@ -176,6 +183,45 @@ TEST_F(SettingsJourney, TheAccountMenuOpensTheSettings)
     EXPECT_NE(loadedSettings(), nullptr);
 }
 
+TEST_F(SettingsJourney, TheBillingPaneShowsThePlanUsageAndPlansAndHandsTheCheckoutToTheBrowser)
+{
+    // The account menu tells the plan and the usage; its Settings… leads on to the billing pane.
+    click(QStringLiteral("accountButton"));
+    ASSERT_TRUE(waitUntil([&] { return visibleWindow(QStringLiteral("account-popover")) != nullptr; }));
+    EXPECT_EQ(accountView()->accountMenu()->popover()->planValue()->text(), QStringLiteral("pro"));
+    click(QStringLiteral("accountSettingsRow"));
+    QuendelSettingsView *view = loadedSettings();
+    ASSERT_NE(view, nullptr);
+    visit(view, SettingsTab::Billing);
+    auto *billing = qobject_cast<PlansBillingView *>(view->currentPane());
+    ASSERT_NE(billing, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return billing->model().hasSnapshot(); }));
+    processEventsFor(50ms);
+    const QStringList texts = billing->visibleTexts();
+    for (const char *shown : {"Pro", "Usage this month", "Saved recordings", "Quarterly planning",
+                              "Customer interview with the design team", "Compare plans", "Free", "Team",
+                              "$15.00/month", "$20.00/month per seat"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(shown))) << shown;
+    EXPECT_EQ(billing->usageBars().size(), 2);
+
+    const int opened = browser().opened;
+    auto *change = billing->findChild<QPushButton *>(QStringLiteral("billingChoose_team"));
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->text(), QStringLiteral("Change plan"));
+    QTest::mouseClick(change, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return browser().opened == opened + 1; }));
+    EXPECT_EQ(browser().addresses.last().host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(browser().addresses.last().path(), QStringLiteral("/payment/checkout"));
+    const auto checkouts = server().requests("POST", "/v1/billing/checkout");
+    ASSERT_EQ(checkouts.size(), 1);
+    EXPECT_EQ(checkouts.last().jsonBody(), nlohmann::json({{"currency", "USD"}, {"interval", "month"}, {"plan", "team"}}));
+
+    // A held-back recording goes back into processing.
+    QTest::mouseClick(billing->findChild<QPushButton *>(QStringLiteral("billingRetry_upl-0042")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return demo().billing->snapshot()["blocked_recordings"].size() == 1 && !billing->model().isBusy(); }));
+    EXPECT_TRUE(billing->visibleTexts().contains(QStringLiteral("Your saved recording is queued for transcription.")));
+}
+
 TEST_F(SettingsJourney, SettingsPanesScreenshot)
 {
     if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
@@ -190,6 +236,8 @@ TEST_F(SettingsJourney, SettingsPanesScreenshot)
         appearance.setColorScheme(scheme);
         for (SettingsTab tab : settingstab::allTabs()) {
             visit(view, tab);
+            if (auto *billing = qobject_cast<PlansBillingView *>(view->currentPane()))
+                ASSERT_TRUE(waitUntil([&] { return billing->model().hasSnapshot(); }));
             processEventsFor(200ms);
             EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/settings-") + settingstab::rawValue(tab)
                                             + QLatin1Char('-') + QLatin1String(name) + QStringLiteral(".png")));

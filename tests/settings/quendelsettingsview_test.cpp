@@ -135,7 +135,7 @@ TEST_F(QuendelSettingsViewTest, AStoredPaneOpensAfterTheLoadingStateWithTheWorks
     gate->release();
     ASSERT_TRUE(test::waitUntil([&] { return view->currentPane() != nullptr; }));
     EXPECT_EQ(view->selectedTab(), SettingsTab::Billing);
-    EXPECT_EQ(view->currentPane()->objectName(), QStringLiteral("settingsBillingPaneHost"));
+    EXPECT_EQ(view->currentPane()->objectName(), QStringLiteral("plansBillingView"));
     const QStringList paths = requestPaths();
     EXPECT_LT(paths.indexOf(QStringLiteral("GET /v1/workspaces")), paths.indexOf(QStringLiteral("GET /v1/settings")))
         << paths.join(QLatin1Char(',')).toStdString();

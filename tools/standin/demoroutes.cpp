@@ -2,6 +2,7 @@
 
 #include "standin/askroutes.h"
 #include "standin/chatroutes.h"
+#include "standin/demobilling.h"
 #include "standin/demosettings.h"
 #include "standin/demouploads.h"
 
@@ -38,13 +39,10 @@ constexpr FixtureRoute kFixtureRoutes[] = {
     {"POST", "/api/collections", "collection_mutation.json"},
     {"POST", "/api/transcript/{id}/collections", "transcript_collections.json"},
     // Uploads and reports (the protocol itself: installUploadRoutes)
-    {"POST", "/v1/uploads/{id}/retry", "upload_retry.json"},
     // Account, billing and settings
     {"GET", "/v1/user", "user.json"},
     {"GET", "/v1/subscription", "subscription.json"},
     {"GET", "/v1/usage", "usage.json"},
-    {"POST", "/v1/billing/checkout", "billing_link.json"},
-    {"POST", "/v1/billing/portal", "billing_link.json"},
     // Calendar
     {"GET", "/v1/calendar/events", "calendar_events.json"},
     {"GET", "/v1/calendar/events/{id}", "calendar_event.json"},
@@ -69,7 +67,6 @@ constexpr FixtureRoute kFixtureRoutes[] = {
     {"POST", "/v1/transcript/{id}/export", "export_created.json"},
     {"GET", "/v1/export/connections", "export_connections.json"},
     {"GET", "/v1/workspaces", "workspaces.json"},
-    {"GET", "/v1/billing/plans", "billing_plans.json"},
 };
 
 // Crash reports need no sign-in: they are sent at start, before the session is restored.
@@ -99,7 +96,7 @@ StandinServer::Handler requireSignIn(StandinOAuth &oauth, StandinServer::Handler
 
 DemoState installDemoRoutes(StandinServer &server)
 {
-    DemoState state{std::make_shared<DemoSettings>()};
+    DemoState state{std::make_shared<DemoSettings>(), std::make_shared<DemoBilling>()};
     for (const FixtureRoute &route : kFixtureRoutes) {
         const Reply reply = fixtureReply(QString::fromLatin1(route.fixture));
         server.on(route.method, route.pattern,
@@ -109,6 +106,9 @@ DemoState installDemoRoutes(StandinServer &server)
         return requireSignIn(server.oauth(), std::move(handler));
     });
     installSettingsRoutes(server, state.settings, [&server](StandinServer::Handler handler) {
+        return requireSignIn(server.oauth(), std::move(handler));
+    });
+    installBillingRoutes(server, state.billing, [&server](StandinServer::Handler handler) {
         return requireSignIn(server.oauth(), std::move(handler));
     });
     installAskRoutes(server);

@@ -7,11 +7,13 @@
 
 namespace quendel::standin {
 
+class DemoBilling;
 class DemoSettings;
 
 /// The demo's state that tests look into.
 struct DemoState {
     std::shared_ptr<DemoSettings> settings;
+    std::shared_ptr<DemoBilling> billing;
 };
 
 /// Installs the routes of demo mode: every fixture route, each answering only a signed-in client.
