@@ -31,12 +31,14 @@
 #include "ui/design/theme.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QScreen>
 #include <QTest>
 
@@ -45,9 +47,27 @@ using namespace std::chrono_literals;
 namespace quendel::test {
 namespace {
 
+// Scrolls every pane holding `widget` to it, as a user does before clicking.
+void scrollTo(QWidget *widget)
+{
+    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(parent))
+            scroll->ensureWidgetVisible(widget);
+    processEventsFor(30ms);
+}
+
+void clickButton(QWidget *button)
+{
+    ASSERT_NE(button, nullptr);
+    scrollTo(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
 // A check box or radio button answers clicks on its mark and its text only.
 void clickMark(QWidget *button)
 {
+    ASSERT_NE(button, nullptr);
+    scrollTo(button);
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
 }
 
@@ -118,7 +138,7 @@ TEST_F(SettingsJourney, CtrlCommaOpensEveryPaneAndASavedNameComesBackWithoutMovi
     QLineEdit *firstName = pane<SettingsAccountPane>(view)->firstNameField();
     firstName->selectAll();
     QTest::keyClicks(firstName, QStringLiteral("Ada"));
-    QTest::mouseClick(view->saveFooter()->button(), Qt::LeftButton);
+    clickButton(view->saveFooter()->button());
     ASSERT_TRUE(waitUntil([&] { return storedSettings()["profile"]["first_name"] == "Ada"; }));
     EXPECT_EQ(storedSettings()["preferences"]["data_region"], regionBefore);
     EXPECT_FALSE(server().requests("POST", "/v1/settings").last().jsonBody().contains("data_region"));
@@ -138,20 +158,20 @@ TEST_F(SettingsJourney, EveryDraftPaneSavesAndTheConnectionsHandOverTheWebSettin
 
     visit(view, SettingsTab::Preferences);
     clickMark(pane<SettingsPreferencesPane>(view)->subscribeToggle());
-    QTest::mouseClick(view->saveFooter()->button(), Qt::LeftButton);
+    clickButton(view->saveFooter()->button());
     ASSERT_TRUE(waitUntil([&] { return storedSettings()["preferences"]["subscribe"] == true; }));
 
     visit(view, SettingsTab::Region);
     QRadioButton *europe = view->currentPane()->findChild<QRadioButton *>(QStringLiteral("settingsRegion_eu"));
     ASSERT_NE(europe, nullptr);
     clickMark(europe);
-    QTest::mouseClick(view->saveFooter()->button(), Qt::LeftButton);
+    clickButton(view->saveFooter()->button());
     ASSERT_TRUE(waitUntil([&] { return storedSettings()["preferences"]["data_region"] == "eu"; }));
 
     visit(view, SettingsTab::Connections);
     auto *connections = pane<SettingsConnectionsPane>(view);
     const int opened = browser().opened;
-    QTest::mouseClick(connections->openWebSettingsButton(), Qt::LeftButton);
+    clickButton(connections->openWebSettingsButton());
     ASSERT_TRUE(waitUntil([&] { return browser().opened == opened + 1; }));
     EXPECT_EQ(browser().addresses.last().path(), QStringLiteral("/settings"));
     EXPECT_EQ(browser().addresses.last().port(), server().port());
@@ -208,7 +228,7 @@ TEST_F(SettingsJourney, TheBillingPaneShowsThePlanUsageAndPlansAndHandsTheChecko
     auto *change = billing->findChild<QPushButton *>(QStringLiteral("billingChoose_team"));
     ASSERT_NE(change, nullptr);
     EXPECT_EQ(change->text(), QStringLiteral("Change plan"));
-    QTest::mouseClick(change, Qt::LeftButton);
+    clickButton(change);
     ASSERT_TRUE(waitUntil([&] { return browser().opened == opened + 1; }));
     EXPECT_EQ(browser().addresses.last().host(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(browser().addresses.last().path(), QStringLiteral("/payment/checkout"));
@@ -217,7 +237,7 @@ TEST_F(SettingsJourney, TheBillingPaneShowsThePlanUsageAndPlansAndHandsTheChecko
     EXPECT_EQ(checkouts.last().jsonBody(), nlohmann::json({{"currency", "USD"}, {"interval", "month"}, {"plan", "team"}}));
 
     // A held-back recording goes back into processing.
-    QTest::mouseClick(billing->findChild<QPushButton *>(QStringLiteral("billingRetry_upl-0042")), Qt::LeftButton);
+    clickButton(billing->findChild<QPushButton *>(QStringLiteral("billingRetry_upl-0042")));
     ASSERT_TRUE(waitUntil([&] { return demo().billing->snapshot()["blocked_recordings"].size() == 1 && !billing->model().isBusy(); }));
     EXPECT_TRUE(billing->visibleTexts().contains(QStringLiteral("Your saved recording is queued for transcription.")));
 }
