@@ -173,7 +173,7 @@ TEST_F(QuendelSettingsViewTest, SignedOutShowsTheSignInScreenAndSigningOutResets
 
     view.reset();
     showLoaded();
-    EXPECT_FALSE(title->isVisible() && false);
+    EXPECT_FALSE(view->findChild<QLabel *>(QStringLiteral("settingsSignedOutTitle"))->isVisible());
     manager().signOut();
     ASSERT_TRUE(test::waitUntil([&] { return !view->model().hasSettings(); }));
     EXPECT_TRUE(view->findChild<QLabel *>(QStringLiteral("settingsSignedOutTitle"))->isVisible());
