@@ -12,6 +12,7 @@
 #include "core/applog.h"
 #include "core/buildsettings.h"
 #include "core/notificationhub.h"
+#include "core/preferences.h"
 #include "core/privatefiles.h"
 #include "core/servicehosts.h"
 #include "notifications/pushnotificationmanager.h"
@@ -79,7 +80,11 @@ QuendelApp::QuendelApp(QObject *parent)
     // Its first use starts the updater, which then waits while a recording or its HUD is under way.
     m_recordingActivity = std::make_unique<RecordingActivityAdapter>(*m_recordingModel);
     UpdaterManager::shared().bindRecording(m_recordingActivity.get());
-    SettingsWindowController::shared().setMakeContent([]() { return new QuendelSettingsView; });
+    SettingsWindowController::shared().setMakeContent([this]() {
+        QuendelSettingsView::Options options;
+        options.webSettingsURL = ServiceHosts::join(m_hosts.webHost, QStringLiteral("/settings"));
+        return new QuendelSettingsView(*m_authManager, *m_apiClient, *m_workspaceStore, options);
+    });
 
     QPointer<AuthManager> auth(m_authManager.get());
     QPointer<WorkspaceStore> store(m_workspaceStore.get());
@@ -132,10 +137,11 @@ void QuendelApp::installMainWindowReactions()
         m_pushManager->refreshRegistration();
         m_pushManager->handlePendingMeeting();
     });
-    // The HUD's screen-sharing preference is written in the settings window and QSettings tells no
-    // one, so the HUD reads it again whenever the focus moves between windows, as it does when the
-    // user leaves that window; a writer may also call `recordingHUD().preferencesChanged()` itself.
+    // The settings window writes the HUD's screen-sharing preference through `Preferences`, which
+    // announces it at once; a writer elsewhere is caught when the focus moves between windows.
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, m_recordingHUD.get(),
+            &RecordingHUDWindowController::preferencesChanged);
+    connect(&Preferences::shared(), &Preferences::changed, m_recordingHUD.get(),
             &RecordingHUDWindowController::preferencesChanged);
     // logind announces the end of a suspend with PrepareForSleep(false); without a system bus
     // (a container, a test) there is simply no wake to react to.
@@ -228,7 +234,7 @@ void QuendelApp::openReportBugWindow()
 
 void QuendelApp::openRecordingSettings()
 {
-    QSettings().setValue(QuendelSettingsView::selectedPaneKey, QStringLiteral("preferences"));
+    Preferences::shared().setValue(QuendelSettingsView::selectedPaneKey, QStringLiteral("preferences"));
     SettingsWindowController::shared().show();
 }
 

@@ -17,8 +17,10 @@
 #include "session/secretservicestore.h"
 #include "session/views/authrootview.h"
 #include "session/views/loginview.h"
+#include "session/workspacestore.h"
 #include "settings/quendelsettingsview.h"
 #include "settings/settingssidebar.h"
+#include "settings/settingsviewmodel.h"
 #include "settings/settingswindow.h"
 #include "settings/settingswindowcontroller.h"
 #include "standin/reply.h"
@@ -135,6 +137,8 @@ TEST_F(ShellFlowJourney, APaneAskedForWhileTheSettingsAreOpenIsShown)
     auto *view = qobject_cast<QuendelSettingsView *>(settings->content());
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->sidebar()->selectedTab(), SettingsTab::Region);
+    // Opening the settings refreshes the workspaces, which the switcher shows as loading meanwhile.
+    ASSERT_TRUE(waitUntil([&] { return view->model().hasSettings() && !app().workspaceStore().isLoading(); }));
 
     // "Manage Workspaces" turns the open window to the workspace pane.
     app().mainWindow()->activateWindow();

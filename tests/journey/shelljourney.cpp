@@ -38,10 +38,12 @@ QString withoutMnemonic(QString text)
 void ShellJourney::SetUp()
 {
     ASSERT_TRUE(m_server.listen());
-    standin::installDemoRoutes(m_server);
+    m_demo = standin::installDemoRoutes(m_server);
     const QByteArray address = m_server.baseUrl().toString().toUtf8();
     for (const char *variable : {"QUENDEL_API_HOST", "QUENDEL_WEB_HOST", "QUENDEL_APP_HOST", "QUENDEL_AUDIO_HOST", "QUENDEL_CHAT_HOST"})
         qputenv(variable, address);
+    // The stand-in's payment pages are the demo's checkout and billing portal.
+    qputenv("QUENDEL_BILLING_LINK_HOSTS", "127.0.0.1");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open");
 
     m_app = std::make_unique<QuendelApp>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "standin/demoroutes.h"
 #include "standin/standinserver.h"
 
 #include "app/browserhandler.h"
@@ -32,6 +33,8 @@ protected:
     QuendelApp &app() { return *m_app; }
     standin::StandinServer &server() { return m_server; }
     BrowserHandler &browser() { return m_browser; }
+    /// The demo's state the stand-in keeps (the account's settings …).
+    const standin::DemoState &demo() const { return m_demo; }
     QWidget *mainWindow() const;
     /// The signed-in view (null once signed out).
     AccountView *accountView() const;
@@ -54,6 +57,7 @@ protected:
 
 private:
     standin::StandinServer m_server;
+    standin::DemoState m_demo;
     BrowserHandler m_browser;
     std::unique_ptr<QuendelApp> m_app;
 };

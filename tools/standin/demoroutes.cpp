@@ -2,7 +2,9 @@
 
 #include "standin/askroutes.h"
 #include "standin/chatroutes.h"
+#include "standin/demobilling.h"
 #include "standin/democalendar.h"
+#include "standin/demosettings.h"
 #include "standin/demouploads.h"
 
 #include <QFile>
@@ -38,16 +40,10 @@ constexpr FixtureRoute kFixtureRoutes[] = {
     {"POST", "/api/collections", "collection_mutation.json"},
     {"POST", "/api/transcript/{id}/collections", "transcript_collections.json"},
     // Uploads and reports (the protocol itself: installUploadRoutes)
-    {"POST", "/v1/uploads/{id}/retry", "upload_retry.json"},
     // Account, billing and settings
     {"GET", "/v1/user", "user.json"},
     {"GET", "/v1/subscription", "subscription.json"},
     {"GET", "/v1/usage", "usage.json"},
-    {"POST", "/v1/billing/checkout", "billing_link.json"},
-    {"POST", "/v1/billing/portal", "billing_link.json"},
-    {"GET", "/v1/settings", "settings.json"},
-    {"POST", "/v1/settings", "settings_update.json"},
-    {"POST", "/v1/settings/oauth/unlink", "settings_unlink.json"},
     // Calendar
     {"POST", "/v1/calendar/connections", "calendar_authorization.json"},
     {"GET", "/v1/calendar/recordings/{id}", "calendar_recording.json"},
@@ -67,8 +63,6 @@ constexpr FixtureRoute kFixtureRoutes[] = {
     {"POST", "/v1/transcript/{id}/export", "export_created.json"},
     {"GET", "/v1/export/connections", "export_connections.json"},
     {"GET", "/v1/workspaces", "workspaces.json"},
-    {"GET", "/v1/billing/plans", "billing_plans.json"},
-    {"GET", "/v1/workspaces/{id}/member-overrides", "workspace_member_overrides.json"},
 };
 
 // Crash reports need no sign-in: they are sent at start, before the session is restored.
@@ -96,8 +90,9 @@ StandinServer::Handler requireSignIn(StandinOAuth &oauth, StandinServer::Handler
     };
 }
 
-void installDemoRoutes(StandinServer &server)
+DemoState installDemoRoutes(StandinServer &server)
 {
+    DemoState state{std::make_shared<DemoSettings>(), std::make_shared<DemoBilling>()};
     for (const FixtureRoute &route : kFixtureRoutes) {
         const Reply reply = fixtureReply(QString::fromLatin1(route.fixture));
         server.on(route.method, route.pattern,
@@ -109,9 +104,16 @@ void installDemoRoutes(StandinServer &server)
     installCalendarRoutes(server, std::make_shared<DemoCalendar>(), [&server](StandinServer::Handler handler) {
         return requireSignIn(server.oauth(), std::move(handler));
     });
+    installSettingsRoutes(server, state.settings, [&server](StandinServer::Handler handler) {
+        return requireSignIn(server.oauth(), std::move(handler));
+    });
+    installBillingRoutes(server, state.billing, [&server](StandinServer::Handler handler) {
+        return requireSignIn(server.oauth(), std::move(handler));
+    });
     installAskRoutes(server);
     installChatRoutes(server);
     installCrashReportRoute(server);
+    return state;
 }
 
 } // namespace quendel::standin

@@ -58,9 +58,10 @@ QCoro::Task<UploadStatusResponse> fetchUploadStatus(APIClient &client, const QSt
     return client.request<UploadStatusResponse>(std::move(request));
 }
 
-QCoro::Task<void> retryUpload(APIClient &client, QString uploadID, const std::optional<CancellationToken> &cancellation)
+QCoro::Task<BillingAcknowledgement> retryUpload(APIClient &client, QString uploadID,
+                                               const std::optional<CancellationToken> &cancellation)
 {
-    co_await client.request<BillingAcknowledgement>(
+    return client.request<BillingAcknowledgement>(
         endpointRequest("POST", QStringLiteral("uploads/") + pathSegment(uploadID) + QLatin1String("/retry"),
                         WorkspaceScope::TeamHeader, EmptyRequestBody(), cancellation));
 }

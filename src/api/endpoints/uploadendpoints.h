@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/endpoints/billingacknowledgement.h"
 #include "api/endpoints/uploadstatusresponse.h"
 #include "api/models/multipartuploadcompleterequest.h"
 #include "api/models/multipartuploadparturlresponse.h"
@@ -32,8 +33,8 @@ QCoro::Task<void> completeReportUpload(APIClient &client, QString reportID, QLis
 QCoro::Task<UploadStatusResponse> fetchUploadStatus(APIClient &client, const QString &uploadID,
                                                     const std::optional<QString> &workspaceUUID,
                                                     const std::optional<CancellationToken> &cancellation = std::nullopt);
-/// Queues a saved recording for transcription again.
-QCoro::Task<void> retryUpload(APIClient &client, QString uploadID,
+/// Queues a saved recording for transcription again; the service acknowledges with a "result".
+QCoro::Task<BillingAcknowledgement> retryUpload(APIClient &client, QString uploadID,
                               const std::optional<CancellationToken> &cancellation = std::nullopt);
 
 } // namespace quendel

@@ -1,5 +1,8 @@
 #include "api/apierror.h"
+#include "api/endpoints/billingacknowledgement.h"
 #include "api/endpoints/billingendpoints.h"
+#include "api/endpoints/billinglink.h"
+#include "api/json/jsonparser.h"
 #include "endpointtestsupport.h"
 #include "standin/demoroutes.h"
 
@@ -38,6 +41,25 @@ TEST_F(BillingEndpointsTest, AForbiddenTeamFallsBackToPersonal)
     EXPECT_EQ(error->statusCode(), 403);
     EXPECT_EQ(context.organization, std::nullopt);
     EXPECT_EQ(log.linesContaining(QStringLiteral("API /billing/plans failed with status 403. Body: <account administration>")).size(), 1);
+}
+
+TEST(BillingReplies, LinksNeedAnAddressAndAcknowledgementsAResult)
+{
+    const auto decodes = [](auto decode, const char *body) {
+        try {
+            decode(QByteArray(body));
+            return true;
+        } catch (const DecodingError &) {
+            return false;
+        }
+    };
+    const auto link = [](const QByteArray &body) { return decodeJson<BillingLink>(body); };
+    const auto acknowledgement = [](const QByteArray &body) { return decodeJson<BillingAcknowledgement>(body); };
+    EXPECT_TRUE(decodes(link, R"({"url":"https://checkout.example.com/s/1"})"));
+    EXPECT_FALSE(decodes(link, R"({"url":"not an address at all"})"));
+    EXPECT_FALSE(decodes(link, R"({"url":42})"));
+    EXPECT_FALSE(decodes(acknowledgement, "{}"));
+    EXPECT_TRUE(decodes(acknowledgement, R"({"result":"anything"})"));
 }
 
 } // namespace

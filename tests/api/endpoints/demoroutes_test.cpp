@@ -58,7 +58,7 @@ TEST_F(DemoRoutesTest, CollectionUploadAccountAndExportOperationsDecodeTheDemoAn
     EXPECT_NO_THROW(await(completeReportUpload(*client, QStringLiteral("r1"), {{1, QStringLiteral("e")}})));
     // The demo knows only the uploads it started: the status of any other is refused.
     EXPECT_THROW(await(fetchUploadStatus(*client, QStringLiteral("u1"), std::nullopt)), APIError);
-    EXPECT_NO_THROW(await(retryUpload(*client, QStringLiteral("u1"))));
+    EXPECT_NO_THROW(await(retryUpload(*client, QStringLiteral("upl-0042"))));
 
     EXPECT_NO_THROW(await(fetchHealthcheck(*client)));
     EXPECT_NO_THROW(await(fetchUser(*client)));

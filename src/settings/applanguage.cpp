@@ -1,0 +1,71 @@
+#include "settings/applanguage.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+namespace quendel {
+
+namespace {
+
+QString fromUnicodeString(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+// Each word starts with a capital in the locale's rules; the other letters stay as named.
+QString capitalisedWords(const QString &text, const QLocale &locale)
+{
+    QString result;
+    bool atWordStart = true;
+    for (int index = 0; index < text.size(); ++index) {
+        const QChar character = text.at(index);
+        if (atWordStart && character.isLetter())
+            result += locale.toUpper(QString(character));
+        else
+            result += character;
+        atWordStart = !character.isLetterOrNumber() && character != QLatin1Char('\'');
+    }
+    return result;
+}
+
+} // namespace
+
+QString appLanguageDisplayName(const QString &translationLanguage, const QLocale &locale)
+{
+    const QString code = translationLanguage.isEmpty() ? locale.name() : translationLanguage;
+    const icu::Locale named(code.toUtf8().constData());
+    const icu::Locale current(locale.name().toUtf8().constData());
+    icu::UnicodeString display;
+    named.getDisplayName(current, display);
+    QString name = fromUnicodeString(display);
+    if (display.isBogus() || name.isEmpty())
+        name = code;
+    return capitalisedWords(name, locale);
+}
+
+std::optional<DesktopLanguageSettings> DesktopLanguageSettings::find()
+{
+    QList<DesktopLanguageSettings> launchers{
+        {QStringLiteral("gnome-control-center"), {QStringLiteral("region")}},
+        {QStringLiteral("systemsettings"), {QStringLiteral("kcm_regionandlang")}},
+    };
+    if (qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("KDE"), Qt::CaseInsensitive))
+        std::swap(launchers[0], launchers[1]);
+    for (DesktopLanguageSettings launcher : launchers) {
+        const QString path = QStandardPaths::findExecutable(launcher.program);
+        if (!path.isEmpty()) {
+            launcher.program = path;
+            return launcher;
+        }
+    }
+    return std::nullopt;
+}
+
+bool DesktopLanguageSettings::open() const
+{
+    return QProcess::startDetached(program, arguments);
+}
+
+} // namespace quendel
