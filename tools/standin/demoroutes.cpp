@@ -2,6 +2,7 @@
 
 #include "standin/askroutes.h"
 #include "standin/chatroutes.h"
+#include "standin/demoadministration.h"
 #include "standin/demouploads.h"
 
 #include <QFile>
@@ -113,6 +114,7 @@ void installDemoRoutes(StandinServer &server)
     installAskRoutes(server);
     installChatRoutes(server);
     installCrashReportRoute(server);
+    installAdministrationRoutes(server);
 }
 
 } // namespace quendel::standin
