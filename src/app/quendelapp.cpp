@@ -27,6 +27,7 @@
 #include "settings/quendelsettingsview.h"
 #include "settings/settingswindowcontroller.h"
 #include "updates/updatermanager.h"
+#include "workspaceadmin/workspaceadministrationview.h"
 
 #include <QDBusConnection>
 #include <QDesktopServices>
@@ -71,7 +72,11 @@ QuendelApp::QuendelApp(QObject *parent)
     // Its first use starts the updater, which then waits while a recording or its HUD is under way.
     m_recordingActivity = std::make_unique<RecordingActivityAdapter>(*m_recordingModel);
     UpdaterManager::shared().bindRecording(m_recordingActivity.get());
-    SettingsWindowController::shared().setMakeContent([]() { return new QuendelSettingsView; });
+    SettingsWindowController::shared().setMakeContent([this]() {
+        return new QuendelSettingsView([this](QWidget *parent) -> QWidget * {
+            return new WorkspaceAdministrationView(*m_apiClient, *m_workspaceStore, parent);
+        });
+    });
 
     QPointer<AuthManager> auth(m_authManager.get());
     QPointer<WorkspaceStore> store(m_workspaceStore.get());

@@ -21,8 +21,9 @@ SettingsTab storedPane()
 
 } // namespace
 
-QuendelSettingsView::QuendelSettingsView(QWidget *parent)
+QuendelSettingsView::QuendelSettingsView(PaneFactory makeWorkspacePane, QWidget *parent)
     : QWidget(parent)
+    , m_makeWorkspacePane(std::move(makeWorkspacePane))
 {
     setFixedSize(contentSize);
     const SettingsTab selected = storedPane();
@@ -64,7 +65,18 @@ void QuendelSettingsView::showTab(SettingsTab tab)
 {
     delete m_header;
     m_header = new SettingsDetailHeader(tab, std::nullopt, std::nullopt, m_detail);
-    static_cast<QVBoxLayout *>(m_detail->layout())->insertWidget(0, m_header);
+    auto *detailLayout = static_cast<QVBoxLayout *>(m_detail->layout());
+    detailLayout->insertWidget(0, m_header);
+
+    const bool workspace = tab == SettingsTab::Workspace && m_makeWorkspacePane;
+    if (workspace && !m_workspacePane) {
+        m_workspacePane = m_makeWorkspacePane(m_detail);
+        detailLayout->insertWidget(1, m_workspacePane, 1);
+    }
+    if (m_workspacePane)
+        m_workspacePane->setVisible(workspace);
+    // The trailing stretch keeps the header at the top while no pane fills the space.
+    detailLayout->setStretch(detailLayout->count() - 1, workspace ? 0 : 1);
 }
 
 } // namespace quendel

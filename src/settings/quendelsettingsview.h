@@ -2,7 +2,9 @@
 
 #include "settings/settingstab.h"
 
+#include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QStackedWidget;
 
@@ -21,7 +23,10 @@ public:
     static constexpr QSize contentSize{840, 620};
     static constexpr int sidebarWidth = 208;
 
-    explicit QuendelSettingsView(QWidget *parent = nullptr);
+    /// Builds the workspace pane's content when that pane is first shown.
+    using PaneFactory = std::function<QWidget *(QWidget *parent)>;
+
+    explicit QuendelSettingsView(PaneFactory makeWorkspacePane = {}, QWidget *parent = nullptr);
 
     /// Switches to the pane stored under "settings.selectedPane", which another window may have
     /// set while this one was open.
@@ -29,6 +34,8 @@ public:
 
     SettingsSidebar *sidebar() const { return m_sidebar; }
     SettingsDetailHeader *detailHeader() const { return m_header; }
+    /// The workspace pane's content once built.
+    QWidget *workspacePane() const { return m_workspacePane; }
 
 private:
     void showTab(SettingsTab tab);
@@ -36,6 +43,8 @@ private:
     SettingsSidebar *m_sidebar = nullptr;
     SettingsDetailHeader *m_header = nullptr;
     QWidget *m_detail = nullptr;
+    PaneFactory m_makeWorkspacePane;
+    QPointer<QWidget> m_workspacePane;
 };
 
 } // namespace quendel
