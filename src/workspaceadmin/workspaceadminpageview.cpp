@@ -5,7 +5,14 @@
 #include "ui/design/activityindicator.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "core/servicehosts.h"
+#include "workspaceadmin/auditpage.h"
+#include "workspaceadmin/automationpage.h"
+#include "workspaceadmin/billingpage.h"
+#include "workspaceadmin/domainspage.h"
 #include "workspaceadmin/generalpage.h"
+#include "workspaceadmin/sharingpage.h"
+#include "workspaceadmin/trashpage.h"
 #include "workspaceadmin/peoplepage.h"
 #include "workspaceadmin/workspaceadminactionform.h"
 #include "workspaceadmin/workspaceadminerror.h"
@@ -181,7 +188,24 @@ void WorkspaceAdminPageView::rebuild()
         case WorkspaceAdminPage::People:
             m_content = peoplepage::build(pageInput);
             break;
-        default:
+        case WorkspaceAdminPage::Automation:
+            m_content = automationpage::build(pageInput);
+            break;
+        case WorkspaceAdminPage::Sharing:
+            m_content = sharingpage::build(pageInput, m_workspace.displayName());
+            break;
+        case WorkspaceAdminPage::Domains:
+            m_content = domainspage::build(pageInput);
+            break;
+        case WorkspaceAdminPage::Audit:
+            m_content = auditpage::build(pageInput, m_model->eventFilter(), m_model->actorFilter(), m_model->targetFilter(),
+                                         m_model->loading());
+            break;
+        case WorkspaceAdminPage::Trash:
+            m_content = trashpage::build(pageInput);
+            break;
+        case WorkspaceAdminPage::Billing:
+            m_content = billingpage::build(pageInput, ServiceHosts::fromEnvironment().webHost);
             break;
         }
         for (const WorkspaceAdminPageSection &section : m_content)

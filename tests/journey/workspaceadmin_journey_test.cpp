@@ -183,10 +183,64 @@ TEST_F(WorkspaceAdminJourney, AnInvitationLinkJoinsAThirdOrganization)
     }));
 }
 
+TEST_F(WorkspaceAdminJourney, EveryOtherPageOpensAndOneActionOnEachReachesTheService)
+{
+    ASSERT_NE(openWorkspacesPane(), nullptr);
+
+    openPage(demoResearchUuid, QStringLiteral("Automation"));
+    clickInPane(QStringLiteral("workspace-action-use-organization-defaults"));
+    submitPresentedForm();
+    ASSERT_TRUE(sawRequest("DELETE", researchPath("/member-overrides").toUtf8()));
+    EXPECT_EQ(server().requests("DELETE", researchPath("/member-overrides").toUtf8()).last().body, QByteArray("{}"));
+
+    openPage(demoResearchUuid, QStringLiteral("Collection Sharing"));
+    clickInPane(QStringLiteral("workspace-action-stop-sharing-c0a1b2c3-0000-4000-8000-000000000001"));
+    submitPresentedForm();
+    ASSERT_TRUE(sawRequest("PATCH", "/v1/collections/{id}/sharing"));
+    const auto sharing = server().requests("PATCH", "/v1/collections/{id}/sharing").last();
+    EXPECT_EQ(sharing.jsonBody(), nlohmann::json({{"organization_workspace_uuid", demoResearchUuid.toStdString()}, {"shared", false}}));
+    EXPECT_EQ(sharing.header("X-Workspace-UUID"), demoPersonalUuid.toUtf8());
+
+    openPage(demoResearchUuid, QStringLiteral("Verified Domains"));
+    clickInPane(QStringLiteral("workspace-action-verify-dns-dom-00000002"));
+    submitPresentedForm();
+    ASSERT_TRUE(sawRequest("POST", researchPath("/domains/dom-00000002/verify").toUtf8()));
+    EXPECT_TRUE(waitUntil([&] { return visibleWidget(QStringLiteral("workspace-action-change-auto-join-dom-00000002")) != nullptr; }));
+
+    openPage(demoResearchUuid, QStringLiteral("Audit History"));
+    const auto audits = [&] { return server().requests("GET", researchPath("/audit-events").toUtf8()); };
+    const int before = int(audits().size());
+    clickInPane(QStringLiteral("workspace-action-load-older-events"));
+    ASSERT_TRUE(waitUntil([&] { return audits().size() == before + 1; }));
+    EXPECT_TRUE(audits().last().rawQuery.contains("cursor="));
+    EXPECT_TRUE(waitUntil([&] {
+        return m_pane->pageView()->model()->value(QStringLiteral("audit")).lookup(QStringLiteral("events")).elements().size() > 50;
+    }));
+
+    openPage(demoResearchUuid, QStringLiteral("Trash"));
+    clickInPane(QStringLiteral("workspace-action-restore-trash-0001"));
+    submitPresentedForm();
+    ASSERT_TRUE(sawRequest("POST", researchPath("/trash/restore").toUtf8()));
+    EXPECT_EQ(server().requests("POST", researchPath("/trash/restore").toUtf8()).last().jsonBody(),
+              nlohmann::json({{"resource_uuid", "trash-0001"}, {"resource_type", "transcript"}}));
+    EXPECT_TRUE(waitUntil([&] { return visibleWidget(QStringLiteral("workspace-row-trash-0001")) == nullptr; }));
+
+    openPage(demoResearchUuid, QStringLiteral("Plan and Usage"));
+    BrowserHandler links;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &links, "open");
+    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
+    clickInPane(QStringLiteral("workspace-action-manage-billing"));
+    ASSERT_TRUE(waitUntil([&] { return links.opened > 0; }));
+    EXPECT_EQ(links.addresses.last().path(), QStringLiteral("/settings"));
+    EXPECT_EQ(links.addresses.last().fragment(), QStringLiteral("billing"));
+    EXPECT_EQ(links.addresses.last().query(), QStringLiteral("workspace_uuid=") + demoResearchUuid);
+}
+
 TEST_F(WorkspaceAdminJourney, WorkspacePagesScreenshot)
 {
     ASSERT_NE(openWorkspacesPane(), nullptr);
-    for (const char *page : {"General", "People"}) {
+    for (const char *page : {"General", "People", "Automation", "Collection Sharing", "Verified Domains", "Audit History", "Trash",
+                             "Plan and Usage"}) {
         openPage(demoResearchUuid, QString::fromLatin1(page));
         screenshotSettingsWindow(QStringLiteral("workspace-page-") + QString::fromLatin1(page).toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
     }
