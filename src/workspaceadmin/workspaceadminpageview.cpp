@@ -20,6 +20,7 @@
 #include "workspaceadmin/workspaceadminpane.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,6 +105,13 @@ void WorkspaceAdminPageView::showEvent(QShowEvent *event)
     m_loadStarted = true;
     // Cancelled with the view.
     m_model->load(false, m_lifetime.token());
+}
+
+void WorkspaceAdminPageView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange)
+        scheduleRebuild();
 }
 
 void WorkspaceAdminPageView::startModelTask(QCoro::Task<void> (WorkspaceAdminPageModel::*call)(bool, CancellationToken),

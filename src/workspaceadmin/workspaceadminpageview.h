@@ -58,6 +58,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    /// Numbers and dates follow a change of the locale while running.
+    void changeEvent(QEvent *event) override;
 
 private:
     void scheduleRebuild();

@@ -15,6 +15,10 @@
 #include "workspaceadmin/workspaceinvitationjoinview.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -317,4 +321,27 @@ TEST_F(PaneTest, JoinAtTheLimitPreviewsButCannotAcceptAndARecordingStopsItFirst)
     ASSERT_TRUE(waitUntil([&] { return !join->isBusy(); }));
     EXPECT_EQ(join->errorText(), WorkspaceAdminError::recording().text());
     EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(PaneTest, APageRedrawsItsNumbersWhenTheLocaleChanges)
+{
+    QuendelWorkspace research;
+    for (const auto &workspace : store->workspaces())
+        if (workspace.uuid == researchUuid)
+            research = workspace;
+    WorkspaceAdminPageView billing(*client, *store, research, WorkspaceAdminPage::Billing);
+    billing.show();
+    const auto shown = [&](const QString &text) {
+        for (auto *label : billing.findChildren<QLabel *>())
+            if (label->text() == text)
+                return true;
+        return false;
+    };
+    // The demo's 360,000 seconds available are 6,000 minutes.
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("6,000")); }));
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(&billing, &change);
+    EXPECT_TRUE(waitUntil([&] { return shown(QStringLiteral("6.000")); }));
 }
