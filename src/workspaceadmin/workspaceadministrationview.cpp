@@ -70,9 +70,9 @@ WorkspaceAdministrationView::WorkspaceAdministrationView(APIClient &apiClient, W
     m_back->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_back->setToolTip(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft).toString(QKeySequence::NativeText));
     connect(m_back, &QPushButton::clicked, this, &WorkspaceAdministrationView::goBack);
-    // Ctrl+[ anywhere in the pane, while there is a step back to take.
+    // Ctrl+[ anywhere in the window while the pane shows and there is a step back to take.
     auto *backShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), this);
-    backShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    backShortcut->setContext(Qt::WindowShortcut);
     connect(backShortcut, &QShortcut::activated, this, [this] {
         if (m_workspaceID)
             goBack();
@@ -209,6 +209,8 @@ void WorkspaceAdministrationView::presentCreateOrganization()
         },
         this);
     m_form->setAttribute(Qt::WA_DeleteOnClose);
+    // A closed form is gone for the pane at once, though deleted later.
+    connect(m_form, &QDialog::finished, this, [this] { m_form = nullptr; });
     m_form->open();
 }
 
@@ -218,6 +220,7 @@ void WorkspaceAdministrationView::presentJoin()
         return;
     m_joinSheet = new WorkspaceInvitationJoinView(m_apiClient, m_store, this);
     m_joinSheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_joinSheet, &QDialog::finished, this, [this] { m_joinSheet = nullptr; });
     m_joinSheet->open();
 }
 

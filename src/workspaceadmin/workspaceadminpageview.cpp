@@ -147,6 +147,8 @@ void WorkspaceAdminPageView::present(const WorkspaceAdminAction &action)
     m_form = new WorkspaceAdminActionForm(
         action, [model, action](WorkspaceAdminBody body) { return submitThrough(model, action, std::move(body)); }, this);
     m_form->setAttribute(Qt::WA_DeleteOnClose);
+    // A closed form is gone for the page at once, though deleted later.
+    connect(m_form, &QDialog::finished, this, [this] { m_form = nullptr; });
     m_form->open();
 }
 

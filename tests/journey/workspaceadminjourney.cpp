@@ -11,6 +11,8 @@
 #include "workspaceadmin/workspaceadminpageview.h"
 
 #include <QPushButton>
+#include <QAbstractButton>
+#include <QScrollArea>
 #include "session/workspacestore.h"
 #include "app/quendelapp.h"
 
@@ -48,7 +50,16 @@ void WorkspaceAdminJourney::clickInPane(const QString &name)
     ASSERT_TRUE(waitUntil([&] { return visibleWidget(name) != nullptr; })) << "nothing named " << name.toStdString();
     QWidget *widget = visibleWidget(name);
     ASSERT_TRUE(waitUntil([&] { return widget->isEnabled(); })) << name.toStdString() << " stays disabled";
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    // Scrolled into view first, as a user would; a button below the fold is pressed from the keyboard.
+    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(parent))
+            scroll->ensureWidgetVisible(widget);
+    if (!widget->visibleRegion().isEmpty()) {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+    }
 }
 
 void WorkspaceAdminJourney::openPage(const QString &uuid, const QString &page)
