@@ -1,5 +1,6 @@
 #include "api/apierror.h"
 
+#include "api/servermessage.h"
 #include "core/localizedtext.h"
 
 namespace quendel {
@@ -20,6 +21,13 @@ APIError APIError::serverError(int statusCode, std::optional<QString> message, Q
 APIError APIError::invalidResponse()
 {
     return APIError(Kind::InvalidResponse, 0, std::nullopt, {});
+}
+
+std::optional<QString> APIError::serviceCode() const
+{
+    if (m_kind != Kind::ServerError)
+        return std::nullopt;
+    return serverErrorCode(m_body);
 }
 
 std::optional<QString> APIError::shownMessage() const

@@ -27,6 +27,8 @@ public:
     const std::optional<QString> &message() const { return m_message; }
     /// The whole body of the failed reply ("" for an invalid response).
     const QByteArray &body() const { return m_body; }
+    /// The known service error code of a server error's body ("invitation_email_delivery_failed" …).
+    std::optional<QString> serviceCode() const;
 
     QString localizationKey() const override;
     QString defaultText() const override;

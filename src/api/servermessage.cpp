@@ -95,6 +95,25 @@ std::optional<QString> decodeUtf8(QByteArrayView bytes)
     return text;
 }
 
+std::optional<QString> serverErrorCode(const QByteArray &body)
+{
+    try {
+        const JsonDocument document = parseJson(body);
+        const JsonValue root(document, KeyDecoding::Exact);
+        if (!root.isObject())
+            return std::nullopt;
+        const auto code = JsonObject(root).tolerantString("description");
+        if (!code)
+            return std::nullopt;
+        for (const auto &[knownCode, message] : serverCodeMessages) {
+            if (*code == QLatin1String(knownCode))
+                return *code;
+        }
+    } catch (const DecodingError &) {
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> serverMessage(const QByteArray &body)
 {
     if (body.isEmpty())

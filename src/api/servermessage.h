@@ -12,6 +12,10 @@ namespace quendel {
 /// body. Never fails.
 std::optional<QString> serverMessage(const QByteArray &body);
 
+/// The known service error code that a failure body carries in "description"; none for any
+/// other body.
+std::optional<QString> serverErrorCode(const QByteArray &body);
+
 /// The whole of `bytes` as UTF-8 text, or none when they are not valid UTF-8.
 std::optional<QString> decodeUtf8(QByteArrayView bytes);
 

@@ -30,6 +30,7 @@
 #include "settings/quendelsettingsview.h"
 #include "settings/settingswindowcontroller.h"
 #include "updates/updatermanager.h"
+#include "workspaceadmin/workspaceadministrationview.h"
 
 #include <QDBusConnection>
 #include <QDesktopServices>
@@ -83,6 +84,7 @@ QuendelApp::QuendelApp(QObject *parent)
     SettingsWindowController::shared().setMakeContent([this]() {
         QuendelSettingsView::Options options;
         options.webSettingsURL = ServiceHosts::join(m_hosts.webHost, QStringLiteral("/settings"));
+        options.makeWorkspacePane = [this] { return new WorkspaceAdministrationView(*m_apiClient, *m_workspaceStore); };
         return new QuendelSettingsView(*m_authManager, *m_apiClient, *m_workspaceStore, options);
     });
 

@@ -59,11 +59,13 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
     return label;
 }
 
-// A pane another feature fills; until it does, it stays visibly empty.
-QWidget *emptyHostingPoint(const QString &name)
+// A pane another feature fills; without its factory it stays visibly empty.
+QWidget *hostedPane(const QuendelSettingsViewOptions::PaneFactory &make, const QString &emptyName)
 {
+    if (make)
+        return make();
     auto *widget = new QWidget;
-    widget->setObjectName(name);
+    widget->setObjectName(emptyName);
     return widget;
 }
 
@@ -135,17 +137,17 @@ void QuendelSettingsView::showEvent(QShowEvent *event)
 
 QWidget *QuendelSettingsView::makeWorkspacePane()
 {
-    return emptyHostingPoint(QStringLiteral("settingsWorkspacePaneHost"));
+    return hostedPane(m_options.makeWorkspacePane, QStringLiteral("settingsWorkspacePaneHost"));
 }
 
 QWidget *QuendelSettingsView::makeCalendarPane()
 {
-    return emptyHostingPoint(QStringLiteral("settingsCalendarPaneHost"));
+    return hostedPane(m_options.makeCalendarPane, QStringLiteral("settingsCalendarPaneHost"));
 }
 
 QWidget *QuendelSettingsView::makeCollectionSortingBlock()
 {
-    return emptyHostingPoint(QStringLiteral("settingsCollectionSortingHost"));
+    return hostedPane(m_options.makeCollectionSortingBlock, QStringLiteral("settingsCollectionSortingHost"));
 }
 
 QWidget *QuendelSettingsView::makeBillingPane()

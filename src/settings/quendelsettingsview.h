@@ -37,6 +37,14 @@ struct QuendelSettingsViewOptions {
     QUrl webSettingsURL;
     /// Opens an address in the desktop's handler; `QDesktopServices::openUrl` when absent.
     std::function<void(const QUrl &)> openURL;
+    /// Builds the content of a pane another feature provides; a pane without one stays visibly empty.
+    using PaneFactory = std::function<QWidget *()>;
+    /// The workspace pane: the workspace administration view.
+    PaneFactory makeWorkspacePane;
+    /// The calendar pane: the calendar connection view, embedded.
+    PaneFactory makeCalendarPane;
+    /// The preferences pane's "Collection sorting" block: the sorting settings view.
+    PaneFactory makeCollectionSortingBlock;
 };
 
 /// The settings root view: the signed-out screen, or the pane sidebar beside the selected pane under

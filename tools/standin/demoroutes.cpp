@@ -2,6 +2,7 @@
 
 #include "standin/askroutes.h"
 #include "standin/chatroutes.h"
+#include "standin/demoadministration.h"
 #include "standin/demobilling.h"
 #include "standin/democalendar.h"
 #include "standin/demosettings.h"
@@ -113,6 +114,7 @@ DemoState installDemoRoutes(StandinServer &server)
     installAskRoutes(server);
     installChatRoutes(server);
     installCrashReportRoute(server);
+    installAdministrationRoutes(server);
     return state;
 }
 

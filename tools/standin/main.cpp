@@ -1,6 +1,7 @@
 // quendel-standin: the stand-in of the hosted service as a program, for `scripts/run` and for
 // trying the application by hand. Serves on 127.0.0.1 until stopped.
 
+#include "standin/demoadministration.h"
 #include "standin/demolibrary.h"
 #include "standin/demoroutes.h"
 #include "standin/standinserver.h"
@@ -48,6 +49,12 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("Listening on %s\n", qPrintable(server.baseUrl().toString()));
+    if (parser.isSet(demo)) {
+        // The demo's invitation to a third organization, for the web host the application is given.
+        std::printf("Demo invitation link: https://%s/workspace-invitation/%s#token=%s\n",
+                    qPrintable(server.baseUrl().host()), quendel::standin::demoInvitationWorkspace(),
+                    quendel::standin::demoInvitationToken());
+    }
     std::fflush(stdout);
     return app.exec();
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "workspaceadmin/workspaceadminpagecontent.h"
+
+#include <QUrl>
+#include <optional>
+
+namespace quendel::billingpage {
+
+/// Seconds as minutes with at most one fraction digit in the current locale; "—" for anything
+/// but a number.
+QString formatUsageMinutes(const WorkspaceAdminJSON &seconds);
+/// "https://WEBHOST/settings?workspace_uuid=W#billing"; none when no address can be made.
+std::optional<QUrl> manageBillingURL(const QUrl &webHost, const QString &workspaceID);
+
+/// Plan, Usage and, when the service allows it, the Manage Billing link.
+WorkspaceAdminPageContent build(const WorkspaceAdminPageInput &input, const QUrl &webHost);
+
+} // namespace quendel::billingpage

@@ -1,0 +1,377 @@
+#include "workspaceadmin/workspaceadminpageview.h"
+
+#include "core/localizedtext.h"
+#include "session/workspacestore.h"
+#include "ui/design/activityindicator.h"
+#include "ui/design/symbols.h"
+#include "ui/design/theme.h"
+#include "core/servicehosts.h"
+#include "workspaceadmin/auditpage.h"
+#include "workspaceadmin/automationpage.h"
+#include "workspaceadmin/billingpage.h"
+#include "workspaceadmin/domainspage.h"
+#include "workspaceadmin/generalpage.h"
+#include "workspaceadmin/sharingpage.h"
+#include "workspaceadmin/trashpage.h"
+#include "workspaceadmin/peoplepage.h"
+#include "workspaceadmin/workspaceadminactionform.h"
+#include "workspaceadmin/workspaceadminerror.h"
+#include "workspaceadmin/workspaceadminpagemodel.h"
+#include "workspaceadmin/workspaceadminpane.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quendel {
+
+namespace {
+
+// The form's submit: the model's submit while the model lives.
+QCoro::Task<void> submitThrough(QPointer<WorkspaceAdminPageModel> model, WorkspaceAdminAction action,
+                                WorkspaceAdminBody body)
+{
+    if (!model)
+        throw WorkspaceAdminError::unavailable();
+    auto task = model->submit(std::move(action), std::move(body));
+    co_await std::move(task);
+}
+
+QCoro::Task<void> runGuarded(QPointer<WorkspaceAdminPageModel> model,
+                             QCoro::Task<void> (WorkspaceAdminPageModel::*call)(bool, CancellationToken), bool appending)
+{
+    if (!model)
+        co_return;
+    auto task = (model.data()->*call)(appending, CancellationToken());
+    co_await std::move(task);
+}
+
+QString objectNameOf(const QString &title, const QString &suffix)
+{
+    QString name = QStringLiteral("workspace-action-") + title.toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+    if (!suffix.isEmpty())
+        name += QLatin1Char('-') + suffix;
+    return name;
+}
+
+} // namespace
+
+WorkspaceAdminPageView::WorkspaceAdminPageView(APIClient &apiClient, WorkspaceStore &store, QuendelWorkspace workspace,
+                                               WorkspaceAdminPage page, QWidget *parent)
+    : QWidget(parent)
+    , m_apiClient(apiClient)
+    , m_store(store)
+    , m_workspace(std::move(workspace))
+    , m_page(page)
+    , m_model(new WorkspaceAdminPageModel(m_workspace.uuid, page, apiClient, store, this))
+    , m_pane(new WorkspaceAdminPane(this))
+    , m_openLink([](const QUrl &address) { return QDesktopServices::openUrl(address); })
+{
+    setObjectName(QStringLiteral("workspace-page-view"));
+    setProperty("pageIdentity", identity());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pane);
+    for (auto signal : {&WorkspaceAdminPageModel::dataChanged, &WorkspaceAdminPageModel::loadingChanged,
+                        &WorkspaceAdminPageModel::errorChanged})
+        connect(m_model, signal, this, &WorkspaceAdminPageView::scheduleRebuild);
+    connect(m_model, &WorkspaceAdminPageModel::savingChanged, this, [this] { m_pane->setEnabled(!m_model->saving()); });
+    connect(&m_store, &WorkspaceStore::workspacesChanged, this, &WorkspaceAdminPageView::scheduleRebuild);
+    rebuild();
+}
+
+WorkspaceAdminPageView::~WorkspaceAdminPageView() = default;
+
+WorkspaceAdminActionForm *WorkspaceAdminPageView::presentedForm() const
+{
+    return m_form;
+}
+
+QString WorkspaceAdminPageView::identity() const
+{
+    return m_workspace.uuid + workspaceadminpage::rawValue(m_page);
+}
+
+void WorkspaceAdminPageView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_loadStarted)
+        return;
+    m_loadStarted = true;
+    // Cancelled with the view.
+    m_model->load(false, m_lifetime.token());
+}
+
+void WorkspaceAdminPageView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange)
+        scheduleRebuild();
+}
+
+void WorkspaceAdminPageView::startModelTask(QCoro::Task<void> (WorkspaceAdminPageModel::*call)(bool, CancellationToken),
+                                            bool appending)
+{
+    runGuarded(QPointer<WorkspaceAdminPageModel>(m_model), call, appending);
+}
+
+bool WorkspaceAdminPageView::workspaceListed() const
+{
+    for (const QuendelWorkspace &listed : m_store.workspaces()) {
+        if (listed.uuid == m_workspace.uuid)
+            return true;
+    }
+    return false;
+}
+
+WorkspaceAdminPageInput WorkspaceAdminPageView::input() const
+{
+    WorkspaceAdminPageInput result;
+    result.data = m_model->data();
+    result.role = m_model->role();
+    result.workspaceID = m_model->workspaceID();
+    result.locked = m_store.selectionLocked();
+    return result;
+}
+
+void WorkspaceAdminPageView::present(const WorkspaceAdminAction &action)
+{
+    if (m_form)
+        return;
+    QPointer<WorkspaceAdminPageModel> model(m_model);
+    m_form = new WorkspaceAdminActionForm(
+        action, [model, action](WorkspaceAdminBody body) { return submitThrough(model, action, std::move(body)); }, this);
+    m_form->setAttribute(Qt::WA_DeleteOnClose);
+    // A closed form is gone for the page at once, though deleted later.
+    connect(m_form, &QDialog::finished, this, [this] { m_form = nullptr; });
+    m_form->open();
+}
+
+void WorkspaceAdminPageView::scheduleRebuild()
+{
+    if (m_rebuildScheduled)
+        return;
+    m_rebuildScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildScheduled = false;
+        rebuild();
+    });
+}
+
+void WorkspaceAdminPageView::rebuild()
+{
+    m_pane->clear();
+    m_content.clear();
+    if (!workspaceListed()) {
+        auto *gone = new QLabel(WorkspaceAdminError::unavailable().text());
+        gone->setObjectName(QStringLiteral("workspace-unavailable"));
+        gone->setWordWrap(true);
+        gone->setTextFormat(Qt::PlainText);
+        m_pane->addWidget(gone);
+        return;
+    }
+    if (m_model->error())
+        m_pane->addSection()->addWidget(makeWorkspaceAdminErrorLabel(*m_model->error()));
+    if (m_model->loading()) {
+        auto *loading = new QWidget;
+        loading->setObjectName(QStringLiteral("workspace-page-loading"));
+        auto *row = new QHBoxLayout(loading);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(new ActivityIndicator(16));
+        row->addWidget(new QLabel(localizedEnglishText("Loading…")));
+        row->addStretch(1);
+        m_pane->addWidget(loading);
+    }
+    const bool loaded = m_model->data().contains(QStringLiteral("workspace"));
+    const bool allowed = !workspaceadminpage::requiresManager(m_page) || m_model->isManager();
+    if (loaded && allowed) {
+        const WorkspaceAdminPageInput pageInput = input();
+        switch (m_page) {
+        case WorkspaceAdminPage::General:
+            m_content = generalpage::build(pageInput);
+            break;
+        case WorkspaceAdminPage::People:
+            m_content = peoplepage::build(pageInput);
+            break;
+        case WorkspaceAdminPage::Automation:
+            m_content = automationpage::build(pageInput);
+            break;
+        case WorkspaceAdminPage::Sharing:
+            m_content = sharingpage::build(pageInput, m_workspace.displayName());
+            break;
+        case WorkspaceAdminPage::Domains:
+            m_content = domainspage::build(pageInput);
+            break;
+        case WorkspaceAdminPage::Audit:
+            m_content = auditpage::build(pageInput, m_model->eventFilter(), m_model->actorFilter(), m_model->targetFilter(),
+                                         m_model->loading());
+            break;
+        case WorkspaceAdminPage::Trash:
+            m_content = trashpage::build(pageInput);
+            break;
+        case WorkspaceAdminPage::Billing:
+            m_content = billingpage::build(pageInput, ServiceHosts::fromEnvironment().webHost);
+            break;
+        }
+        for (const WorkspaceAdminPageSection &section : m_content)
+            addSection(section);
+    }
+    auto *refresh = new QPushButton(symbols::icon(QStringLiteral("arrow.clockwise"), palette::workspacePrimaryTextColor),
+                                    localizedEnglishText("Refresh"));
+    refresh->setObjectName(QStringLiteral("workspace-page-refresh"));
+    refresh->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    refresh->setEnabled(!m_model->loading());
+    connect(refresh, &QPushButton::clicked, this, [this] { startModelTask(&WorkspaceAdminPageModel::load, false); });
+    m_pane->addWidget(refresh);
+    m_pane->setEnabled(!m_model->saving());
+}
+
+QPushButton *WorkspaceAdminPageView::makeButton(const WorkspaceAdminPageButton &button, const QString &nameSuffix)
+{
+    auto *push = new QPushButton(button.title);
+    push->setObjectName(objectNameOf(button.title, nameSuffix));
+    push->setEnabled(button.enabled);
+    push->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    if (button.destructive) {
+        QPalette colors = push->palette();
+        colors.setColor(QPalette::ButtonText, QColor(191, 33, 31));
+        push->setPalette(colors);
+    }
+    if (!button.symbol.isEmpty())
+        push->setIcon(symbols::icon(button.symbol, palette::workspacePrimaryTextColor));
+    switch (button.kind) {
+    case WorkspaceAdminPageButton::Kind::Action: {
+        const WorkspaceAdminAction action = button.action;
+        connect(push, &QPushButton::clicked, this, [this, action] {
+            WorkspaceAdminAction fresh = action;
+            fresh.id = QUuid::createUuid();
+            present(fresh);
+        });
+        break;
+    }
+    case WorkspaceAdminPageButton::Kind::ApplyFilters:
+        connect(push, &QPushButton::clicked, this, [this] { startModelTask(&WorkspaceAdminPageModel::load, false); });
+        break;
+    case WorkspaceAdminPageButton::Kind::LoadOlderEvents:
+        connect(push, &QPushButton::clicked, this, [this] { startModelTask(&WorkspaceAdminPageModel::load, true); });
+        break;
+    case WorkspaceAdminPageButton::Kind::OpenLink: {
+        const QUrl link = button.link;
+        connect(push, &QPushButton::clicked, this, [this, link] { m_openLink(link); });
+        break;
+    }
+    }
+    return push;
+}
+
+QWidget *WorkspaceAdminPageView::makePicker(const WorkspaceAdminPagePicker &picker)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto *title = new QLabel(picker.title);
+    title->setTextFormat(Qt::PlainText);
+    line->addWidget(title);
+    line->addStretch(1);
+    auto *combo = new QComboBox;
+    combo->setAccessibleName(picker.title);
+    const char *names[] = {"workspace-filter-event", "workspace-filter-actor", "workspace-filter-target"};
+    combo->setObjectName(QString::fromLatin1(names[int(picker.filter)]));
+    for (const auto &[value, label] : picker.choices)
+        combo->addItem(label, value);
+    combo->setCurrentIndex(qMax(0, combo->findData(picker.current)));
+    const auto filter = picker.filter;
+    connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, filter] {
+        const QString value = combo->currentData().toString();
+        switch (filter) {
+        case WorkspaceAdminPagePicker::Filter::Event:
+            m_model->setEventFilter(value);
+            break;
+        case WorkspaceAdminPagePicker::Filter::Actor:
+            m_model->setActorFilter(value);
+            break;
+        case WorkspaceAdminPagePicker::Filter::Target:
+            m_model->setTargetFilter(value);
+            break;
+        }
+    });
+    line->addWidget(combo);
+    return row;
+}
+
+void WorkspaceAdminPageView::addSection(const WorkspaceAdminPageSection &section)
+{
+    QVBoxLayout *rows = m_pane->addSection(section.header);
+    if (section.notesFirst) {
+        for (const QString &note : section.notes)
+            rows->addWidget(makeWorkspaceAdminCaption(note));
+    }
+    for (const WorkspaceAdminPagePicker &picker : section.pickers)
+        rows->addWidget(makePicker(picker));
+    for (const WorkspaceAdminPageRow &row : section.rows) {
+        if (row.labelled) {
+            auto *line = new QHBoxLayout;
+            auto *label = new QLabel(row.title);
+            label->setTextFormat(Qt::PlainText);
+            line->addWidget(label);
+            line->addStretch(1);
+            auto *value = new QLabel(row.value);
+            value->setTextFormat(Qt::PlainText);
+            value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            value->setForegroundRole(QPalette::PlaceholderText);
+            line->addWidget(value);
+            rows->addLayout(line);
+            continue;
+        }
+        // A list row: its lines 6 apart, then its buttons.
+        auto *entry = new QWidget;
+        entry->setObjectName(QStringLiteral("workspace-row-") + row.id);
+        auto *column = new QVBoxLayout(entry);
+        column->setContentsMargins(0, 2, 0, 2);
+        column->setSpacing(6);
+        auto *title = new QLabel(row.title);
+        title->setTextFormat(Qt::PlainText);
+        title->setFont(Theme::uiFont(13, QFont::Medium));
+        column->addWidget(title);
+        for (const QString &caption : row.captions)
+            column->addWidget(makeWorkspaceAdminCaption(caption));
+        for (const auto &[label, text] : row.selectable) {
+            auto *line = new QHBoxLayout;
+            if (!label.isEmpty())
+                line->addWidget(makeWorkspaceAdminCaption(label));
+            auto *selectable = new QLabel(text);
+            selectable->setObjectName(QStringLiteral("workspace-selectable"));
+            selectable->setTextFormat(Qt::PlainText);
+            selectable->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+            selectable->setWordWrap(true);
+            line->addWidget(selectable, 1);
+            column->addLayout(line);
+        }
+        if (!row.buttons.isEmpty()) {
+            auto *buttons = new QHBoxLayout;
+            for (const WorkspaceAdminPageButton &button : row.buttons)
+                buttons->addWidget(makeButton(button, row.id));
+            buttons->addStretch(1);
+            column->addLayout(buttons);
+        }
+        rows->addWidget(entry);
+    }
+    if (!section.buttons.isEmpty()) {
+        auto *buttons = new QHBoxLayout;
+        for (const WorkspaceAdminPageButton &button : section.buttons)
+            buttons->addWidget(makeButton(button, QString()));
+        buttons->addStretch(1);
+        rows->insertLayout(section.buttonsBelowRows ? rows->count() : 0, buttons);
+    }
+    if (!section.notesFirst) {
+        for (const QString &note : section.notes)
+            rows->addWidget(makeWorkspaceAdminCaption(note));
+    }
+}
+
+} // namespace quendel

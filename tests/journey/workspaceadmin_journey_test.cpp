@@ -1,0 +1,270 @@
+// Workspace administration in the running application: the settings window's workspace pane,
+// a workspace's detail and catalogue of pages, switching to a workspace, every page with one
+// action each, and joining with an invitation link.
+
+#include "workspaceadminjourney.h"
+
+#include "app/quendelapp.h"
+#include "session/workspacestore.h"
+#include "testsupport.h"
+#include "workspaceadmin/workspaceadministrationdetail.h"
+#include "workspaceadmin/workspaceadminactionform.h"
+#include "workspaceadmin/workspaceadministrationview.h"
+#include "workspaceadmin/workspaceadminpagemodel.h"
+#include "workspaceadmin/workspaceadminpageview.h"
+#include "workspaceadmin/workspaceinvitationjoinview.h"
+#include "standin/demoadministration.h"
+#include "app/browserhandler.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+
+namespace quendel::test {
+namespace {
+
+QStringList pageTitles(const WorkspaceAdministrationDetail *detail)
+{
+    QStringList titles;
+    for (WorkspaceAdminPage page : detail->listedPages())
+        titles.append(workspaceadminpage::rawValue(page));
+    return titles;
+}
+
+} // namespace
+
+TEST_F(WorkspaceAdminJourney, ManageWorkspacesListsTheWorkspacesAndOpensEachDetailWithItsPages)
+{
+    server().clearRequests();
+    WorkspaceAdministrationView *pane = openWorkspacesPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(sawRequest("GET", "/v1/workspaces"));
+    EXPECT_EQ(pane->title(), QStringLiteral("Workspaces"));
+    for (const QString &uuid : {demoPersonalUuid, demoResearchUuid, demoHaldenUuid})
+        EXPECT_NE(visibleWidget(QStringLiteral("workspace-") + uuid), nullptr) << uuid.toStdString();
+
+    clickInPane(QStringLiteral("workspace-") + demoResearchUuid);
+    ASSERT_NE(pane->detail(), nullptr);
+    EXPECT_EQ(pane->title(), QStringLiteral("Tarnelo Research"));
+    EXPECT_EQ(pageTitles(pane->detail()),
+              QStringList({QStringLiteral("General"), QStringLiteral("People"), QStringLiteral("Automation"),
+                           QStringLiteral("Collection Sharing"), QStringLiteral("Verified Domains"),
+                           QStringLiteral("Audit History"), QStringLiteral("Trash"), QStringLiteral("Plan and Usage")}));
+    for (const QString &title : pageTitles(pane->detail()))
+        EXPECT_NE(visibleWidget(QStringLiteral("workspace-page-") + title), nullptr) << title.toStdString();
+
+    // Switching makes it the current workspace everywhere: the library asks for it next.
+    clickInPane(QStringLiteral("workspace-switch"));
+    ASSERT_TRUE(waitUntil([&] { return app().workspaceStore().selectedWorkspaceID() == demoResearchUuid; }));
+    EXPECT_TRUE(waitUntil([&] { return visibleWidget(QStringLiteral("workspace-current")) != nullptr; }));
+    EXPECT_EQ(visibleWidget(QStringLiteral("workspace-switch")), nullptr);
+
+    // Ctrl+[ goes back to the list; a member's organization lists five pages.
+    QTest::keySequence(pane->window(), QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
+    ASSERT_TRUE(waitUntil([&] { return !pane->openedWorkspaceID(); }));
+    EXPECT_EQ(pane->title(), QStringLiteral("Workspaces"));
+    clickInPane(QStringLiteral("workspace-") + demoHaldenUuid);
+    ASSERT_NE(pane->detail(), nullptr);
+    EXPECT_EQ(pageTitles(pane->detail()),
+              QStringList({QStringLiteral("General"), QStringLiteral("People"), QStringLiteral("Automation"),
+                           QStringLiteral("Collection Sharing"), QStringLiteral("Plan and Usage")}));
+    EXPECT_NE(visibleWidget(QStringLiteral("workspace-switch")), nullptr);
+
+    // The personal workspace has only its plan.
+    QTest::keySequence(pane->window(), QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
+    ASSERT_TRUE(waitUntil([&] { return !pane->openedWorkspaceID(); }));
+    clickInPane(QStringLiteral("workspace-") + demoPersonalUuid);
+    ASSERT_NE(pane->detail(), nullptr);
+    EXPECT_EQ(pageTitles(pane->detail()), QStringList{QStringLiteral("Plan and Usage")});
+}
+
+TEST_F(WorkspaceAdminJourney, WorkspaceDetailScreenshots)
+{
+    WorkspaceAdministrationView *pane = openWorkspacesPane();
+    ASSERT_NE(pane, nullptr);
+    screenshotSettingsWindow(QStringLiteral("workspace-list"));
+    clickInPane(QStringLiteral("workspace-") + demoResearchUuid);
+    screenshotSettingsWindow(QStringLiteral("workspace-detail-owner"));
+    QTest::keySequence(pane->window(), QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
+    ASSERT_TRUE(waitUntil([&] { return !pane->openedWorkspaceID(); }));
+    clickInPane(QStringLiteral("workspace-") + demoHaldenUuid);
+    screenshotSettingsWindow(QStringLiteral("workspace-detail-member"));
+}
+
+} // namespace quendel::test
+
+namespace quendel::test {
+namespace {
+
+QString researchPath(const char *rest = "")
+{
+    return QStringLiteral("/v1/workspaces/") + demoResearchUuid + QString::fromLatin1(rest);
+}
+
+} // namespace
+
+TEST_F(WorkspaceAdminJourney, GeneralAndPeopleChangesReachTheServiceThroughTheActionForm)
+{
+    ASSERT_NE(openWorkspacesPane(), nullptr);
+    openPage(demoResearchUuid, QStringLiteral("General"));
+    EXPECT_EQ(m_pane->title(), QStringLiteral("General"));
+
+    clickInPane(QStringLiteral("workspace-action-rename-workspace"));
+    ASSERT_NE(presentedForm(), nullptr);
+    auto *name = qobject_cast<QLineEdit *>(presentedForm()->editor(QStringLiteral("name")));
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Tarnelo Labs"));
+    submitPresentedForm();
+    ASSERT_TRUE(sawRequest("PATCH", researchPath().toUtf8()));
+    EXPECT_EQ(server().requests("PATCH", researchPath().toUtf8()).last().jsonBody(), nlohmann::json({{"name", "Tarnelo Labs"}}));
+    EXPECT_EQ(server().requests("PATCH", researchPath().toUtf8()).last().header("X-Workspace-UUID"), demoResearchUuid.toUtf8());
+    EXPECT_TRUE(waitUntil([&] { return m_pane->backButton()->text() == QStringLiteral("Tarnelo Labs"); }));
+
+    // Delete asks for the identifier; cancelled here.
+    clickInPane(QStringLiteral("workspace-action-delete-organization"));
+    ASSERT_NE(presentedForm(), nullptr);
+    EXPECT_FALSE(presentedForm()->submitButton()->isEnabled());
+    QTest::keyClicks(presentedForm()->confirmationEdit(), demoResearchUuid.toUpper());
+    EXPECT_TRUE(presentedForm()->submitButton()->isEnabled());
+    QTest::mouseClick(presentedForm()->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return presentedForm() == nullptr; }));
+    EXPECT_TRUE(server().requests("DELETE", researchPath().toUtf8()).isEmpty());
+
+    openPage(demoResearchUuid, QStringLiteral("People"));
+    clickInPane(QStringLiteral("workspace-action-invite-member"));
+    QTest::keyClicks(qobject_cast<QLineEdit *>(presentedForm()->editor(QStringLiteral("email"))), QStringLiteral("new@example.invalid"));
+    submitPresentedForm();
+    ASSERT_TRUE(sawRequest("POST", researchPath("/invitations").toUtf8()));
+    EXPECT_EQ(server().requests("POST", researchPath("/invitations").toUtf8()).last().jsonBody(),
+              nlohmann::json({{"email", "new@example.invalid"}, {"role", "member"}}));
+
+    // A delivery failure closes the form and the reloaded list shows the invitation with Resend.
+    clickInPane(QStringLiteral("workspace-action-invite-member"));
+    QTest::keyClicks(qobject_cast<QLineEdit *>(presentedForm()->editor(QStringLiteral("email"))), QStringLiteral("bounce@example.invalid"));
+    submitPresentedForm();
+    EXPECT_TRUE(waitUntil([&] {
+        auto *error = visibleWidget(QStringLiteral("workspace-admin-error"));
+        return error && qobject_cast<QLabel *>(error)->text().contains(QStringLiteral("email delivery failed"));
+    }));
+
+    const QString noor = QStringLiteral("1a2b3c4d-0000-4000-8000-00000000000c");
+    clickInPane(QStringLiteral("workspace-action-change-role-") + noor);
+    auto *role = qobject_cast<QComboBox *>(presentedForm()->editor(QStringLiteral("role")));
+    role->setCurrentIndex(role->findData(QStringLiteral("admin")));
+    submitPresentedForm();
+    ASSERT_TRUE(sawRequest("PATCH", researchPath("/members/{member}").toUtf8()));
+    EXPECT_EQ(server().requests("PATCH", researchPath("/members/{member}").toUtf8()).last().jsonBody(), nlohmann::json({{"role", "admin"}}));
+
+    clickInPane(QStringLiteral("workspace-action-remove-member-") + noor);
+    submitPresentedForm();
+    ASSERT_TRUE(sawRequest("DELETE", researchPath("/members/{member}").toUtf8()));
+    EXPECT_EQ(server().requests("DELETE", researchPath("/members/{member}").toUtf8()).last().body, QByteArray("{}"));
+    EXPECT_TRUE(waitUntil([&] { return visibleWidget(QStringLiteral("workspace-row-") + noor) == nullptr; }));
+}
+
+TEST_F(WorkspaceAdminJourney, AnInvitationLinkJoinsAThirdOrganization)
+{
+    ASSERT_NE(openWorkspacesPane(), nullptr);
+    clickInPane(QStringLiteral("workspace-join"));
+    ASSERT_NE(m_pane->joinSheet(), nullptr);
+    const QString link = QStringLiteral("https://127.0.0.1/workspace-invitation/") + QString::fromLatin1(standin::demoInvitationWorkspace())
+                         + QStringLiteral("#token=") + QString::fromLatin1(standin::demoInvitationToken());
+    QTest::keyClicks(m_pane->joinSheet()->linkEdit(), link);
+    QTest::mouseClick(m_pane->joinSheet()->primaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return m_pane->joinSheet()->preview().has_value(); }));
+    QTest::mouseClick(m_pane->joinSheet()->primaryButton(), Qt::LeftButton);
+    EXPECT_TRUE(sawRequest("POST", "/v1/workspaces/{id}/invitations/accept"));
+    EXPECT_TRUE(waitUntil([&] {
+        return visibleWidget(QStringLiteral("workspace-") + QString::fromLatin1(standin::demoInvitationWorkspace())) != nullptr;
+    }));
+}
+
+TEST_F(WorkspaceAdminJourney, EveryOtherPageOpensAndOneActionOnEachReachesTheService)
+{
+    ASSERT_NE(openWorkspacesPane(), nullptr);
+
+    openPage(demoResearchUuid, QStringLiteral("Automation"));
+    clickInPane(QStringLiteral("workspace-action-use-organization-defaults"));
+    submitPresentedForm();
+    ASSERT_TRUE(sawRequest("DELETE", researchPath("/member-overrides").toUtf8()));
+    EXPECT_EQ(server().requests("DELETE", researchPath("/member-overrides").toUtf8()).last().body, QByteArray("{}"));
+
+    openPage(demoResearchUuid, QStringLiteral("Collection Sharing"));
+    clickInPane(QStringLiteral("workspace-action-stop-sharing-c0a1b2c3-0000-4000-8000-000000000001"));
+    submitPresentedForm();
+    ASSERT_TRUE(sawRequest("PATCH", "/v1/collections/{id}/sharing"));
+    const auto sharing = server().requests("PATCH", "/v1/collections/{id}/sharing").last();
+    EXPECT_EQ(sharing.jsonBody(), nlohmann::json({{"organization_workspace_uuid", demoResearchUuid.toStdString()}, {"shared", false}}));
+    EXPECT_EQ(sharing.header("X-Workspace-UUID"), demoPersonalUuid.toUtf8());
+
+    openPage(demoResearchUuid, QStringLiteral("Verified Domains"));
+    clickInPane(QStringLiteral("workspace-action-verify-dns-dom-00000002"));
+    submitPresentedForm();
+    ASSERT_TRUE(sawRequest("POST", researchPath("/domains/dom-00000002/verify").toUtf8()));
+    EXPECT_TRUE(waitUntil([&] { return visibleWidget(QStringLiteral("workspace-action-change-auto-join-dom-00000002")) != nullptr; }));
+
+    openPage(demoResearchUuid, QStringLiteral("Audit History"));
+    const auto audits = [&] { return server().requests("GET", researchPath("/audit-events").toUtf8()); };
+    const int before = int(audits().size());
+    clickInPane(QStringLiteral("workspace-action-load-older-events"));
+    ASSERT_TRUE(waitUntil([&] { return audits().size() == before + 1; }));
+    EXPECT_TRUE(audits().last().rawQuery.contains("cursor="));
+    EXPECT_TRUE(waitUntil([&] {
+        return m_pane->pageView()->model()->value(QStringLiteral("audit")).lookup(QStringLiteral("events")).elements().size() > 50;
+    }));
+
+    openPage(demoResearchUuid, QStringLiteral("Trash"));
+    clickInPane(QStringLiteral("workspace-action-restore-trash-0001"));
+    submitPresentedForm();
+    ASSERT_TRUE(sawRequest("POST", researchPath("/trash/restore").toUtf8()));
+    EXPECT_EQ(server().requests("POST", researchPath("/trash/restore").toUtf8()).last().jsonBody(),
+              nlohmann::json({{"resource_uuid", "trash-0001"}, {"resource_type", "transcript"}}));
+    EXPECT_TRUE(waitUntil([&] { return visibleWidget(QStringLiteral("workspace-row-trash-0001")) == nullptr; }));
+
+    openPage(demoResearchUuid, QStringLiteral("Plan and Usage"));
+    BrowserHandler links;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &links, "open");
+    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
+    clickInPane(QStringLiteral("workspace-action-manage-billing"));
+    ASSERT_TRUE(waitUntil([&] { return links.opened > 0; }));
+    EXPECT_EQ(links.addresses.last().path(), QStringLiteral("/settings"));
+    EXPECT_EQ(links.addresses.last().fragment(), QStringLiteral("billing"));
+    EXPECT_EQ(links.addresses.last().query(), QStringLiteral("workspace_uuid=") + demoResearchUuid);
+}
+
+TEST_F(WorkspaceAdminJourney, WorkspacePagesScreenshot)
+{
+    ASSERT_NE(openWorkspacesPane(), nullptr);
+    for (const char *page : {"General", "People", "Automation", "Collection Sharing", "Verified Domains", "Audit History", "Trash",
+                             "Plan and Usage"}) {
+        openPage(demoResearchUuid, QString::fromLatin1(page));
+        screenshotSettingsWindow(QStringLiteral("workspace-page-") + QString::fromLatin1(page).toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
+    }
+    // The action form: a plain one with a picker, a destructive one with a typed confirmation.
+    openPage(demoResearchUuid, QStringLiteral("People"));
+    clickInPane(QStringLiteral("workspace-action-invite-member"));
+    screenshotSettingsWindow(QStringLiteral("workspace-form-invite"));
+    QTest::mouseClick(presentedForm()->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return presentedForm() == nullptr; }));
+    openPage(demoResearchUuid, QStringLiteral("General"));
+    clickInPane(QStringLiteral("workspace-action-delete-organization"));
+    screenshotSettingsWindow(QStringLiteral("workspace-form-delete"));
+    QTest::mouseClick(presentedForm()->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return presentedForm() == nullptr; }));
+
+    while (m_pane->openedWorkspaceID())
+        m_pane->goBack();
+    clickInPane(QStringLiteral("workspace-join"));
+    QTest::keyClicks(m_pane->joinSheet()->linkEdit(), QStringLiteral("https://127.0.0.1/workspace-invitation/")
+                                                          + QString::fromLatin1(standin::demoInvitationWorkspace()) + QStringLiteral("#token=")
+                                                          + QString::fromLatin1(standin::demoInvitationToken()));
+    QTest::mouseClick(m_pane->joinSheet()->primaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return m_pane->joinSheet()->preview().has_value(); }));
+    screenshotSettingsWindow(QStringLiteral("workspace-join"));
+}
+
+} // namespace quendel::test

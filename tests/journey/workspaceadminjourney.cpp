@@ -1,0 +1,124 @@
+#include "workspaceadminjourney.h"
+
+#include "screenshotfolder.h"
+#include "settings/quendelsettingsview.h"
+#include "settings/settingswindow.h"
+#include "settings/settingswindowcontroller.h"
+#include "testsupport.h"
+#include "workspaceadmin/workspaceadminactionform.h"
+#include "workspaceadmin/workspaceadministrationview.h"
+#include "workspaceadmin/workspaceadminpagemodel.h"
+#include "workspaceadmin/workspaceadminpageview.h"
+
+#include <QPushButton>
+#include <QAbstractButton>
+#include <QScrollArea>
+#include "session/workspacestore.h"
+#include "app/quendelapp.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTest>
+
+namespace quendel::test {
+
+void WorkspaceAdminJourney::TearDown()
+{
+    Theme::shared().appearance().setColorScheme(std::nullopt);
+    QSettings().remove(QuendelSettingsView::selectedPaneKey);
+    ShellJourney::TearDown();
+}
+
+WorkspaceAdministrationView *WorkspaceAdminJourney::openWorkspacesPane()
+{
+    click(QStringLiteral("sidebarWorkspaceSwitcher"));
+    click(QStringLiteral("manage-workspaces"));
+    SettingsWindow *settings = nullptr;
+    if (!waitUntil([&] { return (settings = SettingsWindowController::shared().window()) && settings->isVisible(); }))
+        return nullptr;
+    auto *view = qobject_cast<QuendelSettingsView *>(settings->content());
+    if (!view || !waitUntil([&] {
+            m_pane = qobject_cast<WorkspaceAdministrationView *>(view->currentPane());
+            return m_pane && m_pane->isVisible();
+        }))
+        return nullptr;
+    if (m_pane && !waitUntil([&] { return visibleWidget(QStringLiteral("workspace-") + demoResearchUuid) != nullptr; }))
+        return nullptr;
+    return m_pane;
+}
+
+void WorkspaceAdminJourney::clickInPane(const QString &name)
+{
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget(name) != nullptr; })) << "nothing named " << name.toStdString();
+    QWidget *widget = visibleWidget(name);
+    ASSERT_TRUE(waitUntil([&] { return widget->isEnabled(); })) << name.toStdString() << " stays disabled";
+    // Scrolled into view first, as a user would; a button below the fold is pressed from the keyboard.
+    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(parent))
+            scroll->ensureWidgetVisible(widget);
+    if (!widget->visibleRegion().isEmpty()) {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+    }
+}
+
+void WorkspaceAdminJourney::openPage(const QString &uuid, const QString &page)
+{
+    ASSERT_NE(m_pane, nullptr);
+    while (m_pane->openedWorkspaceID())
+        m_pane->goBack();
+    clickInPane(QStringLiteral("workspace-") + uuid);
+    clickInPane(QStringLiteral("workspace-page-") + page);
+    ASSERT_NE(m_pane->pageView(), nullptr);
+    WorkspaceAdminPageModel *model = m_pane->pageView()->model();
+    ASSERT_TRUE(waitUntil([&] { return !model->loading() && model->data().contains(QStringLiteral("workspace")); }));
+    ASSERT_TRUE(waitUntil([&] { return !m_pane->pageView()->content().isEmpty(); }));
+}
+
+WorkspaceAdminActionForm *WorkspaceAdminJourney::presentedForm() const
+{
+    if (!m_pane)
+        return nullptr;
+    if (m_pane->pageView() && m_pane->pageView()->presentedForm())
+        return m_pane->pageView()->presentedForm();
+    return m_pane->presentedForm();
+}
+
+void WorkspaceAdminJourney::submitPresentedForm()
+{
+    QPointer<WorkspaceAdminActionForm> form = presentedForm();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->submitButton()->isEnabled());
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !form || !form->isVisible(); })) << (form ? form->errorText().toStdString() : "");
+}
+
+bool WorkspaceAdminJourney::sawRequest(const QByteArray &method, const QByteArray &pattern, int count)
+{
+    return waitUntil([&] { return server().requests(method, pattern).size() >= count; });
+}
+
+void WorkspaceAdminJourney::screenshotSettingsWindow(const QString &name)
+{
+    SettingsWindow *settings = SettingsWindowController::shared().window();
+    ASSERT_NE(settings, nullptr);
+    // A sheet open over the window is photographed on its own as well.
+    QWidget *sheet = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window != settings && window->isModal())
+            sheet = window;
+    for (const ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+        Theme::shared().appearance().setColorScheme(scheme);
+        processEventsFor(std::chrono::milliseconds(150));
+        const QString suffix = scheme == ColorScheme::Light ? QStringLiteral("-light.png") : QStringLiteral("-dark.png");
+        EXPECT_TRUE(settings->grab().save(screenshotFolder() + QStringLiteral("/") + name + suffix));
+        if (sheet) {
+            EXPECT_TRUE(sheet->grab().save(screenshotFolder() + QStringLiteral("/") + name + QStringLiteral("-sheet") + suffix));
+        }
+    }
+    Theme::shared().appearance().setColorScheme(std::nullopt);
+}
+
+} // namespace quendel::test

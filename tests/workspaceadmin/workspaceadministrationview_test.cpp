@@ -1,0 +1,347 @@
+// The workspaces pane, the page view and the invitation join against the stand-in's demo, offscreen.
+
+#include "adminfixture.h"
+#include "taskfailure.h"
+
+#include "standin/demoadministration.h"
+#include "standin/gate.h"
+#include "workspaceadmin/invitationlink.h"
+#include "workspaceadmin/workspaceadminactionform.h"
+#include "workspaceadmin/workspaceadminerror.h"
+#include "workspaceadmin/workspaceadministrationdetail.h"
+#include "workspaceadmin/workspaceadministrationview.h"
+#include "workspaceadmin/workspaceadminpagemodel.h"
+#include "workspaceadmin/workspaceadminpageview.h"
+#include "workspaceadmin/workspaceinvitationjoinview.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLocale>
+#include <QScopeGuard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace quendel;
+using namespace quendel::test;
+using standin::Reply;
+using namespace std::chrono_literals;
+
+namespace {
+
+class PaneTest : public AdminFixture {
+protected:
+    void SetUp() override
+    {
+        AdminFixture::SetUp();
+        qputenv("QUENDEL_INVITATION_HOSTS", "quendel.example,app.quendel.example");
+        pane = std::make_unique<WorkspaceAdministrationView>(*client, *store);
+        pane->resize(632, 620);
+    }
+
+    void TearDown() override
+    {
+        pane.reset();
+        qunsetenv("QUENDEL_INVITATION_HOSTS");
+        AdminFixture::TearDown();
+    }
+
+    template <typename T = QWidget>
+    T *named(const QString &name) const
+    {
+        for (T *widget : pane->findChildren<T *>(name))
+            if (widget->isVisibleTo(pane.get()))
+                return widget;
+        return nullptr;
+    }
+
+    void clickNamed(const QString &name)
+    {
+        QWidget *widget = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (widget = named(name)) != nullptr; })) << name.toStdString();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+
+    QString demoLink() const
+    {
+        return QStringLiteral("https://quendel.example/workspace-invitation/")
+               + QString::fromLatin1(standin::demoInvitationWorkspace()).toUpper() + QStringLiteral("#token=")
+               + QString::fromLatin1(standin::demoInvitationToken());
+    }
+
+    std::unique_ptr<WorkspaceAdministrationView> pane;
+};
+
+} // namespace
+
+TEST_F(PaneTest, ShowingThePaneRefreshesTheListWithItsCountsAndLockState)
+{
+    pane->show();
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(server.requests().first().target, QByteArray("/v1/workspaces"));
+    EXPECT_TRUE(server.requests().first().header("X-Workspace-UUID").isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !store->isLoading(); }));
+    for (const QString &uuid : {personalUuid, researchUuid, haldenUuid})
+        EXPECT_TRUE(waitUntil([&] { return named(QStringLiteral("workspace-") + uuid) != nullptr; })) << uuid.toStdString();
+    EXPECT_EQ(named<QLabel>(QStringLiteral("workspace-organization-count"))->text(), QStringLiteral("2 of 3 organizations"));
+    EXPECT_EQ(named(QStringLiteral("workspace-limit-notice")), nullptr);
+    EXPECT_TRUE(named(QStringLiteral("workspace-create-organization"))->isEnabled());
+
+    // At the limit: the notice shows; creating follows only what the service allows.
+    server.on("GET", "/v1/workspaces",
+              Reply::json(200, {{"workspaces", nlohmann::json::array({{{"uuid", personalUuid.toStdString()}, {"type", "personal"}},
+                                                                      {{"uuid", researchUuid.toStdString()}, {"type", "organization"}, {"role", "owner"}}})},
+                                {"organization_membership_limit", 1},
+                                {"organization_membership_count", 1},
+                                {"can_create_organization", true}}));
+    clickNamed(QStringLiteral("workspace-refresh"));
+    ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("workspace-limit-notice")) != nullptr; }));
+    EXPECT_EQ(named<QLabel>(QStringLiteral("workspace-organization-count"))->text(), QStringLiteral("1 of 1 organizations"));
+    EXPECT_TRUE(named(QStringLiteral("workspace-create-organization"))->isEnabled());
+
+    // While recording both buttons lock and the notice says why; rows and Refresh stay usable.
+    recording = true;
+    ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("workspace-recording-notice")) != nullptr; }));
+    EXPECT_FALSE(named(QStringLiteral("workspace-create-organization"))->isEnabled());
+    EXPECT_FALSE(named(QStringLiteral("workspace-join"))->isEnabled());
+    EXPECT_TRUE(named(QStringLiteral("workspace-refresh"))->isEnabled());
+    EXPECT_TRUE(named(QStringLiteral("workspace-") + researchUuid)->isEnabled());
+
+    // A failed list shows in red above Refresh.
+    server.on("GET", "/v1/workspaces", Reply::json(500, {{"message", "List unavailable"}}));
+    clickNamed(QStringLiteral("workspace-refresh"));
+    ASSERT_TRUE(waitUntil([&] {
+        auto *error = named<QLabel>(QStringLiteral("workspace-admin-error"));
+        return error && error->text() == QStringLiteral("List unavailable");
+    }));
+}
+
+TEST_F(PaneTest, CreateOrganizationPostsTheTrimmedNameAndRegionThenListsIt)
+{
+    pane->show();
+    ASSERT_TRUE(waitUntil([&] { return !store->isLoading(); }));
+    clickNamed(QStringLiteral("workspace-create-organization"));
+    WorkspaceAdminActionForm *form = pane->presentedForm();
+    ASSERT_NE(form, nullptr);
+    qobject_cast<QLineEdit *>(form->editor(QStringLiteral("name")))->setText(QStringLiteral("  Acme  "));
+    EXPECT_FALSE(form->submitButton()->isEnabled()) << "no region chosen";
+    auto *region = qobject_cast<QComboBox *>(form->editor(QStringLiteral("data_region")));
+    region->setCurrentIndex(region->findData(QStringLiteral("eu")));
+
+    // During a recording it is refused before anything goes out, and the form stays open.
+    recording = true;
+    server.clearRequests();
+    form->save();
+    ASSERT_TRUE(waitUntil([&] { return !form->errorText().isEmpty(); }));
+    EXPECT_EQ(form->errorText(), WorkspaceAdminError::recording().text());
+    EXPECT_EQ(server.requests("POST", "/v1/workspaces").size(), 0);
+
+    recording = false;
+    form->save();
+    ASSERT_TRUE(waitUntil([&] { return !pane->presentedForm(); }));
+    const auto posts = server.requests("POST", "/v1/workspaces");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts.first().jsonBody(), nlohmann::json({{"name", "Acme"}, {"data_region", "eu"}}));
+    EXPECT_TRUE(posts.first().header("X-Workspace-UUID").isEmpty());
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto &workspace : store->workspaces())
+            if (workspace.name == QStringLiteral("Acme"))
+                return named(QStringLiteral("workspace-") + workspace.uuid) != nullptr;
+        return false;
+    }));
+}
+
+TEST_F(PaneTest, NavigationGoesDownAndBackAndAFreshPageNeverShowsAnotherWorkspacesData)
+{
+    pane->show();
+    pane->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pane.get()));
+    ASSERT_TRUE(waitUntil([&] { return !store->isLoading(); }));
+    clickNamed(QStringLiteral("workspace-") + researchUuid);
+    clickNamed(QStringLiteral("workspace-page-People"));
+    ASSERT_NE(pane->pageView(), nullptr);
+    EXPECT_EQ(pane->title(), QStringLiteral("People"));
+    EXPECT_EQ(pane->backButton()->text(), QStringLiteral("Tarnelo Research"));
+    WorkspaceAdminPageModel *first = pane->pageView()->model();
+    ASSERT_TRUE(waitUntil([&] { return !first->data().isEmpty() && !first->loading(); }));
+
+    QTest::keySequence(pane.get(), QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
+    ASSERT_TRUE(waitUntil([&] { return pane->title() == QStringLiteral("Tarnelo Research"); }));
+    EXPECT_EQ(pane->backButton()->text(), QStringLiteral("Workspaces"));
+    QTest::keySequence(pane.get(), QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
+    ASSERT_TRUE(waitUntil([&] { return pane->title() == QStringLiteral("Workspaces"); }));
+    EXPECT_FALSE(pane->backButton()->isVisible());
+
+    clickNamed(QStringLiteral("workspace-") + haldenUuid);
+    clickNamed(QStringLiteral("workspace-page-People"));
+    ASSERT_NE(pane->pageView(), nullptr);
+    WorkspaceAdminPageModel *second = pane->pageView()->model();
+    EXPECT_EQ(second->workspaceID(), haldenUuid);
+    EXPECT_TRUE(second->data().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !second->data().isEmpty() && !second->loading(); }));
+    EXPECT_EQ(second->role(), QStringLiteral("member"));
+
+    // The service drops the opened workspace: the pane returns to the list at once.
+    server.on("GET", "/v1/workspaces",
+              Reply::json(200, {{"workspaces", nlohmann::json::array({{{"uuid", personalUuid.toStdString()}, {"type", "personal"}}})}}));
+    await(store->refresh(true));
+    EXPECT_FALSE(pane->openedWorkspaceID());
+    EXPECT_EQ(pane->title(), QStringLiteral("Workspaces"));
+}
+
+TEST_F(PaneTest, PageViewFramesManagerPagesAndDisablesItselfWhileSaving)
+{
+    const QuendelWorkspace halden = [&] {
+        for (const auto &workspace : store->workspaces())
+            if (workspace.uuid == haldenUuid)
+                return workspace;
+        return QuendelWorkspace{};
+    }();
+    WorkspaceAdminPageView memberTrash(*client, *store, halden, WorkspaceAdminPage::Trash);
+    memberTrash.show();
+    ASSERT_TRUE(waitUntil([&] { return memberTrash.model()->error().has_value(); }));
+    processEventsFor(20ms);
+    EXPECT_TRUE(memberTrash.content().isEmpty());
+    auto *error = memberTrash.findChild<QLabel *>(QStringLiteral("workspace-admin-error"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->text(), WorkspaceAdminError::unavailable().text());
+    EXPECT_NE(memberTrash.findChild<QPushButton *>(QStringLiteral("workspace-page-refresh")), nullptr);
+
+    // A submit running disables the whole page; its error shows above the earlier content.
+    QuendelWorkspace research;
+    for (const auto &workspace : store->workspaces())
+        if (workspace.uuid == researchUuid)
+            research = workspace;
+    WorkspaceAdminPageView general(*client, *store, research, WorkspaceAdminPage::General);
+    general.show();
+    ASSERT_TRUE(waitUntil([&] { return !general.content().isEmpty(); }));
+    auto gate = std::make_shared<standin::Gate>();
+    server.once("PATCH", (QStringLiteral("/v1/workspaces/") + researchUuid).toUtf8(),
+                Reply::json(409, {{"message", "That name is taken."}}).heldBy(gate));
+    WorkspaceAdminAction rename;
+    rename.method = "PATCH";
+    rename.path = QStringLiteral("workspaces/") + researchUuid;
+    auto submit = general.model()->submit(rename, {{QStringLiteral("name"), WorkspaceAdminJSON::string(QStringLiteral("X"))}});
+    ASSERT_TRUE(waitUntil([&] { return general.model()->saving(); }));
+    auto *rename_button = general.findChild<QPushButton *>(QStringLiteral("workspace-action-rename-workspace"));
+    ASSERT_NE(rename_button, nullptr);
+    EXPECT_FALSE(rename_button->isEnabled());
+    gate->release();
+    EXPECT_NE(failureOf(std::move(submit)), nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        auto *shown = general.findChild<QLabel *>(QStringLiteral("workspace-admin-error"));
+        return shown && shown->text() == QStringLiteral("That name is taken.");
+    }));
+    EXPECT_FALSE(general.content().isEmpty());
+    EXPECT_TRUE(general.findChild<QPushButton *>(QStringLiteral("workspace-action-rename-workspace"))->isEnabled());
+}
+
+TEST_F(PaneTest, JoinPreviewsAcceptsAndListsTheNewOrganization)
+{
+    pane->show();
+    ASSERT_TRUE(waitUntil([&] { return !store->isLoading(); }));
+    clickNamed(QStringLiteral("workspace-join"));
+    WorkspaceInvitationJoinView *join = pane->joinSheet();
+    ASSERT_NE(join, nullptr);
+    EXPECT_FALSE(join->primaryButton()->isEnabled());
+
+    // A broken link is refused before any request.
+    server.clearRequests();
+    QTest::keyClicks(join->linkEdit(), QStringLiteral("https://quendel.example/workspace-invitation/nope"));
+    join->run(false);
+    ASSERT_TRUE(waitUntil([&] { return !join->isBusy(); }));
+    EXPECT_EQ(join->errorText(), WorkspaceAdminError::invalidLink().text());
+    EXPECT_EQ(server.requestCount(), 0);
+
+    join->linkEdit()->clear();
+    QTest::keyClicks(join->linkEdit(), demoLink());
+    EXPECT_EQ(join->errorText(), QString()) << "editing clears the error";
+    QTest::mouseClick(join->primaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return join->preview().has_value(); }));
+    const auto preview = server.requests("POST", "/v1/workspaces/{id}/invitations/preview");
+    ASSERT_EQ(preview.size(), 1);
+    EXPECT_EQ(preview.first().pathSegments().at(2), QString::fromLatin1(standin::demoInvitationWorkspace()));
+    EXPECT_EQ(preview.first().jsonBody(), nlohmann::json({{"token", standin::demoInvitationToken()}}));
+    EXPECT_TRUE(preview.first().header("X-Workspace-UUID").isEmpty());
+    EXPECT_EQ(join->previewValues(), QStringList({QStringLiteral("Oskar Labs"), QStringLiteral("demo@example.invalid"), QStringLiteral("Member")}));
+    EXPECT_EQ(join->primaryButton()->text(), QStringLiteral("Accept Invitation"));
+
+    // Editing the link drops the preview.
+    QTest::keyClick(join->linkEdit(), Qt::Key_Space);
+    EXPECT_FALSE(join->preview());
+    EXPECT_EQ(join->primaryButton()->text(), QStringLiteral("Preview Invitation"));
+    QTest::keyClick(join->linkEdit(), Qt::Key_Backspace);
+    join->run(false);
+    ASSERT_TRUE(waitUntil([&] { return join->preview().has_value() && !join->isBusy(); }));
+
+    // A refused accept keeps the preview and can be pressed again.
+    server.once("POST", "/v1/workspaces/{id}/invitations/accept", Reply::json(409, {{"message", "Try again later."}}));
+    join->run(true);
+    ASSERT_TRUE(waitUntil([&] { return !join->errorText().isEmpty(); }));
+    EXPECT_EQ(join->errorText(), QStringLiteral("Try again later."));
+    EXPECT_TRUE(join->preview().has_value());
+    EXPECT_TRUE(join->primaryButton()->isEnabled());
+
+    QPointer<WorkspaceInvitationJoinView> sheet(join);
+    QTest::mouseClick(join->primaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !sheet || !sheet->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return named(QStringLiteral("workspace-") + QString::fromLatin1(standin::demoInvitationWorkspace())) != nullptr; }));
+}
+
+TEST_F(PaneTest, JoinAtTheLimitPreviewsButCannotAcceptAndARecordingStopsItFirst)
+{
+    server.on("GET", "/v1/workspaces",
+              Reply::json(200, {{"workspaces", nlohmann::json::array({{{"uuid", personalUuid.toStdString()}, {"type", "personal"}}})},
+                                {"organization_membership_limit", 1},
+                                {"organization_membership_count", 1}}));
+    pane->show();
+    ASSERT_TRUE(waitUntil([&] { return store->organizationMembershipLimit() == 1 && !store->isLoading(); }));
+    pane->presentJoin();
+    WorkspaceInvitationJoinView *join = pane->joinSheet();
+    QTest::keyClicks(join->linkEdit(), demoLink());
+    EXPECT_TRUE(join->findChild<QLabel *>(QStringLiteral("workspace-join-limit"))->isVisibleTo(join));
+    join->run(false);
+    ASSERT_TRUE(waitUntil([&] { return join->preview().has_value() && !join->isBusy(); }));
+    EXPECT_FALSE(join->primaryButton()->isEnabled());
+
+    // A preview without an "invitation" shows three empty values.
+    server.once("POST", "/v1/workspaces/{id}/invitations/preview", Reply::json(200, {{"ok", true}}));
+    QTest::keyClick(join->linkEdit(), Qt::Key_Space);
+    QTest::keyClick(join->linkEdit(), Qt::Key_Backspace);
+    join->run(false);
+    ASSERT_TRUE(waitUntil([&] { return join->preview().has_value() && !join->isBusy(); }));
+    EXPECT_EQ(join->previewValues(), QStringList({QString(), QString(), QString()}));
+
+    recording = true;
+    server.clearRequests();
+    QTest::keyClick(join->linkEdit(), Qt::Key_Space);
+    join->run(false);
+    ASSERT_TRUE(waitUntil([&] { return !join->isBusy(); }));
+    EXPECT_EQ(join->errorText(), WorkspaceAdminError::recording().text());
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(PaneTest, APageRedrawsItsNumbersWhenTheLocaleChanges)
+{
+    QuendelWorkspace research;
+    for (const auto &workspace : store->workspaces())
+        if (workspace.uuid == researchUuid)
+            research = workspace;
+    WorkspaceAdminPageView billing(*client, *store, research, WorkspaceAdminPage::Billing);
+    billing.show();
+    const auto shown = [&](const QString &text) {
+        for (auto *label : billing.findChildren<QLabel *>())
+            if (label->text() == text)
+                return true;
+        return false;
+    };
+    // The demo's 360,000 seconds available are 6,000 minutes.
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("6,000")); }));
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(&billing, &change);
+    EXPECT_TRUE(waitUntil([&] { return shown(QStringLiteral("6.000")); }));
+}
