@@ -8,8 +8,10 @@
 #include "app/recordingactivityadapter.h"
 #include "app/recordingquitguard.h"
 #include "app/recordingrecoveryoffer.h"
+#include "collections/collectionsortingsettingsview.h"
 #include "core/applog.h"
 #include "core/buildsettings.h"
+#include "core/localizedtext.h"
 #include "core/notificationhub.h"
 #include "core/privatefiles.h"
 #include "core/servicehosts.h"
@@ -25,6 +27,7 @@
 #include "session/authmanager.h"
 #include "session/workspacestore.h"
 #include "settings/quendelsettingsview.h"
+#include "settings/settingssection.h"
 #include "settings/settingswindowcontroller.h"
 #include "updates/updatermanager.h"
 
@@ -33,6 +36,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QVBoxLayout>
 #include <QWindow>
 
 namespace quendel {
@@ -71,7 +75,9 @@ QuendelApp::QuendelApp(QObject *parent)
     // Its first use starts the updater, which then waits while a recording or its HUD is under way.
     m_recordingActivity = std::make_unique<RecordingActivityAdapter>(*m_recordingModel);
     UpdaterManager::shared().bindRecording(m_recordingActivity.get());
-    SettingsWindowController::shared().setMakeContent([]() { return new QuendelSettingsView; });
+    SettingsWindowController::shared().setMakeContent([this]() {
+        return new QuendelSettingsView([this](SettingsTab tab, QWidget *parent) { return makeSettingsPane(tab, parent); });
+    });
 
     QPointer<AuthManager> auth(m_authManager.get());
     QPointer<WorkspaceStore> store(m_workspaceStore.get());
@@ -107,6 +113,22 @@ QuendelApp::~QuendelApp()
     m_quitGuard.reset();
     m_mainWindow.reset();
     flushLogFile();
+}
+
+QWidget *QuendelApp::makeSettingsPane(SettingsTab tab, QWidget *parent)
+{
+    if (tab != SettingsTab::Preferences)
+        return nullptr;
+    auto *body = new QWidget(parent);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(24, 0, 24, 16);
+    layout->addWidget(new SettingsSection(
+        localizedEnglishText("Collection sorting"),
+        new CollectionSortingSettingsView(*m_apiClient)));
+    layout->addStretch(1);
+    // The settings window may outlive the application object whose client the block uses.
+    connect(this, &QObject::destroyed, body, [body] { delete body; });
+    return body;
 }
 
 void QuendelApp::installMainWindowReactions()

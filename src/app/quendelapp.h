@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/servicehosts.h"
+#include "settings/settingstab.h"
 
 #include <QObject>
 #include <QPointer>
@@ -66,6 +67,9 @@ private Q_SLOTS:
     void handleSleepChange(bool goingToSleep);
 
 private:
+    /// The body of a settings pane that the application provides (today the preferences pane's
+    /// collection sorting), or null.
+    QWidget *makeSettingsPane(SettingsTab tab, QWidget *parent);
     void installHUDHooks();
     void installMainWindowReactions();
     void handleAuthenticationChange(bool isAuthenticated);

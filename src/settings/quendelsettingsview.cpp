@@ -21,8 +21,9 @@ SettingsTab storedPane()
 
 } // namespace
 
-QuendelSettingsView::QuendelSettingsView(QWidget *parent)
+QuendelSettingsView::QuendelSettingsView(PaneContentFactory paneContent, QWidget *parent)
     : QWidget(parent)
+    , m_paneContent(std::move(paneContent))
 {
     setFixedSize(contentSize);
     const SettingsTab selected = storedPane();
@@ -65,6 +66,10 @@ void QuendelSettingsView::showTab(SettingsTab tab)
     delete m_header;
     m_header = new SettingsDetailHeader(tab, std::nullopt, std::nullopt, m_detail);
     static_cast<QVBoxLayout *>(m_detail->layout())->insertWidget(0, m_header);
+    delete m_pane;
+    m_pane = m_paneContent ? m_paneContent(tab, m_detail) : nullptr;
+    if (m_pane)
+        static_cast<QVBoxLayout *>(m_detail->layout())->insertWidget(1, m_pane, 1);
 }
 
 } // namespace quendel

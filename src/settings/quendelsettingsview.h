@@ -3,6 +3,7 @@
 #include "settings/settingstab.h"
 
 #include <QWidget>
+#include <functional>
 
 class QStackedWidget;
 
@@ -21,7 +22,10 @@ public:
     static constexpr QSize contentSize{840, 620};
     static constexpr int sidebarWidth = 208;
 
-    explicit QuendelSettingsView(QWidget *parent = nullptr);
+    /// Builds the body of `tab` below its header, or null when it has none yet.
+    using PaneContentFactory = std::function<QWidget *(SettingsTab tab, QWidget *parent)>;
+
+    explicit QuendelSettingsView(PaneContentFactory paneContent = {}, QWidget *parent = nullptr);
 
     /// Switches to the pane stored under "settings.selectedPane", which another window may have
     /// set while this one was open.
@@ -34,7 +38,9 @@ private:
     void showTab(SettingsTab tab);
 
     SettingsSidebar *m_sidebar = nullptr;
+    PaneContentFactory m_paneContent;
     SettingsDetailHeader *m_header = nullptr;
+    QWidget *m_pane = nullptr;
     QWidget *m_detail = nullptr;
 };
 
