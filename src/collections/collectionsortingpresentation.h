@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collections/collectionsortingreview.h"
 #include "core/cancellationtoken.h"
 
 #include <QObject>
@@ -10,7 +11,6 @@ class QWidget;
 namespace quendel {
 
 class CollectionSortingController;
-class CollectionSortingReview;
 
 /// Puts the sorting controller's proposal before the user as a window-modal review over `host`
 /// exactly while there is one, the window allows it (`canPresent`) and the application is

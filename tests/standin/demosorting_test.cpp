@@ -55,7 +55,7 @@ protected:
     {
         QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"}};
         if (workspace)
-            headers.append({"X-Workspace-UUID", workspace});
+            headers.append(qMakePair(QByteArray("X-Workspace-UUID"), QByteArray(workspace)));
         const auto result = fetch(network, method, encodedUrl(server.baseUrl(), path),
                                   body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()), headers);
         return {result.status, json::parse(result.body.toStdString(), nullptr, false)};

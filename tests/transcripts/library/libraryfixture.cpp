@@ -1,8 +1,8 @@
 #include "libraryfixture.h"
 
-#include "collections/collectionsortingcontroller.h"
 #include "api/endpoints/transcriptaudio.h"
 #include "api/json/jsonparser.h"
+#include "collections/collectionsortingcontroller.h"
 
 #include "core/error.h"
 #include "standinworkspaces.h"
