@@ -9,6 +9,7 @@
 #include "app/recordingquitguard.h"
 #include "calendar/capture/timednotificationcenter.h"
 #include "app/recordingrecoveryoffer.h"
+#include "collections/collectionsortingsettingsview.h"
 #include "core/applog.h"
 #include "core/buildsettings.h"
 #include "core/notificationhub.h"
@@ -85,6 +86,7 @@ QuendelApp::QuendelApp(QObject *parent)
         QuendelSettingsView::Options options;
         options.webSettingsURL = ServiceHosts::join(m_hosts.webHost, QStringLiteral("/settings"));
         options.makeWorkspacePane = [this] { return new WorkspaceAdministrationView(*m_apiClient, *m_workspaceStore); };
+        options.makeCollectionSortingBlock = [this] { return new CollectionSortingSettingsView(*m_apiClient); };
         return new QuendelSettingsView(*m_authManager, *m_apiClient, *m_workspaceStore, options);
     });
 
@@ -121,6 +123,8 @@ QuendelApp::~QuendelApp()
     m_recoveryOffer.reset();
     m_quitGuard.reset();
     m_mainWindow.reset();
+    // The settings window's content works with this object's client and stores.
+    delete SettingsWindowController::shared().window();
     flushLogFile();
 }
 

@@ -1,10 +1,17 @@
 #include "collections/collectioneditorview.h"
 
+#include "collections/collectioneditortile.h"
+#include "collections/collectionicon.h"
+#include "collections/collectionpalette.h"
 #include "collections/collectionsviewmodel.h"
 #include "core/localizedtext.h"
-#include "ui/design/textcolor.h"
+#include "ui/design/palette.h"
 #include "ui/design/plaintext.h"
+#include "ui/design/symbols.h"
+#include "ui/design/textcolor.h"
+#include "ui/design/theme.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,77 +22,156 @@
 
 namespace quendel {
 
+namespace {
+
+QLabel *caption(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(Theme::uiFont(11, QFont::DemiBold));
+    setTextColor(label, palette::workspaceSecondaryTextColor);
+    return label;
+}
+
+QVBoxLayout *section(QLabel *title, QLayout *content, int spacing)
+{
+    auto *layout = new QVBoxLayout;
+    layout->setSpacing(spacing);
+    layout->addWidget(title);
+    layout->addLayout(content);
+    return layout;
+}
+
+QGridLayout *tileGrid(const QList<CollectionEditorTile *> &tiles)
+{
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(8);
+    for (qsizetype index = 0; index < tiles.size(); ++index)
+        grid->addWidget(tiles[index], int(index / CollectionEditorView::columns),
+                        int(index % CollectionEditorView::columns));
+    grid->setAlignment(Qt::AlignHCenter);
+    return grid;
+}
+
+} // namespace
+
 CollectionEditorView::CollectionEditorView(const CollectionEditorDraft &draft, CollectionsViewModel &model,
                                            QWidget *parent)
     : QDialog(parent)
     , m_draft(draft)
     , m_model(model)
+    , m_icon(draft.collection ? draft.collection->icon : QStringLiteral("fa-folder"))
+    , m_color(draft.collection ? draft.collection->color : QStringLiteral("slate"))
 {
     setObjectName(QStringLiteral("CollectionEditorView"));
-    const bool creating = !draft.collection.has_value();
-    const QString title = creating
-        ? localizedText(QStringLiteral("collection.editor.create_title"), QStringLiteral("Create Collection"))
-        : localizedText(QStringLiteral("collection.editor.edit_title"), QStringLiteral("Edit Collection"));
+    const QString title = draft.collection
+        ? localizedText(QStringLiteral("collection.editor.edit_title"), QStringLiteral("Edit Collection"))
+        : localizedText(QStringLiteral("collection.editor.create_title"), QStringLiteral("Create Collection"));
     setWindowTitle(title);
-    setFixedWidth(420);
+    setFixedWidth(sheetWidth);
+    const QString cancelText = localizedText(QStringLiteral("common.cancel"), QStringLiteral("Cancel"));
 
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(20, 20, 20, 20);
     stack->setSpacing(18);
+
+    auto *header = new QHBoxLayout;
     auto *heading = new QLabel(title);
-    QFont headingFont = heading->font();
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.3);
-    headingFont.setWeight(QFont::DemiBold);
-    heading->setFont(headingFont);
-    stack->addWidget(heading);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setFont(Theme::uiFont(20, QFont::DemiBold));
+    heading->setAccessibleName(title);
+    header->addWidget(heading);
+    header->addStretch(1);
+    m_close = new QPushButton;
+    m_close->setObjectName(QStringLiteral("collectionEditorClose"));
+    m_close->setFlat(true);
+    m_close->setAutoDefault(false);
+    m_close->setIcon(symbols::icon(QStringLiteral("xmark.circle.fill"), palette::workspaceSecondaryTextColor));
+    m_close->setIconSize(QSize(16, 16));
+    m_close->setToolTip(cancelText);
+    m_close->setAccessibleName(cancelText);
+    m_close->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    header->addWidget(m_close);
+    stack->addLayout(header);
 
     m_banner = plainLabel();
     m_banner->setObjectName(QStringLiteral("collectionEditorBanner"));
     m_banner->setWordWrap(true);
+    m_banner->setFont(Theme::uiFont(13, QFont::DemiBold));
     setTextColor(m_banner, QColor(0xD9, 0x2D, 0x20));
-    QFont bannerFont = m_banner->font();
-    bannerFont.setWeight(QFont::DemiBold);
-    m_banner->setFont(bannerFont);
     stack->addWidget(m_banner);
 
-    auto *nameSection = new QVBoxLayout;
-    nameSection->setSpacing(8);
-    auto *caption = new QLabel(localizedText(QStringLiteral("collection.editor.name"), QStringLiteral("Name")));
-    caption->setEnabled(false);
-    nameSection->addWidget(caption);
     m_name = new QLineEdit(draft.collection ? draft.collection->name : QString());
     m_name->setPlaceholderText(
         localizedText(QStringLiteral("collection.editor.name_placeholder"), QStringLiteral("Collection name")));
-    m_name->setReadOnly(!creating);
-    nameSection->addWidget(m_name);
-    stack->addLayout(nameSection);
+    m_name->setAccessibleName(localizedText(QStringLiteral("collection.editor.name"), QStringLiteral("Name")));
+    auto *nameRow = new QVBoxLayout;
+    nameRow->addWidget(m_name);
+    stack->addLayout(section(caption(localizedText(QStringLiteral("collection.editor.name"), QStringLiteral("Name"))),
+                             nameRow, 8));
+
+    for (const CollectionIcon &icon : CollectionIcon::all()) {
+        auto *tile = CollectionEditorTile::icon(icon.name, icon.label(), icon.systemImageName(), this);
+        connect(tile, &QAbstractButton::clicked, this, [this, name = icon.name] { chooseIcon(name); });
+        m_iconTiles << tile;
+    }
+    stack->addLayout(section(caption(localizedText(QStringLiteral("collection.editor.icon"), QStringLiteral("Icon"))),
+                             tileGrid(m_iconTiles), 10));
+
+    for (CollectionPalette color : collectionpalette::all()) {
+        const QString value = collectionpalette::rawValue(color);
+        auto *tile = CollectionEditorTile::swatch(value, collectionpalette::label(color),
+                                                  collectionpalette::color(color), this);
+        connect(tile, &QAbstractButton::clicked, this, [this, value] { chooseColor(value); });
+        m_colorTiles << tile;
+    }
+    stack->addLayout(section(caption(localizedText(QStringLiteral("collection.editor.color"), QStringLiteral("Color"))),
+                             tileGrid(m_colorTiles), 10));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(localizedText(QStringLiteral("common.cancel"), QStringLiteral("Cancel")));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
+    m_cancel = new QPushButton(cancelText);
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(m_cancel);
     m_save = new QPushButton(localizedText(QStringLiteral("common.save"), QStringLiteral("Save")));
+    m_save->setObjectName(QStringLiteral("PrimaryButton"));
+    // Return anywhere in the sheet presses Save, which is disabled while saving or for a blank name.
     m_save->setDefault(true);
-    m_save->setVisible(creating);
     connect(m_save, &QPushButton::clicked, this, &CollectionEditorView::startSave);
     buttons->addWidget(m_save);
     stack->addLayout(buttons);
 
     connect(m_name, &QLineEdit::textChanged, this, &CollectionEditorView::refresh);
-    connect(m_name, &QLineEdit::returnPressed, this, &CollectionEditorView::startSave);
     connect(&m_model, &CollectionsViewModel::isSavingChanged, this, &CollectionEditorView::refresh);
     connect(&m_model, &CollectionsViewModel::bannerMessageChanged, this, &CollectionEditorView::refresh);
+    chooseIcon(m_icon);
+    chooseColor(m_color);
     refresh();
+}
+
+void CollectionEditorView::chooseIcon(const QString &icon)
+{
+    m_icon = icon;
+    for (CollectionEditorTile *tile : std::as_const(m_iconTiles))
+        tile->setChosen(tile->value() == icon);
+}
+
+void CollectionEditorView::chooseColor(const QString &color)
+{
+    m_color = color;
+    for (CollectionEditorTile *tile : std::as_const(m_colorTiles))
+        tile->setChosen(tile->value() == color);
 }
 
 void CollectionEditorView::startSave()
 {
-    if (m_draft.collection || m_model.isSaving() || m_name->text().trimmed().isEmpty())
+    if (m_model.isSaving() || m_name->text().trimmed().isEmpty())
         return;
     QPointer<CollectionEditorView> self(this);
-    auto saving = m_model.create(m_name->text());
+    auto saving = m_model.save(m_draft.collection, m_name->text(), m_icon, m_color);
     QCoro::connect(std::move(saving), this, [self](bool saved) {
         if (saved && self)
             self->accept();
@@ -97,7 +183,11 @@ void CollectionEditorView::refresh()
     m_save->setEnabled(!m_model.isSaving() && !m_name->text().trimmed().isEmpty());
     const std::optional<QString> &banner = m_model.bannerMessage();
     m_banner->setText(banner.value_or(QString()));
-    m_banner->setVisible(banner.has_value());
+    if (m_banner->isVisibleTo(this) != banner.has_value()) {
+        m_banner->setVisible(banner.has_value());
+        // The height follows the content as the banner comes and goes.
+        adjustSize();
+    }
 }
 
 } // namespace quendel

@@ -3,6 +3,7 @@
 #include "collections/collectioneditordraft.h"
 
 #include <QDialog>
+#include <QList>
 
 class QLabel;
 class QLineEdit;
@@ -10,34 +11,54 @@ class QPushButton;
 
 namespace quendel {
 
+class CollectionEditorTile;
 class CollectionsViewModel;
 
-/// The collection editor sheet: names a new collection ("Create Collection") and creates it through
-/// the collections model, closing once the service accepted it; a refused or failed create keeps it
-/// open with the model's banner. For an existing collection ("Edit Collection") it shows the name
-/// only: changing a collection is not offered yet. Main thread.
+/// The collection editor sheet, 420 wide: a name, an icon from a grid of 32 and a colour from
+/// a grid of 16, saved through the collections model ("Create Collection" for a new one, "Edit
+/// Collection" for an existing one). It closes itself only when the save succeeded; a refused or
+/// failed save keeps it open under the model's banner. Cancel and the close button send nothing.
+/// Main thread.
 class CollectionEditorView : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int sheetWidth = 420;
+    static constexpr int columns = 8;
+
     /// `model` must outlive the sheet.
     CollectionEditorView(const CollectionEditorDraft &draft, CollectionsViewModel &model, QWidget *parent = nullptr);
 
     const CollectionEditorDraft &draft() const { return m_draft; }
+    const QString &chosenIcon() const { return m_icon; }
+    const QString &chosenColor() const { return m_color; }
+
     QLineEdit *nameField() const { return m_name; }
     QPushButton *saveButton() const { return m_save; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *closeButton() const { return m_close; }
     QLabel *bannerLabel() const { return m_banner; }
+    const QList<CollectionEditorTile *> &iconTiles() const { return m_iconTiles; }
+    const QList<CollectionEditorTile *> &colorTiles() const { return m_colorTiles; }
 
-    /// Save (and Return in the name field): ignored while the model saves or the name is blank.
+    /// Save: passes the name, icon and colour to the model and closes on success.
     void startSave();
 
 private:
+    void chooseIcon(const QString &icon);
+    void chooseColor(const QString &color);
     void refresh();
 
     CollectionEditorDraft m_draft;
     CollectionsViewModel &m_model;
+    QString m_icon;
+    QString m_color;
     QLabel *m_banner = nullptr;
     QLineEdit *m_name = nullptr;
+    QPushButton *m_close = nullptr;
+    QPushButton *m_cancel = nullptr;
     QPushButton *m_save = nullptr;
+    QList<CollectionEditorTile *> m_iconTiles;
+    QList<CollectionEditorTile *> m_colorTiles;
 };
 
 } // namespace quendel

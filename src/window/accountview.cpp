@@ -195,7 +195,7 @@ void AccountView::build()
             &DisplayedTranscriptContent::openExport);
     m_exportSheets = new ExportSheetPresenter(controller.state(), m_apiClient, this);
     m_dialogs = new TranscriptDialogs(controller, *m_libraryPanel, this);
-    m_sortingReviewGate = new SortingReviewGate(controller.state(), list, m_apiClient, this);
+    m_sortingReviewGate = new SortingReviewGate(controller.state(), controller.sortingController(), this);
     // Search hits and Ask sources open the same way.
     m_libraryPanel->searchResultOpener = [this](const AskCitation &citation) {
         m_controller->askSources().openSearchResult(citation);

@@ -6,6 +6,7 @@
 #include "api/endpoints/accountendpoints.h"
 #include "api/workspacecontextproviding.h"
 #include "calendar/calendartoolbarmodel.h"
+#include "collections/collectionsortingcontroller.h"
 #include "collections/collectionsviewmodel.h"
 #include "core/notificationhub.h"
 #include "core/servicehosts.h"
@@ -34,6 +35,16 @@
 
 namespace quendel {
 
+std::unique_ptr<TranscriptListViewModel> AccountViewController::makeTranscriptsModel(APIClient &apiClient,
+                                                                                    WorkspaceStore &workspaceStore,
+                                                                                    Clock &clock)
+{
+    auto sorting = std::make_unique<CollectionSortingController>(apiClient);
+    m_sortingController = sorting.get();
+    return std::make_unique<TranscriptListViewModel>(apiClient, workspaceStore, std::chrono::seconds(10),
+                                                     std::chrono::seconds(60), clock, std::move(sorting));
+}
+
 AccountViewController::AccountViewController(AccessTokenProviding &tokens, APIClient &apiClient,
                                              WorkspaceStore &workspaceStore, const ServiceHosts &hosts, Clock &clock,
                                              QObject *parent)
@@ -43,9 +54,8 @@ AccountViewController::AccountViewController(AccessTokenProviding &tokens, APICl
     , m_state(std::make_unique<AccountViewState>())
     , m_accountModel(std::make_unique<AccountViewModel>(apiClient))
     , m_calendarToolbarModel(std::make_unique<CalendarToolbarModel>(apiClient, clock))
-    , m_transcriptsModel(std::make_unique<TranscriptListViewModel>(apiClient, workspaceStore, std::chrono::seconds(10),
-                                                                   std::chrono::seconds(60), clock))
-    , m_collectionsModel(std::make_unique<CollectionsViewModel>(apiClient, workspaceStore))
+    , m_transcriptsModel(makeTranscriptsModel(apiClient, workspaceStore, clock))
+    , m_collectionsModel(std::make_unique<CollectionsViewModel>(apiClient, workspaceStore, clock))
     , m_chatModel(std::make_unique<TranscriptChatViewModel>(tokens, &workspaceStore, TranscriptChatViewModel::chatURL(hosts),
                                                             clock, TranscriptChatViewModel::defaultFlushInterval))
     , m_audioPlayerModel(std::make_unique<TranscriptAudioPlayerViewModel>(tokens, apiClient.networkAccessManager()))

@@ -21,6 +21,7 @@ class AskSourceOpener;
 class CalendarToolbarModel;
 class ChangeObserverChain;
 class Clock;
+class CollectionSortingController;
 class CollectionsViewModel;
 class DisplayedTranscriptContent;
 class PassageBookmarkController;
@@ -55,6 +56,8 @@ public:
     CalendarToolbarModel &calendarToolbarModel() { return *m_calendarToolbarModel; }
     TranscriptListViewModel &transcriptsModel() { return *m_transcriptsModel; }
     CollectionsViewModel &collectionsModel() { return *m_collectionsModel; }
+    /// The library's sorting controller, owned by the transcript list model.
+    CollectionSortingController &sortingController() { return *m_sortingController; }
     TranscriptChatViewModel &chatModel() { return *m_chatModel; }
     TranscriptAudioPlayerViewModel &audioPlayerModel() { return *m_audioPlayerModel; }
     WorkspaceLibraryPresentation &libraryPresentation() { return *m_libraryPresentation; }
@@ -125,6 +128,8 @@ private:
     void applySelectedDetail();
     void syncAudioPlayer();
     std::optional<QString> chatTranscriptUUID() const;
+    std::unique_ptr<TranscriptListViewModel> makeTranscriptsModel(APIClient &apiClient, WorkspaceStore &workspaceStore,
+                                                                  Clock &clock);
     QCoro::Task<void> reloadTranscripts();
     QCoro::Task<void> downloadAudioThenSync(QString transcriptUuid);
     void restartExportResume();
@@ -138,6 +143,8 @@ private:
     std::unique_ptr<AccountViewState> m_state;
     std::unique_ptr<AccountViewModel> m_accountModel;
     std::unique_ptr<CalendarToolbarModel> m_calendarToolbarModel;
+    // Set while the list model is made, which owns it: declared first so that it is not reset after.
+    CollectionSortingController *m_sortingController = nullptr;
     std::unique_ptr<TranscriptListViewModel> m_transcriptsModel;
     std::unique_ptr<CollectionsViewModel> m_collectionsModel;
     std::unique_ptr<TranscriptChatViewModel> m_chatModel;

@@ -1,11 +1,7 @@
 #include "window/sortingreviewgate.h"
 
 #include "collections/collectionsortingpresentation.h"
-#include "transcripts/library/pendingsortingrefresher.h"
-#include "transcripts/library/transcriptlistviewmodel.h"
 #include "window/accountviewstate.h"
-
-#include <QCoro/QCoroTask>
 
 namespace quendel {
 
@@ -16,14 +12,13 @@ bool canPresentSortingReview(const AccountViewState &state)
         && !state.deleteConfirmationTranscript();
 }
 
-SortingReviewGate::SortingReviewGate(const AccountViewState &state, TranscriptListViewModel &list,
-                                     APIClient &apiClient, QWidget *view)
+SortingReviewGate::SortingReviewGate(const AccountViewState &state, CollectionSortingController &controller,
+                                     QWidget *view)
     : QObject(view)
     , m_state(state)
-    , m_presentation(std::make_unique<CollectionSortingPresentation>(apiClient, view))
+    , m_presentation(std::make_unique<CollectionSortingPresentation>(controller, view))
 {
-    CollectionSortingPresentation &presentation = *m_presentation;
-    presentation.setCanPresent(canPresentSortingReview(state));
+    m_presentation->setCanPresent(canPresentSortingReview(state));
     const auto follow = [this] { m_presentation->setCanPresent(canPresentSortingReview(m_state)); };
     for (auto changed : {&AccountViewState::exportSelectionChanged, &AccountViewState::isCommandPalettePresentedChanged,
                          &AccountViewState::renamingTranscriptChanged, &AccountViewState::collectionEditorDraftChanged,
@@ -31,14 +26,6 @@ SortingReviewGate::SortingReviewGate(const AccountViewState &state, TranscriptLi
                          &AccountViewState::transcriptDetailsDraftChanged,
                          &AccountViewState::deleteConfirmationTranscriptChanged})
         connect(&state, changed, this, follow);
-
-    // The list model keeps the pending proposals current while it polls.
-    if (auto *refresher = dynamic_cast<PendingSortingRefresher *>(&list.sorting())) {
-        connect(refresher, &PendingSortingRefresher::proposalsChanged, this,
-                [this, refresher] { m_presentation->setProposals(refresher->proposals()); });
-        presentation.setProposals(refresher->proposals());
-        presentation.refreshProposals = [refresher] { QCoro::connect(refresher->refresh(), refresher, [] {}); };
-    }
 }
 
 SortingReviewGate::~SortingReviewGate() = default;

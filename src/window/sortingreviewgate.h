@@ -7,10 +7,9 @@ class QWidget;
 
 namespace quendel {
 
-class APIClient;
 class AccountViewState;
+class CollectionSortingController;
 class CollectionSortingPresentation;
-class TranscriptListViewModel;
 
 /// Whether the window lets a sorting proposal come up: not while the export sheet, the command
 /// palette, the rename sheet, the collection editor, the feedback or details sheet or the delete
@@ -23,7 +22,7 @@ class SortingReviewGate : public QObject {
     Q_OBJECT
 public:
     /// Everything must outlive the gate; the review stands over `view`'s window.
-    SortingReviewGate(const AccountViewState &state, TranscriptListViewModel &list, APIClient &apiClient, QWidget *view);
+    SortingReviewGate(const AccountViewState &state, CollectionSortingController &controller, QWidget *view);
     ~SortingReviewGate() override;
 
     CollectionSortingPresentation &presentation() const { return *m_presentation; }

@@ -1,7 +1,7 @@
 #include "window/transcriptheadercontent.h"
 
 #include "core/localizedtext.h"
-#include "transcripts/librarypanel/collectionsymbol.h"
+#include "collections/collectionicon.h"
 
 #include <QLocale>
 #include <QSet>
@@ -28,7 +28,7 @@ CollectionChipContent collectionChipContent(const QList<TranscriptCollection> &c
         chip.symbolName = QStringLiteral("archivebox");
     } else {
         chip.title = primary->displayName();
-        chip.symbolName = collectionSymbolName(primary->icon);
+        chip.symbolName = CollectionIcon::systemImageName(primary->icon);
     }
     if (collections.size() >= 2)
         chip.extraCount = QStringLiteral("+") + QLocale().toString(qlonglong(collections.size() - 1));

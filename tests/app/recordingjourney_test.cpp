@@ -19,8 +19,6 @@
 #include "settings/settingswindow.h"
 #include "settings/settingswindowcontroller.h"
 #include "standin/demolibrary.h"
-#include "transcripts/chat/promptinputtextview.h"
-#include "collections/collectionsortingpresentation.h"
 #include "api/endpoints/sortingrecords.h"
 #include "window/recordtoolbarbutton.h"
 
@@ -29,12 +27,10 @@
 #include <QDir>
 #include <QScreen>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 #include <QApplication>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -329,50 +325,6 @@ TEST_F(RecordingJourneyTest, AKilledRecordingDiscardedLeavesNoFile)
     processEventsFor(100ms);
     EXPECT_EQ(recordingFiles(), QStringList());
     EXPECT_EQ(model().hudState(), State::Idle);
-}
-
-// The sorting proposal comes by itself, perhaps while the user types a question: it takes no
-// focus, and what the user goes on typing lands in the Ask box, not on the prompt's buttons.
-TEST_F(RecordingJourneyTest, ASortingPromptLeavesTheFocusInTheAskBox)
-{
-    startApplication();
-    app->mainWindow()->hide();
-    QWidget host;
-    auto *layout = new QVBoxLayout(&host);
-    auto *askBox = new PromptInputTextView(PromptInputTextView::Configuration::Ask, &host);
-    layout->addWidget(askBox);
-    host.resize(600, 200);
-    host.show();
-    host.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
-    askBox->setFocus();
-    QTest::keyClicks(askBox, QStringLiteral("What did "));
-
-    CollectionSortingPresentation presentation(app->apiClient(), &host);
-    SortingProposal proposal;
-    proposal.id = QStringLiteral("proposal-1");
-    proposal.transcriptTitle = QStringLiteral("Weekly sync");
-    proposal.proposedCollections = {SortingCollection{QStringLiteral("c1"), QStringLiteral("Team")}};
-    presentation.setProposals({proposal});
-    presentation.setCanPresent(true);
-    auto *review = host.findChild<QMessageBox *>(QStringLiteral("CollectionSortingReview"));
-    ASSERT_TRUE(review);
-
-    processEventsFor(300ms);
-    EXPECT_TRUE(review->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), askBox)
-        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " in "
-        << (QApplication::focusWidget() ? QApplication::focusWidget()->window()->objectName().toStdString() : std::string());
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("we decide?"));
-    processEventsFor(300ms);
-    EXPECT_EQ(askBox->toPlainText(), QStringLiteral("What did we decide?"));
-    EXPECT_TRUE(review->isVisible()) << "no keystroke answered the prompt";
-    EXPECT_TRUE(server.requests("POST", "/v1/collection-sorting/{id}/resolve").isEmpty());
-
-    // Clicked, it takes the keyboard like any window.
-    QTest::mouseClick(review, Qt::LeftButton, {}, QPoint(10, 10));
-    processEventsFor(300ms);
-    EXPECT_FALSE(review->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
 }
 
 } // namespace

@@ -1,18 +1,11 @@
-// The collections of the menus and the editor, against the stand-in service.
+// The collections model against the stand-in service: saves with their checks, the list and the
+// collections-changed notice, the banner's 5 seconds.
 
-#include "api/apiclient.h"
-#include "api/faketokenprovider.h"
 #include "collections/collectionsviewmodel.h"
-#include "core/notificationhub.h"
-#include "session/workspacestore.h"
+#include "collectionsfixture.h"
 #include "standin/gate.h"
-#include "standin/standinserver.h"
-#include "standinworkspaces.h"
 #include "testsupport.h"
-
-#include <QSettings>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include "transcripts/library/collectionschangenotice.h"
 
 namespace quendel {
 namespace {
@@ -20,100 +13,247 @@ namespace {
 using nlohmann::json;
 using standin::Reply;
 
-class CollectionsViewModelTest : public ::testing::Test {
+constexpr char createRoute[] = "/api/collections";
+constexpr char editRoute[] = "/api/collections/{id}";
+constexpr char listRoute[] = "/v1/collections";
+
+json collectionJson(const char *uuid, const char *name)
+{
+    return {{"uuid", uuid}, {"name", name}};
+}
+
+Reply collectionsReply(json collections)
+{
+    return Reply::json(200, {{"collections", std::move(collections)}});
+}
+
+TranscriptCollection collection(std::optional<bool> canEdit)
+{
+    TranscriptCollection result;
+    result.uuid = QStringLiteral("c/1");
+    result.name = QStringLiteral("Clients");
+    result.canEdit = canEdit;
+    return result;
+}
+
+class CollectionsViewModelTest : public test::CollectionsFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.listen());
-        client = std::make_unique<APIClient>(tokens, server.serviceHosts());
-        store = std::make_unique<WorkspaceStore>(*client, settings);
-        client->setWorkspaceContext(store.get());
-        test::serveTwoWorkspaces(server);
-        test::await(store->refresh(false));
-        model = std::make_unique<CollectionsViewModel>(*client, *store);
+        CollectionsFixture::SetUp();
+        model = std::make_unique<CollectionsViewModel>(*client, *store, clock);
+        notices = listenForCollectionChanges(model.get());
     }
 
-    static Reply collections(const char *name)
+    void TearDown() override
     {
-        return Reply::json(200, {{"collections", json::array({{{"uuid", "c-1"}, {"name", name}}})}});
+        model.reset();
+        CollectionsFixture::TearDown();
     }
 
-    standin::StandinServer server;
-    test::FakeTokenProvider tokens;
-    std::unique_ptr<APIClient> client;
-    QTemporaryDir directory;
-    QSettings settings{directory.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
-    std::unique_ptr<WorkspaceStore> store;
+    bool save(std::optional<TranscriptCollection> edited, const char *name, const char *icon = "fa-folder",
+              const char *color = "slate")
+    {
+        return test::await(model->save(std::move(edited), QString::fromUtf8(name), QString::fromUtf8(icon),
+                                       QString::fromUtf8(color)));
+    }
+
     std::unique_ptr<CollectionsViewModel> model;
+    std::shared_ptr<NoticeLog> notices;
 };
 
-TEST_F(CollectionsViewModelTest, LoadPublishesTheCollectionsOrTheFailureAndResetClearsThem)
+TEST_F(CollectionsViewModelTest, ACreateSendsExactlyTheTrimmedNameAndTheValuesAsGivenWithTheHeaderOnlyInATeam)
 {
-    server.once("GET", "/v1/collections", [](const auto &) { return collections("Clients"); });
-    test::await(model->load());
-    ASSERT_EQ(model->collections().size(), 1);
-    EXPECT_EQ(model->collections().first().name, QStringLiteral("Clients"));
-    EXPECT_FALSE(model->isLoading());
-    EXPECT_FALSE(model->errorMessage());
+    server.on("POST", createRoute, collectionsReply(json::array({collectionJson("c-1", "Team")})));
+    EXPECT_TRUE(save(std::nullopt, "  Team \n", "fa-unknown", "Red"));
+    ASSERT_EQ(requestCount("POST", createRoute), 1);
+    const auto personal = server.requests("POST", createRoute).last();
+    EXPECT_EQ(personal.jsonBody(), (json{{"name", "Team"}, {"icon", "fa-unknown"}, {"color", "Red"}}));
+    EXPECT_EQ(personal.header("X-Workspace-UUID"), QByteArray());
 
-    server.once("GET", "/v1/collections", [](const auto &) { return Reply::json(500, {{"message", "Down for now"}}); });
-    test::await(model->load());
-    EXPECT_EQ(model->collections().size(), 1) << "a failure keeps what was shown";
-    EXPECT_EQ(model->errorMessage(), QStringLiteral("Down for now"));
-    EXPECT_FALSE(model->isLoading());
-
-    model->reset();
-    EXPECT_TRUE(model->collections().isEmpty());
-    EXPECT_FALSE(model->errorMessage());
+    selectTeam();
+    EXPECT_TRUE(save(std::nullopt, "Team"));
+    EXPECT_EQ(server.requests("POST", createRoute).last().header("X-Workspace-UUID"), QByteArray("team-1"));
 }
 
-TEST_F(CollectionsViewModelTest, AnAnswerForTheWorkspaceLeftBehindIsDropped)
+TEST_F(CollectionsViewModelTest, AnEditPatchesTheCollectionAsOnePathSegment)
+{
+    server.on("PATCH", editRoute, collectionsReply(json::array({collectionJson("c/1", "Renamed")})));
+    EXPECT_TRUE(save(collection(std::nullopt), " Renamed ", "fa-x", "Mauve"));
+    const auto sent = server.requests("PATCH", editRoute);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.last().rawPath, QByteArray("/api/collections/c%2F1"));
+    EXPECT_EQ(sent.last().jsonBody(), (json{{"name", "Renamed"}, {"icon", "fa-x"}, {"color", "Mauve"}}));
+    ASSERT_EQ(model->collections().size(), 1);
+    EXPECT_EQ(model->collections().first().name, QStringLiteral("Renamed"));
+}
+
+TEST_F(CollectionsViewModelTest, TheChecksComeInOrderNameThenPermissionThenABusySave)
+{
+    const QString emptyName = QStringLiteral("Collection name cannot be empty.");
+    const QString denied =
+        QStringLiteral("Only the collection owner or an allowed workspace role can edit this collection.");
+
+    // A blank name wins over a missing permission.
+    EXPECT_FALSE(save(collection(false), " \n\t "));
+    EXPECT_EQ(model->bannerMessage(), emptyName);
+
+    // A save held at the service: a second one is refused silently, but a forbidden edit still
+    // says why.
+    auto gate = std::make_shared<standin::Gate>();
+    server.on("POST", createRoute, [gate](const auto &) {
+        return collectionsReply(json::array({collectionJson("c-1", "A")})).heldBy(gate);
+    });
+    auto first = model->save(std::nullopt, QStringLiteral("A"), QStringLiteral("fa-folder"), QStringLiteral("slate"));
+    ASSERT_TRUE(gate->waitUntilHeld(1));
+    EXPECT_TRUE(model->isSaving());
+    EXPECT_FALSE(save(collection(false), "B"));
+    EXPECT_EQ(model->bannerMessage(), denied);
+    clock.advance(CollectionsViewModel::bannerDuration);
+    EXPECT_FALSE(model->bannerMessage());
+    EXPECT_FALSE(save(collection(std::nullopt), "B"));
+    EXPECT_FALSE(model->bannerMessage()) << "a save already running is refused without a word";
+    gate->release();
+    EXPECT_TRUE(test::await(std::move(first)));
+    EXPECT_EQ(requestCount("POST", createRoute), 1);
+    EXPECT_EQ(requestCount("PATCH", editRoute), 0);
+
+    // An absent permission allows the edit; a create never asks.
+    server.on("PATCH", editRoute, collectionsReply(json::array({collectionJson("c/1", "B")})));
+    EXPECT_TRUE(save(collection(std::nullopt), "B"));
+    EXPECT_TRUE(save(collection(true), "B"));
+    EXPECT_EQ(requestCount("PATCH", editRoute), 2);
+}
+
+TEST_F(CollectionsViewModelTest, AWorkspaceSwitchDuringAHeldSaveGivesFalseWithNoBannerAndNoNotice)
 {
     auto gate = std::make_shared<standin::Gate>();
-    server.once("GET", "/v1/collections", [gate](const auto &) { return collections("Old").heldBy(gate); });
-    auto loading = model->load();
+    server.on("POST", createRoute, [gate](const auto &) {
+        return collectionsReply(json::array({collectionJson("c-1", "A")})).heldBy(gate);
+    });
+    auto saving = model->save(std::nullopt, QStringLiteral("A"), QStringLiteral("fa-folder"), QStringLiteral("slate"));
     ASSERT_TRUE(gate->waitUntilHeld(1));
-    EXPECT_TRUE(model->isLoading());
-    store->select(store->workspaces().last());
+    selectTeam();
     gate->release();
-    test::await(std::move(loading));
+    EXPECT_FALSE(test::await(std::move(saving)));
+    EXPECT_FALSE(model->isSaving());
+    EXPECT_FALSE(model->bannerMessage());
     EXPECT_TRUE(model->collections().isEmpty());
-    EXPECT_FALSE(model->errorMessage());
+    test::processEventsFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(notices->senders.isEmpty());
+}
+
+TEST_F(CollectionsViewModelTest, AnEmptyReplyReloadsOnceThenTellsEveryoneWithTheModelAsSender)
+{
+    server.on("POST", createRoute, Reply::json(200, {{"created", true}}));
+    server.on("GET", listRoute, collectionsReply(json::array({collectionJson("c-2", "B"), collectionJson("c-1", "A")})));
+    EXPECT_TRUE(save(std::nullopt, "A"));
+    EXPECT_EQ(requestCount("GET", listRoute), 1);
+    ASSERT_EQ(model->collections().size(), 2);
+    EXPECT_EQ(model->collections()[0].uuid, QStringLiteral("c-2")) << "the service's order";
+    ASSERT_TRUE(test::waitUntil([&] { return notices->senders.size() == 1; }));
+    EXPECT_EQ(notices->senders.first(), model.get());
+    test::processEventsFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(requestCount("GET", listRoute), 1) << "the model's own notice reloads nothing";
+}
+
+TEST_F(CollectionsViewModelTest, AnotherPostersNoticeReloadsOnceAfterThePosterReturned)
+{
+    server.on("GET", listRoute, collectionsReply(json::array({collectionJson("c-1", "A")})));
+    QObject listModel;
+    for (QObject *sender : {static_cast<QObject *>(nullptr), &listModel}) {
+        server.clearRequests();
+        postCollectionsDidChange(sender);
+        EXPECT_EQ(requestCount("GET", listRoute), 0) << "nothing inside the poster's call";
+        ASSERT_TRUE(test::waitUntil([&] { return requestCount("GET", listRoute) == 1 && !model->isLoading(); }));
+        test::processEventsFor(std::chrono::milliseconds(50));
+        EXPECT_EQ(requestCount("GET", listRoute), 1);
+    }
+    EXPECT_EQ(model->collections().size(), 1);
+}
+
+TEST_F(CollectionsViewModelTest, ASecondLoadWhileOneRunsSendsNothingAndLeavesTheErrorAlone)
+{
+    server.once("GET", listRoute, Reply::json(500, {{"message", "Down for now"}}));
+    test::await(model->load());
+    EXPECT_EQ(model->errorMessage(), QStringLiteral("Down for now"));
+
+    auto gate = std::make_shared<standin::Gate>();
+    server.on("GET", listRoute, [gate](const auto &) {
+        return collectionsReply(json::array({collectionJson("c-1", "A")})).heldBy(gate);
+    });
+    auto first = model->load();
+    ASSERT_TRUE(gate->waitUntilHeld(1));
+    EXPECT_FALSE(model->errorMessage()) << "a load clears the last failure when it starts";
+    test::await(model->load());
+    EXPECT_EQ(requestCount("GET", listRoute), 2);
+    gate->release();
+    test::await(std::move(first));
+    EXPECT_EQ(model->collections().size(), 1);
     EXPECT_FALSE(model->isLoading());
 }
 
-TEST_F(CollectionsViewModelTest, CreatingSendsATrimmedNameAndAppliesTheServicesListOrShowsWhyNot)
+// The running load may have been answered before the change reached the service: the save waits
+// for one more load, and only then tells the others.
+TEST_F(CollectionsViewModelTest, ASaveWhoseEmptyReplyMeetsAHeldLoadEndsWithTheCollectionListed)
 {
-    int notices = 0;
-    QObject::connect(&NotificationHub::instance(), &NotificationHub::notified, model.get(),
-                     [&notices](const QString &name, const QVariantMap &) {
-                         notices += name == Notifications::collectionsDidChange;
-                     });
-    const auto creates = [&] { return int(server.requests("POST", "/api/collections").size()); };
+    auto gate = std::make_shared<standin::Gate>();
+    server.once("GET", listRoute, [gate](const auto &) { return collectionsReply(json::array()).heldBy(gate); });
+    auto loading = model->load();
+    ASSERT_TRUE(gate->waitUntilHeld(1));
 
-    // A blank name is refused before anything is sent.
-    EXPECT_FALSE(test::await(model->create(QStringLiteral("  \n "))));
-    EXPECT_EQ(model->bannerMessage(), QStringLiteral("Collection name cannot be empty."));
-    EXPECT_EQ(creates(), 0);
+    server.on("GET", listRoute, collectionsReply(json::array({collectionJson("c-9", "Saved")})));
+    server.on("POST", createRoute, Reply::json(200, {{"created", true}, {"collections", json::array()}}));
+    std::optional<bool> saved;
+    [](CollectionsViewModel &m, std::optional<bool> &result) -> QCoro::Task<void> {
+        result = co_await m.save(std::nullopt, QStringLiteral("Saved"), QStringLiteral("fa-folder"),
+                                 QStringLiteral("slate"));
+    }(*model, saved);
+    ASSERT_TRUE(test::waitUntil([&] { return requestCount("POST", createRoute) == 1; }));
+    test::processEventsFor(std::chrono::milliseconds(50));
+    EXPECT_FALSE(saved) << "waits for the load after the running one";
 
-    server.once("POST", "/api/collections", [](const auto &) { return Reply::json(500, {{"message", "No room"}}); });
-    EXPECT_FALSE(test::await(model->create(QStringLiteral("Clients"))));
-    EXPECT_EQ(model->bannerMessage(), QStringLiteral("No room"));
-    EXPECT_FALSE(model->isSaving());
-    EXPECT_EQ(notices, 0);
-
-    server.once("POST", "/api/collections", [](const auto &) {
-        return Reply::json(200, {{"created", true}, {"collections", json::array({{{"uuid", "c-9"}, {"name", "Clients"}}})}});
-    });
-    EXPECT_TRUE(test::await(model->create(QStringLiteral("  Clients "))));
-    const json body = server.requests("POST", "/api/collections").last().jsonBody();
-    EXPECT_EQ(body.value("name", ""), "Clients");
-    EXPECT_EQ(body.value("icon", ""), "fa-folder");
-    EXPECT_EQ(body.value("color", ""), "slate");
+    gate->release();
+    test::await(std::move(loading));
+    ASSERT_TRUE(test::waitUntil([&] { return saved.has_value(); }));
+    EXPECT_TRUE(*saved);
     ASSERT_EQ(model->collections().size(), 1);
     EXPECT_EQ(model->collections().first().uuid, QStringLiteral("c-9"));
+    EXPECT_EQ(requestCount("GET", listRoute), 2);
+    ASSERT_TRUE(test::waitUntil([&] { return notices->senders.size() == 1; }));
+}
+
+TEST_F(CollectionsViewModelTest, ANewerBannerReplacesTheOlderAtOnceAndStaysAFullFiveSeconds)
+{
+    // The newest route answers first.
+    server.once("POST", createRoute, Reply::json(500, {{"message", "Second failure"}}));
+    server.once("POST", createRoute, Reply::json(500, {{"message", "First failure"}}));
+    EXPECT_FALSE(save(std::nullopt, "A"));
+    EXPECT_EQ(model->bannerMessage(), QStringLiteral("First failure"));
+    EXPECT_FALSE(model->isSaving());
+    clock.advance(std::chrono::seconds(2));
+    EXPECT_FALSE(save(std::nullopt, "A"));
+    EXPECT_EQ(model->bannerMessage(), QStringLiteral("Second failure"));
+    clock.advance(std::chrono::seconds(4));
+    EXPECT_EQ(model->bannerMessage(), QStringLiteral("Second failure")) << "the first timer clears nothing";
+    clock.advance(std::chrono::seconds(1));
     EXPECT_FALSE(model->bannerMessage());
-    EXPECT_TRUE(test::waitUntil([&] { return notices == 1; })) << "every collection view is told";
+}
+
+TEST_F(CollectionsViewModelTest, ResetClearsEverythingAndAModelGoingWhileItsBannerRunsIsClean)
+{
+    server.once("GET", listRoute, Reply::json(500, {{"message", "Down"}}));
+    test::await(model->load());
+    EXPECT_FALSE(save(std::nullopt, " "));
+    model->reset();
+    EXPECT_FALSE(model->errorMessage());
+    EXPECT_FALSE(model->bannerMessage());
+
+    EXPECT_FALSE(save(std::nullopt, " "));
+    model.reset();
+    clock.advance(std::chrono::seconds(6));
+    test::processEventsFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(clock.pendingSleeps(), 0);
 }
 
 } // namespace

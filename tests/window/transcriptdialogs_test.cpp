@@ -8,7 +8,10 @@
 #include "collections/collectionsviewmodel.h"
 #include "standin/demooperations.h"
 #include "transcripts/audio/transcriptaudioplayerviewmodel.h"
-#include "transcripts/library/pendingsortingrefresher.h"
+#include "collections/collectionsortingcontroller.h"
+#include "collections/collectionsortingreview.h"
+#include "collections/collectionsortingreviewpanel.h"
+#include "ui/design/workspaceactionbutton.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/librarypanel/librarypanel.h"
 #include "transcripts/librarypanel/renamenamefield.h"
@@ -333,10 +336,9 @@ TEST_F(TranscriptDialogsTest, APendingSortingProposalWaitsForTheLastSheetToClose
                                    {"base_collections_revision", 1},
                                    {"existing_collections", nlohmann::json::array()},
                                    {"proposed_collections", {{{"uuid", "c-1"}, {"name", "Plans"}}}}}}}}));
-    auto *refresher = dynamic_cast<PendingSortingRefresher *>(&list.sorting());
-    ASSERT_NE(refresher, nullptr);
-    await(refresher->refresh());
-    ASSERT_EQ(refresher->proposals().size(), 1);
+    CollectionSortingController &controller = view->controller()->sortingController();
+    await(controller.refresh());
+    ASSERT_TRUE(controller.proposal().has_value());
     processEventsFor(std::chrono::milliseconds(50));
     EXPECT_EQ(sorting.review(), nullptr) << "two sheets show";
 
@@ -347,24 +349,19 @@ TEST_F(TranscriptDialogsTest, APendingSortingProposalWaitsForTheLastSheetToClose
     dialogs().detailsSheet()->done(QDialog::Rejected);
     ASSERT_TRUE(waitUntil([&] { return sorting.review() != nullptr; }));
     EXPECT_TRUE(sorting.review()->isVisible());
-    EXPECT_TRUE(sorting.review()->text().contains(QStringLiteral("Title 1")));
+    EXPECT_EQ(sorting.review()->proposal().transcriptTitle, QStringLiteral("Title 1"));
 
-    // Adding settles the proposal with the service and asks for the pending ones again.
+    // Adding settles the proposal with the service; the same proposal is not asked again.
     server.on("POST", "/v1/collection-sorting/{id}/resolve", Reply::json(200, {{"status", "applied"}}));
-    const auto pendingRequests = [&] { return int(server.requests("GET", "/v1/collection-sorting/pending").size()); };
-    const int pendingBefore = pendingRequests();
-    QAbstractButton *add = nullptr;
-    for (QAbstractButton *button : sorting.review()->buttons())
-        if (sorting.review()->buttonRole(button) == QMessageBox::AcceptRole)
-            add = button;
-    ASSERT_NE(add, nullptr);
-    add->click();
+    sorting.review()->panel()->addButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !server.requests("POST", "/v1/collection-sorting/p-1/resolve").isEmpty(); }));
     const nlohmann::json body = server.requests("POST", "/v1/collection-sorting/p-1/resolve").first().jsonBody();
     EXPECT_EQ(body.value("action", ""), "apply");
-    EXPECT_NE(body.dump().find("c-1"), std::string::npos) << body.dump();
-    EXPECT_TRUE(waitUntil([&] { return pendingRequests() > pendingBefore; }));
-    EXPECT_TRUE(waitUntil([&] { return sorting.review() == nullptr; })) << "the same proposal is not asked again";
+    EXPECT_EQ(body.value("collection_uuids", nlohmann::json()), nlohmann::json::array({"c-1"}));
+    EXPECT_TRUE(waitUntil([&] { return sorting.review() == nullptr; }));
+    await(controller.refresh());
+    processEventsFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(sorting.review(), nullptr) << "the same proposal is not asked again";
 }
 
 TEST_F(TranscriptDialogsTest, EverySheetOfTheWindowHoldsTheSortingReviewBack)
@@ -414,13 +411,13 @@ TEST_F(TranscriptDialogsTest, TheLibrarysNewCollectionOpensTheEditorWhichCreates
     EXPECT_FALSE(state().collectionEditorDraft().has_value());
     EXPECT_EQ(view->controller()->collectionsModel().collections().size(), 2);
 
-    // Editing shows the collection's name but offers no save.
+    // Editing opens on the collection's name, ready to save.
     panel().openCollectionEditor(view->controller()->transcriptsModel().collections().first());
     editor = qobject_cast<CollectionEditorView *>(dialogs().collectionEditor());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("Edit Collection"));
     EXPECT_EQ(editor->nameField()->text(), QStringLiteral("Plans"));
-    EXPECT_TRUE(editor->saveButton()->isHidden());
+    EXPECT_TRUE(editor->saveButton()->isEnabled());
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "standin/rangedaudio.h"
 
 #include "standin/chatroutes.h"
+#include "standin/democollections.h"
+#include "standin/demosorting.h"
 #include "standin/demooperations.h"
 #include "standin/demooutputs.h"
 #include "standin/demouploads.h"
@@ -140,6 +142,26 @@ std::optional<json> DemoLibrary::collection(const std::string &uuid) const
     return std::nullopt;
 }
 
+json DemoLibrary::collections() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_collections;
+}
+
+void DemoLibrary::setCollections(json collections)
+{
+    QMutexLocker lock(&m_mutex);
+    m_collections = std::move(collections);
+}
+
+size_t DemoLibrary::transcriptCount(const std::string &uuid) const
+{
+    size_t count = 0;
+    for (const json &row : visibleTranscripts())
+        count += inCollection(row, uuid) ? 1 : 0;
+    return count;
+}
+
 bool DemoLibrary::update(const std::string &uuid, const std::function<void(json &row)> &change)
 {
     const double now = nowSeconds();
@@ -194,7 +216,7 @@ Reply DemoLibrary::listReply(const RecordedRequest &request) const
 Reply DemoLibrary::collectionsReply() const
 {
     const json rows = visibleTranscripts();
-    json collections = m_collections;
+    json collections = this->collections();
     for (json &collection : collections) {
         size_t count = 0;
         for (const json &row : rows)
@@ -254,7 +276,7 @@ std::shared_ptr<DemoLibrary> DemoLibrary::demo(const QDateTime &start, Now now)
         "Roadmap planning", "Support escalation", "Sales demo", "Research interview", "Sprint retrospective",
         "Budget review"};
     const json collections = json::array({
-        {{"uuid", "demo-collection-customers"}, {"name", "Customers"}, {"icon", "fa-users"}, {"color", "blue"},
+        {{"uuid", "demo-collection-customers"}, {"name", "Customers"}, {"icon", "fa-user-group"}, {"color", "blue"},
          {"sort_order", 1}},
         {{"uuid", "demo-collection-team"}, {"name", "Team"}, {"icon", "fa-star"}, {"color", "green"},
          {"sort_order", 2}, {"is_shared_with_workspace", true}, {"workspace_uuid", "demo-team-workspace"},
@@ -340,17 +362,22 @@ void installLibraryRoutes(StandinServer &server, std::shared_ptr<DemoLibrary> li
     serve("GET", "/audio/{file}", [library](const RecordedRequest &r) { return library->audioReply(r); });
 }
 
-void installDemoLibrary(StandinServer &server)
+std::shared_ptr<DemoSorting> installDemoLibrary(StandinServer &server, const QDateTime &start)
 {
     const HandlerWrap signedIn = [&server](StandinServer::Handler handler) {
         return requireSignIn(server.oauth(), handler);
     };
-    const std::shared_ptr<DemoLibrary> library = DemoLibrary::demo();
+    const std::shared_ptr<DemoLibrary> library = DemoLibrary::demo(start);
     installLibraryRoutes(server, library, signedIn);
     installOperationRoutes(server, std::make_shared<DemoOperations>(library), signedIn);
     // A recording sent in the demo joins this library once it is processed.
     installUploadRoutes(server, std::make_shared<DemoUploads>([library](const nlohmann::json &row) { library->addTranscript(row); }),
                         signedIn);
+    const auto collections = std::make_shared<DemoCollections>(library);
+    installCollectionRoutes(server, collections, signedIn);
+    const auto sorting = std::make_shared<DemoSorting>(library, collections);
+    installSortingRoutes(server, sorting, signedIn);
+    return sorting;
 }
 
 } // namespace quendel::standin

@@ -45,6 +45,11 @@ public:
     std::optional<nlohmann::json> detail(const std::string &uuid) const;
     /// The collection `uuid` as the collections list has it.
     std::optional<nlohmann::json> collection(const std::string &uuid) const;
+    /// The collections list (without counts), and its replacement.
+    nlohmann::json collections() const;
+    void setCollections(nlohmann::json collections);
+    /// Number of visible transcripts in the collection `uuid`.
+    size_t transcriptCount(const std::string &uuid) const;
     /// Applies `change` to the row of the visible transcript `uuid`; false when there is none.
     bool update(const std::string &uuid, const std::function<void(nlohmann::json &row)> &change);
     /// Takes the visible transcript `uuid` out of the library; false when there is none.
@@ -85,8 +90,13 @@ void serveWrapped(StandinServer &server, const HandlerWrap &wrap, const QByteArr
 /// Serves every route of `library` on `server`, each handler passed through `wrap` when given.
 void installLibraryRoutes(StandinServer &server, std::shared_ptr<DemoLibrary> library, const HandlerWrap &wrap = {});
 
-/// Serves the demo library on `server` with its operations (`DemoOperations`), each route
-/// answering only a signed-in client.
-void installDemoLibrary(StandinServer &server);
+class DemoSorting;
+
+/// Serves the demo library on `server` with its operations (`DemoOperations`), its collections
+/// per workspace (`DemoCollections`) and automatic sorting (`DemoSorting`, with no proposal yet),
+/// each route answering only a signed-in client; the library's late transcript arrives a minute
+/// after `start`. Returns the sorting, to which proposals may be added.
+std::shared_ptr<DemoSorting> installDemoLibrary(StandinServer &server,
+                                                const QDateTime &start = QDateTime::currentDateTimeUtc());
 
 } // namespace quendel::standin

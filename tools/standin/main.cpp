@@ -3,6 +3,7 @@
 
 #include "standin/demoadministration.h"
 #include "standin/demolibrary.h"
+#include "standin/demosorting.h"
 #include "standin/demoroutes.h"
 #include "standin/standinserver.h"
 
@@ -38,7 +39,8 @@ int main(int argc, char **argv)
     StandinServer server;
     if (parser.isSet(demo)) {
         quendel::standin::installDemoRoutes(server);
-        quendel::standin::installDemoLibrary(server);
+        // The transcript that arrives a minute after start comes with collections proposed for it.
+        quendel::standin::installDemoLibrary(server)->proposeForLateDemoTranscript();
     }
     // Only method and path: the query of the sign-in pages carries state and PKCE values.
     QObject::connect(&server, &StandinServer::requestReceived, &app, [](const RecordedRequest &request) {

@@ -26,6 +26,16 @@ QCoro::Task<CollectionMutationResponse> createCollection(APIClient &client, cons
     return client.request<CollectionMutationResponse>(std::move(request));
 }
 
+QCoro::Task<CollectionMutationResponse> editCollection(APIClient &client, const QString &uuid, const QString &name,
+                                                       const QString &icon, const QString &color,
+                                                       const std::optional<CancellationToken> &cancellation)
+{
+    APIRequest request = endpointRequest("PATCH", QStringLiteral("collections/") + pathSegment(uuid),
+                                         WorkspaceScope::TeamHeader, CollectionRequest{name, icon, color}, cancellation);
+    request.baseURL = client.appAPIBaseURL();
+    return client.request<CollectionMutationResponse>(std::move(request));
+}
+
 QCoro::Task<TranscriptCollectionAssignmentResponse> updateTranscriptCollection(APIClient &client,
                                                                                const QString &transcriptID,
                                                                                const std::optional<QString> &collectionUUID,

@@ -23,6 +23,10 @@ QCoro::Task<CollectionMutationResponse> createCollection(APIClient &client, cons
                                                          const std::optional<QString> &icon,
                                                          const std::optional<QString> &color,
                                                          const std::optional<CancellationToken> &cancellation = std::nullopt);
+/// PATCH collections/{uuid} with the three values.
+QCoro::Task<CollectionMutationResponse> editCollection(APIClient &client, const QString &uuid, const QString &name,
+                                                       const QString &icon, const QString &color,
+                                                       const std::optional<CancellationToken> &cancellation = std::nullopt);
 /// `operation` is "add", "remove" or "replace" (the last without a collection).
 QCoro::Task<TranscriptCollectionAssignmentResponse> updateTranscriptCollection(APIClient &client,
                                                                                const QString &transcriptID,

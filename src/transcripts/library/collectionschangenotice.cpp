@@ -2,12 +2,16 @@
 
 #include "core/notificationhub.h"
 
+
 namespace quendel {
 
 void postCollectionsDidChange(QObject *sender)
 {
-    NotificationHub::instance().post(Notifications::collectionsDidChange,
-                                     {{QLatin1String(collectionsChangeSenderKey), QVariant::fromValue(sender)}});
+    // Always delivered from the event loop: a listener never reloads inside the poster's call.
+    NotificationHub &hub = NotificationHub::instance();
+    const QVariantMap userInfo{{QLatin1String(collectionsChangeSenderKey), QVariant::fromValue(sender)}};
+    QMetaObject::invokeMethod(
+        &hub, [&hub, userInfo] { hub.post(Notifications::collectionsDidChange, userInfo); }, Qt::QueuedConnection);
 }
 
 QObject *collectionsChangeSender(const QVariantMap &userInfo)

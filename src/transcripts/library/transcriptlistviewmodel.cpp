@@ -8,7 +8,6 @@
 #include "session/workspacestore.h"
 #include "transcripts/library/collectionschangenotice.h"
 #include "transcripts/library/libraryutilities.h"
-#include "transcripts/library/pendingsortingrefresher.h"
 
 #include <utility>
 
@@ -23,7 +22,7 @@ TranscriptListViewModel::TranscriptListViewModel(APIClient &apiClient, Workspace
     , m_apiClient(apiClient)
     , m_workspaceStore(workspaceStore)
     , m_clock(clock)
-    , m_sorting(sorting ? std::move(sorting) : std::make_unique<PendingSortingRefresher>(apiClient))
+    , m_sorting(std::move(sorting))
     , m_activeInterval(activeInterval)
     , m_inactiveInterval(inactiveInterval)
     , m_pollingInterval(activeInterval)
@@ -215,7 +214,8 @@ void TranscriptListViewModel::startNewLibraryFilter()
 
 void TranscriptListViewModel::resetForWorkspaceChange()
 {
-    m_sorting->reset();
+    if (m_sorting)
+        m_sorting->reset();
     startNewLibraryFilter();
     cancel(m_pollingTask);
     m_pollingTask.reset();

@@ -110,7 +110,7 @@ public:
 
     /// `apiClient`, `workspaceStore` and `clock` must outlive the model. Polling waits `activeInterval`
     /// while the window is active, else `inactiveInterval`; polls and the banner wait on `clock`.
-    /// Without `sorting` the model refreshes the pending sorting proposals itself. Sends nothing yet.
+    /// `sorting`, when given, is reset with the model and refreshed before each poll. Sends nothing yet.
     TranscriptListViewModel(APIClient &apiClient, WorkspaceStore &workspaceStore,
                             std::chrono::milliseconds activeInterval = std::chrono::seconds(10),
                             std::chrono::milliseconds inactiveInterval = std::chrono::seconds(60),
@@ -178,7 +178,8 @@ public:
     const std::optional<QString> &latestPollingCursorId() const { return m_latestPollingCursorId; }
     WorkspaceStore &workspaceStore() const { return m_workspaceStore; }
     APIClient &apiClient() const { return m_apiClient; }
-    CollectionSortingControlling &sorting() const { return *m_sorting; }
+    /// The sorting side given at creation, or null.
+    CollectionSortingControlling *sorting() const { return m_sorting.get(); }
 
     // ---- Collections, filter, workspace ----
     /// Loads the workspace's collections; a filter on a collection that is gone is dropped and the

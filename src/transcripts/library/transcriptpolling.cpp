@@ -59,8 +59,10 @@ void TranscriptListViewModel::setWindowActive(bool active)
 QCoro::Task<void> TranscriptListViewModel::pollOnce()
 {
     LibraryOperationGuard guard(*this, m_lifetime.token());
-    auto sortingRefresh = m_sorting->refresh();
-    co_await std::move(sortingRefresh);
+    if (m_sorting) {
+        auto sortingRefresh = m_sorting->refresh();
+        co_await std::move(sortingRefresh);
+    }
     if (!guard.isLive() || m_isLoading || m_isLoadingMore)
         co_return;
 

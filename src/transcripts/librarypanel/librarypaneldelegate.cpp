@@ -3,6 +3,7 @@
 #include "transcripts/librarypanel/librarypanel.h"
 #include "transcripts/librarypanel/sidebarentrypainter.h"
 #include "transcripts/librarypanel/transcriptrowpainter.h"
+#include "collections/collectioninlineicon.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 
@@ -139,6 +140,9 @@ void LibraryPanelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         entry.hover = hover;
         entry.isAI = index.data(Role::AssistantRole).toBool();
         entry.showsSettingsButton = kind == Kind::CollectionRow && hovered && index.data(Role::EditableRole).toBool();
+        if (kind == Kind::CollectionRow)
+            if (const TranscriptCollection *collection = m_panel.model().collectionAt(index.row()))
+                entry.symbolColor = CollectionInlineIcon::color(*collection, scheme);
         entry.paint(*painter, rect, scheme);
         break;
     }

@@ -2,7 +2,7 @@
 
 #include "core/localizedtext.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
-#include "transcripts/librarypanel/collectionsymbol.h"
+#include "collections/collectionicon.h"
 #include "transcripts/librarypanel/librarypanel.h"
 #include "transcripts/librarypanel/transcriptrowtext.h"
 
@@ -295,7 +295,7 @@ QVariant LibraryPanelModel::collectionData(const TranscriptCollection &collectio
         return collection.creatorName ? collection.displayName() + QStringLiteral(" · ") + *collection.creatorName
                                       : collection.displayName();
     case SymbolRole:
-        return collectionSymbolName(collection.icon);
+        return CollectionIcon::systemImageName(collection.icon);
     case TrailingRole:
         return QLocale().toString(collection.transcriptsCount.value_or(0));
     case SelectedRole:

@@ -42,7 +42,8 @@ void SidebarEntryPainter::paint(QPainter &painter, const QRect &rect, ColorSchem
     const QColor accent = isAI ? palette::workspaceAssistantColor.resolve(scheme) : secondary;
     const QRect inner = rect.adjusted(inset, 0, -inset, 0);
     if (!symbol.isEmpty())
-        symbols::paint(painter, QRectF(inner.left(), inner.top(), iconColumnWidth, inner.height()), symbol, accent, 15);
+        symbols::paint(painter, QRectF(inner.left(), inner.top(), iconColumnWidth, inner.height()), symbol,
+                       symbolColor.isValid() ? symbolColor : accent, 15);
 
     int right = inner.right();
     const QFont trailingFont = Theme::uiFont(12);

@@ -2,6 +2,7 @@
 
 #include "platform/appearance/appearanceprovider.h"
 
+#include <QColor>
 #include <QRect>
 #include <QString>
 
@@ -15,6 +16,8 @@ namespace quendel {
 /// selection fill, or primary text at 4.5 % under the pointer.
 struct SidebarEntryPainter {
     QString symbol;
+    /// The symbol's colour when the entry has its own (a collection's), else invalid.
+    QColor symbolColor;
     QString title;
     /// A count, or empty.
     QString trailing;

@@ -1,7 +1,7 @@
 #include "transcripts/librarypanel/transcriptcollectionactions.h"
 
 #include "core/localizedtext.h"
-#include "transcripts/librarypanel/collectionsymbol.h"
+#include "collections/collectionicon.h"
 #include "ui/design/symbols.h"
 
 #include <QMenu>
@@ -49,7 +49,7 @@ void TranscriptCollectionActions::addTo(QMenu &menu) const
         const bool held = std::any_of(transcript.collections.begin(), transcript.collections.end(),
                                       [&](const TranscriptCollection &own) { return own.uuid == collection.uuid; });
         QAction *entry = menu.addAction(
-            symbols::icon(held ? QStringLiteral("checkmark") : collectionSymbolName(collection.icon), colour),
+            symbols::icon(held ? QStringLiteral("checkmark") : CollectionIcon::systemImageName(collection.icon), colour),
             collection.displayName());
         entry->setObjectName(QStringLiteral("collection:") + collection.uuid);
         entry->setProperty("held", held);

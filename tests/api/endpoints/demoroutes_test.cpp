@@ -96,7 +96,7 @@ TEST_F(DemoRoutesTest, CalendarOperationsDecodeTheDemoAnswers)
 
 TEST_F(DemoRoutesTest, SortingOperationsDecodeTheDemoAnswers)
 {
-    EXPECT_EQ(await(fetchPendingSorting(*client)).proposals.size(), 1);
+    EXPECT_EQ(await(fetchPendingSorting(*client)).collectionRevision, QStringLiteral("demo-revision-1"));
     EXPECT_NO_THROW(await(resolveSortingProposal(*client, QStringLiteral("demo-proposal-1"),
                                                  SortingResolution{QStringLiteral("dismiss"), {}, 1})));
     EXPECT_NO_THROW(await(fetchSortingSettings(*client)));

@@ -2,6 +2,7 @@
 
 #include "api/endpoints/transcriptaudio.h"
 #include "api/json/jsonparser.h"
+#include "collections/collectionsortingcontroller.h"
 
 #include "core/error.h"
 #include "standinworkspaces.h"
@@ -33,7 +34,8 @@ void LibraryFixture::SetUp()
     await(store->refresh(false));
     QDir(transcriptAudioFolder()).removeRecursively();
     model = std::make_unique<TranscriptListViewModel>(*client, *store, std::chrono::seconds(10),
-                                                      std::chrono::seconds(60), clock);
+                                                      std::chrono::seconds(60), clock,
+                                                      std::make_unique<CollectionSortingController>(*client));
     server.clearRequests();
 }
 

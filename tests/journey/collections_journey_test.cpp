@@ -1,0 +1,302 @@
+// Journeys through collections and automatic sorting in the running application against the
+// stand-in's demo: a collection made and changed from the sidebar, the sorting review that comes
+// up for the new transcript, and the sorting settings in the preferences.
+
+#include "app/mainwindow.h"
+#include "app/quendelapp.h"
+#include "collections/collectioneditortile.h"
+#include "collections/collectioneditorview.h"
+#include "collections/collectionsortingcontroller.h"
+#include "collections/collectionsortingreview.h"
+#include "collections/collectionsortingreviewpanel.h"
+#include "collections/collectionsortingsettingsview.h"
+#include "collections/collectionsviewmodel.h"
+#include "screenshotfolder.h"
+#include "settings/quendelsettingsview.h"
+#include "settings/settingssidebar.h"
+#include "settings/settingswindow.h"
+#include "settings/settingswindowcontroller.h"
+#include "shelljourney.h"
+#include "standin/demosorting.h"
+#include "testsupport.h"
+#include "transcripts/library/transcriptlistviewmodel.h"
+#include "transcripts/librarypanel/librarypaneldelegate.h"
+#include "transcripts/librarypanel/librarypanelmodel.h"
+#include "transcripts/librarypanel/librarypanelview.h"
+#include "ui/design/theme.h"
+#include "ui/design/workspaceactionbutton.h"
+#include "window/accountview.h"
+#include "window/accountviewcontroller.h"
+#include "window/sortingreviewgate.h"
+#include "collections/collectionsortingpresentation.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace quendel::test {
+namespace {
+
+using nlohmann::json;
+
+bool underRealX()
+{
+    return QGuiApplication::platformName() != QStringLiteral("offscreen");
+}
+
+class CollectionsJourney : public ShellJourney {
+protected:
+    void SetUp() override
+    {
+        ShellJourney::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The demo library, started two minutes ago: its newest transcript is in and waits to be sorted.
+        sorting = standin::installDemoLibrary(server(), QDateTime::currentDateTimeUtc().addSecs(-120));
+        sorting->proposeForLateDemoTranscript();
+        await(controller().loadWorkspaceLibrary());
+        ASSERT_TRUE(waitUntil([&] { return collectionRow(QStringLiteral("Customers")) >= 0; }));
+    }
+
+    void TearDown() override
+    {
+        Theme::shared().appearance().setColorScheme(std::nullopt);
+        ShellJourney::TearDown();
+    }
+
+    AccountViewController &controller() const { return *accountView()->controller(); }
+    LibraryPanelView *panelView() const { return accountView()->findChild<LibraryPanelView *>(); }
+    LibraryPanelModel &panelModel() const { return *static_cast<LibraryPanelModel *>(panelView()->model()); }
+
+    /// The sidebar row of the collection named `name`, or -1.
+    int collectionRow(const QString &name) const
+    {
+        LibraryPanelModel &model = panelModel();
+        for (int row = 0; row < model.rowCount(); ++row)
+            if (const TranscriptCollection *collection = model.collectionAt(row))
+                if (collection->displayName() == name)
+                    return row;
+        return -1;
+    }
+
+    const TranscriptCollection *sidebarCollection(const QString &name) const
+    {
+        const int row = collectionRow(name);
+        return row < 0 ? nullptr : panelModel().collectionAt(row);
+    }
+
+    CollectionEditorView *openEditor() const
+    {
+        CollectionEditorView *editor = nullptr;
+        waitUntil([&] {
+            return (editor = qobject_cast<CollectionEditorView *>(visibleWindow(QStringLiteral("CollectionEditorView"))));
+        });
+        return editor;
+    }
+
+    CollectionSortingReview *shownReview() const
+    {
+        return qobject_cast<CollectionSortingReview *>(visibleWindow(QStringLiteral("CollectionSortingReview")));
+    }
+
+    /// The user turns to another application and back.
+    void switchAwayAndBack()
+    {
+        Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    }
+
+    /// Photographs the main window with `dialog` over it, light and dark, under a real X server.
+    void photograph(QWidget *dialog, const QString &name)
+    {
+        if (!underRealX())
+            return;
+        for (const ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+            Theme::shared().appearance().setColorScheme(scheme);
+            processEventsFor(300ms);
+            const QRect area = app().mainWindow()->frameGeometry().united(dialog->frameGeometry());
+            const QPixmap shot =
+                app().mainWindow()->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+            const QString suffix = scheme == ColorScheme::Dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
+            EXPECT_TRUE(shot.save(screenshotFolder() + QStringLiteral("/journey-") + name + suffix));
+            EXPECT_TRUE(dialog->grab().save(screenshotFolder() + QStringLiteral("/") + name + suffix));
+        }
+        Theme::shared().appearance().setColorScheme(std::nullopt);
+    }
+
+    std::shared_ptr<standin::DemoSorting> sorting;
+};
+
+TEST_F(CollectionsJourney, ACollectionIsMadeFromTheSidebarThenRenamedAndRecolouredWithScreenshots)
+{
+    // The "+" of the collections heading.
+    LibraryPanelView *view = panelView();
+    const int heading = panelModel().rowOf(LibraryPanelItemKind::CollectionsHeading);
+    ASSERT_GE(heading, 0);
+    const QRect plus = LibraryPanelDelegate::createButtonRect(view->visualRect(panelModel().index(heading)));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, plus.center());
+    CollectionEditorView *editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Create Collection"));
+    EXPECT_FALSE(controller().sortingController().proposal() && accountView()->sortingReviewGate()->presentation().review())
+        << "no review over the editor";
+    QTest::keyClicks(editor->nameField(), QStringLiteral("Launch plans"));
+    QTest::mouseClick(editor->iconTiles()[18], Qt::LeftButton);
+    QTest::mouseClick(editor->colorTiles()[3], Qt::LeftButton);
+    photograph(editor, QStringLiteral("collection-editor"));
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+
+    // The service has it, and the sidebar draws it with its icon and colour.
+    ASSERT_TRUE(waitUntil([&] { return sidebarCollection(QStringLiteral("Launch plans")) != nullptr; }));
+    const auto created = server().requests("POST", "/api/collections");
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created.last().jsonBody(), (json{{"name", "Launch plans"}, {"icon", "fa-rocket"}, {"color", "orange"}}));
+    EXPECT_EQ(visibleWindow(QStringLiteral("CollectionEditorView")), nullptr);
+    const int row = collectionRow(QStringLiteral("Launch plans"));
+    EXPECT_EQ(panelModel().index(row).data(LibraryPanelModel::SymbolRole).toString(), QStringLiteral("paperplane"));
+    EXPECT_EQ(sidebarCollection(QStringLiteral("Launch plans"))->color, QStringLiteral("orange"));
+    ASSERT_TRUE(waitUntil([&] { return controller().collectionsModel().collections().size() == 4; }));
+
+    // Its context menu's "Collection settings" opens it for editing: a new name and colour.
+    const QString uuid = sidebarCollection(QStringLiteral("Launch plans"))->uuid;
+    view->scrollTo(panelModel().index(row));
+    const QRect rowRect = view->visualRect(panelModel().index(row));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, rowRect.center(), view->viewport()->mapToGlobal(rowRect.center()));
+    QApplication::sendEvent(view->viewport(), &event);
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; }));
+    QAction *settingsItem = menu->findChild<QAction *>(QStringLiteral("collectionSettings"));
+    ASSERT_NE(settingsItem, nullptr);
+    EXPECT_TRUE(settingsItem->isEnabled());
+    menu->setActiveAction(settingsItem);
+    QTest::keyClick(menu, Qt::Key_Return);
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Edit Collection"));
+    EXPECT_EQ(editor->nameField()->text(), QStringLiteral("Launch plans"));
+    editor->nameField()->selectAll();
+    QTest::keyClicks(editor->nameField(), QStringLiteral("Launches"));
+    QTest::mouseClick(editor->colorTiles()[13], Qt::LeftButton);
+    QTest::keyClick(editor->nameField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return sidebarCollection(QStringLiteral("Launches")) != nullptr; }));
+    const auto edited = server().requests("PATCH", "/api/collections/{id}");
+    ASSERT_EQ(edited.size(), 1);
+    EXPECT_EQ(edited.last().pathParams.value(QStringLiteral("id")), uuid);
+    EXPECT_EQ(edited.last().jsonBody(), (json{{"name", "Launches"}, {"icon", "fa-rocket"}, {"color", "indigo"}}));
+    EXPECT_EQ(sidebarCollection(QStringLiteral("Launches"))->color, QStringLiteral("indigo"));
+
+    // A transcript's context menu files it in the new collection; the collections model, told by
+    // the library, loads the list again.
+    const int collectionLoads = int(server().requests("GET", "/v1/collections").size());
+    const int transcriptRow = panelModel().rowOf(LibraryPanelItemKind::TranscriptRow);
+    ASSERT_GE(transcriptRow, 0);
+    view->scrollTo(panelModel().index(transcriptRow));
+    const QRect transcriptRect = view->visualRect(panelModel().index(transcriptRow));
+    QContextMenuEvent rowMenu(QContextMenuEvent::Mouse, transcriptRect.center(),
+                              view->viewport()->mapToGlobal(transcriptRect.center()));
+    QApplication::sendEvent(view->viewport(), &rowMenu);
+    ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; }));
+    QAction *collectionItem = menu->findChild<QAction *>(QStringLiteral("collection:") + uuid);
+    ASSERT_NE(collectionItem, nullptr);
+    collectionItem->trigger();
+    menu->close();
+    ASSERT_TRUE(waitUntil([&] { return !server().requests("POST", "/api/transcript/{id}/collections").isEmpty(); }));
+    EXPECT_EQ(server().requests("POST", "/api/transcript/{id}/collections").last().jsonBody().value("collection_uuid", ""),
+              uuid.toStdString());
+    EXPECT_TRUE(waitUntil([&] {
+        return int(server().requests("GET", "/v1/collections").size()) >= collectionLoads + 2
+            && !controller().collectionsModel().isLoading();
+    })) << "the list model and the collections model both load the list again";
+}
+
+TEST_F(CollectionsJourney, TheSortingReviewComesUpForTheNewTranscriptAndFilesItWithScreenshots)
+{
+    sorting->propose("", {{"id", "demo-proposal-second"},
+                          {"transcript_uuid", "demo-transcript-60"},
+                          {"transcript_title", "Budget review 7"},
+                          {"existing_collections", json::array()},
+                          {"proposed_collections", json::array({{{"uuid", "demo-collection-research"}, {"name", "Research"}}})}});
+    switchAwayAndBack();
+    CollectionSortingReview *review = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (review = shownReview()) != nullptr; }));
+    EXPECT_EQ(review->parentWidget(), app().mainWindow());
+    EXPECT_EQ(review->proposal().transcriptTitle, QStringLiteral("New recording: product launch debrief"));
+    ASSERT_TRUE(review->panel()->existingLabel());
+    EXPECT_EQ(review->panel()->existingLabel()->text(), QStringLiteral("Already in: Team"));
+    photograph(review, QStringLiteral("sorting-review"));
+
+    // Adding files the transcript in both proposed collections, and the library shows it.
+    QTest::mouseClick(review->panel()->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return shownReview() == nullptr; }));
+    const auto resolved = server().requests("POST", "/v1/collection-sorting/{id}/resolve");
+    ASSERT_EQ(resolved.size(), 1);
+    EXPECT_EQ(resolved.last().jsonBody().value("collection_uuids", json()),
+              json::array({"demo-collection-customers", "demo-collection-research"}));
+    TranscriptListViewModel &list = controller().transcriptsModel();
+    const auto filedIn = [&](const QString &collection) {
+        for (const TranscriptSummary &transcript : list.transcripts())
+            if (transcript.uuid == QStringLiteral("demo-transcript-61"))
+                for (const TranscriptCollection &held : transcript.collections)
+                    if (held.uuid == collection)
+                        return true;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil([&] { return filedIn(QStringLiteral("demo-collection-customers")); }));
+
+    // The next proposal comes with the next return to the application; this one is skipped.
+    switchAwayAndBack();
+    ASSERT_TRUE(waitUntil([&] { return (review = shownReview()) != nullptr; }));
+    EXPECT_EQ(review->proposal().id, QStringLiteral("demo-proposal-second"));
+    QTest::mouseClick(review->panel()->skipButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return shownReview() == nullptr; }));
+    EXPECT_EQ(server().requests("POST", "/v1/collection-sorting/{id}/resolve").last().jsonBody().value("action", ""),
+              "dismiss");
+    switchAwayAndBack();
+    processEventsFor(300ms);
+    EXPECT_EQ(shownReview(), nullptr) << "nothing waits any more";
+}
+
+TEST_F(CollectionsJourney, SortingIsTunedInThePreferencesWithScreenshot)
+{
+    press(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    SettingsWindow *settings = SettingsWindowController::shared().window();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return settings->isVisible(); }));
+    auto *view = qobject_cast<QuendelSettingsView *>(settings->content());
+    ASSERT_NE(view, nullptr);
+    QListWidget *panes = view->sidebar()->list();
+    QTest::mouseClick(panes->viewport(), Qt::LeftButton, {}, panes->visualItemRect(panes->item(1)).center());
+    CollectionSortingSettingsView *block = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        block = settings->findChild<CollectionSortingSettingsView *>();
+        return block && block->isVisible() && block->response().has_value();
+    }));
+    QComboBox *review = block->picker(CollectionSortingSettingsView::Picker::Review);
+    ASSERT_TRUE(review->isVisible());
+    EXPECT_EQ(review->currentText(), QStringLiteral("Only when already categorized"));
+    review->setCurrentIndex(review->findData(QStringLiteral("always")));
+    Q_EMIT review->activated(review->currentIndex());
+    ASSERT_TRUE(waitUntil([&] { return !block->isSaving(); }));
+    const auto sent = server().requests("PATCH", "/v1/collection-sorting/settings");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.last().jsonBody().value("auto_sort_review_mode", ""), "always");
+    if (underRealX()) {
+        processEventsFor(300ms);
+        EXPECT_TRUE(settings->grab().save(screenshotFolder() + QStringLiteral("/journey-sorting-settings.png")));
+    }
+    settings->close();
+}
+
+} // namespace
+} // namespace quendel::test
