@@ -13,6 +13,7 @@
 #include "core/notificationhub.h"
 #include "core/privatefiles.h"
 #include "core/servicehosts.h"
+#include "export/transcriptexportsheet.h"
 #include "notifications/pushnotificationmanager.h"
 #include "platform/crashreporting/crashreporter.h"
 #include "platform/notifications/boottimeclock.h"
@@ -187,8 +188,10 @@ void QuendelApp::handleActivation(const QStringList &addresses)
 
 void QuendelApp::handleExportDeepLink(const QString &address)
 {
-    if (isExportCompletionLink(address))
-        bringMainWindowToFront();
+    if (!isExportCompletionLink(address))
+        return;
+    bringMainWindowToFront();
+    NotificationHub::instance().post(TranscriptExportSheet::completionLinkNotification());
 }
 
 void QuendelApp::bringMainWindowToFront(const QString &activationToken)

@@ -43,7 +43,21 @@ void ShellJourney::SetUp()
     for (const char *variable : {"QUENDEL_API_HOST", "QUENDEL_WEB_HOST", "QUENDEL_APP_HOST", "QUENDEL_AUDIO_HOST", "QUENDEL_CHAT_HOST"})
         qputenv(variable, address);
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open");
+    ASSERT_NO_FATAL_FAILURE(startApplication());
+}
 
+void ShellJourney::restartApplication()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window != mainWindow())
+            window->close();
+    m_app.reset();
+    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(startApplication());
+}
+
+void ShellJourney::startApplication()
+{
     m_app = std::make_unique<QuendelApp>();
     m_app->showMainWindow();
     AuthRootView *root = m_app->mainWindow()->rootView();

@@ -2,6 +2,7 @@
 
 #include "standin/askroutes.h"
 #include "standin/chatroutes.h"
+#include "standin/demoexports.h"
 #include "standin/demouploads.h"
 
 #include <QFile>
@@ -64,12 +65,6 @@ constexpr FixtureRoute kFixtureRoutes[] = {
     {"POST", "/v1/collection-sorting/{id}/resolve", "sorting_resolution.json"},
     {"GET", "/v1/collection-sorting/settings", "sorting_settings.json"},
     {"PATCH", "/v1/collection-sorting/settings", "sorting_settings.json"},
-    // Export
-    {"POST", "/v1/export/setup-sessions", "export_setup_session.json"},
-    {"GET", "/v1/export/setup-sessions/{id}", "export_setup_session.json"},
-    {"POST", "/v1/export/setup-sessions/{id}/launch", "export_setup_session.json"},
-    {"POST", "/v1/transcript/{id}/export", "export_created.json"},
-    {"GET", "/v1/export/connections", "export_connections.json"},
     {"GET", "/v1/workspaces", "workspaces.json"},
     {"GET", "/v1/billing/plans", "billing_plans.json"},
     {"GET", "/v1/workspaces/{id}/member-overrides", "workspace_member_overrides.json"},
@@ -110,6 +105,9 @@ void installDemoRoutes(StandinServer &server)
     installUploadRoutes(server, std::make_shared<DemoUploads>(), [&server](StandinServer::Handler handler) {
         return requireSignIn(server.oauth(), std::move(handler));
     });
+    installExportRoutes(server, std::make_shared<DemoExports>(fixtureExportContent(), [&server] { return server.baseUrl().toString().toUtf8(); }),
+                        [reply = fixtureReply(QStringLiteral("job.json"))](const RecordedRequest &) { return reply; },
+                        [&server](StandinServer::Handler handler) { return requireSignIn(server.oauth(), std::move(handler)); });
     installAskRoutes(server);
     installChatRoutes(server);
     installCrashReportRoute(server);
