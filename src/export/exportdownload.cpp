@@ -92,6 +92,13 @@ void ExportDownload::saveReplacing(QTemporaryFile &source, const QString &path)
             throw FileWriteError(path, destination.errorString());
         }
     }
+    // A write the disk refused can surface only when the buffer goes out, and commit does not
+    // look at that: flush first, so a short file never replaces the user's.
+    if (!destination.flush() || destination.error() != QFileDevice::NoError) {
+        const QString reason = destination.errorString();
+        destination.cancelWriting();
+        throw FileWriteError(path, reason);
+    }
     if (!destination.commit())
         throw FileWriteError(path, destination.errorString());
 }

@@ -119,7 +119,6 @@ TEST_F(ExportDeliveryTest, ADownloadAnsweredOtherThan200FailsAndLeavesNoTemporar
         EXPECT_EQ(sheet->message(), QStringLiteral("The server returned a response that could not be used.")) << status;
         EXPECT_TRUE(chooser.suggestedNames.isEmpty());
         EXPECT_TRUE(leftoverDownloads().isEmpty()) << status;
-        sheet->restart();
     }
 }
 
@@ -166,7 +165,6 @@ TEST_F(ExportDeliveryTest, SavingOverAFileReplacesItAndAFailedWriteLeavesItAsItW
               QStringList{QStringLiteral("saved.md")});
 
     chooser.afterChoice = nullptr;
-    sheet->restart();
     save();
     EXPECT_FALSE(sheet->messageIsError()) << sheet->message().toStdString();
     EXPECT_TRUE(readFile(*chooser.answer).startsWith("# Weekly product sync\n\n## Summary\n\n"));

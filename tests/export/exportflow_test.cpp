@@ -46,7 +46,7 @@ TEST_F(ExportFlowTest, AFileExportPostsItsChoiceFollowsTheJobAndEndsReady)
     EXPECT_EQ(QString::fromStdString(body["request_id"].get<std::string>()), sheet->pending()->submission.requestId);
     EXPECT_TRUE(stored());
     EXPECT_TRUE(settings->contains(resumeKey));
-    EXPECT_EQ(sheet->message(), QStringLiteral("Preparing your export…"));
+    EXPECT_TRUE(waitUntil([&] { return sheet->message() == QStringLiteral("Preparing your export…"); }));
 
     ASSERT_TRUE(driveUntil([&] { return !sheet->isBusy(); }));
     EXPECT_EQ(count("GET", "/v1/job/{id}"), 3) << "two running answers, then complete";

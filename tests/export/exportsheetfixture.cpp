@@ -19,7 +19,8 @@ QCoro::Task<std::optional<QString>> AnsweringChooser::choose(QWidget *, QString 
     co_await turn;
     if (afterChoice)
         afterChoice();
-    co_return answer;
+    // A copy: returning the member would move it out.
+    co_return std::optional<QString>(answer);
 }
 
 void ExportSheetTest::SetUp()

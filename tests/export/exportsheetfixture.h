@@ -10,6 +10,9 @@
 #include "standin/demoexports.h"
 #include "standin/standinserver.h"
 #include "testsupport.h"
+#include "ui/design/workspaceactionbutton.h"
+
+#include <QLabel>
 
 #include <QSettings>
 #include <QTemporaryDir>
