@@ -150,7 +150,8 @@ TEST_F(ExportJourney, ShareAndTheMoreMenuOpenTheSheetAndAMarkdownFileIsSavedWher
     ASSERT_TRUE(waitUntil([&] { return (dialog = qobject_cast<QFileDialog *>(visibleWidget(QStringLiteral("exportSaveDialog")))); }));
     EXPECT_TRUE(dialog->selectedFiles().value(0).endsWith(QStringLiteral(".md")));
     dialog->selectFile(path);
-    dialog->accept();
+    // The user presses Save.
+    static_cast<QDialog *>(dialog)->accept();
     ASSERT_TRUE(waitUntil([&] { return !shown->isDelivering(); }));
     EXPECT_FALSE(shown->messageIsError()) << shown->message().toStdString();
     EXPECT_TRUE(readFile(path).startsWith("# Weekly product sync\n\n## ")) << readFile(path).toStdString();
@@ -163,7 +164,7 @@ TEST_F(ExportJourney, AGoogleDocsExportFromTheLibraryRowIsConfirmedInTheBrowserA
     ASSERT_NE(rows, nullptr);
     const QRect row = rows->visualRect(rows->model()->index(0, 0));
     QContextMenuEvent request(QContextMenuEvent::Mouse, row.center(), rows->viewport()->mapToGlobal(row.center()));
-    QCoreApplication::sendEvent(rows, &request);
+    QCoreApplication::sendEvent(rows->viewport(), &request);
     QMenu *menu = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }));
     ASSERT_NO_FATAL_FAILURE(exportFrom(menu, TranscriptExportDestination::GoogleDocs));

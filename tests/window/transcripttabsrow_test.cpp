@@ -5,6 +5,7 @@
 #include "window/transcripttabsrow.h"
 
 #include "../recording/hud/hudtestsupport.h"
+#include "export/exportdestinationbutton.h"
 #include "export/transcriptexportsheet.h"
 #include "readercontentfixture.h"
 #include "transcripts/librarypanel/librarypanel.h"
