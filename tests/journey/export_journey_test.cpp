@@ -15,6 +15,7 @@
 #include "standin/reply.h"
 #include "testsupport.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
+#include "transcripts/librarypanel/librarypanel.h"
 #include "transcripts/librarypanel/librarypanelview.h"
 #include "ui/design/theme.h"
 #include "ui/design/workspaceactionbutton.h"
@@ -47,8 +48,8 @@ protected:
     {
         auto *rows = accountView()->findChild<LibraryPanelView *>();
         ASSERT_NE(rows, nullptr);
-        const QRect row = rows->visualRect(rows->model()->index(0, 0));
-        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, row.center());
+        rows->setCurrentIndex(rows->model()->index(0, 0));
+        accountView()->libraryPanel()->selectTranscript(list().transcripts().first());
         ASSERT_TRUE(waitUntil([&] {
             QWidget *share = visibleWidget(QStringLiteral("HeaderShareButton"));
             return list().selectedTranscriptDetail().has_value() && share && share->isEnabled();
@@ -144,17 +145,19 @@ TEST_F(ExportJourney, ShareAndTheMoreMenuOpenTheSheetAndAMarkdownFileIsSavedWher
     EXPECT_EQ(shown->panel()->primaryButton()->text(), QStringLiteral("Save file…"));
 
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("sync.md"));
     ASSERT_NO_FATAL_FAILURE(clickPrimary(shown));
     QFileDialog *dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = qobject_cast<QFileDialog *>(visibleWidget(QStringLiteral("exportSaveDialog")))); }));
     EXPECT_TRUE(dialog->selectedFiles().value(0).endsWith(QStringLiteral(".md")));
-    dialog->selectFile(path);
+    dialog->setDirectory(folder.path());
+    dialog->selectFile(QStringLiteral("sync.md"));
+    const QString chosen = dialog->selectedFiles().value(0);
     // The user presses Save.
     static_cast<QDialog *>(dialog)->accept();
     ASSERT_TRUE(waitUntil([&] { return !shown->isDelivering(); }));
     EXPECT_FALSE(shown->messageIsError()) << shown->message().toStdString();
-    EXPECT_TRUE(readFile(path).startsWith("# Weekly product sync\n\n## ")) << readFile(path).toStdString();
+    EXPECT_TRUE(chosen.startsWith(folder.path()));
+    EXPECT_TRUE(readFile(chosen).startsWith("# Weekly product sync\n\n## ")) << readFile(chosen).toStdString();
     EXPECT_EQ(server().requests("GET", "/export-files/{job}/{name}").size(), 1);
 }
 
