@@ -16,6 +16,7 @@
 #include "core/preferences.h"
 #include "core/privatefiles.h"
 #include "core/servicehosts.h"
+#include "export/transcriptexportsheet.h"
 #include "notifications/pushnotificationmanager.h"
 #include "platform/crashreporting/crashreporter.h"
 #include "platform/notifications/boottimeclock.h"
@@ -207,8 +208,10 @@ void QuendelApp::handleActivation(const QStringList &addresses)
 
 void QuendelApp::handleExportDeepLink(const QString &address)
 {
-    if (isExportCompletionLink(address))
-        bringMainWindowToFront();
+    if (!isExportCompletionLink(address))
+        return;
+    bringMainWindowToFront();
+    NotificationHub::instance().post(TranscriptExportSheet::completionLinkNotification());
 }
 
 void QuendelApp::bringMainWindowToFront(const QString &activationToken)

@@ -1,5 +1,8 @@
 #include "export/exportselection.h"
 
+#include "export/exportstoragekeys.h"
+#include "export/localjson.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
@@ -23,30 +26,17 @@ QByteArray ExportSelection::toLocalJson() const
 
 std::optional<ExportSelection> ExportSelection::fromLocalJson(const QByteArray &json)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(json);
-    if (!document.isObject())
+    const std::optional<QJsonObject> object = localjson::object(json);
+    if (!object)
         return std::nullopt;
-    const QJsonObject object = document.object();
-    const auto text = [&](const char *key) -> std::optional<QString> {
-        const QJsonValue value = object.value(QLatin1StringView(key));
-        return value.isString() ? std::optional(value.toString()) : std::nullopt;
-    };
-    const auto transcriptUUID = text("transcriptUUID");
-    const auto title = text("title");
-    const auto contentType = text("contentType");
-    const auto language = text("language");
-    const auto destinationText = text("destination");
-    if (!transcriptUUID || !title || !contentType || !language || !destinationText)
-        return std::nullopt;
-    const auto destination = transcriptExportDestinationFromRawValue(*destinationText);
-    if (!destination)
+    const auto transcriptUUID = localjson::text(*object, QStringLiteral("transcriptUUID"));
+    const auto title = localjson::text(*object, QStringLiteral("title"));
+    const auto contentType = localjson::text(*object, QStringLiteral("contentType"));
+    const auto language = localjson::text(*object, QStringLiteral("language"));
+    const auto destination = localjson::destination(*object, QStringLiteral("destination"));
+    if (!transcriptUUID || !title || !contentType || !language || !destination)
         return std::nullopt;
     return ExportSelection{*transcriptUUID, *title, *contentType, *language, *destination};
-}
-
-QString exportResumeKey(const QString &accountKey, const QString &workspaceKey)
-{
-    return QStringLiteral("quendel.export.resume.") + accountKey + u'.' + workspaceKey;
 }
 
 std::optional<ExportSelection> loadResumableExportSelection(const QString &accountKey, const QString &workspaceKey,

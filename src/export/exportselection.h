@@ -22,7 +22,7 @@ struct ExportSelection {
     QString language;
     TranscriptExportDestination destination = TranscriptExportDestination::Pdf;
 
-    /// The four values that tell selections apart, run together.
+    /// Transcript, content type, language and destination run together, with no separator.
     QString id() const;
     bool operator==(const ExportSelection &) const = default;
 
@@ -31,9 +31,6 @@ struct ExportSelection {
     /// Nothing unless every field is present with a value of its type.
     static std::optional<ExportSelection> fromLocalJson(const QByteArray &json);
 };
-
-/// The settings key of the selection to resume for an account and a workspace.
-QString exportResumeKey(const QString &accountKey, const QString &workspaceKey);
 
 /// The selection the export flow kept to resume for `accountKey` in `workspaceKey`; nothing when
 /// there is none or it cannot be read. The entry is left in place.

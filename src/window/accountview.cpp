@@ -193,7 +193,8 @@ void AccountView::build()
 
     connect(m_libraryPanel.get(), &LibraryPanel::exportRequested, &controller.displayedContent(),
             &DisplayedTranscriptContent::openExport);
-    m_exportSheets = new ExportSheetPresenter(controller.state(), m_apiClient, this);
+    m_exportSheets = new ExportSheetPresenter(controller.state(), m_apiClient,
+                                              ExportSheetServices::standard(m_settings, m_hosts.platformName), this);
     m_dialogs = new TranscriptDialogs(controller, *m_libraryPanel, this);
     m_sortingReviewGate = new SortingReviewGate(controller.state(), controller.sortingController(), this);
     // Search hits and Ask sources open the same way.

@@ -11,6 +11,7 @@
 #include "core/notificationhub.h"
 #include "core/servicehosts.h"
 #include "export/exportselection.h"
+#include "export/exportstoragekeys.h"
 #include "session/workspacestore.h"
 #include "transcripts/audio/transcriptaudioplayerviewmodel.h"
 #include "transcripts/chat/transcriptchatviewmodel.h"
@@ -416,11 +417,8 @@ QCoro::Task<void> AccountViewController::resumePendingExport(CancellationToken t
     }
     if (!self || token.isCancelled() || !user || m_apiClient.cacheScopeKey() != scope || m_state->exportSelection())
         co_return;
-    const QString accountKey = user->uuid.value_or(user->email);
-    const WorkspaceContextProviding *context = m_apiClient.workspaceContext();
-    const std::optional<QString> organization = context ? context->organizationWorkspaceUUID() : std::nullopt;
-    m_state->setExportSelection(loadResumableExportSelection(
-        accountKey, organization.value_or(QStringLiteral("personal")), *m_exportResumeSettings));
+    m_state->setExportSelection(loadResumableExportSelection(exportAccountKey(*user), exportWorkspaceKey(m_apiClient),
+                                                             *m_exportResumeSettings));
 }
 
 void AccountViewController::resetForSelectedTranscript()

@@ -7,10 +7,12 @@
 
 namespace quendel {
 
-ExportSheetPresenter::ExportSheetPresenter(AccountViewState &state, APIClient &apiClient, QWidget *host)
+ExportSheetPresenter::ExportSheetPresenter(AccountViewState &state, APIClient &apiClient, ExportSheetServices services,
+                                           QWidget *host)
     : QObject(host)
     , m_state(state)
     , m_apiClient(apiClient)
+    , m_services(std::move(services))
     , m_host(host)
 {
     connect(&state, &AccountViewState::exportSelectionChanged, this, &ExportSheetPresenter::present);
@@ -28,7 +30,7 @@ void ExportSheetPresenter::present()
     }
     if (!selection || m_sheet)
         return;
-    auto *sheet = new TranscriptExportSheet(m_apiClient, *selection, m_host->window());
+    auto *sheet = new TranscriptExportSheet(m_apiClient, *selection, m_services, m_host->window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
     m_sheet = sheet;

@@ -18,8 +18,11 @@ class AccountViewState;
 class ExportSheetPresenter : public QObject {
     Q_OBJECT
 public:
-    /// `state` and `apiClient` must outlive the presenter.
-    ExportSheetPresenter(AccountViewState &state, APIClient &apiClient, QWidget *host);
+    /// `state`, `apiClient` and what `services` names must outlive the presenter.
+    ExportSheetPresenter(AccountViewState &state, APIClient &apiClient, ExportSheetServices services, QWidget *host);
+
+    /// What the sheets opened from now on work with.
+    void setServices(ExportSheetServices services) { m_services = std::move(services); }
 
     /// The sheet shown, or null.
     TranscriptExportSheet *sheet() const { return m_sheet; }
@@ -29,6 +32,7 @@ private:
 
     AccountViewState &m_state;
     APIClient &m_apiClient;
+    ExportSheetServices m_services;
     QWidget *m_host;
     QPointer<TranscriptExportSheet> m_sheet;
 };

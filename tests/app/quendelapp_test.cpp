@@ -10,6 +10,8 @@
 #include "window/accountview.h"
 #include "window/accountviewcontroller.h"
 #include "core/applog.h"
+#include "core/notificationhub.h"
+#include "export/transcriptexportsheet.h"
 #include "platform/singleinstance/singleinstance.h"
 #include "recording/flow/recordingviewmodel.h"
 #include "recording/hud/recordinghudpanel.h"
@@ -190,6 +192,13 @@ TEST(QuendelApp, ASecondLaunchRaisesTheRunningWindowAndEnds)
     app.showMainWindow();
     MainWindow *window = app.mainWindow();
 
+    // Only the completion link tells an open export sheet to check its export again.
+    int completionNotices = 0;
+    QObject::connect(&NotificationHub::instance(), &NotificationHub::notified, &app, [&](const QString &name) {
+        if (name == TranscriptExportSheet::completionLinkNotification())
+            ++completionNotices;
+    });
+
     // Deep links of another host or scheme leave the window where it is.
     window->showMinimized();
     for (const char *other : {"quendel-export://other", "quendel-export:complete", "https://complete"}) {
@@ -204,6 +213,7 @@ TEST(QuendelApp, ASecondLaunchRaisesTheRunningWindowAndEnds)
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(test::waitUntil([&] { return !window->isMinimized() && window->isVisible(); }));
+    EXPECT_EQ(completionNotices, 1);
     qunsetenv("XDG_RUNTIME_DIR");
 }
 

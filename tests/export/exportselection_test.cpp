@@ -1,6 +1,7 @@
 // The export selection kept to resume: its local form and what reads back.
 
 #include "export/exportselection.h"
+#include "export/exportstoragekeys.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

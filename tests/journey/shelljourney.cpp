@@ -45,7 +45,21 @@ void ShellJourney::SetUp()
     // The stand-in's payment pages are the demo's checkout and billing portal.
     qputenv("QUENDEL_BILLING_LINK_HOSTS", "127.0.0.1");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open");
+    ASSERT_NO_FATAL_FAILURE(startApplication());
+}
 
+void ShellJourney::restartApplication()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window != mainWindow())
+            window->close();
+    m_app.reset();
+    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(startApplication());
+}
+
+void ShellJourney::startApplication()
+{
     m_app = std::make_unique<QuendelApp>();
     m_app->showMainWindow();
     AuthRootView *root = m_app->mainWindow()->rootView();

@@ -54,8 +54,14 @@ protected:
     void click(const QString &name);
     /// A visible top-level window whose object name is `name` (null when none).
     QWidget *visibleWindow(const QString &name) const;
+    /// Quits the application object and starts a new one, which restores the stored session; returns
+    /// once its window shows the library again.
+    void restartApplication();
 
 private:
+    /// Starts the application, signs in when it is not restored, and waits for the library.
+    void startApplication();
+
     standin::StandinServer m_server;
     standin::DemoState m_demo;
     BrowserHandler m_browser;

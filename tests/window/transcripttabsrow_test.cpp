@@ -5,6 +5,7 @@
 #include "window/transcripttabsrow.h"
 
 #include "../recording/hud/hudtestsupport.h"
+#include "export/exportdestinationbutton.h"
 #include "export/transcriptexportsheet.h"
 #include "readercontentfixture.h"
 #include "transcripts/librarypanel/librarypanel.h"
@@ -165,9 +166,8 @@ TEST_F(TranscriptTabsRowTest, AnExportRequestPresentsTheSheetAndClosingItClearsT
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->selection().contentType, QStringLiteral("utterances"));
     EXPECT_EQ(sheet->selection().destination, TranscriptExportDestination::Markdown);
-    ASSERT_EQ(sheet->valueLabels().size(), 3);
-    EXPECT_EQ(sheet->valueLabels()[0]->text(), QStringLiteral("Speakers and timestamps"));
-    EXPECT_EQ(sheet->valueLabels()[2]->text(), QStringLiteral("Markdown"));
+    EXPECT_EQ(sheet->panel()->sectionLabel()->text(), QStringLiteral("Transcript with speakers"));
+    EXPECT_TRUE(sheet->panel()->destinationButton(TranscriptExportDestination::Markdown)->isChecked());
 
     // A new selection takes the sheet's place and stays selected.
     ExportSelection other = sheet->selection();

@@ -4,6 +4,7 @@
 #include "window/accountviewcontroller.h"
 
 #include "export/exportselection.h"
+#include "export/exportstoragekeys.h"
 #include "standin/gate.h"
 #include "transcripts/audio/transcriptaudioplayerviewmodel.h"
 #include "transcripts/library/transcriptlistviewmodel.h"

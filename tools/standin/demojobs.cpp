@@ -2,15 +2,16 @@
 
 namespace quendel::standin {
 
-DemoJobs::DemoJobs(int runningPolls)
+DemoJobs::DemoJobs(int runningPolls, QString idPrefix)
     : m_runningPolls(runningPolls)
+    , m_idPrefix(std::move(idPrefix))
 {
 }
 
 Reply DemoJobs::start(nlohmann::json outcome, OnFinish onFinish)
 {
     QMutexLocker lock(&m_mutex);
-    const QString id = QStringLiteral("demo-job-") + QString::number(m_nextID++);
+    const QString id = m_idPrefix + QString::number(m_nextID++);
     m_jobs.insert(id, Job{m_runningPolls, std::move(outcome), std::move(onFinish)});
     return Reply::json(200, {{"code", 201}, {"job_id", id.toStdString()}, {"status", "queued"}});
 }

@@ -18,7 +18,8 @@ public:
     /// Runs once, when the outcome is first served (the service applies a speaker change only then).
     using OnFinish = std::function<void()>;
 
-    explicit DemoJobs(int runningPolls = 2);
+    /// Job ids are `idPrefix` and a number.
+    explicit DemoJobs(int runningPolls = 2, QString idPrefix = QStringLiteral("demo-job-"));
 
     /// Starts a job ending in `outcome` (its "code" says result or failure); answers the first reply.
     Reply start(nlohmann::json outcome, OnFinish onFinish = {});
@@ -35,6 +36,7 @@ private:
     QMutex m_mutex;
     QHash<QString, Job> m_jobs;
     int m_runningPolls;
+    QString m_idPrefix;
     int m_nextID = 1;
 };
 

@@ -3,6 +3,7 @@
 
 #include "standin/chatroutes.h"
 #include "standin/democollections.h"
+#include "standin/demoexports.h"
 #include "standin/demosorting.h"
 #include "standin/demooperations.h"
 #include "standin/demooutputs.h"
@@ -369,7 +370,12 @@ std::shared_ptr<DemoSorting> installDemoLibrary(StandinServer &server, const QDa
     };
     const std::shared_ptr<DemoLibrary> library = DemoLibrary::demo(start);
     installLibraryRoutes(server, library, signedIn);
-    installOperationRoutes(server, std::make_shared<DemoOperations>(library), signedIn);
+    const auto operations = std::make_shared<DemoOperations>(library);
+    installOperationRoutes(server, operations, signedIn);
+    installExportRoutes(server,
+                        std::make_shared<DemoExports>(libraryExportContent(library),
+                                                      [&server] { return server.baseUrl().toString().toUtf8(); }),
+                        [operations](const RecordedRequest &r) { return operations->jobReply(r); }, signedIn);
     // A recording sent in the demo joins this library once it is processed.
     installUploadRoutes(server, std::make_shared<DemoUploads>([library](const nlohmann::json &row) { library->addTranscript(row); }),
                         signedIn);

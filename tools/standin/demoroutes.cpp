@@ -5,6 +5,7 @@
 #include "standin/demoadministration.h"
 #include "standin/demobilling.h"
 #include "standin/democalendar.h"
+#include "standin/demoexports.h"
 #include "standin/demosettings.h"
 #include "standin/demouploads.h"
 
@@ -57,12 +58,6 @@ constexpr FixtureRoute kFixtureRoutes[] = {
     {"POST", "/v1/collection-sorting/{id}/resolve", "sorting_resolution.json"},
     {"GET", "/v1/collection-sorting/settings", "sorting_settings.json"},
     {"PATCH", "/v1/collection-sorting/settings", "sorting_settings.json"},
-    // Export
-    {"POST", "/v1/export/setup-sessions", "export_setup_session.json"},
-    {"GET", "/v1/export/setup-sessions/{id}", "export_setup_session.json"},
-    {"POST", "/v1/export/setup-sessions/{id}/launch", "export_setup_session.json"},
-    {"POST", "/v1/transcript/{id}/export", "export_created.json"},
-    {"GET", "/v1/export/connections", "export_connections.json"},
     {"GET", "/v1/workspaces", "workspaces.json"},
 };
 
@@ -111,6 +106,9 @@ DemoState installDemoRoutes(StandinServer &server)
     installBillingRoutes(server, state.billing, [&server](StandinServer::Handler handler) {
         return requireSignIn(server.oauth(), std::move(handler));
     });
+    installExportRoutes(server, std::make_shared<DemoExports>(fixtureExportContent(), [&server] { return server.baseUrl().toString().toUtf8(); }),
+                        [reply = fixtureReply(QStringLiteral("job.json"))](const RecordedRequest &) { return reply; },
+                        [&server](StandinServer::Handler handler) { return requireSignIn(server.oauth(), std::move(handler)); });
     installAskRoutes(server);
     installChatRoutes(server);
     installCrashReportRoute(server);

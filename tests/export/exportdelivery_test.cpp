@@ -1,0 +1,204 @@
+// Delivering a finished export: the document opens in the browser; a file is read again,
+// downloaded without the service's credentials and saved where the user chose, never at the cost
+// of the file that was there.
+
+#include "exportsheetfixture.h"
+
+#include "export/exportdownload.h"
+#include "standin/gate.h"
+
+#include <QDir>
+#include <QFile>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace quendel::test {
+namespace {
+
+using standin::Gate;
+using standin::Reply;
+using namespace std::chrono_literals;
+
+class ExportDeliveryTest : public ExportSheetTest {
+protected:
+    void SetUp() override
+    {
+        ExportSheetTest::SetUp();
+        QDir(ExportDownload::temporaryFolder()).removeRecursively();
+        chooser.answer = folder.filePath(QStringLiteral("saved.md"));
+    }
+
+    /// A finished export for `destination`, its result held by the sheet.
+    void finishExport(TranscriptExportDestination destination)
+    {
+        ExportSelection selection = summary;
+        selection.destination = destination;
+        openSheet(selection);
+        sheet->performPrimaryAction();
+        if (destination == TranscriptExportDestination::GoogleDocs) {
+            // The user confirms on the setup page in the browser.
+            ASSERT_TRUE(waitUntil([&] { return !opener.opened.isEmpty(); }));
+            ASSERT_EQ(confirmSetupPage(opener.opened.first()), 302);
+        }
+        ASSERT_TRUE(driveUntil([&] { return sheet->result().has_value(); }));
+        server.clearRequests();
+    }
+    /// Presses "Save file…" and waits for the delivery to end.
+    void save()
+    {
+        ASSERT_EQ(sheet->primaryTitle(), QStringLiteral("Save file…"));
+        sheet->performPrimaryAction();
+        ASSERT_TRUE(sheet->isDelivering());
+        ASSERT_TRUE(waitUntil([&] { return !sheet->isDelivering(); }));
+    }
+    QStringList leftoverDownloads() const
+    {
+        return QDir(ExportDownload::temporaryFolder()).entryList(QDir::Files | QDir::Hidden);
+    }
+    std::string address(const char *path) const { return server.baseUrl().toString().toStdString() + path; }
+};
+
+TEST_F(ExportDeliveryTest, ABrowserResultOpensItsDocumentAndSendsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(finishExport(TranscriptExportDestination::GoogleDocs));
+    EXPECT_EQ(sheet->primaryTitle(), QStringLiteral("Open document"));
+    sheet->performPrimaryAction();
+    EXPECT_FALSE(sheet->isDelivering());
+    ASSERT_FALSE(opener.opened.isEmpty());
+    EXPECT_EQ(opener.opened.last(), *sheet->result()->url);
+    processEventsFor(50ms);
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_EQ(sheet->message(), QStringLiteral("Export ready."));
+}
+
+TEST_F(ExportDeliveryTest, AFileIsReadAgainAndDownloadedWithoutTheServicesCredentials)
+{
+    context.organization = QStringLiteral("W-1");
+    ASSERT_NO_FATAL_FAILURE(finishExport(TranscriptExportDestination::Markdown));
+    EXPECT_EQ(sheet->result()->fileName, QStringLiteral("Exports/Weekly product sync.md"));
+    server.on("GET", "/v1/job/{id}",
+              Reply::json(200, {{"status", "complete"}, {"url", address("/fresh/file.md")}, {"file_name", "other.md"}}));
+    server.on("GET", "/fresh/file.md", Reply::text(200, "# Fresh\n", "text/markdown"));
+
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_FALSE(sheet->messageIsError()) << sheet->message().toStdString();
+    EXPECT_EQ(sheet->message(), QStringLiteral("Export ready."));
+    const auto downloads = server.requests("GET", "/fresh/file.md");
+    ASSERT_EQ(downloads.size(), 1);
+    EXPECT_EQ(downloads.first().header("Authorization"), QByteArray());
+    EXPECT_EQ(downloads.first().header("X-Workspace-UUID"), QByteArray());
+    EXPECT_EQ(server.requests("GET", "/v1/job/{id}").first().header("X-Workspace-UUID"), QByteArray("W-1"));
+    EXPECT_EQ(chooser.suggestedNames, QStringList{QStringLiteral("Weekly product sync.md")});
+    EXPECT_EQ(readFile(*chooser.answer), QByteArray("# Fresh\n"));
+    EXPECT_TRUE(leftoverDownloads().isEmpty());
+}
+
+TEST_F(ExportDeliveryTest, TheSuggestedNameIsTheLastPartOfTheHeldFileName)
+{
+    const std::pair<std::optional<QString>, QString> cases[] = {
+        {QStringLiteral("a/b/c.pdf"), QStringLiteral("c.pdf")},
+        {std::nullopt, QStringLiteral("Transcript")},
+        {QStringLiteral("dir/"), QString()},
+        {QStringLiteral("plain.docx"), QStringLiteral("plain.docx")},
+    };
+    for (const auto &[fileName, suggested] : cases) {
+        ExportResult result;
+        result.fileName = fileName;
+        EXPECT_EQ(TranscriptExportSheet::suggestedFileName(result), suggested) << fileName.value_or(QStringLiteral("none")).toStdString();
+    }
+}
+
+TEST_F(ExportDeliveryTest, ADownloadAnsweredOtherThan200FailsAndLeavesNoTemporaryFile)
+{
+    ASSERT_NO_FATAL_FAILURE(finishExport(TranscriptExportDestination::Pdf));
+    for (int status : {201, 304}) {
+        server.on("GET", "/v1/job/{id}", Reply::json(200, {{"status", "complete"}, {"url", address("/odd")}}));
+        server.on("GET", "/odd", Reply::text(status, status == 304 ? QByteArray() : QByteArray("%PDF")));
+        ASSERT_NO_FATAL_FAILURE(save());
+        EXPECT_TRUE(sheet->messageIsError()) << status;
+        EXPECT_EQ(sheet->message(), QStringLiteral("The server returned a response that could not be used.")) << status;
+        EXPECT_TRUE(chooser.suggestedNames.isEmpty());
+        EXPECT_TRUE(leftoverDownloads().isEmpty()) << status;
+    }
+}
+
+TEST_F(ExportDeliveryTest, AFileOutsideTheWebIsNeverRead)
+{
+    ASSERT_NO_FATAL_FAILURE(finishExport(TranscriptExportDestination::Markdown));
+    const QString secret = folder.filePath(QStringLiteral("secret.txt"));
+    QFile file(secret);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("private");
+    file.close();
+    server.on("GET", "/v1/job/{id}", Reply::json(200, {{"status", "complete"}, {"url", QUrl::fromLocalFile(secret).toString().toStdString()}}));
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_TRUE(sheet->messageIsError());
+    EXPECT_EQ(sheet->message(), QStringLiteral("The server returned a response that could not be used."));
+    EXPECT_TRUE(chooser.suggestedNames.isEmpty());
+    EXPECT_FALSE(QFile::exists(*chooser.answer));
+}
+
+TEST_F(ExportDeliveryTest, SavingOverAFileReplacesItAndAFailedWriteLeavesItAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(finishExport(TranscriptExportDestination::Markdown));
+    const QByteArray earlier = QByteArray("earlier notes, kept by the user\n").repeated(4);
+    {
+        QFile file(*chooser.answer);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+    // The disk fills up between the choice and the write.
+    rlimit original{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &original), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    chooser.afterChoice = [] {
+        rlimit tiny{8, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &tiny);
+    };
+    save();
+    setrlimit(RLIMIT_FSIZE, &original);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(sheet->messageIsError());
+    EXPECT_TRUE(sheet->message().contains(QStringLiteral("saved.md"))) << sheet->message().toStdString();
+    EXPECT_EQ(readFile(*chooser.answer), earlier);
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("saved.md*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("saved.md")});
+
+    chooser.afterChoice = nullptr;
+    save();
+    EXPECT_FALSE(sheet->messageIsError()) << sheet->message().toStdString();
+    EXPECT_TRUE(readFile(*chooser.answer).startsWith("# Weekly product sync\n\n## Summary\n\n"));
+    EXPECT_TRUE(leftoverDownloads().isEmpty());
+}
+
+TEST_F(ExportDeliveryTest, CancellingTheChooserShowsNothingAndLeavesNoTemporaryFile)
+{
+    ASSERT_NO_FATAL_FAILURE(finishExport(TranscriptExportDestination::Docx));
+    chooser.answer.reset();
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_EQ(sheet->message(), QStringLiteral("Export ready."));
+    EXPECT_FALSE(sheet->messageIsError());
+    EXPECT_EQ(chooser.suggestedNames, QStringList{QStringLiteral("Weekly product sync.docx")});
+    EXPECT_TRUE(leftoverDownloads().isEmpty());
+}
+
+TEST_F(ExportDeliveryTest, ASecondPressDuringADeliverySendsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(finishExport(TranscriptExportDestination::Pdf));
+    auto gate = std::make_shared<Gate>();
+    server.on("GET", "/slow.pdf", Reply::text(200, "%PDF-1.4").heldBy(gate));
+    server.on("GET", "/v1/job/{id}", Reply::json(200, {{"status", "complete"}, {"url", address("/slow.pdf")}}));
+    sheet->performPrimaryAction();
+    ASSERT_TRUE(gate->waitUntilHeld(1));
+    EXPECT_FALSE(sheet->canPerformPrimaryAction());
+    sheet->performPrimaryAction();
+    sheet->deliverResult(*sheet->result());
+    processEventsFor(100ms);
+    EXPECT_EQ(server.requestCount(), 2);
+    gate->release();
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isDelivering(); }));
+    EXPECT_EQ(readFile(*chooser.answer), QByteArray("%PDF-1.4"));
+}
+
+} // namespace
+} // namespace quendel::test

@@ -1,0 +1,259 @@
+// Exporting a transcript the user's way, in the running application against the stand-in's demo:
+// the reader header's Share and More menus and the library row's context menu open the export
+// sheet; a Markdown export is saved where the user chose in the file dialog; a Google Docs export
+// is confirmed on its setup page in the browser and comes back through the completion link; an
+// export under way survives a restart. Under a real X server the sheet is photographed.
+
+#include "shelljourney.h"
+
+#include "app/mainwindow.h"
+#include "app/quendelapp.h"
+#include "export/exportdestinationbutton.h"
+#include "export/transcriptexportpanel.h"
+#include "export/transcriptexportsheet.h"
+#include "screenshotfolder.h"
+#include "standin/reply.h"
+#include "testsupport.h"
+#include "transcripts/library/transcriptlistviewmodel.h"
+#include "transcripts/librarypanel/librarypanel.h"
+#include "transcripts/librarypanel/librarypanelview.h"
+#include "ui/design/theme.h"
+#include "ui/design/workspaceactionbutton.h"
+#include "window/accountview.h"
+#include "window/accountviewcontroller.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+
+namespace quendel::test {
+namespace {
+
+class ExportJourney : public ShellJourney {
+protected:
+    TranscriptListViewModel &list() { return accountView()->controller()->transcriptsModel(); }
+
+    /// Clicks the library's first row and waits until its transcript can be shared.
+    void openFirstTranscript()
+    {
+        auto *rows = accountView()->findChild<LibraryPanelView *>();
+        ASSERT_NE(rows, nullptr);
+        rows->setCurrentIndex(rows->model()->index(0, 0));
+        accountView()->libraryPanel()->selectTranscript(list().transcripts().first());
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget *share = visibleWidget(QStringLiteral("HeaderShareButton"));
+            return list().selectedTranscriptDetail().has_value() && share && share->isEnabled();
+        }));
+    }
+
+    TranscriptExportSheet *sheet() const
+    {
+        return qobject_cast<TranscriptExportSheet *>(visibleWindow(QStringLiteral("TranscriptExportSheet")));
+    }
+
+    /// Waits for the sheet and its start-up work.
+    TranscriptExportSheet *waitForSheet()
+    {
+        TranscriptExportSheet *shown = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (shown = sheet()) && shown->isPrepared(); }));
+        return shown;
+    }
+
+    /// Chooses `destination` in the "Export" submenu of `menu`.
+    static void exportFrom(QMenu *menu, TranscriptExportDestination destination)
+    {
+        ASSERT_NE(menu, nullptr);
+        Q_EMIT menu->aboutToShow();
+        QAction *exports = menu->findChild<QAction *>(QStringLiteral("export"));
+        ASSERT_NE(exports, nullptr);
+        ASSERT_NE(exports->menu(), nullptr);
+        QAction *entry = exports->menu()->findChild<QAction *>(transcriptExportDestinationRawValue(destination));
+        ASSERT_NE(entry, nullptr);
+        entry->trigger();
+        menu->close();
+    }
+
+    void clickPrimary(TranscriptExportSheet *shown)
+    {
+        WorkspaceActionButton *primary = shown->panel()->primaryButton();
+        ASSERT_TRUE(primary->isVisible() && primary->isEnabled()) << primary->text().toStdString();
+        QTest::mouseClick(primary, Qt::LeftButton);
+    }
+
+    /// Confirms on the setup page as the user does in the browser; the page sends the browser on
+    /// to the completion link, which the second launch forwards to this instance.
+    void confirmInBrowser(const QUrl &page)
+    {
+        QNetworkAccessManager browser;
+        QNetworkRequest request(QUrl(page.toString() + QStringLiteral("/confirm")));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply *reply = browser.post(request, QByteArray());
+        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        const QUrl next = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        delete reply;
+        ASSERT_EQ(next, QUrl(QStringLiteral("quendel-export://complete")));
+        app().handleActivation({next.toString()});
+    }
+
+    void photograph(QWidget *shown, const QString &name)
+    {
+        processEventsFor(300ms);
+        EXPECT_TRUE(shown->grab().save(screenshotFolder() + QStringLiteral("/journey-export-") + name + QStringLiteral(".png")));
+    }
+
+    /// The exports the stand-in started, by destination.
+    QStringList postedDestinations()
+    {
+        QStringList destinations;
+        for (const auto &request : server().requests("POST", "/v1/transcript/{id}/export"))
+            destinations << QString::fromStdString(request.jsonBody()["destination"].get<std::string>());
+        return destinations;
+    }
+};
+
+TEST_F(ExportJourney, ShareAndTheMoreMenuOpenTheSheetAndAMarkdownFileIsSavedWhereTheUserChose)
+{
+    ASSERT_NO_FATAL_FAILURE(openFirstTranscript());
+    click(QStringLiteral("HeaderShareButton"));
+    TranscriptExportSheet *shown = waitForSheet();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->panel()->destinationButton(TranscriptExportDestination::Pdf)->isChecked());
+    EXPECT_EQ(shown->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(shown->findChildren<QLabel *>(QStringLiteral("exportUnavailable")).isEmpty());
+    QTest::mouseClick(shown->panel()->secondaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
+
+    auto *more = qobject_cast<QToolButton *>(visibleWidget(QStringLiteral("HeaderMoreButton")));
+    ASSERT_NE(more, nullptr);
+    ASSERT_NO_FATAL_FAILURE(exportFrom(more->menu(), TranscriptExportDestination::Markdown));
+    shown = waitForSheet();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->destination(), TranscriptExportDestination::Markdown);
+    ASSERT_NO_FATAL_FAILURE(clickPrimary(shown));
+    ASSERT_TRUE(waitUntil([&] { return shown->message() == QStringLiteral("Export ready."); }, 30s));
+    EXPECT_EQ(postedDestinations(), QStringList{QStringLiteral("markdown")});
+    EXPECT_EQ(shown->panel()->primaryButton()->text(), QStringLiteral("Save file…"));
+
+    QTemporaryDir folder;
+    ASSERT_NO_FATAL_FAILURE(clickPrimary(shown));
+    QFileDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = qobject_cast<QFileDialog *>(visibleWidget(QStringLiteral("exportSaveDialog")))); }));
+    EXPECT_TRUE(dialog->selectedFiles().value(0).endsWith(QStringLiteral(".md")));
+    dialog->setDirectory(folder.path());
+    dialog->selectFile(QStringLiteral("sync.md"));
+    const QString chosen = dialog->selectedFiles().value(0);
+    // The user presses Save.
+    static_cast<QDialog *>(dialog)->accept();
+    ASSERT_TRUE(waitUntil([&] { return !shown->isDelivering(); }));
+    EXPECT_FALSE(shown->messageIsError()) << shown->message().toStdString();
+    EXPECT_TRUE(chosen.startsWith(folder.path()));
+    EXPECT_TRUE(readFile(chosen).startsWith("# Weekly product sync\n\n## ")) << readFile(chosen).toStdString();
+    EXPECT_EQ(server().requests("GET", "/export-files/{job}/{name}").size(), 1);
+}
+
+TEST_F(ExportJourney, AGoogleDocsExportFromTheLibraryRowIsConfirmedInTheBrowserAndOpens)
+{
+    auto *rows = accountView()->findChild<LibraryPanelView *>();
+    ASSERT_NE(rows, nullptr);
+    const QRect row = rows->visualRect(rows->model()->index(0, 0));
+    QContextMenuEvent request(QContextMenuEvent::Mouse, row.center(), rows->viewport()->mapToGlobal(row.center()));
+    QCoreApplication::sendEvent(rows->viewport(), &request);
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }));
+    ASSERT_NO_FATAL_FAILURE(exportFrom(menu, TranscriptExportDestination::GoogleDocs));
+
+    TranscriptExportSheet *shown = waitForSheet();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !shown->panel()->connectionLines().isEmpty() && shown->connections().size() == 2; }));
+    EXPECT_EQ(shown->panel()->connectionLines().first(), QStringLiteral("ada@example.invalid"));
+    EXPECT_EQ(shown->panel()->primaryButton()->text(), QStringLiteral("Continue"));
+    const int opened = browser().opened;
+    ASSERT_NO_FATAL_FAILURE(clickPrimary(shown));
+    ASSERT_TRUE(waitUntil([&] { return browser().opened == opened + 1; }));
+    const QUrl page = browser().addresses.last();
+    EXPECT_TRUE(page.path().startsWith(QStringLiteral("/export-setup/")));
+    EXPECT_EQ(shown->panel()->primaryButton()->text(), QStringLiteral("Continue in browser"));
+    EXPECT_EQ(shown->message(), QStringLiteral("Choose a location and confirm the export in your browser."));
+
+    ASSERT_NO_FATAL_FAILURE(confirmInBrowser(page));
+    ASSERT_TRUE(waitUntil([&] { return shown->message() == QStringLiteral("Export ready."); }, 30s));
+    EXPECT_EQ(shown->panel()->primaryButton()->text(), QStringLiteral("Open document"));
+    ASSERT_NO_FATAL_FAILURE(clickPrimary(shown));
+    ASSERT_TRUE(waitUntil([&] { return browser().opened == opened + 2; }));
+    EXPECT_TRUE(browser().addresses.last().path().startsWith(QStringLiteral("/export-documents/")));
+    EXPECT_EQ(server().requests("POST", "/v1/export/setup-sessions").size(), 1);
+}
+
+TEST_F(ExportJourney, AnExportUnderWayIsOfferedAgainAfterARestartAndFinishes)
+{
+    // The service stumbles on the job: the export stays under way.
+    const auto failing = server().on("GET", "/v1/job/{id}", standin::Reply::json(503, {{"message", "Busy, try later"}}));
+    ASSERT_NO_FATAL_FAILURE(openFirstTranscript());
+    click(QStringLiteral("HeaderShareButton"));
+    TranscriptExportSheet *shown = waitForSheet();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NO_FATAL_FAILURE(clickPrimary(shown));
+    ASSERT_TRUE(waitUntil([&] { return shown->message() == QStringLiteral("Busy, try later"); }));
+    EXPECT_EQ(shown->panel()->primaryButton()->text(), QStringLiteral("Resume export"));
+    EXPECT_EQ(shown->panel()->secondaryButton()->text(), QStringLiteral("Close"));
+    server().removeRoute(failing);
+
+    ASSERT_NO_FATAL_FAILURE(restartApplication());
+    shown = waitForSheet();
+    ASSERT_NE(shown, nullptr) << "the window offers the export again by itself";
+    EXPECT_EQ(shown->destination(), TranscriptExportDestination::Pdf);
+    ASSERT_TRUE(waitUntil([&] { return shown->message() == QStringLiteral("Export ready."); }, 30s));
+    EXPECT_EQ(postedDestinations(), QStringList{QStringLiteral("pdf")}) << "resumed, not submitted again";
+    QTest::mouseClick(shown->panel()->secondaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
+
+    // Nothing is offered at the next start.
+    ASSERT_NO_FATAL_FAILURE(restartApplication());
+    processEventsFor(1s);
+    EXPECT_EQ(sheet(), nullptr);
+}
+
+TEST_F(ExportJourney, ExportSheetScreenshots)
+{
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        GTEST_SKIP() << "photographed under a real X server (journey_screens)";
+    AppearanceProvider &appearance = Theme::shared().appearance();
+    for (const ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+        const QString suffix = scheme == ColorScheme::Dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        appearance.setColorScheme(scheme);
+        ASSERT_NO_FATAL_FAILURE(openFirstTranscript());
+        auto *more = qobject_cast<QToolButton *>(visibleWidget(QStringLiteral("HeaderMoreButton")));
+        ASSERT_NE(more, nullptr);
+        ASSERT_NO_FATAL_FAILURE(exportFrom(more->menu(), TranscriptExportDestination::GoogleDocs));
+        TranscriptExportSheet *shown = waitForSheet();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return shown->connections().size() == 2; }));
+        photograph(shown, QStringLiteral("choosing") + suffix);
+        ASSERT_NO_FATAL_FAILURE(clickPrimary(shown));
+        ASSERT_TRUE(waitUntil([&] { return shown->setupURL().has_value(); }));
+        photograph(shown, QStringLiteral("browser") + suffix);
+        ASSERT_NO_FATAL_FAILURE(confirmInBrowser(*shown->setupURL()));
+        ASSERT_TRUE(waitUntil([&] { return shown->result().has_value(); }, 30s));
+        photograph(shown, QStringLiteral("complete") + suffix);
+        // The window with the sheet over it.
+        const QRect area = app().mainWindow()->frameGeometry();
+        EXPECT_TRUE(app().mainWindow()->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                        .save(screenshotFolder() + QStringLiteral("/journey-export-window") + suffix + QStringLiteral(".png")));
+        QTest::mouseClick(shown->panel()->secondaryButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
+    }
+    appearance.setColorScheme(std::nullopt);
+}
+
+} // namespace
+} // namespace quendel::test
