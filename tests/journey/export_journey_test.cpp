@@ -16,6 +16,7 @@
 #include "testsupport.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/librarypanel/librarypanel.h"
+#include "transcripts/librarypanel/librarypanelmodel.h"
 #include "transcripts/librarypanel/librarypanelview.h"
 #include "ui/design/theme.h"
 #include "ui/design/workspaceactionbutton.h"
@@ -165,7 +166,11 @@ TEST_F(ExportJourney, AGoogleDocsExportFromTheLibraryRowIsConfirmedInTheBrowserA
 {
     auto *rows = accountView()->findChild<LibraryPanelView *>();
     ASSERT_NE(rows, nullptr);
-    const QRect row = rows->visualRect(rows->model()->index(0, 0));
+    // The first transcript's row: the list starts with section headings, which have no menu.
+    const int transcriptRow = static_cast<LibraryPanelModel *>(rows->model())->rowOf(LibraryPanelItemKind::TranscriptRow);
+    ASSERT_GE(transcriptRow, 0);
+    rows->scrollTo(rows->model()->index(transcriptRow, 0));
+    const QRect row = rows->visualRect(rows->model()->index(transcriptRow, 0));
     QContextMenuEvent request(QContextMenuEvent::Mouse, row.center(), rows->viewport()->mapToGlobal(row.center()));
     QCoreApplication::sendEvent(rows->viewport(), &request);
     QMenu *menu = nullptr;

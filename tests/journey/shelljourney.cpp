@@ -6,6 +6,7 @@
 #include "session/authmanager.h"
 #include "session/views/authrootview.h"
 #include "session/views/loginview.h"
+#include "session/workspacestore.h"
 #include "settings/settingswindow.h"
 #include "settings/settingswindowcontroller.h"
 #include "standin/demoroutes.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 
 namespace quendel::test {
@@ -45,6 +47,11 @@ void ShellJourney::SetUp()
     // The stand-in's payment pages are the demo's checkout and billing portal.
     qputenv("QUENDEL_BILLING_LINK_HOSTS", "127.0.0.1");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open");
+    // Each journey starts in the personal workspace, whichever one an earlier journey chose.
+    QSettings settings;
+    for (const QString &key : settings.allKeys())
+        if (key.startsWith(QLatin1String(WorkspaceStore::selectionKeyPrefix)) || key == QLatin1String(WorkspaceStore::legacySelectionKey))
+            settings.remove(key);
     ASSERT_NO_FATAL_FAILURE(startApplication());
 }
 

@@ -11,7 +11,7 @@ using quendel::test::fetch;
 
 namespace {
 
-// The program as scripts/run starts it: it announces its address on stdout and keeps serving.
+// The program as scripts/run starts it: it announces its address first on stdout and keeps serving.
 TEST(StandinProgram, DemoModeAnnouncesItsAddressAndServes)
 {
     QProcess program;
@@ -23,7 +23,7 @@ TEST(StandinProgram, DemoModeAnnouncesItsAddressAndServes)
         return output.contains('\n');
     }));
     const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("^Listening on (http://127\\.0\\.0\\.1:[0-9]+)\n$")).match(QString::fromUtf8(output));
+        QRegularExpression(QStringLiteral("^Listening on (http://127\\.0\\.0\\.1:[0-9]+)\n")).match(QString::fromUtf8(output));
     ASSERT_TRUE(match.hasMatch()) << output.constData();
     const QUrl base(match.captured(1));
 

@@ -14,6 +14,7 @@
 #include "standin/gate.h"
 #include "ui/navigation/workspacecommands.h"
 #include "ui/navigation/workspaceshellstate.h"
+#include "transcripts/readerpane/transcriptreaderstate.h"
 #include "window/accountviewcontroller.h"
 #include "window/transcriptreadercolumn.h"
 #include "windowfixture.h"
@@ -175,13 +176,18 @@ TEST_F(AccountViewTest, DislikeAsksWhatCouldBeBetterAndSendsTheRatingWithTheText
     ASSERT_TRUE(waitUntil([&] { return view->controller()->hasLoadedDetail(); }));
     ReaderContentActions *actions = view->readerColumn()->pane()->contentActions();
     ASSERT_TRUE(waitUntil([&] { return actions->dislikeButton()->isVisible() && actions->dislikeButton()->isEnabled(); }));
+    // The rating is about what the reader shows once the transcript's utterances are in.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto target = view->controller()->readerState().selectedContentTarget();
+        return target && target->type == QStringLiteral("utterances");
+    }));
 
     actions->dislikeButton()->click();
     TranscriptFeedbackSheet *sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (sheet = view->window()->findChild<TranscriptFeedbackSheet *>()) != nullptr; }));
     ASSERT_TRUE(view->controller()->state().transcriptFeedbackDraft().has_value());
-    EXPECT_EQ(view->controller()->state().transcriptFeedbackDraft()->type, QStringLiteral("formatted_text"));
-    EXPECT_EQ(sheet->subtitleLabel()->text(), QStringLiteral("Share feedback about this transcript."));
+    EXPECT_EQ(view->controller()->state().transcriptFeedbackDraft()->type, QStringLiteral("utterances"));
+    EXPECT_EQ(sheet->subtitleLabel()->text(), QStringLiteral("Share feedback about these utterances."));
     sheet->textEdit()->setPlainText(QStringLiteral("  The speakers are mixed up.  "));
     sheet->submit();
     ASSERT_TRUE(waitUntil([&] { return !server.requests("POST", "/v1/rate").isEmpty(); }));

@@ -71,9 +71,10 @@ TEST_F(DemoRoutesTest, CollectionUploadAccountAndExportOperationsDecodeTheDemoAn
 
     const ExportSubmission submission{QStringLiteral("macos"), QStringLiteral("t"), TranscriptExportDestination::GoogleDocs,
                                       QStringLiteral("transcript"), QStringLiteral("en"), QStringLiteral("r")};
-    EXPECT_NO_THROW(await(createExportSetupSession(*client, submission)));
-    EXPECT_NO_THROW(await(launchExportSetupSession(*client, QStringLiteral("s"))));
-    EXPECT_NO_THROW(await(fetchExportSetupSession(*client, QStringLiteral("s"))));
+    ExportSetupState session;
+    EXPECT_NO_THROW(session = await(createExportSetupSession(*client, submission)));
+    EXPECT_NO_THROW(await(launchExportSetupSession(*client, session.id)));
+    EXPECT_NO_THROW(await(fetchExportSetupSession(*client, session.id)));
     EXPECT_NO_THROW(await(createTranscriptExport(*client, submission)));
     EXPECT_EQ(await(fetchExportJob(*client, QStringLiteral("j"))).status, QStringLiteral("completed"));
     EXPECT_EQ(await(fetchExportConnections(*client)).connections.size(), 2);
