@@ -246,6 +246,8 @@ TEST_F(SettingsJourney, SettingsPanesScreenshot)
 {
     if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
         GTEST_SKIP() << "photographed under a real X server (journey_screens)";
+    // The look the application's main installs: its style, font and the palette that follows the scheme.
+    Theme::shared().applyToApplication();
     QuendelSettingsView *view = openSettings();
     ASSERT_NE(view, nullptr);
     AppearanceProvider &appearance = Theme::shared().appearance();
