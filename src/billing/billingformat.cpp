@@ -1,6 +1,7 @@
 #include "billing/billingformat.h"
 
 #include "api/models/billingplan.h"
+#include "core/icutext.h"
 #include "core/localizedtext.h"
 
 #include <QDateTime>
@@ -13,54 +14,35 @@
 
 namespace quendel::billingformat {
 
-namespace {
-
-icu::Locale icuLocale(const QLocale &locale)
-{
-    return icu::Locale(locale.name().toUtf8().constData());
-}
-
-icu::UnicodeString toUnicode(const QString &text)
-{
-    return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
-}
-
-QString fromUnicode(const icu::UnicodeString &text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
-
-} // namespace
-
 QString currency(double amount, const QString &currencyCode, const QLocale &locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createCurrencyInstance(icuLocale(locale), status));
-    icu::UnicodeString code = toUnicode(currencyCode);
+    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createCurrencyInstance(icutext::icuLocale(locale), status));
+    icu::UnicodeString code = icutext::toIcu(currencyCode);
     if (U_SUCCESS(status) && format)
         format->setCurrency(code.getTerminatedBuffer(), status);
     if (U_FAILURE(status) || !format)
         return QString::number(amount, 'f', 2) + QLatin1Char(' ') + currencyCode;
     icu::UnicodeString result;
     format->format(amount, result);
-    return fromUnicode(result);
+    return icutext::fromIcu(result);
 }
 
 QString abbreviatedDate(double secondsSince1970, const QLocale &locale)
 {
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icuLocale(locale)));
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icutext::icuLocale(locale)));
     if (!format)
         return locale.toString(QDateTime::fromMSecsSinceEpoch(qint64(secondsSince1970 * 1000)).date(), QLocale::ShortFormat);
     icu::UnicodeString result;
     format->format(UDate(secondsSince1970 * 1000.0), result);
-    return fromUnicode(result);
+    return icutext::fromIcu(result);
 }
 
 QString capitalizedWords(const QString &text, const QLocale &locale)
 {
-    icu::UnicodeString unicode = toUnicode(text);
-    unicode.toTitle(nullptr, icuLocale(locale));
-    return fromUnicode(unicode);
+    icu::UnicodeString unicode = icutext::toIcu(text);
+    unicode.toTitle(nullptr, icutext::icuLocale(locale));
+    return icutext::fromIcu(unicode);
 }
 
 QString priceText(const BillingPlan &plan, const QString &currencyCode, const QString &interval, const QLocale &locale)

@@ -1,5 +1,6 @@
 #include "export/exportsection.h"
 
+#include "core/icutext.h"
 #include "core/localizedtext.h"
 
 #include <unicode/locid.h>
@@ -31,7 +32,7 @@ QString exportLanguageName(const QString &code, const QLocale &locale)
         return code;
     icu::UnicodeString name;
     language.getDisplayName(display, name);
-    const QString text = QString(reinterpret_cast<const QChar *>(name.getBuffer()), name.length());
+    const QString text = icutext::fromIcu(name);
     // ICU falls back to the code's own letters for a language it has no name for.
     const QString bare = QString::fromLatin1(language.getBaseName()).replace(u'_', u'-');
     if (text.isEmpty() || text.compare(code, Qt::CaseInsensitive) == 0 || text.compare(bare, Qt::CaseInsensitive) == 0

@@ -1,5 +1,7 @@
 #include "settings/applanguage.h"
 
+#include "core/icutext.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <unicode/locid.h>
@@ -8,11 +10,6 @@
 namespace quendel {
 
 namespace {
-
-QString fromUnicodeString(const icu::UnicodeString &text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
 
 // Each word starts with a capital in the locale's rules; the other letters stay as named.
 QString capitalisedWords(const QString &text, const QLocale &locale)
@@ -39,7 +36,7 @@ QString appLanguageDisplayName(const QString &translationLanguage, const QLocale
     const icu::Locale current(locale.name().toUtf8().constData());
     icu::UnicodeString display;
     named.getDisplayName(current, display);
-    QString name = fromUnicodeString(display);
+    QString name = icutext::fromIcu(display);
     if (display.isBogus() || name.isEmpty())
         name = code;
     return capitalisedWords(name, locale);

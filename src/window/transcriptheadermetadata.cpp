@@ -1,5 +1,6 @@
 #include "window/transcriptheadermetadata.h"
 
+#include "core/icutext.h"
 #include "core/localizedtext.h"
 #include "window/transcriptheadercontent.h"
 
@@ -14,29 +15,10 @@
 
 namespace quendel {
 
-namespace {
-
-icu::Locale icuLocale(const QLocale &locale)
-{
-    return icu::Locale(locale.name().toUtf8().constData());
-}
-
-icu::UnicodeString icuString(const QString &text)
-{
-    return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
-}
-
-QString qtString(const icu::UnicodeString &text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
-
-} // namespace
-
 QString transcriptHeaderDateText(const QDateTime &moment, const QLocale &locale, const QTimeZone &zone)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale where = icuLocale(locale);
+    const icu::Locale where = icutext::icuLocale(locale);
     std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(where, status));
     if (U_FAILURE(status))
         return locale.toString(moment.toTimeZone(zone), QLocale::ShortFormat);
@@ -45,10 +27,10 @@ QString transcriptHeaderDateText(const QDateTime &moment, const QLocale &locale,
     icu::SimpleDateFormat format(pattern, where, status);
     if (U_FAILURE(status))
         return locale.toString(moment.toTimeZone(zone), QLocale::ShortFormat);
-    format.adoptTimeZone(icu::TimeZone::createTimeZone(icuString(QString::fromUtf8(zone.id()))));
+    format.adoptTimeZone(icu::TimeZone::createTimeZone(icutext::toIcu(QString::fromUtf8(zone.id()))));
     icu::UnicodeString text;
     format.format(UDate(moment.toMSecsSinceEpoch()), text);
-    return qtString(text);
+    return icutext::fromIcu(text);
 }
 
 QString transcriptHeaderDurationText(qint64 seconds, const QLocale &locale)
@@ -65,13 +47,13 @@ QString transcriptHeaderDurationText(qint64 seconds, const QLocale &locale)
             continue;
         measures.emplace_back(icu::Formattable(int64_t(parts[index])), units[index](status), status);
     }
-    icu::MeasureFormat format(icuLocale(locale), UMEASFMT_WIDTH_SHORT, status);
+    icu::MeasureFormat format(icutext::icuLocale(locale), UMEASFMT_WIDTH_SHORT, status);
     icu::UnicodeString text;
     icu::FieldPosition position;
     format.formatMeasures(measures.data(), int32_t(measures.size()), text, position, status);
     if (U_FAILURE(status))
         return QString::number(seconds);
-    return qtString(text);
+    return icutext::fromIcu(text);
 }
 
 TranscriptHeaderMetadata TranscriptHeaderMetadata::of(const TranscriptDetail &detail,

@@ -1,5 +1,7 @@
 #include "workspaceadmin/admindatetext.h"
 
+#include "core/icutext.h"
+
 #include <QLocale>
 #include <memory>
 #include <unicode/datefmt.h>
@@ -10,7 +12,7 @@ namespace quendel {
 
 QString adminDateText(double seconds, bool withTime)
 {
-    const icu::Locale where(QLocale().name().toUtf8().constData());
+    const icu::Locale where = icutext::icuLocale(QLocale());
     std::unique_ptr<icu::DateFormat> format(
         withTime ? icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, where)
                  : icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, where));
@@ -18,7 +20,7 @@ QString adminDateText(double seconds, bool withTime)
         return {};
     icu::UnicodeString text;
     format->format(UDate(seconds * 1000.0), text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    return icutext::fromIcu(text);
 }
 
 } // namespace quendel

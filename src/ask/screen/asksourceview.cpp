@@ -8,6 +8,7 @@
 #include "core/applog.h"
 #include "core/error.h"
 #include "core/localizedtext.h"
+#include "core/secureaddress.h"
 #include "markdown/transcriptmarkdownview.h"
 #include "transcripts/audio/authenticatedtranscriptaudioresourceloader.h"
 #include "transcripts/audio/transcriptaudiorelay.h"
@@ -21,7 +22,6 @@
 #include <QAudioOutput>
 #include <QDateTime>
 #include <QGuiApplication>
-#include <QHostAddress>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -61,14 +61,6 @@ QWidget *sectionLabel(const QString &title, const QString &symbol, QWidget *pare
     row->addStretch(1);
     box->setAccessibleName(title);
     return box;
-}
-
-/// The user's token goes only over https, or to this machine.
-bool mayCarryToken(const QUrl &address)
-{
-    if (address.scheme() == QLatin1String("https"))
-        return true;
-    return address.scheme() == QLatin1String("http") && QHostAddress(address.host()).isLoopback();
 }
 
 std::optional<QSize> availableArea(QWidget *parent)
@@ -331,7 +323,7 @@ void AskSourceView::preparePlayer()
 QCoro::Task<void> AskSourceView::startPlayer(QUrl address, quint64 generation)
 {
     const QPointer<AskSourceView> self(this);
-    if (!m_audioClient || !mayCarryToken(address)) {
+    if (!m_audioClient || !isSecureOrLoopbackAddress(address)) {
         showPlayerFailure();
         co_return;
     }

@@ -1,5 +1,7 @@
 #include "calendar/capture/calendardateformats.h"
 
+#include "core/icutext.h"
+
 #include <QHash>
 #include <QLocale>
 #include <QTimeZone>
@@ -12,16 +14,6 @@ namespace quendel::CalendarDateFormats {
 
 namespace {
 
-icu::UnicodeString icuString(const QString &text)
-{
-    return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
-}
-
-QString qtString(const icu::UnicodeString &text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
-
 /// The pattern of `skeleton` in `localeName`; patterns are kept per locale and skeleton because
 /// building a pattern generator costs far more than formatting (an agenda formats hundreds).
 icu::UnicodeString bestPattern(const QString &localeName, const QString &skeleton)
@@ -29,16 +21,16 @@ icu::UnicodeString bestPattern(const QString &localeName, const QString &skeleto
     thread_local QHash<QString, QString> patterns;
     const QString key = localeName + QLatin1Char('|') + skeleton;
     if (const auto found = patterns.constFind(key); found != patterns.constEnd())
-        return icuString(*found);
+        return icutext::toIcu(*found);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(icu::Locale(localeName.toUtf8().constData()), status));
     if (U_FAILURE(status))
-        return icuString(skeleton);
-    const icu::UnicodeString pattern = generator->getBestPattern(icuString(skeleton), status);
+        return icutext::toIcu(skeleton);
+    const icu::UnicodeString pattern = generator->getBestPattern(icutext::toIcu(skeleton), status);
     if (U_FAILURE(status))
-        return icuString(skeleton);
-    patterns.insert(key, qtString(pattern));
+        return icutext::toIcu(skeleton);
+    patterns.insert(key, icutext::fromIcu(pattern));
     return pattern;
 }
 
@@ -51,10 +43,10 @@ QString formatted(const QDateTime &moment, const QString &skeleton)
     icu::SimpleDateFormat format(bestPattern(localeName, skeleton), icu::Locale(localeName.toUtf8().constData()), status);
     if (U_FAILURE(status))
         return QLocale().toString(moment.toLocalTime(), QLocale::ShortFormat);
-    format.adoptTimeZone(icu::TimeZone::createTimeZone(icuString(QString::fromUtf8(QTimeZone::systemTimeZoneId()))));
+    format.adoptTimeZone(icu::TimeZone::createTimeZone(icutext::toIcu(QString::fromUtf8(QTimeZone::systemTimeZoneId()))));
     icu::UnicodeString text;
     format.format(UDate(moment.toMSecsSinceEpoch()), text);
-    return qtString(text);
+    return icutext::fromIcu(text);
 }
 
 QString shortTime(const QDateTime &moment)
