@@ -7,20 +7,30 @@
 #include <chrono>
 #include <stdexcept>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quendel::test {
 
 /// Hands out "token-N" after an event-loop turn; each refresh makes N one higher. A test can hold
-/// token requests, make refreshes fail, and run code while a refresh is under way.
+/// token requests, make refreshes fail, and run code while a refresh is under way. A request still
+/// waiting when its test ends (and the provider with it) ends with a cancellation on a later turn.
 class FakeTokenProvider : public AccessTokenProviding {
 public:
+    FakeTokenProvider() = default;
+    FakeTokenProvider(const FakeTokenProvider &) = delete;
+    FakeTokenProvider &operator=(const FakeTokenProvider &) = delete;
+    ~FakeTokenProvider() override { *m_alive = false; }
+
     QCoro::Task<QString> validAccessToken() override
     {
         ++tokenRequests;
+        const std::shared_ptr<const bool> alive = m_alive;
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        while (holdTokens)
+        while (*alive && holdTokens)
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        if (!*alive)
+            throw CancellationError();
         co_return currentToken();
     }
 
@@ -28,7 +38,10 @@ public:
     {
         ++refreshes;
         lastRefreshWasForced = force;
+        const std::shared_ptr<const bool> alive = m_alive;
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!*alive)
+            throw CancellationError();
         if (duringRefresh)
             duringRefresh();
         if (failRefresh)
@@ -51,6 +64,9 @@ public:
     bool holdTokens = false;
     bool failRefresh = false;
     std::function<void()> duringRefresh;
+
+private:
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace quendel::test
