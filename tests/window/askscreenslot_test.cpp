@@ -15,6 +15,8 @@
 #include "windowfixture.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -118,7 +120,7 @@ TEST_F(AskScreenSlotTest, ACitationOfTheSelectedWorkspaceOpensInTheReaderAndOneO
     EXPECT_EQ(view->askScreen(), nullptr);
 }
 
-TEST_F(AskScreenSlotTest, ACitedSourceFetchesItsAudioWithTheUsersToken)
+TEST_F(AskScreenSlotTest, ACitedSourceFetchesItsAudioWithTheUsersTokenIntoAPrivateCopy)
 {
     serveRealAudio(8);
     const QByteArray audioPath = "/audio/f-1.ogg";
@@ -137,7 +139,16 @@ TEST_F(AskScreenSlotTest, ACitedSourceFetchesItsAudioWithTheUsersToken)
     ASSERT_FALSE(audioRequests.isEmpty());
     for (const auto &request : audioRequests)
         EXPECT_EQ(request.header("Authorization"), "Bearer " + tokens.currentToken().toUtf8());
+
+    QMediaPlayer *player = sheet->player();
+    ASSERT_NE(player, nullptr);
+
+    const QString copy = player->source().toLocalFile();
+    ASSERT_FALSE(copy.isEmpty()) << "the player plays a downloaded copy";
+    EXPECT_EQ(QFileInfo(copy).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions()) << "the copy is the user's alone";
     sheet->reject();
+    EXPECT_FALSE(QFileInfo::exists(copy)) << "closing the sheet removes the copy";
     processEventsFor(std::chrono::milliseconds(20));
 }
 

@@ -151,7 +151,8 @@ QString storeAudioFile(const QByteArray &bytes, const QString &trimmedID)
     const QString path = folder + QLatin1Char('/') + fileNameStem(trimmedID) + QLatin1Char('-')
         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1String(".ogg");
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        || file.write(bytes) != bytes.size() || !file.commit())
         throw FileWriteError(path, file.errorString());
     return path;
 }
@@ -222,9 +223,15 @@ QCoro::Task<QUrl> downloadTranscriptAudio(APIClient &client, QString fileID,
     const std::optional<QUrl> url = transcriptAudioURL(client, fileID);
     if (!url)
         throw APIError::invalidResponse();
-    const AudioTarget target = audioTarget(client, *url, fileID, cancellation);
+    co_return co_await downloadAudioFile(client, *url, std::move(fileID), cancellation);
+}
+
+QCoro::Task<QUrl> downloadAudioFile(APIClient &client, QUrl url, QString name,
+                                    const std::optional<CancellationToken> &cancellation)
+{
+    const AudioTarget target = audioTarget(client, url, name, cancellation);
     const AudioReply reply = co_await fetchAudio(client, target, false, true);
-    const QString address = url->toString(QUrl::FullyEncoded);
+    const QString address = url.toString(QUrl::FullyEncoded);
 
     if (reply.statusCode < 200 || reply.statusCode > 299) {
         if (carriesWorkspace(target)) {

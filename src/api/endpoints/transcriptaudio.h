@@ -32,6 +32,11 @@ QCoro::Task<bool> checkTranscriptAudio(APIClient &client, QString fileID,
 QCoro::Task<QUrl> downloadTranscriptAudio(APIClient &client, QString fileID,
                                           const std::optional<CancellationToken> &cancellation = std::nullopt);
 
+/// Downloads the audio at `url` like `downloadTranscriptAudio`, into a new file (mode 0600) named
+/// after `name`, and returns its address. Throws as `downloadTranscriptAudio` does.
+QCoro::Task<QUrl> downloadAudioFile(APIClient &client, QUrl url, QString name,
+                                    const std::optional<CancellationToken> &cancellation = std::nullopt);
+
 /// The private folder (mode 0700) that downloaded audio goes to, below the user's cache folder.
 QString transcriptAudioFolder();
 

@@ -5,13 +5,12 @@
 #include "ask/screen/asksourceplayerloader.h"
 #include "ask/screen/citedsourcetext.h"
 #include "api/apiclient.h"
+#include "api/endpoints/transcriptaudio.h"
 #include "core/applog.h"
 #include "core/error.h"
 #include "core/localizedtext.h"
 #include "core/secureaddress.h"
 #include "markdown/transcriptmarkdownview.h"
-#include "transcripts/audio/authenticatedtranscriptaudioresourceloader.h"
-#include "transcripts/audio/transcriptaudiorelay.h"
 #include "ui/design/activityindicator.h"
 #include "ui/design/symbols.h"
 #include "ui/design/textcolor.h"
@@ -21,6 +20,8 @@
 
 #include <QAudioOutput>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -294,9 +295,10 @@ void AskSourceView::dropPlayer()
             player->deleteLater();
         }
     }
-    // The relay serves the loader: it goes first.
-    m_audioRelay.reset();
-    m_audioLoader.reset();
+    m_audioDownload.token().cancel();
+    // The copy is the sheet's alone: it goes with the player.
+    if (m_audioFile)
+        QFile::remove(*std::exchange(m_audioFile, std::nullopt));
     if (m_playerError)
         m_playerError->hide();
 }
@@ -327,10 +329,13 @@ QCoro::Task<void> AskSourceView::startPlayer(QUrl address, quint64 generation)
         showPlayerFailure();
         co_return;
     }
-    QString token;
+    // The player cannot send the user's token and cannot seek a relayed stream whose length it does
+    // not know, so it plays a private copy downloaded with the token, as the reader does.
+    QUrl file;
     try {
-        auto asking = m_audioClient->authManager().validAccessToken();
-        token = co_await std::move(asking);
+        auto downloading = downloadAudioFile(*m_audioClient, address, QFileInfo(address.path()).completeBaseName(),
+                                             m_audioDownload.renew());
+        file = co_await std::move(downloading);
     } catch (const std::exception &error) {
         if (self && generation == m_playerGeneration && !isCancellation(error)) {
             log(QStringLiteral("Source audio unavailable: ") + errorText(error), AppLogLevel::Warning, QStringLiteral("ask"));
@@ -338,25 +343,18 @@ QCoro::Task<void> AskSourceView::startPlayer(QUrl address, quint64 generation)
         }
         co_return;
     }
-    if (!self || generation != m_playerGeneration || !m_audioClient)
-        co_return;
-    m_audioLoader = std::make_unique<AuthenticatedTranscriptAudioResourceLoader>(
-        address,
-        AuthenticatedTranscriptAudioResourceLoader::Headers{{QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()},
-                                                            {QByteArrayLiteral("Accept"), QByteArrayLiteral("audio/ogg,*/*;q=0.9")}},
-        m_audioClient->networkAccessManager());
-    m_audioRelay = std::make_unique<TranscriptAudioRelay>(*m_audioLoader, address.fileName());
-    if (!m_audioRelay->listen()) {
-        showPlayerFailure();
+    if (!self || generation != m_playerGeneration) {
+        QFile::remove(file.toLocalFile());
         co_return;
     }
+    m_audioFile = file.toLocalFile();
     m_loadingPlayer = new QMediaPlayer(this);
     m_loadingPlayer->setAudioOutput(new QAudioOutput(m_loadingPlayer));
     connect(m_loadingPlayer, &QMediaPlayer::errorOccurred, this, [this, player = m_loadingPlayer.data()] {
         if (player == m_loadingPlayer || player == m_player)
             showPlayerFailure();
     });
-    m_loadingPlayer->setSource(m_audioRelay->url());
+    m_loadingPlayer->setSource(file);
     std::optional<qint64> passage;
     if (citedPassageTime(m_source.startMs))
         passage = qint64(*m_source.startMs);

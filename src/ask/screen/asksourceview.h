@@ -7,7 +7,6 @@
 #include <QMediaPlayer>
 #include <QPointer>
 #include <functional>
-#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -17,13 +16,11 @@ namespace quendel {
 
 class APIClient;
 class AskSourceAudioPlayer;
-class AuthenticatedTranscriptAudioResourceLoader;
-class TranscriptAudioRelay;
 
 /// The sheet of one cited source: the recording's title, date, speaker and passage time, the
 /// cited passage, a player put at the passage, and the recording's text loaded page by page. The
-/// audio is fetched with the signed-in user's token, through the same authenticated loader and
-/// local relay as the reader's player; a failure to play shows in place of the player.
+/// audio is downloaded with the signed-in user's token, as the reader's copy is, to a private file
+/// that goes when the player does; a failure to fetch or play shows in place of the player.
 /// "Open transcript" hands the citation back and closes the sheet when that works.
 class AskSourceView : public QDialog {
     Q_OBJECT
@@ -73,8 +70,9 @@ private:
     AskSourceModel m_model;
     TranscriptOpener m_onOpenTranscript;
     QPointer<APIClient> m_audioClient;
-    std::unique_ptr<AuthenticatedTranscriptAudioResourceLoader> m_audioLoader;
-    std::unique_ptr<TranscriptAudioRelay> m_audioRelay;
+    ScopedCancellation m_audioDownload;
+    /// The downloaded copy the player plays.
+    std::optional<QString> m_audioFile;
     quint64 m_playerGeneration = 0;
     std::optional<QUrl> m_preparedAddress;
     ScopedCancellation m_appearance;

@@ -3,15 +3,18 @@
 // and a failing open.
 
 #include "api/apiclient.h"
+#include "api/endpoints/transcriptaudio.h"
 #include "api/faketokenprovider.h"
 #include "ask/screen/asksourceaudioplayer.h"
 #include "ask/screen/asksourceview.h"
+#include "standin/gate.h"
 #include "standin/rangedaudio.h"
 #include "standin/standinserver.h"
 #include "testsupport.h"
 #include "ui/uitestsupport.h"
 
 #include <QCoroTimer>
+#include <QDir>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -163,19 +166,25 @@ TEST_F(AskSourceViewTest, ReturnOpensOnlyWhenEnabledAndAFailedOpenKeepsTheSheetW
     EXPECT_FALSE(sheet->model().isAuthorized()) << "closing resets the model";
 }
 
-TEST_F(AskSourceViewTest, ClosingWhileTheAudioLoadsDropsTheLoadingPlayerAtOnce)
+TEST_F(AskSourceViewTest, ClosingWhileTheAudioDownloadsAbortsItAndLeavesNoPlayerNorCopy)
 {
-    pages = {{0, page(QStringLiteral("Text."), std::nullopt, "/audio/first.ogg")}};
+    auto gate = std::make_shared<standin::Gate>();
+    server.on("GET", "/audio/held.ogg", standin::Reply::json(200, {}).heldBy(gate));
+    pages = {{0, page(QStringLiteral("Text."), std::nullopt, "/audio/held.ogg")}};
+    const QDir copies(transcriptAudioFolder());
+    const QStringList before = copies.entryList(QDir::Files);
     auto sheet = openSheet();
     sheet->show();
-    ASSERT_TRUE(test::waitUntil([&] { return !sheet->findChildren<QMediaPlayer *>().isEmpty(); }));
-    ASSERT_FALSE(sheet->player()) << "the audio is still loading";
-    QPointer<QMediaPlayer> loading = sheet->findChild<QMediaPlayer *>();
+    ASSERT_TRUE(gate->waitUntilHeld(1));
 
     sheet->closeSheet();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(loading.isNull());
+    EXPECT_TRUE(gate->waitUntilAbandoned(1)) << "the download is aborted";
+    gate->release();
+    test::processEventsFor(std::chrono::milliseconds(100));
     EXPECT_FALSE(sheet->player());
+    EXPECT_TRUE(sheet->findChildren<QMediaPlayer *>().isEmpty());
+    EXPECT_EQ(sheet->playerFailure(), QString()) << "a cancelled download is no failure";
+    EXPECT_EQ(copies.entryList(QDir::Files), before);
 }
 
 TEST_F(AskSourceViewTest, ASuccessfulOpenClosesTheSheet)
