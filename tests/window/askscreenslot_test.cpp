@@ -142,6 +142,7 @@ TEST_F(AskScreenSlotTest, ACitedSourceFetchesItsAudioWithTheUsersTokenIntoAPriva
 
     QMediaPlayer *player = sheet->player();
     ASSERT_NE(player, nullptr);
+    EXPECT_NEAR(double(player->position()), 6000.0, 250.0) << "the player stands at the cited passage";
 
     const QString copy = player->source().toLocalFile();
     ASSERT_FALSE(copy.isEmpty()) << "the player plays a downloaded copy";

@@ -29,6 +29,7 @@ AskSourcePlayerLoader::AskSourcePlayerLoader(QMediaPlayer &player, std::optional
     connect(&m_patience, &QTimer::timeout, this, &AskSourcePlayerLoader::nextStep);
     connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, &AskSourcePlayerLoader::advance);
     connect(&m_player, &QMediaPlayer::positionChanged, this, &AskSourcePlayerLoader::advance);
+    connect(&m_player, &QMediaPlayer::seekableChanged, this, &AskSourcePlayerLoader::advance);
     connect(&m_player, &QMediaPlayer::durationChanged, this, &AskSourcePlayerLoader::seekOnceLengthKnown);
     connect(&m_player, &QMediaPlayer::playbackStateChanged, this, &AskSourcePlayerLoader::seekOnceLengthKnown);
 }
@@ -51,7 +52,9 @@ bool AskSourcePlayerLoader::stepReached() const
     case Step::Loading:
         return m_player.mediaStatus() != QMediaPlayer::LoadingMedia;
     case Step::Prerolling:
-        return prerolled(m_player.mediaStatus());
+        // A pipeline that has only just paused ignores a new position until it says it can seek.
+        return m_player.mediaStatus() == QMediaPlayer::InvalidMedia
+               || (prerolled(m_player.mediaStatus()) && m_player.isSeekable());
     case Step::Seeking:
         return std::abs(m_player.position() - *m_passageMs) <= positionTolerance;
     case Step::Idle:

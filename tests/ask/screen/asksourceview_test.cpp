@@ -113,6 +113,7 @@ TEST_F(AskSourceViewTest, ThePlayerWaitsAtThePassageAndFetchesTheAudioWithTheUse
     sheet->show();
     ASSERT_TRUE(test::waitUntil([&] { return sheet->player() != nullptr; }, mediaTimeout));
     EXPECT_NE(sheet->player()->playbackState(), QMediaPlayer::PlayingState) << "it never starts by itself";
+    EXPECT_NEAR(double(sheet->player()->position()), 5000.0, 250.0) << "the player itself stands at the passage";
     EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("passageTime"))->text(), QStringLiteral("0:00:05"));
     EXPECT_EQ(sheet->playerFailure(), QString());
     EXPECT_TRUE(sheet->openTranscriptButton()->isEnabled());
@@ -125,6 +126,7 @@ TEST_F(AskSourceViewTest, ThePlayerWaitsAtThePassageAndFetchesTheAudioWithTheUse
     sheet->model().loadNextPage();
     ASSERT_TRUE(test::waitUntil([&] { return sheet->player() && sheet->player() != first.data(); }, mediaTimeout));
     EXPECT_TRUE(first.isNull() || first->playbackState() != QMediaPlayer::PlayingState) << "the old player is stopped";
+    EXPECT_NEAR(double(sheet->player()->position()), 5000.0, 250.0) << "the new player stands at the passage too";
     EXPECT_FALSE(server.requests("GET", "/audio/second.ogg").isEmpty());
     EXPECT_EQ(sheet->model().text(), QStringLiteral("First page.\n\nSecond page."));
 }
