@@ -79,7 +79,6 @@ void CalendarRecordingLinkRow::setMeeting(const CalendarMeetingLink &meeting)
 {
     m_meeting = meeting;
     const std::optional<QString> time = timeText(meeting);
-    m_title->setText(meeting.title);
     m_time->setText(time.value_or(QString()));
     m_time->setVisible(time.has_value());
     setToolTip(plainRichText(time ? meeting.title + QLatin1Char('\n') + *time : meeting.title));
@@ -118,8 +117,12 @@ bool CalendarRecordingLinkRow::eventFilter(QObject *watched, QEvent *event)
 void CalendarRecordingLinkRow::arrangeText()
 {
     const bool hasTime = !m_time->isHidden();
-    const int oneLineWidth = m_title->sizeHint().width() + (hasTime ? oneLineSpacing + m_time->sizeHint().width() : 0);
+    const int titleWidth = m_title->fontMetrics().horizontalAdvance(m_meeting.title);
+    const int oneLineWidth = titleWidth + (hasTime ? oneLineSpacing + m_time->sizeHint().width() : 0);
     const bool oneLine = oneLineWidth <= m_text->width();
+    // A title longer than the row ends in an ellipsis; the tooltip holds it whole.
+    m_title->setText(oneLine ? m_meeting.title
+                             : m_title->fontMetrics().elidedText(m_meeting.title, Qt::ElideRight, m_text->width()));
     m_textLayout->setDirection(oneLine ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_textLayout->setSpacing(oneLine ? oneLineSpacing : stackedSpacing);
     const Qt::Alignment alignment = oneLine ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignLeft;

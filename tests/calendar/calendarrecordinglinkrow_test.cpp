@@ -75,6 +75,11 @@ TEST_F(CalendarRecordingLinkRowTest, TitleAndTimeShareALineOnlyWhereBothFitAndTh
     EXPECT_FALSE(row.isOneLine());
     EXPECT_GT(row.timeLabel()->y(), row.titleLabel()->y());
 
+    row.resize(120, 60);
+    test::processEventsFor(std::chrono::milliseconds(20));
+    EXPECT_TRUE(row.titleLabel()->text().endsWith(QChar(0x2026))) << "too long for the row: elided at its tail";
+    EXPECT_TRUE(row.toolTip().contains(QStringLiteral("Quarterly planning&lt;/b&gt;"))) << "the tooltip keeps it whole";
+
     row.setMeeting({QStringLiteral("e-1"), QStringLiteral("Sync"), std::nullopt, std::nullopt});
     EXPECT_FALSE(row.timeLabel()->isVisibleTo(&row)) << "no start, no time";
     EXPECT_FALSE(row.toolTip().contains(QLatin1Char('\n')));
