@@ -34,6 +34,18 @@ constexpr std::array<std::pair<const char *, const char *>, 12> serverCodeMessag
      "The invitation was saved, but its email could not be delivered. Use Resend in the invitations list."},
 }};
 
+// The first entries of the table are the speaker-identification codes.
+constexpr size_t speakerIdentificationCodeCount = 7;
+
+std::optional<QString> knownCodeMessage(const QString &code, size_t entries)
+{
+    for (size_t at = 0; at < entries && at < serverCodeMessages.size(); ++at) {
+        if (code == QLatin1String(serverCodeMessages[at].first))
+            return QString::fromUtf8(serverCodeMessages[at].second);
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> nonBlankTrimmed(const QString &text)
 {
     QString trimmed = text.trimmed();
@@ -45,10 +57,8 @@ std::optional<QString> nonBlankTrimmed(const QString &text)
 std::optional<QString> messageFromObject(const JsonObject &object)
 {
     if (const auto code = object.tolerantString("description")) {
-        for (const auto &[knownCode, message] : serverCodeMessages) {
-            if (*code == QLatin1String(knownCode))
-                return QString::fromUtf8(message);
-        }
+        if (auto message = knownCodeMessage(*code, serverCodeMessages.size()))
+            return message;
     }
     for (const char *key : {"message", "error", "description", "detail"}) {
         if (const auto value = object.tolerantString(key)) {
@@ -105,10 +115,8 @@ std::optional<QString> serverErrorCode(const QByteArray &body)
         const auto code = JsonObject(root).tolerantString("description");
         if (!code)
             return std::nullopt;
-        for (const auto &[knownCode, message] : serverCodeMessages) {
-            if (*code == QLatin1String(knownCode))
-                return *code;
-        }
+        if (knownCodeMessage(*code, serverCodeMessages.size()))
+            return *code;
     } catch (const DecodingError &) {
     }
     return std::nullopt;
@@ -123,6 +131,11 @@ std::optional<QString> serverMessage(const QByteArray &body)
     if (auto text = decodeUtf8(body))
         return nonBlankTrimmed(*text);
     return std::nullopt;
+}
+
+std::optional<QString> speakerIdentificationCodeMessage(const QString &code)
+{
+    return knownCodeMessage(code, speakerIdentificationCodeCount);
 }
 
 } // namespace quendel

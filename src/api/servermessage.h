@@ -16,6 +16,10 @@ std::optional<QString> serverMessage(const QByteArray &body);
 /// other body.
 std::optional<QString> serverErrorCode(const QByteArray &body);
 
+/// The fixed text of a speaker-identification error code, the same a request refused with that
+/// code shows; none for any other code.
+std::optional<QString> speakerIdentificationCodeMessage(const QString &code);
+
 /// The whole of `bytes` as UTF-8 text, or none when they are not valid UTF-8.
 std::optional<QString> decodeUtf8(QByteArrayView bytes);
 

@@ -1,147 +1,285 @@
 #include "calendar/calendarrecordinglinkview.h"
 
 #include "api/endpoints/calendarendpoints.h"
+#include "api/servermessage.h"
+#include "calendar/calendarmeetingpicker.h"
+#include "calendar/calendarrecordinglinkrow.h"
+#include "core/clock.h"
 #include "core/error.h"
+#include "core/localizedtext.h"
+#include "ui/design/activityindicator.h"
+#include "ui/design/palette.h"
+#include "ui/design/plaintext.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
-#include "ui/design/plaintext.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
-#include <QPointer>
+#include <QMenu>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quendel {
 
 namespace {
 
-QLabel *makeLabel(QWidget *parent, qreal size, QFont::Weight weight)
-{
-    auto *label = plainLabel({}, parent);
-    label->setFont(Theme::uiFont(size, weight));
-    return label;
-}
-
-void colour(QLabel *label, const DynamicColor &color)
-{
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, Theme::shared().color(color));
-    label->setPalette(colors);
-}
-
-QDateTime momentOf(double seconds)
-{
-    return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000)).toLocalTime();
-}
+const QLatin1String completedStatus("completed");
+const QLatin1String failedStatus("failed");
+const QLatin1String cancelledStatus("cancelled");
 
 } // namespace
 
-CalendarRecordingLinkView::CalendarRecordingLinkView(APIClient &apiClient, QString transcriptUUID, bool canEdit,
-                                                     RenameHandler onRename, QWidget *parent)
+CalendarRecordingLinkView::CalendarRecordingLinkView(APIClient &apiClient, const QString &transcriptUUID, bool canEdit,
+                                                     RenameHandler onRename, Clock &clock, QWidget *parent)
     : QWidget(parent)
     , m_apiClient(apiClient)
-    , m_transcriptUUID(std::move(transcriptUUID))
-    , m_canEdit(canEdit)
+    , m_clock(clock)
     , m_onRename(std::move(onRename))
 {
     setObjectName(QStringLiteral("CalendarRecordingLinkView"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    m_row = new QWidget(this);
-    m_row->setMinimumHeight(32);
-    auto *row = new QHBoxLayout(m_row);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    m_symbol = new QLabel(m_row);
-    row->addWidget(m_symbol);
-    m_title = makeLabel(m_row, 14, QFont::Medium);
-    row->addWidget(m_title);
-    m_time = makeLabel(m_row, 12, QFont::Normal);
-    row->addWidget(m_time);
-    row->addStretch(1);
+
+    auto *actions = new QWidget;
+    auto *actionsLayout = new QHBoxLayout(actions);
+    actionsLayout->setContentsMargins(0, 0, 0, 0);
+    actionsLayout->setSpacing(8);
+    m_busyIndicator = new ActivityIndicator(16, actions);
+    m_busyIndicator->setAccessibleName(localizedEnglishText("Identify speakers"));
+    actionsLayout->addWidget(m_busyIndicator, 0, Qt::AlignVCenter);
+    m_options = new QToolButton(actions);
+    m_options->setObjectName(QStringLiteral("MeetingOptionsButton"));
+    m_options->setFixedSize(32, 32);
+    m_options->setIconSize(QSize(16, 16));
+    m_options->setAutoRaise(true);
+    m_options->setCursor(Qt::PointingHandCursor);
+    m_options->setToolTip(localizedEnglishText("Meeting options"));
+    m_options->setAccessibleName(localizedEnglishText("Meeting options"));
+    m_options->setPopupMode(QToolButton::InstantPopup);
+    m_options->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    auto *menu = new QMenu(m_options);
+    m_choose = menu->addAction(localizedEnglishText("Choose meeting"));
+    m_identify = menu->addAction(localizedEnglishText("Identify speakers"));
+    m_unlink = menu->addAction(localizedEnglishText("Unlink meeting"));
+    m_options->setMenu(menu);
+    actionsLayout->addWidget(m_options, 0, Qt::AlignVCenter);
+    connect(m_choose, &QAction::triggered, this, &CalendarRecordingLinkView::openPicker);
+    connect(m_identify, &QAction::triggered, this, &CalendarRecordingLinkView::identifySpeakers);
+    connect(m_unlink, &QAction::triggered, this, &CalendarRecordingLinkView::unlinkMeeting);
+
+    m_row = new CalendarRecordingLinkRow(actions, this);
     layout->addWidget(m_row);
-    m_messageLabel = makeLabel(this, 13, QFont::Normal);
+
+    m_linkButton = new QToolButton(this);
+    m_linkButton->setObjectName(QStringLiteral("LinkMeetingButton"));
+    m_linkButton->setText(localizedEnglishText("Link meeting"));
+    m_linkButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_linkButton->setAutoRaise(true);
+    m_linkButton->setCursor(Qt::PointingHandCursor);
+    m_linkButton->setFont(Theme::uiFont(13, QFont::Medium));
+    m_linkButton->setIconSize(QSize(14, 14));
+    m_linkButton->setMinimumHeight(32);
+    layout->addWidget(m_linkButton, 0, Qt::AlignLeft);
+    connect(m_linkButton, &QToolButton::clicked, this, &CalendarRecordingLinkView::openPicker);
+
+    m_messageLabel = plainLabel({}, this);
+    m_messageLabel->setObjectName(QStringLiteral("MeetingLinkMessage"));
+    m_messageLabel->setFont(Theme::uiFont(13));
     m_messageLabel->setWordWrap(true);
     layout->addWidget(m_messageLabel);
+
     connect(&Theme::shared(), &Theme::changed, this, &CalendarRecordingLinkView::applyTheme);
     applyTheme();
-    refresh();
-    load();
+    m_transcriptUUID = transcriptUUID;
+    m_canEdit = canEdit;
+    startLoad();
 }
 
-CalendarRecordingLinkView::~CalendarRecordingLinkView() = default;
-
-QString CalendarRecordingLinkView::meetingTitleText() const
+CalendarRecordingLinkView::~CalendarRecordingLinkView()
 {
-    return m_row->isHidden() ? QString() : m_title->text();
+    if (m_picker)
+        m_picker->close();
 }
 
-std::optional<QString> CalendarRecordingLinkView::timeText(const CalendarMeetingLink &meeting, const QLocale &locale)
+void CalendarRecordingLinkView::setTranscript(const QString &transcriptUUID, bool canEdit)
 {
-    if (!meeting.startAt)
-        return std::nullopt;
-    const QDateTime start = momentOf(*meeting.startAt);
-    QString text = locale.toString(start.date(), QLocale::ShortFormat) + QStringLiteral(", ")
-        + locale.toString(start.time(), QLocale::ShortFormat);
-    if (meeting.endAt && *meeting.endAt > *meeting.startAt) {
-        const QDateTime end = momentOf(*meeting.endAt);
-        QString endText = locale.toString(end.time(), QLocale::ShortFormat);
-        if (end.date() != start.date())
-            endText = locale.toString(end.date(), QLocale::ShortFormat) + QStringLiteral(", ") + endText;
-        text += QStringLiteral(" – ") + endText;
+    if (transcriptUUID == m_transcriptUUID) {
+        if (canEdit != m_canEdit) {
+            m_canEdit = canEdit;
+            refresh();
+        }
+        return;
     }
-    return text;
+    if (m_picker)
+        m_picker->close();
+    m_transcriptUUID = transcriptUUID;
+    m_canEdit = canEdit;
+    m_busy = false;
+    startLoad();
 }
 
-void CalendarRecordingLinkView::linkMeeting(const QString &calendarEventID)
+CalendarRecordingLinkView::Showing CalendarRecordingLinkView::showing()
+{
+    return {QPointer<CalendarRecordingLinkView>(this), m_showing, m_transcriptUUID, m_showingCancellation.token()};
+}
+
+// A new showing: whatever still runs for the former one ends at its next wait and changes nothing.
+void CalendarRecordingLinkView::startLoad()
+{
+    ++m_showing;
+    m_showingCancellation.renew();
+    m_link.reset();
+    m_message.reset();
+    refresh();
+    load(showing(), m_apiClient);
+}
+
+QCoro::Task<void> CalendarRecordingLinkView::load(Showing showing, APIClient &apiClient)
+{
+    try {
+        auto fetching = fetchCalendarRecording(apiClient, showing.transcriptUUID, showing.cancellation);
+        CalendarRecordingResponse answer = co_await std::move(fetching);
+        if (!showing.isOver())
+            showing.view->setLink(std::move(answer));
+    } catch (const std::exception &error) {
+        if (!showing.isOver() && !isCancellation(error))
+            showing.view->setMessage(errorText(error));
+    }
+}
+
+void CalendarRecordingLinkView::linkMeeting(const CalendarEvent &event)
 {
     if (m_busy)
         return;
     m_busy = true;
     setMessage(std::nullopt);
-    sendLink(QPointer<CalendarRecordingLinkView>(this), m_apiClient, m_transcriptUUID, calendarEventID, m_onRename);
+    sendLink(showing(), m_apiClient, event.id, m_onRename);
 }
 
-// Not tied to the view: the service renames the transcript whatever the window shows meanwhile,
-// so the answer's title goes to the transcript the request was for.
-QCoro::Task<void> CalendarRecordingLinkView::sendLink(QPointer<CalendarRecordingLinkView> view, APIClient &apiClient,
-                                                      QString uuid, QString eventID, RenameHandler onRename)
+// Not cancelled with the showing: the service renames the transcript whatever the window shows
+// meanwhile, so the answer's title goes to the transcript the request was for.
+QCoro::Task<void> CalendarRecordingLinkView::sendLink(Showing showing, APIClient &apiClient, QString eventID,
+                                                      RenameHandler onRename)
 {
     try {
-        auto linking = linkCalendarRecording(apiClient, uuid, eventID);
+        auto linking = linkCalendarRecording(apiClient, showing.transcriptUUID, eventID);
         const CalendarRecordingResponse answer = co_await std::move(linking);
-        if (view)
-            view->setLink(answer);
+        if (!showing.isOver())
+            showing.view->setLink(answer);
         if (answer.renamedTitle && onRename)
-            onRename(uuid, *answer.renamedTitle);
+            onRename(showing.transcriptUUID, *answer.renamedTitle);
     } catch (const std::exception &error) {
-        if (view && !isCancellation(error))
-            view->setMessage(errorText(error));
+        if (!showing.isOver() && !isCancellation(error))
+            showing.view->setMessage(errorText(error));
     }
-    if (view)
-        view->m_busy = false;
+    if (!showing.isOver())
+        showing.view->setBusy(false);
 }
 
-QCoro::Task<void> CalendarRecordingLinkView::load()
+void CalendarRecordingLinkView::unlinkMeeting()
 {
-    const CancellationToken token = m_loading.renew();
-    QPointer<CalendarRecordingLinkView> self(this);
-    setLink(std::nullopt);
-    setMessage(std::nullopt);
+    sendUnlink(showing(), m_apiClient);
+}
+
+QCoro::Task<void> CalendarRecordingLinkView::sendUnlink(Showing showing, APIClient &apiClient)
+{
     try {
-        auto fetching = fetchCalendarRecording(m_apiClient, m_transcriptUUID, token);
-        const CalendarRecordingResponse answer = co_await std::move(fetching);
-        if (!self || token.isCancelled())
-            co_return;
-        setLink(answer);
+        auto unlinking = unlinkCalendarRecording(apiClient, showing.transcriptUUID);
+        CalendarRecordingResponse answer = co_await std::move(unlinking);
+        if (!showing.isOver())
+            showing.view->setLink(std::move(answer));
     } catch (const std::exception &error) {
-        if (!self || token.isCancelled() || isCancellation(error))
-            co_return;
-        setMessage(errorText(error));
+        if (!showing.isOver() && !isCancellation(error))
+            showing.view->setMessage(errorText(error));
     }
+}
+
+void CalendarRecordingLinkView::identifySpeakers()
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    setMessage(std::nullopt);
+    runIdentification(showing(), m_apiClient, m_clock);
+}
+
+QCoro::Task<void> CalendarRecordingLinkView::runIdentification(Showing showing, APIClient &apiClient, Clock &clock)
+{
+    // Ends the identification with `message` (none after a cancellation), if the view still
+    // shows the transcript it ran for.
+    const auto finish = [&showing](std::optional<QString> message) {
+        if (showing.isOver())
+            return;
+        showing.view->setMessage(std::move(message));
+        showing.view->setBusy(false);
+    };
+    const auto failure = [](const std::exception &error) {
+        return isCancellation(error) ? std::nullopt : std::optional<QString>(errorText(error));
+    };
+    QString jobID;
+    try {
+        auto starting = identifyRecordingSpeakers(apiClient, showing.transcriptUUID);
+        jobID = (co_await std::move(starting)).jobId;
+    } catch (const std::exception &error) {
+        finish(failure(error));
+        co_return;
+    }
+    for (int poll = 0; poll < maximumPolls; ++poll) {
+        CalendarJob job;
+        try {
+            co_await clock.sleep(pollInterval, showing.cancellation);
+            if (showing.isOver())
+                co_return;
+            auto polling = fetchCalendarJob(apiClient, jobID, showing.cancellation);
+            job = co_await std::move(polling);
+        } catch (const std::exception &error) {
+            finish(failure(error));
+            co_return;
+        }
+        if (job.status == completedStatus) {
+            finish(localizedEnglishText("Speaker names updated. Reopen the transcript to see the changes."));
+            co_return;
+        }
+        if (job.status == failedStatus || job.status == cancelledStatus) {
+            finish(identificationFailureMessage(job.errorCode));
+            co_return;
+        }
+    }
+    finish(localizedEnglishText("Identification is still processing. Reopen the recording shortly."));
+}
+
+QString CalendarRecordingLinkView::identificationFailureMessage(const std::optional<QString> &errorCode)
+{
+    if (auto text = speakerIdentificationCodeMessage(errorCode.value_or(QString())))
+        return *text;
+    return localizedEnglishText("Speaker identification could not finish. Please try again.");
+}
+
+CalendarMeetingPicker *CalendarRecordingLinkView::picker() const
+{
+    return m_picker.data();
+}
+
+CalendarMeetingPicker *CalendarRecordingLinkView::openPicker()
+{
+    if (m_picker)
+        return m_picker;
+    const std::optional<double> start = m_link ? m_link->recordedStartAt : std::nullopt;
+    const std::optional<double> end = m_link ? m_link->recordedEndAt : std::nullopt;
+    QPointer<CalendarRecordingLinkView> self(this);
+    auto *picker = new CalendarMeetingPicker(
+        m_apiClient, start, end,
+        [self](const CalendarEvent &event) {
+            if (self)
+                self->linkMeeting(event);
+        },
+        window());
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->setWindowModality(Qt::WindowModal);
+    m_picker = picker;
+    picker->open();
+    return picker;
 }
 
 void CalendarRecordingLinkView::setLink(std::optional<CalendarRecordingResponse> link)
@@ -156,32 +294,44 @@ void CalendarRecordingLinkView::setMessage(std::optional<QString> message)
     refresh();
 }
 
+void CalendarRecordingLinkView::setBusy(bool busy)
+{
+    m_busy = busy;
+    refresh();
+}
+
+bool CalendarRecordingLinkView::allowsEditing() const
+{
+    return m_canEdit && m_link && m_link->canEdit;
+}
+
 void CalendarRecordingLinkView::applyTheme()
 {
-    m_symbol->setPixmap(symbols::icon(QStringLiteral("calendar"), palette::workspaceAccentColor).pixmap(QSize(14, 14)));
-    colour(m_title, palette::workspacePrimaryTextColor);
-    colour(m_time, palette::workspaceSecondaryTextColor);
-    colour(m_messageLabel, palette::workspaceSecondaryTextColor);
+    m_options->setIcon(symbols::icon(QStringLiteral("ellipsis"), palette::workspaceSecondaryTextColor));
+    m_linkButton->setIcon(symbols::icon(QStringLiteral("calendar.badge.plus"), palette::workspaceAccentColor));
+    QPalette accent = m_linkButton->palette();
+    accent.setColor(QPalette::ButtonText, Theme::shared().color(palette::workspaceAccentColor));
+    m_linkButton->setPalette(accent);
+    QPalette secondary = m_messageLabel->palette();
+    secondary.setColor(QPalette::WindowText, Theme::shared().color(palette::workspaceSecondaryTextColor));
+    m_messageLabel->setPalette(secondary);
 }
 
 void CalendarRecordingLinkView::refresh()
 {
     const bool linked = m_link && m_link->meeting;
+    if (linked)
+        m_row->setMeeting(*m_link->meeting);
     m_row->setVisible(linked);
-    if (linked) {
-        const CalendarMeetingLink &meeting = *m_link->meeting;
-        const std::optional<QString> time = timeText(meeting);
-        m_title->setText(meeting.title);
-        m_time->setText(time.value_or(QString()));
-        m_time->setVisible(time.has_value());
-        m_row->setToolTip(plainRichText(time ? meeting.title + QLatin1Char('\n') + *time : meeting.title));
-        m_row->setAccessibleName(QStringLiteral("Linked meeting"));
-        m_row->setAccessibleDescription(time ? meeting.title + QStringLiteral(", ") + *time : meeting.title);
-    }
+    m_busyIndicator->setVisible(m_busy);
+    m_options->setVisible(allowsEditing());
+    m_options->setEnabled(!m_busy);
+    m_linkButton->setVisible(!linked && allowsEditing());
+    m_linkButton->setEnabled(!m_busy);
     m_messageLabel->setVisible(m_message.has_value());
     m_messageLabel->setText(m_message.value_or(QString()));
     // Nothing to show: the view takes no room in the header.
-    setVisible(linked || m_message.has_value());
+    setVisible(linked || !m_linkButton->isHidden() || m_message.has_value());
     Q_EMIT changed();
 }
 

@@ -258,34 +258,37 @@ void TranscriptReaderColumn::refresh()
     m_composer->setTranscriptUUID(detail ? std::optional<QString>(detail->uuid) : std::nullopt);
 }
 
-// The link view belongs to the header of one transcript: it is made afresh, with nothing loaded,
-// whenever a transcript's header appears, and goes with it.
+// One link view serves every transcript the header shows: a newly shown transcript starts its
+// link afresh, and answers for the former one change nothing there.
 void TranscriptReaderColumn::refreshMeetingLink()
 {
-    const TranscriptListViewModel &list = m_controller.transcriptsModel();
+    TranscriptListViewModel &list = m_controller.transcriptsModel();
     const std::optional<TranscriptDetail> &detail = list.selectedTranscriptDetail();
-    const bool loaded = m_controller.hasLoadedDetail();
-    if (m_linkView && (!loaded || m_linkView->transcriptUUID() != detail->uuid)) {
-        delete m_linkView;
-        m_linkView = nullptr;
+    if (!m_controller.hasLoadedDetail() || !detail) {
         m_linkSlot->hide();
-    }
-    if (!loaded || m_linkView)
         return;
+    }
     const std::optional<TranscriptSummary> &summary = list.selectedTranscriptSummary();
     const bool canEdit = summary && grantsPermission(summary->access, &TranscriptEffectivePermissions::edit);
+    if (m_linkView) {
+        m_linkView->setTranscript(detail->uuid, canEdit);
+        m_linkSlot->setVisible(!m_linkView->isHidden());
+        return;
+    }
     QPointer<TranscriptReaderColumn> self(this);
     m_linkView = new CalendarRecordingLinkView(
-        m_controller.transcriptsModel().apiClient(), detail->uuid, canEdit,
+        list.apiClient(), detail->uuid, canEdit,
         [self](const QString &uuid, const QString &title) {
             if (self)
                 self->applyMeetingRename(uuid, title);
         },
-        m_linkSlot);
+        list.clock(), m_linkSlot);
     m_linkSlot->layout()->addWidget(m_linkView);
     // The slot shows with the view, so an empty link adds no spacing to the header.
-    connect(m_linkView, &CalendarRecordingLinkView::changed, m_linkSlot,
-            [this] { m_linkSlot->setVisible(m_linkView && !m_linkView->isHidden()); });
+    connect(m_linkView, &CalendarRecordingLinkView::changed, m_linkSlot, [this] {
+        m_linkSlot->setVisible(m_controller.hasLoadedDetail() && m_linkView && !m_linkView->isHidden());
+    });
+    m_linkSlot->setVisible(!m_linkView->isHidden());
 }
 
 void TranscriptReaderColumn::placeToast()

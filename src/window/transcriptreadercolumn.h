@@ -37,7 +37,7 @@ public:
     TranscriptFindBar *findBar() const { return m_findBar; }
     /// The header of the loaded transcript: collection, title, metadata and actions.
     TranscriptHeaderView *headerView() const { return m_headerView; }
-    /// The meeting link of the loaded transcript; made anew each time a transcript's header appears.
+    /// The meeting link of the loaded transcript, made when the first one loads and kept for the next.
     CalendarRecordingLinkView *meetingLinkView() const { return m_linkView; }
     /// The places under the header for the generated-content tabs (a row) and the find bar.
     QWidget *tabsSlot() const { return m_tabsSlot; }

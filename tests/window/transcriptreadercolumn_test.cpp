@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QGraphicsEffect>
 #include <QSlider>
+#include <QToolButton>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -315,13 +316,16 @@ TEST_F(TranscriptReaderColumnTest, TheAudioBarSpansAtLeastOneSecondAndClampsTheV
     player.load(std::nullopt);
 }
 
-TEST_F(TranscriptReaderColumnTest, ALateMeetingLinkRenamesTheTranscriptItWasMadeFor)
+TEST_F(TranscriptReaderColumnTest, ALateMeetingLinkRenamesTheTranscriptItWasMadeForAndLeavesTheShownOneAlone)
 {
+    server.on("GET", "/v1/calendar/recordings/t-1",
+              Reply::json(200, {{"meeting", {{"id", "e-9"}, {"title", "Budget review"}}}, {"can_edit", true}}));
     open(QStringLiteral("t-2"));
     CalendarRecordingLinkView *linkView = column->meetingLinkView();
     ASSERT_NE(linkView, nullptr);
     EXPECT_EQ(linkView->transcriptUUID(), QStringLiteral("t-2"));
     EXPECT_TRUE(linkView->canEdit());
+    ASSERT_TRUE(waitUntil([&] { return linkView->link().has_value(); }));
 
     const auto gate = std::make_shared<standin::Gate>();
     server.once("PUT", "/v1/calendar/recordings/{id}",
@@ -329,14 +333,18 @@ TEST_F(TranscriptReaderColumnTest, ALateMeetingLinkRenamesTheTranscriptItWasMade
                                   {"can_edit", true},
                                   {"renamed_title", "Weekly sync"}})
                     .heldBy(gate));
-    linkView->linkMeeting(QStringLiteral("e-1"));
+    CalendarEvent weeklySync;
+    weeklySync.id = QStringLiteral("e-1");
+    linkView->linkMeeting(weeklySync);
     ASSERT_TRUE(gate->waitUntilHeld(1));
     EXPECT_EQ(server.requests("PUT", "/v1/calendar/recordings/{id}").first().rawPath,
               QByteArray("/v1/calendar/recordings/t-2"));
 
     open(QStringLiteral("t-1"));
-    ASSERT_NE(column->meetingLinkView(), nullptr);
-    EXPECT_EQ(column->meetingLinkView()->transcriptUUID(), QStringLiteral("t-1")) << "a new link view for t-1";
+    ASSERT_EQ(column->meetingLinkView(), linkView) << "one view serves the transcripts shown";
+    EXPECT_EQ(linkView->transcriptUUID(), QStringLiteral("t-1"));
+    EXPECT_FALSE(linkView->isBusy()) << "the newly shown transcript starts idle";
+    ASSERT_TRUE(waitUntil([&] { return linkView->link() && linkView->link()->meeting; }));
     gate->release();
     const auto headline = [&](const QString &uuid) {
         for (const TranscriptSummary &summary : list().transcripts())
@@ -345,9 +353,13 @@ TEST_F(TranscriptReaderColumnTest, ALateMeetingLinkRenamesTheTranscriptItWasMade
         return QString();
     };
     ASSERT_TRUE(waitUntil([&] { return headline(QStringLiteral("t-2")) == QStringLiteral("Weekly sync"); }));
+    processEventsFor(50ms);
     EXPECT_EQ(headline(QStringLiteral("t-1")), QStringLiteral("Title 1"));
     EXPECT_EQ(list().selectedTranscriptDetail()->headline, QStringLiteral("Title 1")) << "the shown one keeps its title";
     EXPECT_EQ(column->headerView()->title()->title(), QStringLiteral("Title 1"));
+    EXPECT_EQ(linkView->link()->meeting->title, QStringLiteral("Budget review")) << "t-1's row stays";
+    EXPECT_FALSE(linkView->message().has_value());
+    EXPECT_TRUE(linkView->optionsButton()->isEnabled());
 }
 
 } // namespace

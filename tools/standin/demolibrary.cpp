@@ -2,6 +2,7 @@
 #include "standin/rangedaudio.h"
 
 #include "standin/chatroutes.h"
+#include "standin/democalendarrecordings.h"
 #include "standin/democollections.h"
 #include "standin/demoexports.h"
 #include "standin/demosorting.h"
@@ -381,6 +382,7 @@ std::shared_ptr<DemoSorting> installDemoLibrary(StandinServer &server, const QDa
                         signedIn);
     const auto collections = std::make_shared<DemoCollections>(library);
     installCollectionRoutes(server, collections, signedIn);
+    installDemoCalendarRecordings(server, library, signedIn);
     const auto sorting = std::make_shared<DemoSorting>(library, collections);
     installSortingRoutes(server, sorting, signedIn);
     return sorting;

@@ -178,6 +178,8 @@ public:
     const std::optional<QString> &latestPollingCursorId() const { return m_latestPollingCursorId; }
     WorkspaceStore &workspaceStore() const { return m_workspaceStore; }
     APIClient &apiClient() const { return m_apiClient; }
+    /// The clock its polls wait on, which the views of its transcripts share.
+    Clock &clock() const { return m_clock; }
     /// The sorting side given at creation, or null.
     CollectionSortingControlling *sorting() const { return m_sorting.get(); }
 
