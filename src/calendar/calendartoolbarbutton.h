@@ -5,12 +5,12 @@
 
 #include <QAbstractButton>
 #include <QDateTime>
+#include <QDialog>
 #include <QPointer>
 #include <QCoro/QCoroTask>
 #include <functional>
 #include <optional>
 
-class QDialog;
 class QLabel;
 
 namespace quendel {

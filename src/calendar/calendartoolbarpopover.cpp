@@ -201,7 +201,6 @@ CalendarToolbarPopover::CalendarToolbarPopover(Clock &clock, QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_content->setAutoFillBackground(false);
     auto *content = new QVBoxLayout(m_content);
     content->setContentsMargins(contentPadding, contentPadding, contentPadding, contentPadding);
     content->setSpacing(16);
@@ -219,6 +218,8 @@ CalendarToolbarPopover::CalendarToolbarPopover(Clock &clock, QWidget *parent)
     content->addWidget(m_list);
     content->addStretch(1);
     m_scroll->setWidget(m_content);
+    // The scroll area paints its content's background; the popover's own colour shows through.
+    m_content->setAutoFillBackground(false);
     frame->addWidget(m_scroll);
     frame->addWidget(new WorkspaceSeparator(this));
     buildFooter(frame);
@@ -302,7 +303,14 @@ void CalendarToolbarPopover::buildFooter(QVBoxLayout *frame)
     openCalendar->setAutoRaise(true);
     openCalendar->setCursor(Qt::PointingHandCursor);
     openCalendar->setFont(Theme::uiFont(12, QFont::Medium));
-    setTextColor(openCalendar, palette::workspaceSecondaryTextColor);
+    // A tool button draws its text in the button-text colour.
+    const auto colourOpenCalendar = [openCalendar] {
+        QPalette colors = openCalendar->palette();
+        colors.setColor(QPalette::ButtonText, Theme::shared().color(palette::workspaceSecondaryTextColor));
+        openCalendar->setPalette(colors);
+    };
+    colourOpenCalendar();
+    connect(&Theme::shared(), &Theme::changed, openCalendar, colourOpenCalendar);
     auto *connections = new QToolButton(footer);
     connections->setObjectName(QStringLiteral("calendarConnectionsButton"));
     connections->setIcon(symbols::icon(QStringLiteral("gearshape"), palette::workspaceSecondaryTextColor));
@@ -460,7 +468,13 @@ void CalendarToolbarPopover::fitHeight()
 {
     // The scrolling area is as tall as its content, up to its limit; beyond, it scrolls.
     const int width = popoverWidth;
+    // Lines shown, hidden or refilled just now reach the cached sizes of their sections only at
+    // the next layout pass: drop those caches before measuring.
+    for (QWidget *section : m_content->findChildren<QWidget *>())
+        if (section->layout())
+            section->updateGeometry();
     QLayout *layout = m_content->layout();
+    layout->invalidate();
     layout->activate();
     const int contentHeight = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
     m_scroll->setFixedHeight(qMin(contentHeight, maximumScrollHeight));
@@ -477,9 +491,16 @@ void CalendarToolbarPopover::popUp(QWidget *anchor)
 {
     m_anchor = anchor;
     fitHeight();
-    const QRect anchorRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
     setAttribute(Qt::WA_NoMouseReplay, false);
-    move(popupPosition(anchorRect, size(), anchor->screen(), PopupSide::Below));
+    // Centred under the button, kept inside its window where the screen allows: the button sits
+    // at the window's trailing edge.
+    const QRect button(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    const QRect window = anchor->window()->frameGeometry();
+    QRect available = anchor->screen()->availableGeometry();
+    available.setLeft(qMax(available.left(), window.left()));
+    available.setRight(qMin(available.right(), window.right()));
+    const QRect centred(button.center().x() - width() / 2, button.top(), width(), button.height());
+    move(popupPosition(centred, size(), available, PopupSide::Below));
     show();
     fitHeight();
 }
@@ -494,6 +515,9 @@ void CalendarToolbarPopover::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), backgroundColor());
+    // A hairline edge sets the popover apart from the window behind it.
+    painter.setPen(Theme::shared().color(palette::workspacePrimaryTextColor, 0.12));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void CalendarToolbarPopover::mousePressEvent(QMouseEvent *event)

@@ -270,6 +270,15 @@ TEST_F(CalendarToolbarPopoverActionsTest, ContentTallerThanTheLimitScrolls)
     EXPECT_EQ(popover.scrollArea()->height(), CalendarToolbarPopover::maximumScrollHeight);
     EXPECT_GT(popover.scrollArea()->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(popover.width(), CalendarToolbarPopover::popoverWidth);
+
+    popover.setInputs({State::Connected, {started()}, moment, false, true});
+    test::processEventsFor(20ms);
+    EXPECT_EQ(popover.scrollArea()->height(), shortHeight) << "shorter content gives a shorter popover again";
+    CalendarEvent placeless = started();
+    placeless.location.reset();
+    popover.setInputs({State::Connected, {placeless}, moment, false, true});
+    test::processEventsFor(20ms);
+    EXPECT_LT(popover.scrollArea()->height(), shortHeight) << "a line fewer, a popover shorter";
 }
 
 /// Receives the addresses handed to the system opener.
