@@ -126,6 +126,14 @@ TEST_F(CalendarToolbarJourneyTest, TheToolbarNamesTheMeetingNowAndItsPopoverReco
     }
     Theme::shared().appearance().setColorScheme(ColorScheme::Light);
 
+    // A second click on the button closes the popover, and it stays closed.
+    click(button);
+    ASSERT_TRUE(waitUntil([&] { return !button->isPresented(); }));
+    processEventsFor(200ms);
+    EXPECT_FALSE(button->isPresented());
+    click(button);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+
     // A meeting picked, then recorded from the popover: the recording is linked to it.
     QAbstractButton *design = row(popover, QStringLiteral("Design review"));
     ASSERT_TRUE(design);
