@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QCoro/QCoroTask>
+#include <chrono>
 #include <optional>
 
 namespace quendel {
@@ -14,50 +15,68 @@ namespace quendel {
 class APIClient;
 class Clock;
 
-/// What the toolbar's calendar button knows: the connected calendar accounts and the upcoming
-/// events, refreshed at most once a minute unless forced.
+/// What the toolbar's calendar button shows: whether a calendar is connected and usable, and the
+/// upcoming meetings. Unforced refreshes run at most once a minute and never overlap; only the
+/// newest refresh may publish what it found.
 class CalendarToolbarModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QList<quendel::CalendarAccount> accounts READ accounts NOTIFY accountsChanged)
-    Q_PROPERTY(QList<quendel::CalendarEvent> upcomingEvents READ upcomingEvents NOTIFY upcomingEventsChanged)
+    Q_PROPERTY(quendel::CalendarToolbarModel::State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QList<quendel::CalendarEvent> events READ events NOTIFY eventsChanged)
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
-    Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage NOTIFY errorMessageChanged)
 public:
+    enum class State {
+        /// Nothing known yet; only before the first refresh ends.
+        Loading,
+        /// At least one account with a healthy token; `events` holds the upcoming meetings.
+        Connected,
+        /// No calendar account.
+        Disconnected,
+        /// Accounts, none of them with a healthy token.
+        Reconnect,
+        /// Reading the connections or the events failed.
+        Unavailable,
+    };
+    Q_ENUM(State)
+
     static constexpr std::chrono::seconds refreshInterval{60};
 
+    /// `apiClient` and `clock` must outlive the model.
     CalendarToolbarModel(APIClient &apiClient, Clock &clock, QObject *parent = nullptr);
+    ~CalendarToolbarModel() override;
 
-    const QList<CalendarAccount> &accounts() const { return m_accounts; }
-    const QList<CalendarEvent> &upcomingEvents() const { return m_upcomingEvents; }
+    State state() const { return m_state; }
+    /// The upcoming meetings of the last successful refresh, in the service's order; empty in
+    /// every state but `Connected`.
+    const QList<CalendarEvent> &events() const { return m_events; }
     bool isRefreshing() const { return m_isRefreshing; }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
 
-    /// Fetches the connections, then the upcoming events. Unless `force`, does nothing while a
-    /// refresh runs or within a minute of the last one. A refresh overtaken by a newer one
-    /// publishes nothing. Never throws.
-    QCoro::Task<void> refresh(bool force);
-    /// Refreshes (unforced) every minute until `token` is cancelled; returns quietly then.
+    /// Reads the connections, then (with a healthy account) the upcoming events. Unless `force`,
+    /// does nothing while a refresh runs or within a minute of the last one that did not fail.
+    /// Cancelling `token` ends the refresh with no change but `isRefreshing`. Never throws.
+    QCoro::Task<void> refresh(bool force, CancellationToken token = {});
+    /// Refreshes (unforced), then sleeps a minute on the clock, until `token` is cancelled.
     QCoro::Task<void> runAutoRefresh(CancellationToken token);
 
 Q_SIGNALS:
-    void accountsChanged();
-    void upcomingEventsChanged();
+    void stateChanged();
+    void eventsChanged();
     void isRefreshingChanged();
-    void errorMessageChanged();
 
 private:
+    bool isThrottled() const;
+    /// Publishes a finished refresh's outcome; `succeeded` moves the throttle's base.
+    void finish(State state, QList<CalendarEvent> events, bool succeeded);
     void setRefreshing(bool refreshing);
-    void setErrorMessage(const std::optional<QString> &message);
 
     APIClient &m_apiClient;
     Clock &m_clock;
-    ScopedCancellation m_refreshing;
-    quint64 m_generation = 0;
+    ScopedCancellation m_lifetime;
+    /// Identity of the newest refresh: only the refresh that took this number may publish.
+    quint64 m_requestID = 0;
     std::optional<QDateTime> m_lastRefresh;
-    QList<CalendarAccount> m_accounts;
-    QList<CalendarEvent> m_upcomingEvents;
+    State m_state = State::Loading;
+    QList<CalendarEvent> m_events;
     bool m_isRefreshing = false;
-    std::optional<QString> m_errorMessage;
 };
 
 } // namespace quendel

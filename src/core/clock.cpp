@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QTimeZone>
 
@@ -17,10 +18,17 @@ class SleepWaker : public QObject {
     Q_OBJECT
 public:
     void fire() { Q_EMIT fired(); }
-    /// Fires on this object's thread, whichever thread cancels.
+    /// Fires on this object's thread, whichever thread cancels: at once on its own thread (the
+    /// sleeper resumes through a queued connection, so a cancelled sleep ends within one
+    /// event-loop turn), else queued there.
     CancellationToken::Registration wakeOnCancel(const CancellationToken &token)
     {
-        return token.onCancel([this] { QMetaObject::invokeMethod(this, &SleepWaker::fire, Qt::QueuedConnection); });
+        return token.onCancel([this] {
+            if (QThread::currentThread() == thread())
+                fire();
+            else
+                QMetaObject::invokeMethod(this, &SleepWaker::fire, Qt::QueuedConnection);
+        });
     }
 Q_SIGNALS:
     void fired();

@@ -38,6 +38,7 @@
 #include "window/windowpalettecommands.h"
 #include "ui/design/plaintext.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QHideEvent>
 #include <QLabel>
@@ -175,7 +176,16 @@ void AccountView::build()
                                                                 WindowPaletteCommands::Operations{m_openSettings});
     m_palettePresenter = std::make_unique<CommandPalettePresenter>(controller, *m_paletteCommands, window());
     if (m_recordingModel) {
-        auto *toolbar = new AccountWindowToolbar(controller, *m_recordingModel, plainTranscript);
+        // The calendar connections the toolbar's calendar button opens.
+        const auto openConnectionSheet = [](QWidget *parent) -> QDialog * {
+            auto *sheet = new QDialog(parent);
+            sheet->setWindowTitle(localizedEnglishText("Calendar Connections"));
+            sheet->setWindowModality(Qt::WindowModal);
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            sheet->open();
+            return sheet;
+        };
+        auto *toolbar = new AccountWindowToolbar(controller, *m_recordingModel, plainTranscript, openConnectionSheet);
         toolbar->setSidebarToggle(m_navigation->toggleSidebarAction());
         m_toolbar = toolbar;
         Q_EMIT toolbarCreated(m_toolbar);

@@ -52,6 +52,7 @@ AccountViewController::AccountViewController(AccessTokenProviding &tokens, APICl
     : QObject(parent)
     , m_apiClient(apiClient)
     , m_workspaceStore(workspaceStore)
+    , m_clock(clock)
     , m_state(std::make_unique<AccountViewState>())
     , m_accountModel(std::make_unique<AccountViewModel>(apiClient))
     , m_calendarToolbarModel(std::make_unique<CalendarToolbarModel>(apiClient, clock))

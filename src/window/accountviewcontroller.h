@@ -54,6 +54,8 @@ public:
     AccountViewState &state() { return *m_state; }
     AccountViewModel &accountModel() { return *m_accountModel; }
     CalendarToolbarModel &calendarToolbarModel() { return *m_calendarToolbarModel; }
+    /// The clock the window's models and timelines run on.
+    Clock &clock() { return m_clock; }
     TranscriptListViewModel &transcriptsModel() { return *m_transcriptsModel; }
     CollectionsViewModel &collectionsModel() { return *m_collectionsModel; }
     /// The library's sorting controller, owned by the transcript list model.
@@ -140,6 +142,7 @@ private:
 
     APIClient &m_apiClient;
     WorkspaceStore &m_workspaceStore;
+    Clock &m_clock;
     std::unique_ptr<AccountViewState> m_state;
     std::unique_ptr<AccountViewModel> m_accountModel;
     std::unique_ptr<CalendarToolbarModel> m_calendarToolbarModel;

@@ -45,7 +45,9 @@ QWidget *row(std::initializer_list<QWidget *> widgets)
 } // namespace
 
 AccountWindowToolbar::AccountWindowToolbar(AccountViewController &controller, RecordingViewModel &recordingModel,
-                                           std::function<void()> showPlainTranscript, QWidget *parent)
+                                           std::function<void()> showPlainTranscript,
+                                           CalendarToolbarButton::ConnectionSheetOpener openConnectionSheet,
+                                           QWidget *parent)
     : QToolBar(parent)
     , m_controller(controller)
     , m_recordingModel(recordingModel)
@@ -72,9 +74,14 @@ AccountWindowToolbar::AccountWindowToolbar(AccountViewController &controller, Re
             &TranscriptViewSwitcher::selectAIAction);
 
     m_calendar = new CalendarToolbarButton(
-        controller.calendarToolbarModel(), [this] { return canStartCalendarRecording(); },
+        controller.calendarToolbarModel(), controller.clock(), std::move(openConnectionSheet),
         [this](const CalendarEvent &event) { m_recordingModel.beginCalendarRecording(event, true); },
         [this] { m_controller.state().setSidebarSelection(SidebarSelection{SidebarSelection::Kind::Calendar, {}}); });
+    connect(&recordingModel, &RecordingViewModel::hudStateChanged, this,
+            &AccountWindowToolbar::refreshCanStartCalendarRecording);
+    connect(&recordingModel, &RecordingViewModel::isBusyChanged, this,
+            &AccountWindowToolbar::refreshCanStartCalendarRecording);
+    refreshCanStartCalendarRecording();
 
     addWidget(m_record);
     auto *gap = new QWidget;
@@ -126,6 +133,11 @@ bool AccountWindowToolbar::canStartCalendarRecording() const
 {
     const RecordingHUDState hud = m_recordingModel.hudState();
     return !m_recordingModel.isBusy() && (hud == RecordingHUDState::Idle || hud == RecordingHUDState::Done);
+}
+
+void AccountWindowToolbar::refreshCanStartCalendarRecording()
+{
+    m_calendar->setCanStartRecording(canStartCalendarRecording());
 }
 
 void AccountWindowToolbar::refreshShowFullTranscript()

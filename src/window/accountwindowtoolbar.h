@@ -1,5 +1,7 @@
 #pragma once
 
+#include "calendar/calendartoolbarbutton.h"
+
 #include <QToolBar>
 #include <QToolButton>
 #include <functional>
@@ -7,7 +9,6 @@
 namespace quendel {
 
 class AccountViewController;
-class CalendarToolbarButton;
 class ReaderHeaderControls;
 class RecordToolbarButton;
 class RecordingActivityBar;
@@ -24,9 +25,11 @@ public:
     static constexpr int recordGap = 12;
 
     /// `controller` and `recordingModel` must outlive the toolbar. `showPlainTranscript` returns
-    /// the reader to the plain transcript ("Show full transcript").
+    /// the reader to the plain transcript ("Show full transcript"); `openConnectionSheet` shows the
+    /// calendar connections for the calendar button.
     AccountWindowToolbar(AccountViewController &controller, RecordingViewModel &recordingModel,
-                         std::function<void()> showPlainTranscript, QWidget *parent = nullptr);
+                         std::function<void()> showPlainTranscript,
+                         CalendarToolbarButton::ConnectionSheetOpener openConnectionSheet, QWidget *parent = nullptr);
 
     /// Puts the navigation's sidebar toggle at the toolbar's leading end.
     void setSidebarToggle(QAction *toggle);
@@ -45,6 +48,7 @@ public:
 
 private:
     void refreshShowFullTranscript();
+    void refreshCanStartCalendarRecording();
 
     AccountViewController &m_controller;
     RecordingViewModel &m_recordingModel;

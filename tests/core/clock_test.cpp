@@ -3,6 +3,7 @@
 
 #include "testsupport.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -80,4 +81,39 @@ TEST(Clock, SystemSleepWaitsAbout)
     timer.start();
     EXPECT_EQ(test::await(sleepThenReturn(Clock::system(), 30ms, {}, 7)), 7);
     EXPECT_GE(timer.elapsed(), 29);
+}
+
+TEST(ManualClock, ASleepCancelledAndReachedInOneTurnWakesOnceAndWithinThatTurn)
+{
+    ManualClock clock;
+    CancellationToken token;
+    int woken = 0;
+    bool cancelled = false;
+    auto counting = [](Clock &clock, CancellationToken token, int &woken, bool &cancelled) -> QCoro::Task<void> {
+        try {
+            co_await clock.sleep(1h, token);
+        } catch (const CancellationError &) {
+            cancelled = true;
+        }
+        ++woken;
+    }(clock, token, woken, cancelled);
+    // Both wakes come before the sleeper runs on: it must run on once.
+    token.cancel();
+    clock.advance(2h);
+    test::processEventsFor(50ms);
+    EXPECT_EQ(woken, 1);
+    EXPECT_TRUE(cancelled);
+
+    CancellationToken next;
+    bool ended = false;
+    auto sleeping = [](Clock &clock, CancellationToken token, bool &ended) -> QCoro::Task<void> {
+        try {
+            co_await clock.sleep(1h, token);
+        } catch (const CancellationError &) {
+        }
+        ended = true;
+    }(clock, next, ended);
+    next.cancel();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ended) << "a cancelled sleep ends within one event-loop turn";
 }

@@ -3,12 +3,14 @@
 #include "../recording/hud/hudtestsupport.h"
 #include "calendar/calendartoolbarbutton.h"
 #include "calendar/calendartoolbarmodel.h"
+#include "calendar/calendartoolbarpopover.h"
 #include "recording/hud/recordingactivitybar.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/readerpane/readerheadercontrols.h"
 #include "transcripts/readerpane/toolbarcontrol.h"
 #include "transcripts/readerpane/transcriptreaderstate.h"
 #include "transcripts/readerpane/translationmenu.h"
+#include "ui/design/workspaceactionbutton.h"
 #include "ui/navigation/workspaceshellstate.h"
 #include "window/accountview.h"
 #include "window/accountviewcontroller.h"
@@ -16,8 +18,8 @@
 #include "window/transcriptviewswitcher.h"
 #include "windowfixture.h"
 
+#include <QDialog>
 #include <QMainWindow>
-#include <QMenu>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -34,8 +36,8 @@ protected:
         WindowFixture::SetUp();
         controller = std::make_unique<AccountViewController>(tokens, *client, *store, server.serviceHosts(), clock);
         recording = models.makeViewModel();
-        toolbar = std::make_unique<AccountWindowToolbar>(*controller, *recording,
-                                                         [this] { controller->viewSwitcher().selectTranscriptTab(); });
+        toolbar = std::make_unique<AccountWindowToolbar>(
+            *controller, *recording, [this] { controller->viewSwitcher().selectTranscriptTab(); }, openSheet);
         toolbar->show();
     }
 
@@ -62,6 +64,14 @@ protected:
     }
 
     HUDModels models;
+    int sheetsOpened = 0;
+    const CalendarToolbarButton::ConnectionSheetOpener openSheet = [this](QWidget *parent) {
+        auto *sheet = new QDialog(parent);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+        ++sheetsOpened;
+        return sheet;
+    };
     std::unique_ptr<AccountViewController> controller;
     std::unique_ptr<RecordingViewModel> recording;
     std::unique_ptr<AccountWindowToolbar> toolbar;
@@ -177,30 +187,35 @@ TEST_F(AccountWindowToolbarTest, ShowFullTranscriptOnlyWhileAnotherViewShowsAndL
     }
 }
 
-TEST_F(AccountWindowToolbarTest, TheCalendarButtonOpensTheCalendarInTheWindow)
+TEST_F(AccountWindowToolbarTest, TheCalendarButtonOpensThePopoverAndTheCalendarInTheWindow)
 {
     CalendarToolbarButton *calendar = toolbar->calendarButton();
-    EXPECT_EQ(calendar->accessibleName(), QStringLiteral("Calendar"));
+    EXPECT_EQ(calendar->accessibleName(), QStringLiteral("Calendar, Checking your calendar\u2026"));
     calendar->click();
-    EXPECT_TRUE(calendar->calendarMenu()->isVisible()) << "a click opens the menu";
-    calendar->calendarMenu()->hide();
-    // No account connected yet: the menu offers to connect one, in the calendar screen.
-    const QList<QAction *> actions = calendar->calendarMenu()->actions();
-    ASSERT_EQ(actions.size(), 1);
-    actions.first()->trigger();
+    EXPECT_TRUE(calendar->isPresented()) << "a click opens the popover";
+    calendar->popover()->openCalendarButton()->click();
+    EXPECT_FALSE(calendar->isPresented());
     ASSERT_TRUE(controller->state().sidebarSelection());
     EXPECT_EQ(controller->state().sidebarSelection()->kind, SidebarSelection::Kind::Calendar);
+
+    // The gear opens the connections through the window's opener.
+    calendar->click();
+    calendar->popover()->connectionsButton()->click();
+    ASSERT_TRUE(calendar->connectionSheet());
+    EXPECT_EQ(sheetsOpened, 1);
+    calendar->connectionSheet()->reject();
 }
 
-TEST_F(AccountWindowToolbarTest, TheCalendarMenuOffersToRecordUpcomingMeetingsWhileARecordingCanStart)
+TEST_F(AccountWindowToolbarTest, ThePopoverRecordsTheMeetingWhileARecordingCanStart)
 {
     server.on("GET", "/v1/calendar/connections",
-              standin::Reply::json(200, {{"accounts", {{{"id", 42}, {"email", "ada@example.invalid"}}}},
+              standin::Reply::json(200, {{"accounts", {{{"id", 42}, {"email", "ada@example.invalid"}, {"token_health", "active"}}}},
                                          {"preferences", {{"reminders_enabled", true}, {"speaker_names_enabled", true}}}}));
     server.on("GET", "/v1/calendar/events",
               standin::Reply::json(200, {{"events", {{{"id", "e-1"},
                                                     {"title", "Stand-up"},
                                                     {"start_at", 1765875600},
+                                                    {"end_at", 1765877400},
                                                     {"all_day", false},
                                                     {"eligible_for_reminder", true},
                                                     {"participants", nlohmann::json::array()}}}}}));
@@ -212,27 +227,27 @@ TEST_F(AccountWindowToolbarTest, TheCalendarMenuOffersToRecordUpcomingMeetingsWh
     environment.hud = &models.fakeHUD;
     environment.makeSession = [] { return std::make_shared<FakeRecordingSession>(); };
     RecordingViewModel signedIn(client.get(), store.get(), environment);
-    AccountWindowToolbar bar(*controller, signedIn, [] {});
+    AccountWindowToolbar bar(*controller, signedIn, [] {}, openSheet);
     CalendarToolbarButton *calendar = bar.calendarButton();
+    EXPECT_EQ(calendar->title(), QStringLiteral("Stand-up"));
 
-    calendar->rebuildMenu();
-    QList<QAction *> actions = calendar->calendarMenu()->actions();
-    ASSERT_EQ(actions.size(), 3) << "the meeting, a separator, the calendar";
-    QAction *record = actions.first();
-    EXPECT_TRUE(record->text().endsWith(QStringLiteral("Stand-up"))) << record->text().toStdString();
+    calendar->click();
+    WorkspaceActionButton *record = calendar->popover()->recordButton();
+    ASSERT_FALSE(record->isHidden());
     EXPECT_TRUE(record->isEnabled());
-    record->trigger();
+    record->click();
+    EXPECT_FALSE(calendar->isPresented());
     EXPECT_TRUE(waitUntil([&] { return paths().contains(QStringLiteral("GET /v1/calendar/events/e-1")); }))
         << "the meeting is linked before recording";
 
-    // While a recording runs the meetings stay listed, but none can start another.
+    // While a recording runs the meeting stays shown, but none can start another.
     await(signedIn.start());
     ASSERT_TRUE(signedIn.isRecording());
-    calendar->rebuildMenu();
-    actions = calendar->calendarMenu()->actions();
-    ASSERT_EQ(actions.size(), 3);
-    EXPECT_FALSE(actions.first()->isEnabled());
+    EXPECT_FALSE(calendar->canStartRecording());
+    calendar->click();
+    EXPECT_FALSE(record->isEnabled());
     await(signedIn.cancel());
+    EXPECT_TRUE(waitUntil([&] { return calendar->canStartRecording(); }));
 }
 
 TEST_F(AccountWindowToolbarTest, TheSignedInViewPutsItsToolbarOnItsWindowAndTakesItAway)

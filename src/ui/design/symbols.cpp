@@ -43,6 +43,7 @@ constexpr SymbolEntry symbolTable[] = {
     {"bubble.left.and.bubble.right", {fa, 0xF0E6}},
     {"building.2", {fa, 0xF0F7}},
     {"calendar", {fa, 0xF073}},
+    {"calendar.badge.checkmark", {fa, 0xF274}},
     {"calendar.badge.plus", {fa, 0xF271}},
     {"chart.line.uptrend.xyaxis", {fa, 0xF201}},
     {"checklist", {fa, 0xF0AE}},
