@@ -50,6 +50,14 @@ QLabel *passiveLabel(const QString &text, qreal pixelSize, QFont::Weight weight,
     return label;
 }
 
+/// 78, or as wide as the locale's widest time needs in the UI font.
+int timeColumnWidth()
+{
+    const QFontMetrics metrics(Theme::uiFont(13, QFont::Medium));
+    const QString widest = CalendarDateFormats::shortTime(QDateTime(QDate(2026, 1, 1), QTime(22, 58)));
+    return qMax(78, metrics.horizontalAdvance(widest) + 4);
+}
+
 bool isSolo(const CalendarEvent &event)
 {
     return event.isSolo.value_or(false);
@@ -82,7 +90,7 @@ CalendarAgendaEventRow::CalendarAgendaEventRow(const CalendarEvent &event, bool 
 
     auto *times = new QWidget(m_open);
     times->setAttribute(Qt::WA_TransparentForMouseEvents);
-    times->setFixedWidth(78);
+    times->setFixedWidth(timeColumnWidth());
     times->setAccessibleName(dateAndTimeText(event));
     auto *timeColumn = new QVBoxLayout(times);
     timeColumn->setContentsMargins(0, 0, 0, 0);
@@ -132,7 +140,7 @@ CalendarAgendaEventRow::CalendarAgendaEventRow(const CalendarEvent &event, bool 
     updateRecordOffer(nowSeconds);
 
     applyColors();
-    connect(&Theme::shared(), &Theme::changed, this, &CalendarAgendaEventRow::applyColors);
+    connect(&Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 bool CalendarAgendaEventRow::offersRecord(const CalendarEvent &event, double nowSeconds)
@@ -152,13 +160,11 @@ QAbstractButton *CalendarAgendaEventRow::recordButton() const
 
 void CalendarAgendaEventRow::applyColors()
 {
-    Theme &theme = Theme::shared();
-    const bool quiet = isSolo(m_event) && !theme.appearance().increasedContrast();
-    const QColor foreground =
-        theme.color(quiet ? palette::workspaceSecondaryTextColor : palette::workspacePrimaryTextColor);
+    // Read when the row is built: the agenda builds its rows again whenever its events change.
+    const bool quiet = isSolo(m_event) && !Theme::shared().appearance().increasedContrast();
+    const DynamicColor &foreground = quiet ? palette::workspaceSecondaryTextColor : palette::workspacePrimaryTextColor;
     setTextColor(m_startLabel, foreground);
     setTextColor(m_titleLabel, foreground);
-    update();
 }
 
 void CalendarAgendaEventRow::paintEvent(QPaintEvent *)

@@ -24,6 +24,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QUrlQuery>
@@ -70,6 +71,8 @@ protected:
         ASSERT_TRUE(waitUntil([] { return monitorDeliversPromptly("speakers.monitor"); }, 20s));
         ASSERT_TRUE(server.listen());
         pointApplicationAt(server);
+        // The look the application's main installs: its style, font and the palette that follows the scheme.
+        Theme::shared().applyToApplication();
         QDir(recordingsFolderPath()).removeRecursively();
     }
 
@@ -111,6 +114,13 @@ protected:
         return accountView()->calendarScreen();
     }
 
+    /// Shows the library instead of the calendar, as the sidebar's "All Transcripts" does.
+    void leaveCalendar()
+    {
+        if (AccountView *view = accountView(); view && view->controller())
+            view->controller()->state().setSidebarSelection(SidebarSelection{SidebarSelection::Kind::AllTranscripts, {}});
+    }
+
     static bool settled(CalendarView *view) { return view && !view->isLoading() && !view->events().isEmpty(); }
 
     standin::StandinServer server;
@@ -125,18 +135,20 @@ TEST_F(CalendarAgendaJourneyTest, TheAgendaPagesSwitchesPeriodOpensAMeetingJoins
     app = std::make_unique<QuendelApp>();
     app->showMainWindow();
     ASSERT_TRUE(signIn(*app, browser));
-    CalendarView *agenda = openCalendar();
-    ASSERT_TRUE(agenda);
-    EXPECT_EQ(accountView()->routedContent(), accountView()->calendarSlot());
-    ASSERT_TRUE(waitUntil([&] { return settled(agenda); }));
+    // The agenda as it opens, in dark and then in light.
+    CalendarView *agenda = nullptr;
+    for (const auto scheme : {ColorScheme::Dark, ColorScheme::Light}) {
+        Theme::shared().appearance().setColorScheme(scheme);
+        leaveCalendar();
+        agenda = openCalendar();
+        ASSERT_TRUE(agenda);
+        EXPECT_EQ(accountView()->routedContent(), accountView()->calendarSlot());
+        ASSERT_TRUE(waitUntil([&] { return settled(agenda); }));
+        saveWindow(app->mainWindow(), nullptr, QStringLiteral("calendar-agenda"), scheme);
+    }
     EXPECT_EQ(agenda->period(), QStringLiteral("upcoming"));
     EXPECT_EQ(agenda->events().size(), 5);
     EXPECT_EQ(agenda->nextOffset(), 5);
-    for (const auto scheme : {ColorScheme::Light, ColorScheme::Dark}) {
-        Theme::shared().appearance().setColorScheme(scheme);
-        saveWindow(app->mainWindow(), nullptr, QStringLiteral("calendar-agenda"), scheme);
-    }
-    Theme::shared().appearance().setColorScheme(ColorScheme::Light);
 
     // The next page, then the past.
     CalendarAgendaPanel *panel = agenda->panel();
@@ -163,20 +175,24 @@ TEST_F(CalendarAgendaJourneyTest, TheAgendaPagesSwitchesPeriodOpensAMeetingJoins
     CalendarAgendaEventRow *retro = panel->rows().first();
     ASSERT_EQ(retro->event().id, QStringLiteral("demo-event-retro"));
     EXPECT_FALSE(retro->recordButton());
-    retro->openButton()->click();
-    CalendarEventDetail *detail = agenda->detailSheet();
-    ASSERT_TRUE(detail);
-    ASSERT_TRUE(waitUntil([&] { return !detail->isLoading(); }));
-    EXPECT_EQ(server.requests("GET", "/v1/calendar/events/demo-event-retro").size(), 1);
+    CalendarEventDetail *detail = nullptr;
+    for (const auto scheme : {ColorScheme::Dark, ColorScheme::Light}) {
+        Theme::shared().appearance().setColorScheme(scheme);
+        if (detail) {
+            detail->doneButton()->click();
+            ASSERT_TRUE(waitUntil([&] { return !agenda->detailSheet(); }));
+        }
+        retro->openButton()->click();
+        detail = agenda->detailSheet();
+        ASSERT_TRUE(detail);
+        ASSERT_TRUE(waitUntil([&] { return !detail->isLoading(); }));
+        saveWindow(app->mainWindow(), detail, QStringLiteral("calendar-event-detail"), scheme);
+    }
+    EXPECT_EQ(server.requests("GET", "/v1/calendar/events/demo-event-retro").size(), 2);
     ASSERT_EQ(detail->recordingLinks().size(), 2);
     EXPECT_EQ(detail->recordingLinks()[0]->text(), QStringLiteral("Sprint retrospective"));
     EXPECT_EQ(detail->recordingLinks()[1]->text(), QStringLiteral("Recording"));
     EXPECT_FALSE(detail->startRecordingButton()) << "the meeting has ended";
-    for (const auto scheme : {ColorScheme::Light, ColorScheme::Dark}) {
-        Theme::shared().appearance().setColorScheme(scheme);
-        saveWindow(app->mainWindow(), detail, QStringLiteral("calendar-event-detail"), scheme);
-    }
-    Theme::shared().appearance().setColorScheme(ColorScheme::Light);
 
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &opened, "open");
@@ -212,7 +228,7 @@ TEST_F(CalendarAgendaJourneyTest, TheAgendaPagesSwitchesPeriodOpensAMeetingJoins
 
     // Another screen and back: the agenda starts again at "upcoming" with an empty list.
     panel->periodTab(QStringLiteral("past"))->click();
-    accountView()->controller()->state().setSidebarSelection(SidebarSelection{SidebarSelection::Kind::AllTranscripts, {}});
+    leaveCalendar();
     ASSERT_TRUE(waitUntil([&] { return !accountView()->calendarScreen(); }));
     CalendarView *again = openCalendar();
     ASSERT_TRUE(again);
