@@ -5,6 +5,7 @@
 #include "calendar/calendaragendaeventrow.h"
 #include "calendar/calendaragendapanel.h"
 #include "core/clock.h"
+#include "eventpages.h"
 #include "testsupport.h"
 #include "ui/design/activityindicator.h"
 #include "zonescope.h"
@@ -46,14 +47,6 @@ CalendarEvent allDay(const QString &id, const QString &day)
     event.startAt = noon + 3600;
     event.endAt = noon + 7200;
     return event;
-}
-
-QStringList idsOf(const QList<CalendarEvent> &events)
-{
-    QStringList ids;
-    for (const CalendarEvent &event : events)
-        ids << event.id;
-    return ids;
 }
 
 class CalendarAgendaPanelTest : public ::testing::Test {
@@ -159,8 +152,8 @@ TEST_F(CalendarAgendaPanelTest, DaysRunForwardForUpcomingAndBackwardForPastWithU
     EXPECT_EQ(dayTitles(), (QStringList{QStringLiteral("Today · Thursday, Mar 5"), QStringLiteral("Tomorrow · Friday, Mar 6"),
                                         QStringLiteral("Monday, Jan 4, 2027"), QStringLiteral("Other events")}));
     // Within a day the list's order stays, even against the clock.
-    EXPECT_EQ(idsOf(panel->days()[0].events), (QStringList{QStringLiteral("today-late"), QStringLiteral("today-early")}));
-    EXPECT_EQ(idsOf(panel->days()[3].events), (QStringList{QStringLiteral("undated-1"), QStringLiteral("undated-2")}));
+    EXPECT_EQ(test::eventIds(panel->days()[0].events), (QStringList{QStringLiteral("today-late"), QStringLiteral("today-early")}));
+    EXPECT_EQ(test::eventIds(panel->days()[3].events), (QStringList{QStringLiteral("undated-1"), QStringLiteral("undated-2")}));
 
     show({events, QStringLiteral("past"), false, std::nullopt, false});
     EXPECT_EQ(dayTitles(), (QStringList{QStringLiteral("Monday, Jan 4, 2027"), QStringLiteral("Tomorrow · Friday, Mar 6"),

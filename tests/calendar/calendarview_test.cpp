@@ -9,6 +9,7 @@
 #include "calendar/calendareventdetail.h"
 #include "calendar/calendarview.h"
 #include "core/clock.h"
+#include "eventpages.h"
 #include "standin/gate.h"
 #include "standin/standinserver.h"
 #include "testsupport.h"
@@ -31,26 +32,9 @@ using standin::Reply;
 
 constexpr qint64 now = 1'772'730'000;
 
-/// A page of `count` events named `prefix`-N from `first`, with `next` as its next offset.
-Reply page(const std::string &prefix, int first, int count, std::optional<int> next)
+standin::Reply page(const std::string &prefix, int first, int count, std::optional<int> next)
 {
-    json events = json::array();
-    for (int index = first; index < first + count; ++index)
-        events.push_back({{"id", prefix + "-" + std::to_string(index)}, {"title", "Meeting " + std::to_string(index)},
-                          {"start_at", now + index * 3600}, {"end_at", now + index * 3600 + 1800}, {"all_day", false},
-                          {"eligible_for_reminder", true}, {"participants", json::array()}});
-    json body = {{"events", events}};
-    if (next)
-        body["next_offset"] = *next;
-    return Reply::json(200, body);
-}
-
-QStringList idsOf(const QList<CalendarEvent> &events)
-{
-    QStringList ids;
-    for (const CalendarEvent &event : events)
-        ids << event.id;
-    return ids;
+    return test::eventPage(prefix, first, count, next, now);
 }
 
 QStringList ids(const char *prefix, int first, int count)
@@ -125,7 +109,7 @@ TEST_F(CalendarViewTest, NothingLoadsUntilShownThenTheFirstUpcomingPageAsksForPe
     EXPECT_EQ(request.queryValue(QStringLiteral("offset")), QStringLiteral("0"));
     EXPECT_FALSE(request.hasQueryItem(QStringLiteral("start_at")));
     EXPECT_FALSE(request.hasQueryItem(QStringLiteral("end_at")));
-    EXPECT_EQ(idsOf(view->events()), ids("upcoming", 0, 2));
+    EXPECT_EQ(test::eventIds(view->events()), ids("upcoming", 0, 2));
     EXPECT_EQ(view->nextOffset(), 2);
     EXPECT_TRUE(view->panel()->loadMoreButton()->isVisible());
 }
@@ -149,7 +133,7 @@ TEST_F(CalendarViewTest, SwitchingPeriodWhileTheFirstPageIsHeldEmptiesTheListAnd
     EXPECT_TRUE(view->isLoading());
     past->release();
     waitForIdle();
-    EXPECT_EQ(idsOf(view->events()), ids("past", 0, 1));
+    EXPECT_EQ(test::eventIds(view->events()), ids("past", 0, 1));
     EXPECT_FALSE(view->nextOffset());
     EXPECT_FALSE(view->panel()->loadMoreButton()->isVisible());
     EXPECT_TRUE(view->panel()->periodTab(QStringLiteral("past"))->isChecked());
@@ -171,7 +155,7 @@ TEST_F(CalendarViewTest, TwoQuickLoadMorePressesSendOneRequest)
     EXPECT_FALSE(loadMore->isEnabled());
     more->release();
     waitForIdle();
-    EXPECT_EQ(idsOf(view->events()), ids("upcoming", 0, 4));
+    EXPECT_EQ(test::eventIds(view->events()), ids("upcoming", 0, 4));
     EXPECT_FALSE(view->nextOffset());
 }
 
@@ -186,11 +170,11 @@ TEST_F(CalendarViewTest, AFirstPageStartedDuringAFurtherPageReplacesTheListAndDr
     server.once("GET", "/v1/calendar/events", page("fresh", 0, 3, 7));
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     ASSERT_TRUE(test::waitUntil([&] { return !view->isLoading(); }));
-    EXPECT_EQ(idsOf(view->events()), ids("fresh", 0, 3));
+    EXPECT_EQ(test::eventIds(view->events()), ids("fresh", 0, 3));
     EXPECT_EQ(view->nextOffset(), 7);
     more->release();
     test::processEventsFor(150ms);
-    EXPECT_EQ(idsOf(view->events()), ids("fresh", 0, 3));
+    EXPECT_EQ(test::eventIds(view->events()), ids("fresh", 0, 3));
     EXPECT_EQ(view->nextOffset(), 7);
     EXPECT_FALSE(view->isLoading());
 }
@@ -215,7 +199,7 @@ TEST_F(CalendarViewTest, BecomingActiveDuringTheFirstLoadStartsASecondAndTheProg
     second->release();
     waitForIdle();
     EXPECT_FALSE(view->panel()->progressIndicator()->isVisible());
-    EXPECT_EQ(idsOf(view->events()), ids("second", 0, 1));
+    EXPECT_EQ(test::eventIds(view->events()), ids("second", 0, 1));
 }
 
 TEST_F(CalendarViewTest, AFailedFurtherPageKeepsTheListAndTryAgainReloadsFromTheStart)
@@ -225,7 +209,7 @@ TEST_F(CalendarViewTest, AFailedFurtherPageKeepsTheListAndTryAgainReloadsFromThe
     server.once("GET", "/v1/calendar/events", Reply::json(500, {{"message", "Calendar is unavailable."}}));
     view->panel()->loadMoreButton()->click();
     waitForIdle();
-    EXPECT_EQ(idsOf(view->events()), ids("upcoming", 0, 2));
+    EXPECT_EQ(test::eventIds(view->events()), ids("upcoming", 0, 2));
     EXPECT_EQ(view->nextOffset(), 2);
     EXPECT_EQ(view->error(), QStringLiteral("Calendar is unavailable."));
     CalendarAgendaPanel *panel = view->panel();
@@ -237,7 +221,7 @@ TEST_F(CalendarViewTest, AFailedFurtherPageKeepsTheListAndTryAgainReloadsFromThe
     panel->errorBannerButton()->click();
     waitForIdle();
     EXPECT_EQ(lastOffset(), QStringLiteral("0"));
-    EXPECT_EQ(idsOf(view->events()), ids("again", 0, 1));
+    EXPECT_EQ(test::eventIds(view->events()), ids("again", 0, 1));
     EXPECT_FALSE(view->error());
     EXPECT_FALSE(panel->errorBanner()->isVisible());
 }
