@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace quendel {
@@ -49,6 +50,12 @@ class CalendarViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The application is active before the agenda shows and stays so: only the tests' own
+        // state changes reach the agenda, not the windows of the tests before.
+        anchor.show();
+        anchor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&anchor));
+        ASSERT_TRUE(test::waitUntil([] { return qGuiApp->applicationState() == Qt::ApplicationActive; }));
         ASSERT_TRUE(server.listen());
         client = std::make_unique<APIClient>(tokens, server.serviceHosts());
         // By default: two events a page, a next page after the first.
@@ -75,6 +82,7 @@ protected:
                 return sheet;
             },
             QUrl(QStringLiteral("https://app.example.invalid")), clock);
+        view->setAttribute(Qt::WA_ShowWithoutActivating);
         view->resize(900, 700);
     }
     void showView()
@@ -86,6 +94,7 @@ protected:
     QList<standin::RecordedRequest> eventRequests() const { return server.requests("GET", "/v1/calendar/events"); }
     QString lastOffset() const { return eventRequests().last().queryValue(QStringLiteral("offset")); }
 
+    QWidget anchor;
     standin::StandinServer server;
     test::FakeTokenProvider tokens;
     std::unique_ptr<APIClient> client;
