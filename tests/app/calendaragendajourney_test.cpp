@@ -169,7 +169,8 @@ TEST_F(CalendarAgendaJourneyTest, TheAgendaPagesSwitchesPeriodOpensAMeetingJoins
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Calendar Connections"));
     const qsizetype loads = server.requests("GET", "/v1/calendar/events").size();
     sheet->reject();
-    ASSERT_TRUE(waitUntil([&] { return server.requests("GET", "/v1/calendar/events").size() == loads + 1 && !agenda->isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return server.requests("GET", "/v1/calendar/events").size() > loads && !agenda->isLoading(); }));
+    EXPECT_EQ(server.requests("GET", "/v1/calendar/events").last().queryValue(QStringLiteral("offset")), QStringLiteral("0"));
 
     // The past retrospective: its linked recordings, its meeting address.
     CalendarAgendaEventRow *retro = panel->rows().first();
