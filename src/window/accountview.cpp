@@ -25,6 +25,7 @@
 #include "window/accountwindowtoolbar.h"
 #include "window/askscreenslot.h"
 #include "window/asksourceopener.h"
+#include "window/calendarscreenslot.h"
 #include "window/commandpalettepresenter.h"
 #include "window/displayedtranscriptcontent.h"
 #include "window/exportsheetpresenter.h"
@@ -36,34 +37,15 @@
 #include "window/transcriptreadercolumn.h"
 #include "window/transcriptviewswitcher.h"
 #include "window/windowpalettecommands.h"
-#include "ui/design/plaintext.h"
 
 #include <QDialog>
 #include <QEvent>
 #include <QHideEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace quendel {
-
-namespace {
-
-/// The place of a screen that this window does not offer yet: its name, centred, and nothing else.
-QWidget *makeEmptySlot(const QString &objectName, const QString &title)
-{
-    auto *slot = new QWidget;
-    slot->setObjectName(objectName);
-    auto *layout = new QVBoxLayout(slot);
-    auto *label = plainLabel(title, slot);
-    label->setAlignment(Qt::AlignCenter);
-    label->setEnabled(false);
-    layout->addWidget(label);
-    return slot;
-}
-
-} // namespace
 
 AccountView::AccountView(AccessTokenProviding &tokens, APIClient &apiClient, WorkspaceStore &workspaceStore,
                          const ServiceHosts &hosts, QSettings &settings, std::function<void()> openSettings,
@@ -101,6 +83,16 @@ AccountWindowToolbar *AccountView::toolbar() const
 AskQuendelView *AccountView::askScreen() const
 {
     return m_askSlot ? m_askSlot->screen() : nullptr;
+}
+
+QWidget *AccountView::calendarSlot() const
+{
+    return m_calendarSlot;
+}
+
+CalendarView *AccountView::calendarScreen() const
+{
+    return m_calendarSlot ? m_calendarSlot->screen() : nullptr;
 }
 
 QWidget *AccountView::routedContent() const
@@ -313,7 +305,20 @@ QWidget *AccountView::makeDetail()
     };
     askActions.onOpenTranscript = [this](const AskCitation &citation) { m_controller->askSources().openAskSource(citation); };
     m_askSlot = new AskScreenSlot(m_apiClient, Clock::system(), askActions);
-    m_calendarSlot = makeEmptySlot(QStringLiteral("CalendarSlot"), localizedText(QStringLiteral("Calendar"), QStringLiteral("Calendar")));
+    // A row's or a meeting's "Record" starts a recording linked to the meeting.
+    const auto recordMeeting = [this](const CalendarEvent &event) {
+        if (m_recordingModel)
+            m_recordingModel->beginCalendarRecording(event, true);
+    };
+    const auto openConnectionSheet = [](QWidget *parent) -> QDialog * {
+        auto *sheet = new QDialog(parent);
+        sheet->setWindowTitle(localizedEnglishText("Calendar Connections"));
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+        return sheet;
+    };
+    m_calendarSlot = new CalendarScreenSlot(m_apiClient, Clock::system(), m_hosts.appHost, recordMeeting,
+                                            openConnectionSheet);
     m_readerColumn = new TranscriptReaderColumn(*m_controller);
     m_readerColumn->pane()->setFeedbackDraftHandler(
         [this](const TranscriptFeedbackDraft &draft) { m_controller->state().setTranscriptFeedbackDraft(draft); });
@@ -338,6 +343,11 @@ void AccountView::route()
         m_askSlot->present();
     else
         m_askSlot->dismiss();
+    // Likewise a new agenda each time the calendar is chosen.
+    if (selection && selection->kind == SidebarSelection::Kind::Calendar)
+        m_calendarSlot->present();
+    else
+        m_calendarSlot->dismiss();
     if (selection && selection->kind == SidebarSelection::Kind::Ask)
         m_routes->setCurrentWidget(m_askSlot);
     else if (selection && selection->kind == SidebarSelection::Kind::Calendar)

@@ -22,6 +22,8 @@ class APIClient;
 class AccountMenuPresenter;
 class AccountViewController;
 class AccountWindowToolbar;
+class CalendarScreenSlot;
+class CalendarView;
 class CommandPalettePresenter;
 class AccessTokenProviding;
 class ExportSheetPresenter;
@@ -36,8 +38,8 @@ class WorkspaceStore;
 class WindowPaletteCommands;
 
 /// The signed-in window's content: the navigation shell with the library in the sidebar, the
-/// rail, and the routed detail (the reader column for the library's selections, a labelled empty
-/// place for the Ask and calendar screens). Its view models are made the first time it shows, and
+/// rail, and the routed detail (the reader column for the library's selections, the Ask and the
+/// calendar screens). Its view models are made the first time it shows, and
 /// the start-up load runs then; its window's activation sets the list's polling rate.
 class AccountView : public QWidget {
     Q_OBJECT
@@ -73,7 +75,9 @@ public:
     QWidget *askSlot() const { return m_askSlot; }
     /// The Ask screen while Ask is chosen; a new one each time.
     AskQuendelView *askScreen() const;
-    QWidget *calendarSlot() const { return m_calendarSlot; }
+    QWidget *calendarSlot() const;
+    /// The calendar screen while the calendar is chosen; a new one each time.
+    CalendarView *calendarScreen() const;
     /// Null until the view was first shown.
     ExportSheetPresenter *exportSheets() const { return m_exportSheets; }
     /// Null until the view was first shown with a recording model; goes with the view.
@@ -123,7 +127,7 @@ private:
     WorkspaceNavigationLayout *m_navigation = nullptr;
     QStackedWidget *m_routes = nullptr;
     AskScreenSlot *m_askSlot = nullptr;
-    QWidget *m_calendarSlot = nullptr;
+    CalendarScreenSlot *m_calendarSlot = nullptr;
     TranscriptReaderColumn *m_readerColumn = nullptr;
     ExportSheetPresenter *m_exportSheets = nullptr;
     RecordingViewModel *m_recordingModel = nullptr;

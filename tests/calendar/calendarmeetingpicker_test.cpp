@@ -5,6 +5,7 @@
 #include "api/faketokenprovider.h"
 #include "calendar/calendareventlistmodel.h"
 #include "calendar/calendarmeetingpicker.h"
+#include "eventpages.h"
 #include "standin/gate.h"
 #include "standin/standinserver.h"
 #include "testsupport.h"
@@ -22,32 +23,6 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using standin::Reply;
 
-json eventJson(const std::string &id, qint64 start)
-{
-    return {{"id", id}, {"title", "Meeting " + id}, {"start_at", start}, {"end_at", start + 1800},
-            {"all_day", false}, {"eligible_for_reminder", true}, {"participants", json::array()}};
-}
-
-/// A page of `count` events named `prefix`-N from `first`, with `next` as its next offset.
-Reply page(const std::string &prefix, int first, int count, std::optional<int> next)
-{
-    json events = json::array();
-    for (int index = first; index < first + count; ++index)
-        events.push_back(eventJson(prefix + "-" + std::to_string(index), 1'700'000'000 + index * 3600));
-    json body = {{"events", events}};
-    if (next)
-        body["next_offset"] = *next;
-    return Reply::json(200, body);
-}
-
-QStringList idsOf(const QList<CalendarEvent> &events)
-{
-    QStringList ids;
-    for (const CalendarEvent &event : events)
-        ids << event.id;
-    return ids;
-}
-
 class CalendarMeetingPickerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -57,7 +32,7 @@ protected:
         server.on("GET", "/v1/calendar/events", [](const standin::RecordedRequest &request) {
             const std::string period = request.queryValue(QStringLiteral("period")).toStdString();
             const int offset = request.queryValue(QStringLiteral("offset")).toInt();
-            return page(period, offset, 2, offset == 0 ? std::optional<int>(2) : std::nullopt);
+            return test::eventPage(period, offset, 2, offset == 0 ? std::optional<int>(2) : std::nullopt);
         });
     }
 
@@ -111,7 +86,7 @@ TEST_F(CalendarMeetingPickerTest, SuggestedAsksForTheRecordingsWindowAndTheOther
     waitForIdle(*picker);
     EXPECT_EQ(eventRequests().last().queryValue(QStringLiteral("period")), QStringLiteral("past"));
     EXPECT_FALSE(eventRequests().last().hasQueryItem(QStringLiteral("start_at")));
-    EXPECT_EQ(idsOf(picker->events()), (QStringList{QStringLiteral("past-0"), QStringLiteral("past-1")}));
+    EXPECT_EQ(test::eventIds(picker->events()), (QStringList{QStringLiteral("past-0"), QStringLiteral("past-1")}));
 }
 
 TEST_F(CalendarMeetingPickerTest, SwitchingPeriodsKeepsTheOldRowsUntilTheNewAnswerReplacesThem)
@@ -121,13 +96,13 @@ TEST_F(CalendarMeetingPickerTest, SwitchingPeriodsKeepsTheOldRowsUntilTheNewAnsw
     picker->setPeriod(CalendarMeetingPicker::pastPeriod);
     waitForIdle(*picker);
     auto gate = std::make_shared<standin::Gate>();
-    server.once("GET", "/v1/calendar/events", page("upcoming", 0, 1, std::nullopt).heldBy(gate));
+    server.once("GET", "/v1/calendar/events", test::eventPage("upcoming", 0, 1, std::nullopt).heldBy(gate));
     picker->setPeriod(CalendarMeetingPicker::upcomingPeriod);
     ASSERT_TRUE(gate->waitUntilHeld(1));
-    EXPECT_EQ(idsOf(picker->events()), (QStringList{QStringLiteral("past-0"), QStringLiteral("past-1")}));
+    EXPECT_EQ(test::eventIds(picker->events()), (QStringList{QStringLiteral("past-0"), QStringLiteral("past-1")}));
     gate->release();
     waitForIdle(*picker);
-    EXPECT_EQ(idsOf(picker->events()), QStringList{QStringLiteral("upcoming-0")});
+    EXPECT_EQ(test::eventIds(picker->events()), QStringList{QStringLiteral("upcoming-0")});
     EXPECT_EQ(picker->listView()->model()->rowCount(), 1) << "no further page, no Load more row";
 }
 
@@ -149,7 +124,7 @@ TEST_F(CalendarMeetingPickerTest, LoadMoreAppendsTheNextPageOfTheSamePeriodOnce)
     waitForIdle(*picker);
     EXPECT_EQ(eventRequests().last().queryValue(QStringLiteral("period")), QStringLiteral("past"));
     EXPECT_EQ(eventRequests().last().queryValue(QStringLiteral("offset")), QStringLiteral("2"));
-    EXPECT_EQ(idsOf(picker->events()), (QStringList{QStringLiteral("past-0"), QStringLiteral("past-1"),
+    EXPECT_EQ(test::eventIds(picker->events()), (QStringList{QStringLiteral("past-0"), QStringLiteral("past-1"),
                                                      QStringLiteral("past-2"), QStringLiteral("past-3")}));
     EXPECT_FALSE(picker->nextOffset());
 }
@@ -162,18 +137,18 @@ TEST_F(CalendarMeetingPickerTest, APageOfAPeriodNoLongerShownIsNeverAppended)
 
     // Load more is under way when the user switches period.
     auto morePage = std::make_shared<standin::Gate>();
-    server.once("GET", "/v1/calendar/events", page("past", 2, 2, std::nullopt).heldBy(morePage));
+    server.once("GET", "/v1/calendar/events", test::eventPage("past", 2, 2, std::nullopt).heldBy(morePage));
     picker->loadMore();
     ASSERT_TRUE(morePage->waitUntilHeld(1));
     picker->setPeriod(CalendarMeetingPicker::upcomingPeriod);
     ASSERT_TRUE(test::waitUntil([&] { return picker->events().size() == 2 && picker->events().first().id.startsWith(QStringLiteral("upcoming")); }));
     morePage->release();
     waitForIdle(*picker);
-    EXPECT_EQ(idsOf(picker->events()), (QStringList{QStringLiteral("upcoming-0"), QStringLiteral("upcoming-1")}));
+    EXPECT_EQ(test::eventIds(picker->events()), (QStringList{QStringLiteral("upcoming-0"), QStringLiteral("upcoming-1")}));
 
     // Load more pressed while a period switch is held: ignored.
     auto periodPage = std::make_shared<standin::Gate>();
-    server.once("GET", "/v1/calendar/events", page("past", 0, 2, 2).heldBy(periodPage));
+    server.once("GET", "/v1/calendar/events", test::eventPage("past", 0, 2, 2).heldBy(periodPage));
     picker->setPeriod(CalendarMeetingPicker::pastPeriod);
     ASSERT_TRUE(periodPage->waitUntilHeld(1));
     const qsizetype before = eventRequests().size();
@@ -181,7 +156,7 @@ TEST_F(CalendarMeetingPickerTest, APageOfAPeriodNoLongerShownIsNeverAppended)
     EXPECT_EQ(eventRequests().size(), before);
     periodPage->release();
     waitForIdle(*picker);
-    EXPECT_EQ(idsOf(picker->events()), (QStringList{QStringLiteral("past-0"), QStringLiteral("past-1")}));
+    EXPECT_EQ(test::eventIds(picker->events()), (QStringList{QStringLiteral("past-0"), QStringLiteral("past-1")}));
 }
 
 TEST_F(CalendarMeetingPickerTest, EmptyAndFailedLoadsSayWhatHappenedWithoutLosingRows)
@@ -199,7 +174,7 @@ TEST_F(CalendarMeetingPickerTest, EmptyAndFailedLoadsSayWhatHappenedWithoutLosin
     server.once("GET", "/v1/calendar/events", Reply::json(500, {{"message", "Calendar is unavailable."}}));
     picker->loadMore();
     waitForIdle(*picker);
-    EXPECT_EQ(idsOf(picker->events()), (QStringList{QStringLiteral("past-0"), QStringLiteral("past-1")}));
+    EXPECT_EQ(test::eventIds(picker->events()), (QStringList{QStringLiteral("past-0"), QStringLiteral("past-1")}));
     EXPECT_EQ(picker->nextOffset(), 2);
     EXPECT_TRUE(picker->errorLabel()->isVisible());
     EXPECT_EQ(picker->errorLabel()->text(), QStringLiteral("Calendar is unavailable."));

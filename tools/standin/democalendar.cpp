@@ -1,5 +1,7 @@
 #include "standin/democalendar.h"
 
+#include "standin/democalendarlinkedrecordings.h"
+
 #include <QMutexLocker>
 #include <algorithm>
 
@@ -225,6 +227,7 @@ void installCalendarRoutes(StandinServer &server, std::shared_ptr<DemoCalendar> 
     serveWrapped(server, wrap, "DELETE", "/v1/calendar/connections/{id}", [calendar](const RecordedRequest &request) {
         return calendar->disconnectReply(request.pathParams.value(QStringLiteral("id")));
     });
+    installCalendarLinkedRecordingRoutes(server, calendar, wrap);
 }
 
 } // namespace quendel::standin

@@ -39,13 +39,22 @@ icu::UnicodeString bestPattern(const QString &localeName, const QString &skeleto
 QString formatted(const QDateTime &moment, const QString &skeleton)
 {
     const QString localeName = QLocale().name();
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(bestPattern(localeName, skeleton), icu::Locale(localeName.toUtf8().constData()), status);
-    if (U_FAILURE(status))
-        return QLocale().toString(moment.toLocalTime(), QLocale::ShortFormat);
-    format.adoptTimeZone(icu::TimeZone::createTimeZone(icutext::toIcu(QString::fromUtf8(QTimeZone::systemTimeZoneId()))));
+    const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    // Formats are kept per locale, skeleton and zone too: an agenda titles a day per card.
+    thread_local QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> formats;
+    const QString key = localeName + QLatin1Char('|') + skeleton + QLatin1Char('|') + zone;
+    std::shared_ptr<icu::SimpleDateFormat> format = formats.value(key);
+    if (!format) {
+        UErrorCode status = U_ZERO_ERROR;
+        format = std::make_shared<icu::SimpleDateFormat>(bestPattern(localeName, skeleton),
+                                                         icu::Locale(localeName.toUtf8().constData()), status);
+        if (U_FAILURE(status))
+            return QLocale().toString(moment.toLocalTime(), QLocale::ShortFormat);
+        format->adoptTimeZone(icu::TimeZone::createTimeZone(icutext::toIcu(zone)));
+        formats.insert(key, format);
+    }
     icu::UnicodeString text;
-    format.format(UDate(moment.toMSecsSinceEpoch()), text);
+    format->format(UDate(moment.toMSecsSinceEpoch()), text);
     return icutext::fromIcu(text);
 }
 

@@ -1,0 +1,243 @@
+// The calendar screen through the whole application against the demo stand-in, from the main
+// window's toolbar: the agenda and its pages and periods, the connection sheet, a past meeting's
+// detail with its linked recordings and "Join meeting", and a recording started from a meeting.
+// Under a real X server, with screenshots of the agenda and the detail in light and dark.
+
+#include "appjourney.h"
+#include "calendar/calendaragendaeventrow.h"
+#include "calendar/calendaragendapanel.h"
+#include "calendar/calendareventdetail.h"
+#include "calendar/calendartoolbarbutton.h"
+#include "calendar/calendarview.h"
+#include "calendar/capture/calendarcapturestate.h"
+#include "recording/audiofixtures.h"
+#include "recording/flow/recordingviewmodel.h"
+#include "recording/recordingdestination.h"
+#include "screenshotfolder.h"
+#include "ui/design/theme.h"
+#include "ui/navigation/workspaceshellstate.h"
+#include "window/accountview.h"
+#include "window/accountviewcontroller.h"
+#include "window/accountviewstate.h"
+#include "window/accountwindowtoolbar.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace quendel;
+using namespace quendel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+/// Records the addresses handed to the desktop's opener.
+class OpenedAddresses : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> addresses;
+public Q_SLOTS:
+    void open(const QUrl &address) { addresses.append(address); }
+};
+
+QString schemeName(ColorScheme scheme)
+{
+    return scheme == ColorScheme::Dark ? QStringLiteral("dark") : QStringLiteral("light");
+}
+
+/// `window` with `sheet` drawn over it where it shows, kept as `name`-`scheme`.png.
+void saveWindow(QWidget *window, QWidget *sheet, const QString &name, ColorScheme scheme)
+{
+    processEventsFor(300ms);
+    QImage image = window->grab().toImage();
+    if (sheet && sheet->isVisible()) {
+        QPainter painter(&image);
+        const QPixmap drawn = sheet->grab();
+        painter.drawPixmap((image.width() - drawn.width()) / 2, 80, drawn);
+    }
+    const QString path = screenshotFolder() + QStringLiteral("/%1-%2.png").arg(name, schemeName(scheme));
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+}
+
+class CalendarAgendaJourneyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(waitUntil([] { return monitorDeliversPromptly("speakers.monitor"); }, 20s));
+        ASSERT_TRUE(server.listen());
+        pointApplicationAt(server);
+        // The look the application's main installs: its style, font and the palette that follows the scheme.
+        Theme::shared().applyToApplication();
+        QDir(recordingsFolderPath()).removeRecursively();
+    }
+
+    void TearDown() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        if (app) {
+            RecordingViewModel &model = app->recordingModel();
+            if (model.hudState() != RecordingHUDState::Idle && !model.isBusy())
+                await(model.cancel());
+            app.reset();
+        }
+        Theme::shared().appearance().setColorScheme(ColorScheme::Light);
+        processEventsFor(50ms);
+        QDir(recordingsFolderPath()).removeRecursively();
+    }
+
+    AccountView *accountView() const { return app->mainWindow()->findChild<AccountView *>(); }
+
+    /// Opens the calendar as a user does: the toolbar's calendar menu, "Open Calendar".
+    CalendarView *openCalendar()
+    {
+        CalendarToolbarButton *button = nullptr;
+        AccountWindowToolbar *toolbar = nullptr;
+        if (!waitUntil([&] { return (toolbar = accountView()->toolbar()) && (button = toolbar->calendarButton()); }))
+            return nullptr;
+        QAction *open = nullptr;
+        waitUntil([&] {
+            button->rebuildMenu();
+            for (QAction *action : button->calendarMenu()->actions())
+                if (action->text() == QStringLiteral("Open Calendar"))
+                    open = action;
+            return open != nullptr;
+        });
+        if (!open)
+            return nullptr;
+        open->trigger();
+        return accountView()->calendarScreen();
+    }
+
+    /// Shows the library instead of the calendar, as the sidebar's "All Transcripts" does.
+    void leaveCalendar()
+    {
+        if (AccountView *view = accountView(); view && view->controller())
+            view->controller()->state().setSidebarSelection(SidebarSelection{SidebarSelection::Kind::AllTranscripts, {}});
+    }
+
+    static bool settled(CalendarView *view) { return view && !view->isLoading() && !view->events().isEmpty(); }
+
+    standin::StandinServer server;
+    BrowserHandler browser;
+    OpenedAddresses opened;
+    std::unique_ptr<QuendelApp> app;
+};
+
+TEST_F(CalendarAgendaJourneyTest, TheAgendaPagesSwitchesPeriodOpensAMeetingJoinsItAndRecordsAnother)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under Xvfb";
+    app = std::make_unique<QuendelApp>();
+    app->showMainWindow();
+    ASSERT_TRUE(signIn(*app, browser));
+    // The agenda as it opens, in dark and then in light.
+    CalendarView *agenda = nullptr;
+    for (const auto scheme : {ColorScheme::Dark, ColorScheme::Light}) {
+        Theme::shared().appearance().setColorScheme(scheme);
+        leaveCalendar();
+        agenda = openCalendar();
+        ASSERT_TRUE(agenda);
+        EXPECT_EQ(accountView()->routedContent(), accountView()->calendarSlot());
+        ASSERT_TRUE(waitUntil([&] { return settled(agenda); }));
+        saveWindow(app->mainWindow(), nullptr, QStringLiteral("calendar-agenda"), scheme);
+    }
+    EXPECT_EQ(agenda->period(), QStringLiteral("upcoming"));
+    EXPECT_EQ(agenda->events().size(), 5);
+    EXPECT_EQ(agenda->nextOffset(), 5);
+
+    // The next page, then the past.
+    CalendarAgendaPanel *panel = agenda->panel();
+    ASSERT_TRUE(panel->loadMoreButton()->isVisible());
+    panel->loadMoreButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return agenda->events().size() == 6 && !agenda->isLoading(); }));
+    EXPECT_EQ(server.requests("GET", "/v1/calendar/events").last().queryValue(QStringLiteral("offset")), QStringLiteral("5"));
+    EXPECT_FALSE(panel->loadMoreButton()->isVisible());
+    panel->periodTab(QStringLiteral("past"))->click();
+    ASSERT_TRUE(waitUntil([&] { return settled(agenda) && agenda->period() == QStringLiteral("past"); }));
+    EXPECT_EQ(server.requests("GET", "/v1/calendar/events").last().queryValue(QStringLiteral("period")), QStringLiteral("past"));
+    EXPECT_EQ(agenda->events().first().id, QStringLiteral("demo-event-retro"));
+
+    // "Calendars" opens the connection sheet; closing it loads the first page again.
+    panel->settingsButton()->click();
+    QDialog *sheet = agenda->connectionSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Calendar Connections"));
+    const qsizetype loads = server.requests("GET", "/v1/calendar/events").size();
+    sheet->reject();
+    ASSERT_TRUE(waitUntil([&] { return server.requests("GET", "/v1/calendar/events").size() > loads && !agenda->isLoading(); }));
+    EXPECT_EQ(server.requests("GET", "/v1/calendar/events").last().queryValue(QStringLiteral("offset")), QStringLiteral("0"));
+
+    // The past retrospective: its linked recordings, its meeting address.
+    CalendarAgendaEventRow *retro = panel->rows().first();
+    ASSERT_EQ(retro->event().id, QStringLiteral("demo-event-retro"));
+    EXPECT_FALSE(retro->recordButton());
+    CalendarEventDetail *detail = nullptr;
+    for (const auto scheme : {ColorScheme::Dark, ColorScheme::Light}) {
+        Theme::shared().appearance().setColorScheme(scheme);
+        if (detail) {
+            detail->doneButton()->click();
+            ASSERT_TRUE(waitUntil([&] { return !agenda->detailSheet(); }));
+        }
+        retro->openButton()->click();
+        detail = agenda->detailSheet();
+        ASSERT_TRUE(detail);
+        ASSERT_TRUE(waitUntil([&] { return !detail->isLoading(); }));
+        saveWindow(app->mainWindow(), detail, QStringLiteral("calendar-event-detail"), scheme);
+    }
+    EXPECT_EQ(server.requests("GET", "/v1/calendar/events/demo-event-retro").size(), 2);
+    ASSERT_EQ(detail->recordingLinks().size(), 2);
+    EXPECT_EQ(detail->recordingLinks()[0]->text(), QStringLiteral("Sprint retrospective"));
+    EXPECT_EQ(detail->recordingLinks()[1]->text(), QStringLiteral("Recording"));
+    EXPECT_FALSE(detail->startRecordingButton()) << "the meeting has ended";
+
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &opened, "open");
+    ASSERT_TRUE(detail->joinButton());
+    detail->joinButton()->click();
+    detail->recordingLinks()[0]->click();
+    ASSERT_EQ(opened.addresses.size(), 2);
+    EXPECT_EQ(opened.addresses[0], QUrl(QStringLiteral("https://meet.example.invalid/retro")));
+    const QUrl recordingLink = opened.addresses[1];
+    EXPECT_EQ(recordingLink.host(), server.baseUrl().host()) << "the web application of the build settings";
+    EXPECT_EQ(QUrlQuery(recordingLink).queryItemValue(QStringLiteral("transcript_uuid")),
+              QStringLiteral("7d1c2f0e-4b7a-4c55-9a5e-2f1b0c9e8a11"));
+    detail->doneButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !agenda->detailSheet(); }));
+
+    // The meeting happening now, recorded from its detail.
+    panel->periodTab(QStringLiteral("upcoming"))->click();
+    ASSERT_TRUE(waitUntil([&] { return settled(agenda) && agenda->period() == QStringLiteral("upcoming"); }));
+    CalendarAgendaEventRow *now = panel->rows().first();
+    ASSERT_EQ(now->event().id, QStringLiteral("demo-event-now"));
+    now->openButton()->click();
+    detail = agenda->detailSheet();
+    ASSERT_TRUE(detail && detail->startRecordingButton());
+    QPointer<CalendarEventDetail> closing = detail;
+    detail->startRecordingButton()->click();
+    EXPECT_FALSE(agenda->detailSheet());
+    EXPECT_TRUE(!closing || !closing->isVisible());
+    RecordingViewModel &model = app->recordingModel();
+    ASSERT_TRUE(waitUntil([&] { return model.isRecording() && !model.isBusy(); }, 30s)) << model.errorMessage().toStdString();
+    ASSERT_TRUE(model.calendar().event());
+    EXPECT_EQ(model.calendar().event()->id, QStringLiteral("demo-event-now"));
+    EXPECT_GE(server.requests("GET", "/v1/calendar/events/demo-event-now").size(), 2) << "the detail's and the recording's";
+
+    // Another screen and back: the agenda starts again at "upcoming" with an empty list.
+    panel->periodTab(QStringLiteral("past"))->click();
+    leaveCalendar();
+    ASSERT_TRUE(waitUntil([&] { return !accountView()->calendarScreen(); }));
+    CalendarView *again = openCalendar();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->period(), QStringLiteral("upcoming"));
+    EXPECT_TRUE(again->events().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return settled(again); }));
+}
+
+} // namespace
+
+#include "calendaragendajourney_test.moc"
