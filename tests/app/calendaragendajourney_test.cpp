@@ -8,6 +8,7 @@
 #include "calendar/calendaragendapanel.h"
 #include "calendar/calendareventdetail.h"
 #include "calendar/calendartoolbarbutton.h"
+#include "calendar/calendartoolbarpopover.h"
 #include "calendar/calendarview.h"
 #include "calendar/capture/calendarcapturestate.h"
 #include "recording/audiofixtures.h"
@@ -93,24 +94,18 @@ protected:
 
     AccountView *accountView() const { return app->mainWindow()->findChild<AccountView *>(); }
 
-    /// Opens the calendar as a user does: the toolbar's calendar menu, "Open Calendar".
+    /// Opens the calendar as a user does: the toolbar's calendar button, then "Open Calendar" in its popover.
     CalendarView *openCalendar()
     {
         CalendarToolbarButton *button = nullptr;
         AccountWindowToolbar *toolbar = nullptr;
         if (!waitUntil([&] { return (toolbar = accountView()->toolbar()) && (button = toolbar->calendarButton()); }))
             return nullptr;
-        QAction *open = nullptr;
-        waitUntil([&] {
-            button->rebuildMenu();
-            for (QAction *action : button->calendarMenu()->actions())
-                if (action->text() == QStringLiteral("Open Calendar"))
-                    open = action;
-            return open != nullptr;
-        });
-        if (!open)
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        CalendarToolbarPopover *popover = button->popover();
+        if (!popover || !waitUntil([&] { return popover->isVisible() && popover->openCalendarButton()->isEnabled(); }))
             return nullptr;
-        open->trigger();
+        QTest::mouseClick(popover->openCalendarButton(), Qt::LeftButton, {}, popover->openCalendarButton()->rect().center());
         return accountView()->calendarScreen();
     }
 
