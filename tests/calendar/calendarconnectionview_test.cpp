@@ -3,6 +3,7 @@
 // with their confirmation or rollback, disconnecting after the confirmation, and loading.
 
 #include "calendar/calendarauthorizationflow.h"
+#include "calendar/calendarconnectionsheet.h"
 #include "calendar/calendarpanelsection.h"
 #include "calendarconnectionfixture.h"
 #include "platform/singleinstance/singleinstance.h"
@@ -11,6 +12,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -185,6 +187,33 @@ TEST_F(CalendarConnectTest, AFailedConnectRequestShowsTheServiceMessage)
     EXPECT_EQ(view->error(), QStringLiteral("Calendar is resting"));
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(changes, 0);
+}
+
+TEST_F(CalendarConnectTest, TheSheetStaysOpenWhileAConnectRuns)
+{
+    QWidget window;
+    window.resize(900, 800);
+    window.show();
+    QPointer<QDialog> sheet = openCalendarConnectionSheet(*client, environment(), &window);
+    QSignalSpy finished(sheet.data(), &QDialog::finished);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->size(), QSize(560, 640));
+    auto *view = sheet->findChild<CalendarConnectionView *>();
+    ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+    startConnect(*view);
+
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    sheet->close();
+    processEventsFor(50ms);
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(finished.size(), 0);
+
+    view->panel()->browserWaitCancelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !view->isBusy(); }));
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !sheet; })) << "closed and deleted";
+    EXPECT_EQ(finished.size(), 1);
 }
 
 // ---- Preferences
