@@ -23,11 +23,7 @@ namespace quendel {
 
 namespace {
 
-constexpr DynamicColor standaloneBackground{qRgb(29, 32, 41), qRgb(236, 238, 244)};
 constexpr QRgb systemOrange = qRgb(255, 149, 0);
-
-QColor standaloneLightBackground() { return QColor::fromRgbF(0.925f, 0.932f, 0.956f); }
-QColor embeddedLightBackground() { return QColor::fromRgbF(0.985f, 0.986f, 0.993f); }
 
 /// One symbol drawn centred in a fixed square, optionally on a tinted rounded tile.
 class SymbolView : public QWidget {
@@ -560,9 +556,10 @@ QAbstractButton *CalendarConnectionPanel::preferenceSwitch(CalendarPreference pr
 
 QColor CalendarConnectionPanel::backgroundColor() const
 {
+    // The embedded colours are the calendar screens' page colour; a sheet sits a shade apart.
     if (Theme::shared().isDark())
-        return m_embedded ? QColor(19, 21, 28) : Theme::shared().color(standaloneBackground);
-    return m_embedded ? embeddedLightBackground() : standaloneLightBackground();
+        return m_embedded ? QColor(19, 21, 28) : QColor(29, 32, 41);
+    return m_embedded ? QColor::fromRgbF(0.985f, 0.986f, 0.993f) : QColor::fromRgbF(0.925f, 0.932f, 0.956f);
 }
 
 void CalendarConnectionPanel::paintEvent(QPaintEvent *)

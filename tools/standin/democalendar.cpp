@@ -233,11 +233,10 @@ void installCalendarRoutes(StandinServer &server, std::shared_ptr<DemoCalendar> 
     });
     serveWrapped(server, wrap, "GET", "/v1/calendar/connections",
                  [calendar](const RecordedRequest &) { return calendar->connectionsReply(); });
-    serveWrapped(server, wrap, "PUT", "/v1/calendar/preferences",
-                 [calendar](const RecordedRequest &request) { return calendar->preferencesReply(request); });
     serveWrapped(server, wrap, "DELETE", "/v1/calendar/connections/{id}", [calendar](const RecordedRequest &request) {
         return calendar->disconnectReply(request.pathParams.value(QStringLiteral("id")));
     });
+    // Connecting through the consent page, and the preference saves.
     installCalendarConnectionRoutes(server, std::make_shared<DemoCalendarConnections>(calendar), wrap);
 }
 
