@@ -214,6 +214,8 @@ CalendarConnectionPanel::CalendarConnectionPanel(bool isEmbedded, QWidget *paren
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Focus belongs to the controls: a disabled button must not hand it to the scroll area's frame.
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->setWidget(content);
     // The panel paints the page colour; the scroll area and its content (which setWidget makes
     // opaque) let it through.

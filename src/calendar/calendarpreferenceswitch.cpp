@@ -30,7 +30,7 @@ void CalendarPreferenceSwitch::paintEvent(QPaintEvent *)
     const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
     painter.setBrush(Qt::white);
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    if (hasFocus() && focusPolicy() != Qt::NoFocus) {
+    if (hasFocus() && isEnabled()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(theme.color(palette::workspaceAccentColor, 0.6), 1.5));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius + 1, radius + 1);

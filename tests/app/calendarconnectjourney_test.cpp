@@ -185,6 +185,21 @@ TEST_F(CalendarConnectJourneyTest, TheConnectionSheetOverTheMainWindow)
         auto *view = sheet->findChild<CalendarConnectionView *>();
         ASSERT_TRUE(waitUntil([&] { return !view->isLoading() && view->connection().has_value(); }));
         saveShot(sheet, QStringLiteral("calendar-connection-sheet"), scheme);
+
+        // A browser that never comes back: the sheet waits, and Cancel ends the wait without a word.
+        BrowserHandler idleBrowser;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &idleBrowser, "open");
+        view->panel()->connectButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return view->panel()->browserWaitRow()->isVisible(); }));
+        EXPECT_FALSE(view->panel()->doneButton()->isEnabled());
+        saveShot(sheet, QStringLiteral("calendar-connection-sheet-waiting"), scheme);
+        view->panel()->browserWaitCancelButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return !view->isBusy(); }));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        EXPECT_EQ(idleBrowser.opened, 1);
+        EXPECT_EQ(view->error(), std::nullopt);
+        EXPECT_EQ(changes, 0);
+
         QTest::keyClick(sheet, Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return !sheet; }));
     }
