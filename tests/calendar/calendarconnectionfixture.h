@@ -35,6 +35,13 @@ protected:
                          });
     }
 
+    void TearDown() override
+    {
+        // Requests of views already gone may still be asking for a token: let them end before
+        // the token provider and the client go.
+        processEventsFor(std::chrono::milliseconds(50));
+    }
+
     CalendarConnectionView::Environment environment()
     {
         CalendarConnectionView::Environment result = CalendarConnectionView::Environment::standard();
