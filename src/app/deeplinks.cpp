@@ -5,6 +5,7 @@ namespace quendel {
 namespace {
 
 const QString exportScheme = QStringLiteral("quendel-export");
+const QString applicationScheme = QStringLiteral("quendel");
 
 QString schemeOf(const QString &address)
 {
@@ -18,7 +19,8 @@ QStringList applicationAddresses(const QStringList &arguments)
 {
     QStringList addresses;
     for (const QString &argument : arguments) {
-        if (schemeOf(argument) == exportScheme)
+        const QString scheme = schemeOf(argument);
+        if (scheme == exportScheme || scheme == applicationScheme)
             addresses.append(argument);
     }
     return addresses;

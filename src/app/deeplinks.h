@@ -6,7 +6,7 @@
 namespace quendel {
 
 /// The command-line arguments that are addresses of a scheme this application registers with the
-/// desktop ("quendel-export:"), as typed; everything else is left out, so a second launch never
+/// desktop ("quendel-export:", "quendel:"), as typed; everything else is left out, so a second launch never
 /// hands a running instance a file name or another program's address.
 QStringList applicationAddresses(const QStringList &arguments);
 

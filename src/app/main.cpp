@@ -26,6 +26,6 @@ int main(int argc, char **argv)
                      &quendel::QuendelApp::handleActivation);
     app.showMainWindow();
     for (const QString &address : addresses)
-        app.handleExportDeepLink(address);
+        app.handleDeepLink(address);
     return application.exec();
 }

@@ -7,6 +7,7 @@
 #include "app/meetingrecordingentryadapter.h"
 #include "app/recordingactivityadapter.h"
 #include "app/recordingquitguard.h"
+#include "calendar/calendarconnectionview.h"
 #include "calendar/capture/timednotificationcenter.h"
 #include "app/recordingrecoveryoffer.h"
 #include "collections/collectionsortingsettingsview.h"
@@ -19,6 +20,7 @@
 #include "export/transcriptexportsheet.h"
 #include "notifications/pushnotificationmanager.h"
 #include "platform/crashreporting/crashreporter.h"
+#include "platform/deeplinks/deeplinkrouter.h"
 #include "platform/notifications/boottimeclock.h"
 #include "platform/notifications/desktopnotificationcenter.h"
 #include "platform/notifications/sleepwatcher.h"
@@ -88,6 +90,7 @@ QuendelApp::QuendelApp(QObject *parent)
         options.webSettingsURL = ServiceHosts::join(m_hosts.webHost, QStringLiteral("/settings"));
         options.makeWorkspacePane = [this] { return new WorkspaceAdministrationView(*m_apiClient, *m_workspaceStore); };
         options.makeCollectionSortingBlock = [this] { return new CollectionSortingSettingsView(*m_apiClient); };
+        options.makeCalendarPane = [this] { return new CalendarConnectionView(*m_apiClient, true); };
         return new QuendelSettingsView(*m_authManager, *m_apiClient, *m_workspaceStore, options);
     });
 
@@ -203,7 +206,15 @@ void QuendelApp::handleActivation(const QStringList &addresses)
 {
     bringMainWindowToFront();
     for (const QString &address : addresses)
+        handleDeepLink(address);
+}
+
+void QuendelApp::handleDeepLink(const QString &address)
+{
+    if (isExportCompletionLink(address))
         handleExportDeepLink(address);
+    else
+        DeepLinkRouter::shared().deliver(address);
 }
 
 void QuendelApp::handleExportDeepLink(const QString &address)

@@ -52,6 +52,9 @@ public:
 
     /// Another launch asked for this instance, with the application addresses it was given.
     void handleActivation(const QStringList &addresses);
+    /// An application address: the export-completion link, or a "quendel://" link for the step in
+    /// the browser that waits for it (see `DeepLinkRouter`); anything else is ignored.
+    void handleDeepLink(const QString &address);
     /// The export-completion deep link brings the application to the front; anything else is ignored.
     void handleExportDeepLink(const QString &address);
     /// Restores, raises and activates the main window, opening it when it was closed; with the

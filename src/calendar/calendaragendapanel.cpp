@@ -1,6 +1,7 @@
 #include "calendar/calendaragendapanel.h"
 
 #include "calendar/calendaragendaeventrow.h"
+#include "calendar/calendarpanelsection.h"
 #include "core/clock.h"
 #include "core/localizedtext.h"
 #include "ui/design/activityindicator.h"
@@ -137,12 +138,7 @@ public:
     {
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(10);
-        m_title = textLabel(title, 13, QFont::DemiBold, this);
-        m_title->setAccessibleName(title);
-        setTextColor(m_title, palette::workspaceSecondaryTextColor);
-        column->addWidget(m_title);
-        auto *card = new SurfaceCard(this);
+        auto *card = new QWidget;
         auto *rows = new QVBoxLayout(card);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(0);
@@ -164,7 +160,10 @@ public:
             rows->addLayout(inset);
             m_separators.append(separator);
         }
-        column->addWidget(card);
+        auto *section = new CalendarPanelSection(title, card, this);
+        m_title = section->titleLabel();
+        m_title->setAccessibleName(title);
+        column->addWidget(section);
     }
 
     void refresh(const QString &title, double now)

@@ -5,6 +5,7 @@
 #include "api/accesstokenproviding.h"
 #include "api/apierror.h"
 #include "api/apiurl.h"
+#include "calendar/calendarconnectionsheet.h"
 #include "core/clock.h"
 #include "core/localizedtext.h"
 #include "recording/flow/recordingviewmodel.h"
@@ -169,14 +170,7 @@ void AccountView::build()
     m_palettePresenter = std::make_unique<CommandPalettePresenter>(controller, *m_paletteCommands, window());
     if (m_recordingModel) {
         // The calendar connections the toolbar's calendar button opens.
-        const auto openConnectionSheet = [](QWidget *parent) -> QDialog * {
-            auto *sheet = new QDialog(parent);
-            sheet->setWindowTitle(localizedEnglishText("Calendar Connections"));
-            sheet->setWindowModality(Qt::WindowModal);
-            sheet->setAttribute(Qt::WA_DeleteOnClose);
-            sheet->open();
-            return sheet;
-        };
+        const auto openConnectionSheet = [this](QWidget *parent) { return openCalendarConnectionSheet(m_apiClient, parent); };
         auto *toolbar = new AccountWindowToolbar(controller, *m_recordingModel, plainTranscript, openConnectionSheet);
         toolbar->setSidebarToggle(m_navigation->toggleSidebarAction());
         m_toolbar = toolbar;
@@ -310,13 +304,7 @@ QWidget *AccountView::makeDetail()
         if (m_recordingModel)
             m_recordingModel->beginCalendarRecording(event, true);
     };
-    const auto openConnectionSheet = [](QWidget *parent) -> QDialog * {
-        auto *sheet = new QDialog(parent);
-        sheet->setWindowTitle(localizedEnglishText("Calendar Connections"));
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        sheet->open();
-        return sheet;
-    };
+    const auto openConnectionSheet = [this](QWidget *parent) { return openCalendarConnectionSheet(m_apiClient, parent); };
     m_calendarSlot = new CalendarScreenSlot(m_apiClient, Clock::system(), m_hosts.appHost, recordMeeting,
                                             openConnectionSheet);
     m_readerColumn = new TranscriptReaderColumn(*m_controller);

@@ -43,6 +43,13 @@ protected:
         accessory->show();
     }
 
+    void TearDown() override
+    {
+        // A picker's load may still be asking for a token: let it end before the token provider goes
+        // (its coroutine resuming afterwards crashed a later test).
+        test::processEventsFor(std::chrono::milliseconds(50));
+    }
+
     QStringList items()
     {
         Q_EMIT accessory->menu()->aboutToShow();

@@ -1,6 +1,7 @@
 #include "standin/democalendar.h"
 
 #include "standin/democalendarlinkedrecordings.h"
+#include "standin/democalendarconnections.h"
 
 #include <QMutexLocker>
 #include <algorithm>
@@ -213,6 +214,17 @@ Reply DemoCalendar::disconnectReply(const QString &id)
     return Reply::json(200, {{"status", "disconnected"}});
 }
 
+void DemoCalendar::addAccount(const json &account)
+{
+    QMutexLocker locker(&m_mutex);
+    const auto same = std::find_if(m_accounts.begin(), m_accounts.end(),
+                                   [&](const json &known) { return known["id"] == account["id"]; });
+    if (same != m_accounts.end())
+        *same = account;
+    else
+        m_accounts.push_back(account);
+}
+
 void installCalendarRoutes(StandinServer &server, std::shared_ptr<DemoCalendar> calendar, const HandlerWrap &wrap)
 {
     serveWrapped(server, wrap, "GET", "/v1/calendar/events",
@@ -222,12 +234,12 @@ void installCalendarRoutes(StandinServer &server, std::shared_ptr<DemoCalendar> 
     });
     serveWrapped(server, wrap, "GET", "/v1/calendar/connections",
                  [calendar](const RecordedRequest &) { return calendar->connectionsReply(); });
-    serveWrapped(server, wrap, "PUT", "/v1/calendar/preferences",
-                 [calendar](const RecordedRequest &request) { return calendar->preferencesReply(request); });
     serveWrapped(server, wrap, "DELETE", "/v1/calendar/connections/{id}", [calendar](const RecordedRequest &request) {
         return calendar->disconnectReply(request.pathParams.value(QStringLiteral("id")));
     });
     installCalendarLinkedRecordingRoutes(server, calendar, wrap);
+    // Connecting through the consent page, and the preference saves.
+    installCalendarConnectionRoutes(server, std::make_shared<DemoCalendarConnections>(calendar), wrap);
 }
 
 } // namespace quendel::standin

@@ -37,6 +37,8 @@ public:
     nlohmann::json currentMeeting() const;
     /// Moves the end of the meeting happening now, as a meeting that runs over is moved.
     void moveCurrentMeetingEnd(const QDateTime &end);
+    /// Connects one more account (replacing one with the same "id").
+    void addAccount(const nlohmann::json &account);
 
 private:
     nlohmann::json connections() const;
@@ -48,7 +50,7 @@ private:
     nlohmann::json m_preferences;
 };
 
-/// Serves `calendar` on `server`, each handler passed through `wrap` when given.
+/// Serves `calendar` on `server`, with its connection routes, each handler passed through `wrap` when given.
 void installCalendarRoutes(StandinServer &server, std::shared_ptr<DemoCalendar> calendar, const HandlerWrap &wrap = {});
 
 } // namespace quendel::standin

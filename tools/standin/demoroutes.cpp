@@ -47,7 +47,6 @@ constexpr FixtureRoute kFixtureRoutes[] = {
     {"GET", "/v1/subscription", "subscription.json"},
     {"GET", "/v1/usage", "usage.json"},
     // Calendar
-    {"POST", "/v1/calendar/connections", "calendar_authorization.json"},
     {"GET", "/v1/calendar/recordings/{id}", "calendar_recording.json"},
     {"PUT", "/v1/calendar/recordings/{id}", "calendar_recording.json"},
     {"DELETE", "/v1/calendar/recordings/{id}", "calendar_recording.json"},

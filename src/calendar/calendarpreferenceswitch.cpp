@@ -1,0 +1,40 @@
+#include "calendar/calendarpreferenceswitch.h"
+
+#include "ui/design/theme.h"
+
+#include <QPainter>
+
+namespace quendel {
+
+CalendarPreferenceSwitch::CalendarPreferenceSwitch(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+}
+
+void CalendarPreferenceSwitch::paintEvent(QPaintEvent *)
+{
+    const Theme &theme = Theme::shared();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(isEnabled() ? 1.0 : 0.4);
+    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const qreal radius = track.height() / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(isChecked() ? theme.color(palette::workspaceAccentColor) : theme.color(palette::workspaceSecondaryTextColor, 0.35));
+    painter.drawRoundedRect(track, radius, radius);
+    const qreal knob = track.height() - 4;
+    const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+    if (hasFocus() && isEnabled()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(theme.color(palette::workspaceAccentColor, 0.6), 1.5));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius + 1, radius + 1);
+    }
+}
+
+} // namespace quendel
