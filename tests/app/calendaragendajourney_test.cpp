@@ -28,6 +28,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -161,7 +162,7 @@ TEST_F(CalendarAgendaJourneyTest, TheAgendaPagesSwitchesPeriodOpensAMeetingJoins
     panel->settingsButton()->click();
     QDialog *sheet = agenda->connectionSheet();
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Calendar Connections"));
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Calendar connections"));
     const qsizetype loads = server.requests("GET", "/v1/calendar/events").size();
     sheet->reject();
     ASSERT_TRUE(waitUntil([&] { return server.requests("GET", "/v1/calendar/events").size() > loads && !agenda->isLoading(); }));

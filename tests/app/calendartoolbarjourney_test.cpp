@@ -166,7 +166,7 @@ TEST_F(CalendarToolbarJourneyTest, TheToolbarNamesTheMeetingNowAndItsPopoverReco
     EXPECT_FALSE(button->isPresented());
     QDialog *sheet = button->connectionSheet();
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Calendar Connections"));
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Calendar connections"));
     sheet->reject();
     ASSERT_TRUE(waitUntil([&] { return button->title() == QStringLiteral("Calendar needs a refresh"); }));
     EXPECT_EQ(requests("GET", "/v1/calendar/connections"), connectionsBefore + 1);
