@@ -95,10 +95,12 @@ qreal MarkdownDocumentLayout::estimatedHeight() const
         if (i < m_tops.size())
             placedCharacters = allCharacters;
     }
-    // The rest at the placed blocks' height per character; before any, a line of 80 characters per 20 px.
+    // The rest at the placed blocks' height per character, each block with the spacing that follows
+    // it (a first slice of one block has none yet); before any, a line of 80 characters per 20 px.
     if (placedCharacters == 0 || m_height <= 0)
         return std::ceil(qreal(allCharacters) * 0.25);
-    return std::ceil(m_height * qreal(allCharacters) / qreal(placedCharacters));
+    const qreal spacing = markdownmetrics::blockSpacing;
+    return std::ceil((m_height + spacing) * qreal(allCharacters) / qreal(placedCharacters) - spacing);
 }
 
 std::pair<qsizetype, qsizetype> MarkdownDocumentLayout::runsOfBlock(qsizetype index) const

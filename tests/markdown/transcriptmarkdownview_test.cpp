@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "markdown/markdowndocumentlayout.h"
 #include "markdown/transcriptmarkdownview.h"
 #include "ui/design/palette.h"
 #include "testsupport.h"
@@ -300,6 +301,22 @@ TEST(TranscriptMarkdownView, AGrowingTextLaysOutOnlyItsLastBlock)
     EXPECT_EQ(shown.view.document().blocks().size(), 2);
     EXPECT_EQ(shown.view.selectedText(), QStringLiteral("Part"));
     EXPECT_EQ(shown.view.document().laidOutBlockCount(), 1);
+}
+
+TEST(MarkdownDocumentLayout, TheHeightEstimatedFromAFirstSliceOfOneBlockCountsTheSpacingBetweenBlocks)
+{
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("Paragraph %1 says something.\n\n").arg(i % 10);
+    MarkdownDocumentLayout sliced(MarkdownStyle{});
+    sliced.setText(text);
+    // A slice on a busy machine may place a single block before its deadline.
+    sliced.layoutUntil(600, QDeadlineTimer(0));
+    ASSERT_FALSE(sliced.isComplete());
+    MarkdownDocumentLayout whole(MarkdownStyle{});
+    whole.setText(text);
+    const qreal exact = whole.layout(600);
+    EXPECT_NEAR(sliced.estimatedHeight(), exact, exact * 0.02);
 }
 
 TEST(TranscriptMarkdownView, ALongTextLaysOutItsFirstScreenAtOnceAndTheRestInLaterSlices)
