@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quendel {
 
@@ -150,7 +151,9 @@ bool TranslationMenu::handleKey(QWidget *target, int key)
         openPopover();
         return true;
     }
-    const qsizetype at = m_rows.indexOf(static_cast<TranslationMenuRow *>(target));
+    // Compared as widgets: the target may be the search field, which is no row.
+    const auto row = std::find_if(m_rows.cbegin(), m_rows.cend(), [target](const QWidget *each) { return each == target; });
+    const qsizetype at = row == m_rows.cend() ? -1 : row - m_rows.cbegin();
     if (target != m_search && at < 0)
         return false;
     switch (key) {
