@@ -11,7 +11,7 @@
 #include "ui/design/theme.h"
 #include "ui/design/workspaceactionbutton.h"
 #include "ui/design/workspaceseparator.h"
-#include "ui/design/workspacesurface.h"
+#include "ui/design/workspacesurfacecard.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -63,19 +63,6 @@ protected:
 private:
     qreal m_pixelSize;
     QString m_name;
-};
-
-/// A card whose children lie on a `WorkspaceSurface`.
-class SurfaceCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        WorkspaceSurface::paintSurface(painter, rect(), 12);
-    }
 };
 
 /// A period tab: its title over a 2-pixel bar in the accent colour while selected.
@@ -309,7 +296,7 @@ QWidget *CalendarAgendaPanel::makeHeader()
 
 QWidget *CalendarAgendaPanel::makeStatusCard()
 {
-    m_statusCard = new SurfaceCard(m_content);
+    m_statusCard = new WorkspaceSurfaceCard(m_content);
     m_statusCard->setObjectName(QStringLiteral("agendaStatusCard"));
     auto *row = new QHBoxLayout(m_statusCard);
     row->setContentsMargins(24, 24, 24, 24);
@@ -344,7 +331,7 @@ QWidget *CalendarAgendaPanel::makeStatusCard()
 
 QWidget *CalendarAgendaPanel::makeErrorBanner()
 {
-    m_banner = new SurfaceCard(m_content);
+    m_banner = new WorkspaceSurfaceCard(m_content);
     m_banner->setObjectName(QStringLiteral("agendaErrorBanner"));
     auto *row = new QHBoxLayout(m_banner);
     row->setContentsMargins(16, 16, 16, 16);

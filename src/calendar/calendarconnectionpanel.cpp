@@ -8,7 +8,7 @@
 #include "ui/design/theme.h"
 #include "ui/design/workspaceactionbutton.h"
 #include "ui/design/workspaceseparator.h"
-#include "ui/design/workspacesurface.h"
+#include "ui/design/workspacesurfacecard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,23 +66,6 @@ private:
     DynamicColor m_color = palette::workspaceSecondaryTextColor;
     std::optional<QColor> m_fixedColor;
     bool m_tile = false;
-};
-
-/// A card surface of the given radius behind its children.
-class SurfaceCard : public QWidget {
-public:
-    explicit SurfaceCard(QWidget *parent)
-        : QWidget(parent)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        WorkspaceSurface::paintSurface(painter, QRectF(rect()), 12);
-    }
 };
 
 /// A label that shortens its text in the middle to the width it gets; its tooltip is the whole text.
@@ -258,7 +241,7 @@ QWidget *CalendarConnectionPanel::makeTitleBar()
 
 QWidget *CalendarConnectionPanel::makeErrorCard()
 {
-    auto *card = new SurfaceCard(this);
+    auto *card = new WorkspaceSurfaceCard(this);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(8);

@@ -1,37 +1,12 @@
 #include "calendar/calendarpanelsection.h"
 
 #include "ui/design/theme.h"
-#include "ui/design/workspacesurface.h"
+#include "ui/design/workspacesurfacecard.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace quendel {
-
-namespace {
-
-/// Holds the section's content and draws the card surface behind it, at its size.
-class SectionCard : public QWidget {
-public:
-    explicit SectionCard(QWidget *content, QWidget *parent)
-        : QWidget(parent)
-    {
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(content);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        WorkspaceSurface::paintSurface(painter, QRectF(rect()), 12);
-    }
-};
-
-} // namespace
 
 CalendarPanelSection::CalendarPanelSection(const QString &title, QWidget *content, QWidget *parent)
     : QWidget(parent)
@@ -46,7 +21,11 @@ CalendarPanelSection::CalendarPanelSection(const QString &title, QWidget *conten
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     layout->addWidget(m_title);
-    layout->addWidget(new SectionCard(content, this));
+    auto *card = new WorkspaceSurfaceCard(this);
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    cardLayout->addWidget(content);
+    layout->addWidget(card);
 }
 
 } // namespace quendel

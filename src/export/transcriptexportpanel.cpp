@@ -9,7 +9,7 @@
 #include "ui/design/theme.h"
 #include "ui/design/workspaceactionbutton.h"
 #include "ui/design/workspaceseparator.h"
-#include "ui/design/workspacesurface.h"
+#include "ui/design/workspacesurfacecard.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -65,19 +65,6 @@ void setSymbol(QLabel *label, const QString &name, const QColor &color, int pixe
     label->setProperty("symbol", name);
 }
 
-/// The card behind the transcript's title: a surface of radius 12 drawn under its children.
-class SurfaceCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        WorkspaceSurface::paintSurface(painter, QRectF(rect()), 12);
-    }
-};
-
 } // namespace
 
 TranscriptExportPanel::TranscriptExportPanel(QWidget *parent)
@@ -132,7 +119,7 @@ void TranscriptExportPanel::buildHeader(QVBoxLayout *content)
 
 void TranscriptExportPanel::buildCard(QVBoxLayout *content)
 {
-    auto *card = new SurfaceCard(this);
+    auto *card = new WorkspaceSurfaceCard(this);
     card->setObjectName(QStringLiteral("exportTranscriptCard"));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 12, 12, 12);
