@@ -31,6 +31,10 @@ function(quendel_add_test target)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  if(QUENDEL_SANITIZE)
+    # Sanitized tests run several times slower; the behaviour they wait for is the same.
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 5")
+  endif()
   # The run's secrets check (tests/CMakeLists.txt) waits for every test.
   set_tests_properties(${target} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
                        FIXTURES_REQUIRED quendel_run_files)

@@ -9,14 +9,20 @@
 
 namespace quendel::test {
 
-bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
+int sanitizerSlowdown()
 {
 #if defined(__SANITIZE_ADDRESS__)
     // Under AddressSanitizer with full allocation stacks, work that allocates much (a window loading a
-    // transcript) runs many times slower; the condition waited for is the same.
-    timeout *= 6;
+    // transcript) runs many times slower.
+    return 6;
+#else
+    return 1;
 #endif
-    return standin::spinUntil(condition, timeout);
+}
+
+bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
+{
+    return standin::spinUntil(condition, timeout * sanitizerSlowdown());
 }
 
 void processEventsFor(std::chrono::milliseconds duration)

@@ -63,7 +63,13 @@ T await(QCoro::Task<T> &&task)
     }
 }
 
-/// Spins the event loop until `condition` holds or `timeout` passes; returns whether it held.
+/// How many times slower this build runs allocation-heavy work than a plain one: 6 under
+/// AddressSanitizer with full allocation stacks, else 1. Bounds on waiting and on the event loop's
+/// longest turn scale by it; the behaviour they check is the same.
+int sanitizerSlowdown();
+
+/// Spins the event loop until `condition` holds or `timeout` (times the sanitizer slowdown) passes;
+/// returns whether it held.
 bool waitUntil(const std::function<bool()> &condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 

@@ -188,8 +188,8 @@ TEST_F(OutsideTextTest, EveryViewShowsOutsideTextAsWrittenWithoutLoadingWhatItNa
         EXPECT_FALSE(watch.wasOpened()) << "an image named by outside text was read";
         // Reading a named device such as /dev/zero never ends. The window's own turns (the test's
         // grabs included) do the work of showing it; the clock allows for a machine shared with others.
-        EXPECT_LT(responsiveness, 100) << "the event loop worked too long without turning";
-        EXPECT_LT(loop.longestGapMs(), 1000);
+        EXPECT_LT(responsiveness, 100 * sanitizerSlowdown()) << "the event loop worked too long without turning";
+        EXPECT_LT(loop.longestGapMs(), 1000 * sanitizerSlowdown());
     }
 }
 
