@@ -34,7 +34,6 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QComboBox>
-#include <QMediaPlayer>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
