@@ -1,9 +1,10 @@
 // Playback of a 12 s Ogg/Opus tone to its end, each side in a new process per round, in turns:
 // - ours: the transcript player model with the reader's audio bar shown, as the window plays audio;
 // - QMediaPlayer alone with a QAudioOutput, as its documentation shows, playing the same file.
-// Each process measures its own CPU time (every thread) from the play command to the end of the media
-// and reports the media's length, which both sides must agree on. Min and median of each side and the
-// ratio are printed; the goal is at most 1.3 times QMediaPlayer alone. Run under
+// Each process measures its own CPU time, of every thread and of the main thread alone (where the views
+// refresh), from the play command to the end of the media, and reports the media's length, which both
+// sides must agree on. Min and median of each side and the ratios are printed; the goal is at most 1.3
+// times QMediaPlayer alone, for the process and for its main thread. Run under
 // scripts/with-test-services (it needs a PulseAudio server), in Release.
 
 #include "../inturns.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 using namespace quendel;
 
@@ -39,28 +41,38 @@ public:
 
 struct Played {
     double cpu = 0;
+    double mainThreadCpu = 0;
     double wall = 0;
     qint64 mediaSeconds = -1;
 };
 
-/// Measures from `start` to `finish`, printing "cpu wall media-seconds" for the parent.
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+/// Measures from `start` to `finish`, printing "cpu main-thread-cpu wall media-seconds" for the parent.
 class PlaybackMeter {
 public:
     void start()
     {
         m_cpu = bench::cpuMilliseconds();
+        m_threadCpu = threadCpuMilliseconds();
         m_wall.start();
     }
     void finish(double mediaSeconds)
     {
-        std::printf("%.3f %.3f %lld\n", bench::cpuMilliseconds() - m_cpu, double(m_wall.nsecsElapsed()) / 1e6,
-                    static_cast<long long>(std::llround(mediaSeconds)));
+        std::printf("%.3f %.3f %.3f %lld\n", bench::cpuMilliseconds() - m_cpu, threadCpuMilliseconds() - m_threadCpu,
+                    double(m_wall.nsecsElapsed()) / 1e6, static_cast<long long>(std::llround(mediaSeconds)));
         std::fflush(stdout);
         QCoreApplication::exit(0);
     }
 
 private:
     double m_cpu = 0;
+    double m_threadCpu = 0;
     QElapsedTimer m_wall;
 };
 
@@ -113,9 +125,9 @@ Played playInChild(const QString &side, const QString &file)
         return {};
     }
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    if (fields.size() != 3)
+    if (fields.size() != 4)
         return {};
-    return {fields[0].toDouble(), fields[1].toDouble(), fields[2].toLongLong()};
+    return {fields[0].toDouble(), fields[1].toDouble(), fields[2].toDouble(), fields[3].toLongLong()};
 }
 
 } // namespace
@@ -144,6 +156,7 @@ int main(int argc, char **argv)
 
     const QString sides[] = {QStringLiteral("ours"), QStringLiteral("peer")};
     std::vector<double> cpu[2];
+    std::vector<double> mainThreadCpu[2];
     std::vector<double> wall[2];
     qint64 lengths[2] = {-1, -1};
     for (int round = 0; round < rounds; ++round) {
@@ -155,6 +168,7 @@ int main(int argc, char **argv)
                 return 1;
             }
             cpu[index].push_back(played.cpu);
+            mainThreadCpu[index].push_back(played.mainThreadCpu);
             wall[index].push_back(played.wall);
             lengths[index] = played.mediaSeconds;
         }
@@ -167,13 +181,18 @@ int main(int argc, char **argv)
     const bench::Side *named[] = {&ours, &peer};
     for (int index = 0; index < 2; ++index) {
         const bench::Timing cpuTiming = bench::timingOf(cpu[index]);
+        const bench::Timing mainTiming = bench::timingOf(mainThreadCpu[index]);
         const bench::Timing wallTiming = bench::timingOf(wall[index]);
-        std::printf("  %-26s CPU min %8.1f ms  median %8.1f ms  max %8.1f ms  wall median %8.1f ms  media %lld s\n",
+        std::printf("  %-26s CPU min %7.1f ms  median %7.1f ms  max %7.1f ms;  main thread min %7.1f ms  median %7.1f ms"
+                    "  max %7.1f ms;  wall median %8.1f ms  media %lld s\n",
                     named[index]->name.c_str(), cpuTiming.minimum, cpuTiming.median, cpuTiming.maximum,
-                    wallTiming.median, static_cast<long long>(lengths[index]));
+                    mainTiming.minimum, mainTiming.median, mainTiming.maximum, wallTiming.median,
+                    static_cast<long long>(lengths[index]));
     }
     bench::printRatio("CPU ", ours, peer, bench::timingOf(cpu[0]), bench::timingOf(cpu[1]),
                       bench::roundRatios(cpu[0], cpu[1]), cpuGoal);
+    bench::printRatio("main-thread CPU ", ours, peer, bench::timingOf(mainThreadCpu[0]),
+                      bench::timingOf(mainThreadCpu[1]), bench::roundRatios(mainThreadCpu[0], mainThreadCpu[1]), cpuGoal);
     if (lengths[0] != lengths[1]) {
         std::printf("  MEDIA LENGTH MISMATCH: the sides played different lengths\n");
         return 1;

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTimer>
@@ -68,6 +69,18 @@ QLabel *timeLabel(QWidget *parent)
     return label;
 }
 
+/// A click on the position track jumps there, as in media players, instead of paging towards it.
+class JumpingSliderStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == QStyle::SH_Slider_AbsoluteSetButtons)
+            return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 } // namespace
 
 ReaderAudioBar::ReaderAudioBar(TranscriptAudioPlayerViewModel &player, QWidget *parent)
@@ -93,7 +106,10 @@ ReaderAudioBar::ReaderAudioBar(TranscriptAudioPlayerViewModel &player, QWidget *
     auto *positionGroup = new QVBoxLayout;
     positionGroup->setSpacing(4);
     positionGroup->setContentsMargins(0, 2, 0, 0);
-    // Whole milliseconds; a click on the track or a key moves by seconds, not by milliseconds.
+    // Whole milliseconds; a key moves by seconds, not by milliseconds.
+    auto *jumping = new JumpingSliderStyle;
+    jumping->setParent(m_position);
+    m_position->setStyle(jumping);
     m_position->setSingleStep(1000);
     m_position->setPageStep(5000);
     m_position->setAccessibleName(QStringLiteral("Position"));
@@ -167,6 +183,8 @@ void ReaderAudioBar::handleAudioScrubbing(bool dragging)
     if (dragging) {
         m_dragging = true;
         m_player.beginScrubbing();
+        // A press on the track puts the handle there before the drag begins.
+        m_player.updateScrubPosition(m_position->sliderPosition() / 1000.0);
         return;
     }
     if (!m_dragging)
