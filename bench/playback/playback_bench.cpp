@@ -92,9 +92,17 @@ int playOurs(const QString &file)
         else if (started)
             meter.finish(model.duration());
     });
+    // Measured from the play command on: the media loaded and the bar painted first, on both sides.
+    bool scheduled = false;
+    QObject::connect(&model, &TranscriptAudioPlayerViewModel::durationChanged, &model, [&] {
+        if (model.duration() <= 0 || std::exchange(scheduled, true))
+            return;
+        QTimer::singleShot(200, &model, [&] {
+            meter.start();
+            model.togglePlayback();
+        });
+    });
     model.load(QUrl::fromLocalFile(file));
-    meter.start();
-    model.togglePlayback();
     return QCoreApplication::exec();
 }
 
@@ -104,13 +112,18 @@ int playPeer(const QString &file)
     QAudioOutput output;
     player.setAudioOutput(&output);
     PlaybackMeter meter;
+    bool started = false;
     QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &player, [&](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia)
+        if (status == QMediaPlayer::EndOfMedia) {
             meter.finish(double(player.duration()) / 1000.0);
+        } else if (status == QMediaPlayer::LoadedMedia && !std::exchange(started, true)) {
+            QTimer::singleShot(200, &player, [&] {
+                meter.start();
+                player.play();
+            });
+        }
     });
     player.setSource(QUrl::fromLocalFile(file));
-    meter.start();
-    player.play();
     return QCoreApplication::exec();
 }
 

@@ -13,8 +13,9 @@ class AudioPlayer;
 class PlaybackPositionTicker : public QObject {
     Q_OBJECT
 public:
-    /// One display frame: no view shows a change faster.
-    static constexpr qint64 finestResolutionMs = 16;
+    /// Ten steps a second: a short recording's handle still glides, and a view repaints no more often
+    /// than the player itself would report.
+    static constexpr qint64 finestResolutionMs = 100;
     /// A time shown in whole seconds changes no more often.
     static constexpr qint64 timeLabelResolutionMs = 1000;
 

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace quendel;
 using namespace quendel::test;
@@ -50,27 +51,41 @@ protected:
 
 TEST_F(AudioPlayerTest, TheToneKeepsItsPitchAtEverySpeedAndLastsAsTheSpeedSays)
 {
-    const double rates[] = {1.0, 2.0, 0.5};
-    for (const double rate : rates) {
-        SCOPED_TRACE(rate);
+    struct Case {
+        double rate;
+        /// A speed chosen while playing, after the first second of the tone.
+        std::optional<double> laterRate;
+        double length;
+    };
+    const Case cases[] = {
+        {1.0, std::nullopt, toneSeconds},
+        {2.0, std::nullopt, toneSeconds / 2.0},
+        {0.5, std::nullopt, toneSeconds * 2.0},
+        {1.0, 2.0, 1.0 + (toneSeconds - 1.0) / 2.0},
+    };
+    for (const Case &entry : cases) {
+        SCOPED_TRACE(testing::Message() << entry.rate << " then " << entry.laterRate.value_or(entry.rate));
         PrivateSink sink;
         ASSERT_TRUE(sink.isReady());
         AudioPlayer player(QUrl::fromLocalFile(tonePath()));
         ASSERT_TRUE(loaded(player)) << player.errorString().toStdString();
         EXPECT_NEAR(player.duration(), toneSeconds * 1000, 50);
-        player.setPlaybackRate(rate);
+        player.setPlaybackRate(entry.rate);
         // The paused player's stream already exists: all of the tone goes to the private sink.
         ASSERT_TRUE(sink.takeStreamsOfThisProcess());
         ASSERT_TRUE(sink.startRecording());
         player.play();
+        if (entry.laterRate) {
+            ASSERT_TRUE(waitUntil([&] { return player.position() >= 1'000; }, 20s));
+            player.setPlaybackRate(*entry.laterRate);
+        }
         ASSERT_TRUE(waitUntil([&] { return player.status() == AudioPlayer::Status::EndOfMedia; }, 60s));
         EXPECT_EQ(player.state(), AudioPlayer::State::Paused);
         EXPECT_EQ(player.position(), player.duration());
         processEventsFor(500ms);
         const ToneMeasure tone = measureTone(sink.stopRecording());
         EXPECT_NEAR(tone.frequency, toneFrequency, toneFrequency * 0.03);
-        const double expectedLength = toneSeconds / rate;
-        EXPECT_NEAR(tone.length, expectedLength, expectedLength * 0.1 + 0.15);
+        EXPECT_NEAR(tone.length, entry.length, entry.length * 0.1 + 0.15);
     }
 }
 
