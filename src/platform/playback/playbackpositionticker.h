@@ -13,9 +13,8 @@ class AudioPlayer;
 class PlaybackPositionTicker : public QObject {
     Q_OBJECT
 public:
-    /// Ten steps a second: a short recording's handle still glides, and a view repaints no more often
-    /// than the player itself would report.
-    static constexpr qint64 finestResolutionMs = 100;
+    /// Five steps a second: a short recording's handle still moves on, and no view repaints more often.
+    static constexpr qint64 finestResolutionMs = 200;
     /// A time shown in whole seconds changes no more often.
     static constexpr qint64 timeLabelResolutionMs = 1000;
 

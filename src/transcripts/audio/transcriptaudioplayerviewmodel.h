@@ -83,7 +83,7 @@ public:
     void setPlaybackSpeed(double speed);
     /// Limited to 0 … 1; applied at once.
     void setVolume(double volume);
-    /// The smallest change of `position` that its viewers show, in seconds (at least a tenth of a second):
+    /// The smallest change of `position` that its viewers show, in seconds (at least a fifth of a second):
     /// while playing, `position` is published each time playback crosses a multiple of it, and not more often.
     void setPositionResolution(double seconds);
     double positionResolution() const { return m_positionResolution; }
