@@ -16,7 +16,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QMediaPlayer>
+#include "platform/playback/audioplayer.h"
 #include <QSignalSpy>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -140,7 +140,7 @@ TEST_F(AskScreenSlotTest, ACitedSourceFetchesItsAudioWithTheUsersTokenIntoAPriva
     for (const auto &request : audioRequests)
         EXPECT_EQ(request.header("Authorization"), "Bearer " + tokens.currentToken().toUtf8());
 
-    QMediaPlayer *player = sheet->player();
+    AudioPlayer *player = sheet->player();
     ASSERT_NE(player, nullptr);
     EXPECT_NEAR(double(player->position()), 6000.0, 250.0) << "the player stands at the cited passage";
 

@@ -3,6 +3,7 @@
 // answer followed below the last row, the processing effects, copying and navigation.
 
 #include "markdown/transcriptmarkdownview.h"
+#include "platform/playback/audioplayer.h"
 #include "readercontentfixture.h"
 #include "readertranscriptfixture.h"
 #include "standin/demooperations.h"
@@ -34,7 +35,6 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QComboBox>
-#include <QMediaPlayer>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>

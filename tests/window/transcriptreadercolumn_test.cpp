@@ -4,6 +4,7 @@
 #include "window/transcriptreadercolumn.h"
 
 #include "calendar/calendarrecordinglinkview.h"
+#include "platform/playback/audioplayer.h"
 #include "standin/gate.h"
 #include "standin/replystream.h"
 #include "transcripts/audio/transcriptaudioplayerviewmodel.h"
@@ -22,8 +23,6 @@
 #include "window/transcripttoastoverlay.h"
 #include "windowfixture.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
 #include <QProcess>
 #include <QGraphicsEffect>
 #include <QSlider>
@@ -310,7 +309,7 @@ TEST_F(TranscriptReaderColumnTest, TheAudioBarSpansAtLeastOneSecondAndClampsTheV
     for (const auto &[written, stored] : {std::pair{1.7, 1.0}, std::pair{-0.2, 0.0}, std::pair{0.5, 0.5}}) {
         player.setVolume(written);
         EXPECT_EQ(player.volume(), stored) << written;
-        EXPECT_FLOAT_EQ(player.player()->audioOutput()->volume(), float(stored)) << written;
+        EXPECT_DOUBLE_EQ(player.player()->volume(), stored) << written;
         EXPECT_EQ(bar->volumeSlider()->value(), int(stored * 100)) << written;
     }
     player.load(std::nullopt);

@@ -1,12 +1,13 @@
 #include "ask/screen/asksourceaudioplayer.h"
 
 #include "core/localizedtext.h"
+#include "platform/playback/audioplayer.h"
+#include "platform/playback/playbackpositionticker.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QSlider>
 #include <QToolButton>
 
@@ -22,9 +23,10 @@ QString clockText(qint64 milliseconds)
 
 } // namespace
 
-AskSourceAudioPlayer::AskSourceAudioPlayer(QMediaPlayer &player, QWidget *parent)
+AskSourceAudioPlayer::AskSourceAudioPlayer(AudioPlayer &player, QWidget *parent)
     : QWidget(parent)
     , m_player(player)
+    , m_ticker(new PlaybackPositionTicker(player, PlaybackPositionTicker::timeLabelResolutionMs, this))
     , m_playButton(new QToolButton(this))
     , m_slider(new QSlider(Qt::Horizontal, this))
     , m_time(new QLabel(this))
@@ -42,7 +44,7 @@ AskSourceAudioPlayer::AskSourceAudioPlayer(QMediaPlayer &player, QWidget *parent
     row->addWidget(m_time);
 
     connect(m_playButton, &QToolButton::clicked, this, [this] {
-        if (m_player.playbackState() == QMediaPlayer::PlayingState)
+        if (m_player.state() == AudioPlayer::State::Playing)
             m_player.pause();
         else
             m_player.play();
@@ -57,17 +59,23 @@ AskSourceAudioPlayer::AskSourceAudioPlayer(QMediaPlayer &player, QWidget *parent
         if (action != QAbstractSlider::SliderMove)
             m_player.setPosition(m_slider->sliderPosition());
     });
-    connect(&m_player, &QMediaPlayer::playbackStateChanged, this, &AskSourceAudioPlayer::showState);
-    connect(&m_player, &QMediaPlayer::positionChanged, this, &AskSourceAudioPlayer::showPosition);
-    connect(&m_player, &QMediaPlayer::durationChanged, this, &AskSourceAudioPlayer::showPosition);
+    connect(&m_player, &AudioPlayer::stateChanged, this, &AskSourceAudioPlayer::showState);
+    connect(&m_player, &AudioPlayer::positionChanged, this, &AskSourceAudioPlayer::showPosition);
+    connect(m_ticker, &PlaybackPositionTicker::ticked, this, &AskSourceAudioPlayer::showPosition);
+    connect(&m_player, &AudioPlayer::durationChanged, this, &AskSourceAudioPlayer::showDuration);
     connect(&Theme::shared(), &Theme::changed, this, &AskSourceAudioPlayer::showState);
     showState();
-    showPosition();
+    showDuration();
+}
+
+QString AskSourceAudioPlayer::timeText() const
+{
+    return m_time->text();
 }
 
 void AskSourceAudioPlayer::showState()
 {
-    const bool playing = m_player.playbackState() == QMediaPlayer::PlayingState;
+    const bool playing = m_player.state() == AudioPlayer::State::Playing;
     m_playButton->setIcon(symbols::icon(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"),
                                         palette::workspacePrimaryTextColor));
     const QString label = playing ? localizedText(QStringLiteral("audio.pause"), QStringLiteral("Pause"))
@@ -76,13 +84,44 @@ void AskSourceAudioPlayer::showState()
     m_playButton->setAccessibleName(label);
 }
 
-void AskSourceAudioPlayer::showPosition()
+void AskSourceAudioPlayer::showDuration()
 {
-    const qint64 duration = std::max<qint64>(0, m_player.duration());
-    m_slider->setRange(0, int(std::min<qint64>(duration, INT_MAX)));
+    m_slider->setRange(0, int(std::min<qint64>(std::max<qint64>(0, m_player.duration()), INT_MAX)));
+    updateResolution();
+    showPosition(m_player.position());
+}
+
+void AskSourceAudioPlayer::showPosition(qint64 milliseconds)
+{
     if (!m_dragging)
-        m_slider->setValue(int(std::min<qint64>(m_player.position(), INT_MAX)));
-    m_time->setText(clockText(m_player.position()) + QStringLiteral(" / ") + clockText(duration));
+        m_slider->setValue(int(std::min<qint64>(milliseconds, INT_MAX)));
+    const QString text = clockText(milliseconds) + QStringLiteral(" / ") + clockText(m_player.duration());
+    if (text != m_time->text())
+        m_time->setText(text);
+}
+
+void AskSourceAudioPlayer::updateResolution()
+{
+    m_ticker->setResolution(PlaybackPositionTicker::resolutionFor(m_player.duration(), m_slider->width()));
+}
+
+void AskSourceAudioPlayer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateResolution();
+}
+
+void AskSourceAudioPlayer::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_ticker->setEnabled(true);
+    showPosition(m_player.position());
+}
+
+void AskSourceAudioPlayer::hideEvent(QHideEvent *event)
+{
+    m_ticker->setEnabled(false);
+    QWidget::hideEvent(event);
 }
 
 } // namespace quendel

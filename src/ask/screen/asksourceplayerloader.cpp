@@ -1,6 +1,7 @@
 #include "ask/screen/asksourceplayerloader.h"
 
-#include <QMediaPlayer>
+#include "platform/playback/audioplayer.h"
+
 #include <cstdlib>
 
 namespace quendel {
@@ -10,15 +11,9 @@ namespace {
 constexpr auto stepPatience = std::chrono::seconds(15);
 constexpr qint64 positionTolerance = 250;
 
-bool prerolled(QMediaPlayer::MediaStatus status)
-{
-    return status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::LoadedMedia
-           || status == QMediaPlayer::InvalidMedia;
-}
-
 } // namespace
 
-AskSourcePlayerLoader::AskSourcePlayerLoader(QMediaPlayer &player, std::optional<qint64> passageMs)
+AskSourcePlayerLoader::AskSourcePlayerLoader(AudioPlayer &player, std::optional<qint64> passageMs)
     : QObject(&player)
     , m_player(player)
     , m_passageMs(passageMs)
@@ -27,11 +22,8 @@ AskSourcePlayerLoader::AskSourcePlayerLoader(QMediaPlayer &player, std::optional
     m_patience.setInterval(stepPatience);
     // A wait that runs out goes on with the next step all the same.
     connect(&m_patience, &QTimer::timeout, this, &AskSourcePlayerLoader::nextStep);
-    connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, &AskSourcePlayerLoader::advance);
-    connect(&m_player, &QMediaPlayer::positionChanged, this, &AskSourcePlayerLoader::advance);
-    connect(&m_player, &QMediaPlayer::seekableChanged, this, &AskSourcePlayerLoader::advance);
-    connect(&m_player, &QMediaPlayer::durationChanged, this, &AskSourcePlayerLoader::seekOnceLengthKnown);
-    connect(&m_player, &QMediaPlayer::playbackStateChanged, this, &AskSourcePlayerLoader::seekOnceLengthKnown);
+    connect(&m_player, &AudioPlayer::statusChanged, this, &AskSourcePlayerLoader::advance);
+    connect(&m_player, &AudioPlayer::positionChanged, this, &AskSourcePlayerLoader::advance);
 }
 
 void AskSourcePlayerLoader::start()
@@ -50,13 +42,10 @@ bool AskSourcePlayerLoader::stepReached() const
 {
     switch (m_step) {
     case Step::Loading:
-        return m_player.mediaStatus() != QMediaPlayer::LoadingMedia;
-    case Step::Prerolling:
-        // A pipeline that has only just paused ignores a new position until it says it can seek.
-        return m_player.mediaStatus() == QMediaPlayer::InvalidMedia
-               || (prerolled(m_player.mediaStatus()) && m_player.isSeekable());
+        return m_player.status() != AudioPlayer::Status::Loading;
     case Step::Seeking:
-        return std::abs(m_player.position() - *m_passageMs) <= positionTolerance;
+        return m_player.status() == AudioPlayer::Status::Invalid
+               || (!m_player.isSeeking() && std::abs(m_player.position() - *m_passageMs) <= positionTolerance);
     case Step::Idle:
     case Step::Done:
         break;
@@ -76,9 +65,6 @@ void AskSourcePlayerLoader::nextStep()
     case Step::Loading:
         afterLoading();
         break;
-    case Step::Prerolling:
-        seek();
-        break;
     case Step::Seeking:
         finish();
         break;
@@ -90,27 +76,13 @@ void AskSourcePlayerLoader::nextStep()
 
 void AskSourcePlayerLoader::afterLoading()
 {
-    if (!m_passageMs || m_player.mediaStatus() == QMediaPlayer::InvalidMedia) {
+    if (!m_passageMs || m_player.status() == AudioPlayer::Status::Invalid) {
         finish();
         return;
     }
-    // The pipeline takes a new place only once prerolled: paused, never playing.
-    wait(Step::Prerolling);
-    m_player.pause();
-    advance();
-}
-
-void AskSourcePlayerLoader::seek()
-{
     // The step changes first: the player may report the new position from inside the call.
     wait(Step::Seeking);
     m_player.setPosition(*m_passageMs);
-    if (m_player.duration() <= 0) {
-        m_lateSeekPending = true;
-        finish();
-        return;
-    }
-    advance();
 }
 
 void AskSourcePlayerLoader::finish()
@@ -120,15 +92,6 @@ void AskSourcePlayerLoader::finish()
     m_step = Step::Done;
     m_patience.stop();
     emit ready();
-}
-
-void AskSourcePlayerLoader::seekOnceLengthKnown()
-{
-    if (!m_lateSeekPending
-        || (m_player.duration() <= 0 && m_player.playbackState() != QMediaPlayer::PlayingState))
-        return;
-    m_lateSeekPending = false;
-    m_player.setPosition(*m_passageMs);
 }
 
 } // namespace quendel

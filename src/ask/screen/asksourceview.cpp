@@ -18,7 +18,6 @@
 #include "ui/design/workspaceseparator.h"
 #include "ui/design/plaintext.h"
 
-#include <QAudioOutput>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -26,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMediaPlayer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -289,9 +287,9 @@ void AskSourceView::dropPlayer()
         delete m_playerView;
         m_playerView = nullptr;
     }
-    for (QPointer<QMediaPlayer> *slot : {&m_player, &m_loadingPlayer}) {
-        if (QMediaPlayer *player = std::exchange(*slot, nullptr)) {
-            player->stop();
+    for (QPointer<AudioPlayer> *slot : {&m_player, &m_loadingPlayer}) {
+        if (AudioPlayer *player = std::exchange(*slot, nullptr)) {
+            player->pause();
             player->deleteLater();
         }
     }
@@ -348,13 +346,11 @@ QCoro::Task<void> AskSourceView::startPlayer(QUrl address, quint64 generation)
         co_return;
     }
     m_audioFile = file.toLocalFile();
-    m_loadingPlayer = new QMediaPlayer(this);
-    m_loadingPlayer->setAudioOutput(new QAudioOutput(m_loadingPlayer));
-    connect(m_loadingPlayer, &QMediaPlayer::errorOccurred, this, [this, player = m_loadingPlayer.data()] {
+    m_loadingPlayer = new AudioPlayer(file, this);
+    connect(m_loadingPlayer, &AudioPlayer::errorOccurred, this, [this, player = m_loadingPlayer.data()] {
         if (player == m_loadingPlayer || player == m_player)
             showPlayerFailure();
     });
-    m_loadingPlayer->setSource(file);
     std::optional<qint64> passage;
     if (citedPassageTime(m_source.startMs))
         passage = qint64(*m_source.startMs);
@@ -364,7 +360,7 @@ QCoro::Task<void> AskSourceView::startPlayer(QUrl address, quint64 generation)
         if (player != m_loadingPlayer)
             return;
         m_player = std::exchange(m_loadingPlayer, nullptr);
-        if (m_player->error() != QMediaPlayer::NoError)
+        if (m_player->status() == AudioPlayer::Status::Invalid)
             return;
         m_playerView = new AskSourceAudioPlayer(*m_player, this);
         m_playerSlot->addWidget(m_playerView);

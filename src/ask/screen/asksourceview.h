@@ -2,9 +2,9 @@
 
 #include "ask/engine/askcitation.h"
 #include "ask/screen/asksourcemodel.h"
+#include "platform/playback/audioplayer.h"
 
 #include <QDialog>
-#include <QMediaPlayer>
 #include <QPointer>
 #include <functional>
 
@@ -36,7 +36,7 @@ public:
 
     AskSourceModel &model() { return m_model; }
     /// The prepared player, once the audio is loaded and at the passage.
-    QMediaPlayer *player() const { return m_player; }
+    AudioPlayer *player() const { return m_player; }
     QPushButton *openTranscriptButton() const { return m_openButton; }
     const std::optional<QString> &navigationError() const { return m_navigationError; }
     /// The failure shown in place of the player; empty while there is none.
@@ -76,8 +76,8 @@ private:
     quint64 m_playerGeneration = 0;
     std::optional<QUrl> m_preparedAddress;
     ScopedCancellation m_appearance;
-    QPointer<QMediaPlayer> m_player;
-    QPointer<QMediaPlayer> m_loadingPlayer;
+    QPointer<AudioPlayer> m_player;
+    QPointer<AudioPlayer> m_loadingPlayer;
     std::optional<QString> m_navigationError;
 
     QLabel *m_title = nullptr;

@@ -3,12 +3,12 @@
 #include "api/accesstokenproviding.h"
 #include "core/applog.h"
 #include "core/error.h"
+#include "platform/playback/audioplayer.h"
+#include "platform/playback/playbackpositionticker.h"
 #include "transcripts/audio/authenticatedtranscriptaudioresourceloader.h"
 #include "transcripts/audio/transcriptaudiorelay.h"
 
-#include <QAudioOutput>
 #include <QHostAddress>
-#include <QMediaPlayer>
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
@@ -36,6 +36,11 @@ bool mayCarryToken(const QUrl &url)
     return url.scheme() == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
 }
 
+qint64 milliseconds(double seconds)
+{
+    return qint64(std::llround(seconds * 1000.0));
+}
+
 QString failureText(const std::exception_ptr &error)
 {
     try {
@@ -53,8 +58,6 @@ TranscriptAudioPlayerViewModel::TranscriptAudioPlayerViewModel(AccessTokenProvid
     , m_authManager(authManager)
     , m_network(network)
 {
-    m_timeObserver.setInterval(timeObserverIntervalMs);
-    connect(&m_timeObserver, &QTimer::timeout, this, &TranscriptAudioPlayerViewModel::tick);
 }
 
 TranscriptAudioPlayerViewModel::~TranscriptAudioPlayerViewModel()
@@ -177,32 +180,28 @@ QCoro::Task<void> TranscriptAudioPlayerViewModel::prepare(QUrl url, quint64 load
 
 void TranscriptAudioPlayerViewModel::createPlayer(const QUrl &source)
 {
-    m_output = std::make_unique<QAudioOutput>();
-    m_output->setVolume(float(m_volume));
-    m_player = std::make_unique<QMediaPlayer>();
-    m_player->setAudioOutput(m_output.get());
+    m_player = std::make_unique<AudioPlayer>(source);
+    m_player->setVolume(m_volume);
     m_itemFailed = false;
-    QMediaPlayer *player = m_player.get();
-    connect(player, &QMediaPlayer::durationChanged, this, &TranscriptAudioPlayerViewModel::updateDuration);
-    connect(player, &QMediaPlayer::positionChanged, this, &TranscriptAudioPlayerViewModel::handlePlayerPosition);
-    connect(player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia)
+    AudioPlayer *player = m_player.get();
+    m_ticker = std::make_unique<PlaybackPositionTicker>(*player, milliseconds(m_positionResolution));
+    connect(m_ticker.get(), &PlaybackPositionTicker::ticked, this, &TranscriptAudioPlayerViewModel::tick);
+    connect(player, &AudioPlayer::durationChanged, this, &TranscriptAudioPlayerViewModel::updateDuration);
+    connect(player, &AudioPlayer::positionChanged, this, &TranscriptAudioPlayerViewModel::handlePlayerPosition);
+    connect(player, &AudioPlayer::statusChanged, this, [this](AudioPlayer::Status status) {
+        if (status == AudioPlayer::Status::EndOfMedia)
             handlePlaybackEnd();
-        else if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
-            updateDuration();
     });
-    connect(player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &message) {
+    connect(player, &AudioPlayer::errorOccurred, this, [this](const QString &message) {
         m_itemFailed = true;
         log(QLatin1String("Transcript audio item failed: ") + (message.isEmpty() ? QStringLiteral("unknown error") : message)
                 + QLatin1String(". url=") + addressText(m_loadedURL),
             AppLogLevel::Warning, audioCategory);
     });
-    player->setSource(source);
 }
 
 void TranscriptAudioPlayerViewModel::finishPlayer()
 {
-    m_timeObserver.start();
     updateDuration();
     if (m_shouldAutoplayAfterLoad) {
         m_shouldAutoplayAfterLoad = false;
@@ -218,13 +217,12 @@ void TranscriptAudioPlayerViewModel::tearDownPlayer()
     }
     m_shouldAutoplayAfterLoad = false;
     m_pendingSeek.reset();
-    m_timeObserver.stop();
+    m_ticker.reset();
     if (m_player) {
         m_player->disconnect(this);
-        m_player->stop();
-        // The backend may still be inside one of its own callbacks.
+        m_player->pause();
+        // This may run inside one of the player's own signals.
         m_player.release()->deleteLater();
-        m_output.release()->deleteLater();
     }
     m_relay.reset();
     if (m_loader)
@@ -234,14 +232,19 @@ void TranscriptAudioPlayerViewModel::tearDownPlayer()
     setIsPlaying(false);
 }
 
-void TranscriptAudioPlayerViewModel::tick()
+void TranscriptAudioPlayerViewModel::tick(qint64 milliseconds)
 {
-    updateDuration();
-    if (m_isScrubbing || !m_player || m_player->playbackState() != QMediaPlayer::PlayingState)
+    if (!m_isScrubbing)
+        setPosition(std::max(double(milliseconds) / 1000.0, 0.0));
+}
+
+void TranscriptAudioPlayerViewModel::setPositionResolution(double seconds)
+{
+    if (!std::isfinite(seconds))
         return;
-    const double seconds = double(m_player->position()) / 1000.0;
-    if (std::isfinite(seconds))
-        setPosition(std::max(seconds, 0.0));
+    m_positionResolution = std::max(seconds, double(PlaybackPositionTicker::finestResolutionMs) / 1000.0);
+    if (m_ticker)
+        m_ticker->setResolution(milliseconds(m_positionResolution));
 }
 
 void TranscriptAudioPlayerViewModel::updateDuration()
@@ -283,9 +286,6 @@ void TranscriptAudioPlayerViewModel::startPlayback()
         return;
     if (m_duration > restartMinimumDuration && m_position >= m_duration - restartMargin) {
         m_pendingSeek.reset();
-        // A player that played to its end may still count as playing and then ignores play().
-        if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia)
-            m_player->stop();
         m_player->setPosition(0);
         setPosition(0);
     }
@@ -377,11 +377,8 @@ void TranscriptAudioPlayerViewModel::seek(double seconds, bool resume)
     if (!m_player)
         return;
     const double target = std::clamp(seconds, 0.0, std::max(m_duration, 0.0));
-    // A player that played to its end ignores a new position until it is stopped.
-    if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia)
-        m_player->stop();
     m_pendingSeek = PendingSeek{target, resume};
-    m_player->setPosition(qint64(std::llround(target * 1000.0)));
+    m_player->setPosition(milliseconds(target));
 }
 
 void TranscriptAudioPlayerViewModel::setPlaybackSpeed(double speed)
@@ -402,8 +399,8 @@ void TranscriptAudioPlayerViewModel::setVolume(double volume)
         m_volume = limited;
         Q_EMIT volumeChanged();
     }
-    if (m_output)
-        m_output->setVolume(float(m_volume));
+    if (m_player)
+        m_player->setVolume(m_volume);
 }
 
 void TranscriptAudioPlayerViewModel::setIsPlaying(bool playing)

@@ -4,19 +4,18 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 #include <QCoro/QCoroTask>
 #include <memory>
 #include <optional>
 
-class QAudioOutput;
-class QMediaPlayer;
 class QNetworkAccessManager;
 
 namespace quendel {
 
 class AccessTokenProviding;
+class AudioPlayer;
+class PlaybackPositionTicker;
 class AuthenticatedTranscriptAudioResourceLoader;
 class TranscriptAudioRelay;
 
@@ -35,7 +34,8 @@ class TranscriptAudioPlayerViewModel : public QObject {
 
 public:
     static constexpr double defaultVolume = 0.85;
-    static constexpr int timeObserverIntervalMs = 200;
+    /// The position's published step while no viewer asks for another, in seconds.
+    static constexpr double defaultPositionResolution = 0.2;
 
     /// `authManager` and `network` (the API client's) must outlive the model.
     TranscriptAudioPlayerViewModel(AccessTokenProviding &authManager, QNetworkAccessManager &network,
@@ -59,7 +59,7 @@ public:
     /// A preparation of `loadedURL` runs.
     bool isPreparing() const { return m_loadToken.has_value(); }
     /// The current player; null while nothing is prepared.
-    QMediaPlayer *player() const { return m_player.get(); }
+    AudioPlayer *player() const { return m_player.get(); }
     /// The player's item failed to load or play.
     bool hasFailedItem() const { return m_itemFailed; }
 
@@ -83,6 +83,10 @@ public:
     void setPlaybackSpeed(double speed);
     /// Limited to 0 … 1; applied at once.
     void setVolume(double volume);
+    /// The smallest change of `position` that its viewers show, in seconds (at least a fifth of a second):
+    /// while playing, `position` is published each time playback crosses a multiple of it, and not more often.
+    void setPositionResolution(double seconds);
+    double positionResolution() const { return m_positionResolution; }
 
 Q_SIGNALS:
     void loadedURLChanged();
@@ -104,7 +108,7 @@ private:
     void createPlayer(const QUrl &source);
     void finishPlayer();
     void tearDownPlayer();
-    void tick();
+    void tick(qint64 milliseconds);
     void updateDuration();
     void handlePlaybackEnd();
     void handlePlayerPosition(qint64 milliseconds);
@@ -126,11 +130,12 @@ private:
     double m_volume = defaultVolume;
     double m_playbackSpeed = 1.0;
 
-    std::unique_ptr<QMediaPlayer> m_player;
-    std::unique_ptr<QAudioOutput> m_output;
+    double m_positionResolution = defaultPositionResolution;
+
+    std::unique_ptr<AudioPlayer> m_player;
+    std::unique_ptr<PlaybackPositionTicker> m_ticker;
     std::unique_ptr<AuthenticatedTranscriptAudioResourceLoader> m_loader;
     std::unique_ptr<TranscriptAudioRelay> m_relay;
-    QTimer m_timeObserver;
     std::optional<CancellationToken> m_loadToken;
     quint64 m_latestLoadID = 0;
     bool m_isScrubbing = false;

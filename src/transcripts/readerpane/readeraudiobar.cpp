@@ -1,5 +1,6 @@
 #include "transcripts/readerpane/readeraudiobar.h"
 
+#include "platform/playback/playbackpositionticker.h"
 #include "transcripts/audio/transcriptaudioplayerviewmodel.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
@@ -7,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTimer>
@@ -67,6 +69,18 @@ QLabel *timeLabel(QWidget *parent)
     return label;
 }
 
+/// A click on the position track jumps there, as in media players, instead of paging towards it.
+class JumpingSliderStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == QStyle::SH_Slider_AbsoluteSetButtons)
+            return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 } // namespace
 
 ReaderAudioBar::ReaderAudioBar(TranscriptAudioPlayerViewModel &player, QWidget *parent)
@@ -92,7 +106,10 @@ ReaderAudioBar::ReaderAudioBar(TranscriptAudioPlayerViewModel &player, QWidget *
     auto *positionGroup = new QVBoxLayout;
     positionGroup->setSpacing(4);
     positionGroup->setContentsMargins(0, 2, 0, 0);
-    // Whole milliseconds; a click on the track or a key moves by seconds, not by milliseconds.
+    // Whole milliseconds; a key moves by seconds, not by milliseconds.
+    auto *jumping = new JumpingSliderStyle;
+    jumping->setParent(m_position);
+    m_position->setStyle(jumping);
     m_position->setSingleStep(1000);
     m_position->setPageStep(5000);
     m_position->setAccessibleName(QStringLiteral("Position"));
@@ -142,10 +159,11 @@ ReaderAudioBar::ReaderAudioBar(TranscriptAudioPlayerViewModel &player, QWidget *
         if (!m_refreshing)
             m_player.setVolume(percent / 100.0);
     });
-    for (auto signal : {&TranscriptAudioPlayerViewModel::isPlayingChanged, &TranscriptAudioPlayerViewModel::durationChanged,
-                        &TranscriptAudioPlayerViewModel::positionChanged, &TranscriptAudioPlayerViewModel::volumeChanged,
-                        &TranscriptAudioPlayerViewModel::playbackSpeedChanged})
-        connect(&m_player, signal, this, &ReaderAudioBar::refresh);
+    connect(&m_player, &TranscriptAudioPlayerViewModel::isPlayingChanged, this, &ReaderAudioBar::showPlaying);
+    connect(&m_player, &TranscriptAudioPlayerViewModel::durationChanged, this, &ReaderAudioBar::showDuration);
+    connect(&m_player, &TranscriptAudioPlayerViewModel::positionChanged, this, &ReaderAudioBar::showPosition);
+    connect(&m_player, &TranscriptAudioPlayerViewModel::volumeChanged, this, &ReaderAudioBar::showVolume);
+    connect(&m_player, &TranscriptAudioPlayerViewModel::playbackSpeedChanged, this, &ReaderAudioBar::showSpeed);
     connect(&Theme::shared(), &Theme::changed, this, &ReaderAudioBar::refresh);
     refresh();
 }
@@ -165,6 +183,8 @@ void ReaderAudioBar::handleAudioScrubbing(bool dragging)
     if (dragging) {
         m_dragging = true;
         m_player.beginScrubbing();
+        // A press on the track puts the handle there before the drag begins.
+        m_player.updateScrubPosition(m_position->sliderPosition() / 1000.0);
         return;
     }
     if (!m_dragging)
@@ -175,30 +195,88 @@ void ReaderAudioBar::handleAudioScrubbing(bool dragging)
 
 void ReaderAudioBar::refresh()
 {
-    m_refreshing = true;
+    showPlaying();
+    showDuration();
+    m_volumeSymbol.clear();
+    showVolume();
+    showSpeed();
+}
+
+void ReaderAudioBar::showPlaying()
+{
     const bool playing = m_player.isPlaying();
     const QString playSymbol = playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
     m_play->setIcon(symbols::icon(playSymbol, palette::workspacePrimaryTextColor));
     m_play->setAccessibleName(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+}
 
+void ReaderAudioBar::showDuration()
+{
     const double duration = m_player.duration();
+    m_refreshing = true;
     m_position->setRange(0, int(std::llround(audioSliderMaximum(duration) * 1000)));
-    m_position->setEnabled(isAudioSliderEnabled(duration));
-    if (!m_dragging)
-        m_position->setValue(int(std::llround(std::clamp(m_player.position(), 0.0, audioSliderMaximum(duration)) * 1000)));
-    m_elapsed->setText(formatPlaybackTime(m_player.position()));
-    m_total->setText(formatPlaybackTime(duration));
-
-    m_volumeSymbol = m_player.volumeSymbolName();
-    m_volumeIcon->setPixmap(symbols::icon(m_volumeSymbol, palette::workspaceSecondaryTextColor).pixmap(QSize(14, 14)));
-    m_volume->setValue(int(std::llround(m_player.volume() * 100)));
-    m_speed->setText(playbackSpeedLabel(m_player.playbackSpeed()));
     m_refreshing = false;
+    m_position->setEnabled(isAudioSliderEnabled(duration));
+    m_total->setText(formatPlaybackTime(duration));
+    showPosition();
+    askForPositionResolution();
+}
+
+void ReaderAudioBar::showPosition()
+{
+    const double position = m_player.position();
+    if (!m_dragging) {
+        m_refreshing = true;
+        m_position->setValue(int(std::llround(std::clamp(position, 0.0, audioSliderMaximum(m_player.duration())) * 1000)));
+        m_refreshing = false;
+    }
+    // The label repaints only when the shown second changes.
+    const QString elapsed = formatPlaybackTime(position);
+    if (elapsed != m_elapsed->text())
+        m_elapsed->setText(elapsed);
+}
+
+void ReaderAudioBar::showVolume()
+{
+    const QString symbol = m_player.volumeSymbolName();
+    if (symbol != m_volumeSymbol) {
+        m_volumeSymbol = symbol;
+        m_volumeIcon->setPixmap(symbols::icon(m_volumeSymbol, palette::workspaceSecondaryTextColor).pixmap(QSize(14, 14)));
+    }
+    m_refreshing = true;
+    m_volume->setValue(int(std::llround(m_player.volume() * 100)));
+    m_refreshing = false;
+}
+
+void ReaderAudioBar::showSpeed()
+{
+    m_speed->setText(playbackSpeedLabel(m_player.playbackSpeed()));
+}
+
+void ReaderAudioBar::askForPositionResolution()
+{
+    // Hidden, the bar needs the time only as a second's change; shown, also each pixel of the slider.
+    const int pixels = isVisible() ? m_position->width() : 0;
+    const qint64 step = PlaybackPositionTicker::resolutionFor(qint64(std::llround(m_player.duration() * 1000)), pixels);
+    m_player.setPositionResolution(double(step) / 1000.0);
+}
+
+void ReaderAudioBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    askForPositionResolution();
+}
+
+void ReaderAudioBar::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    askForPositionResolution();
 }
 
 void ReaderAudioBar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    askForPositionResolution();
     Q_EMIT heightReported(TranscriptAudioBarHeightKey::reduce(TranscriptAudioBarHeightKey::defaultValue, height()));
 }
 

@@ -31,7 +31,9 @@ struct TranscriptAudioBarHeightKey {
 
 /// The reader's audio bar: play/pause, the position slider with elapsed and total time, the volume
 /// symbol and slider, and the speed menu, all over the player model. A drag of the position slider
-/// scrubs (playback pauses and resumes after the release); a click on its track seeks.
+/// scrubs (playback pauses and resumes after the release); a click on its track seeks there. Each change of
+/// the model updates only what shows it, and while shown the bar asks the model for the position only
+/// as finely as it can show it: a second of the time, a pixel of the slider.
 class ReaderAudioBar : public QWidget {
     Q_OBJECT
 public:
@@ -55,9 +57,17 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void refresh();
+    void showPlaying();
+    void showDuration();
+    void showPosition();
+    void showVolume();
+    void showSpeed();
+    void askForPositionResolution();
 
     TranscriptAudioPlayerViewModel &m_player;
     QToolButton *m_play;

@@ -7,6 +7,7 @@
 #include "api/faketokenprovider.h"
 #include "ask/screen/asksourceaudioplayer.h"
 #include "ask/screen/asksourceview.h"
+#include "platform/playback/audioplayer.h"
 #include "standin/gate.h"
 #include "standin/rangedaudio.h"
 #include "standin/standinserver.h"
@@ -112,7 +113,7 @@ TEST_F(AskSourceViewTest, ThePlayerWaitsAtThePassageAndFetchesTheAudioWithTheUse
     auto sheet = openSheet();
     sheet->show();
     ASSERT_TRUE(test::waitUntil([&] { return sheet->player() != nullptr; }, mediaTimeout));
-    EXPECT_NE(sheet->player()->playbackState(), QMediaPlayer::PlayingState) << "it never starts by itself";
+    EXPECT_NE(sheet->player()->state(), AudioPlayer::State::Playing) << "it never starts by itself";
     EXPECT_NEAR(double(sheet->player()->position()), 5000.0, 250.0) << "the player itself stands at the passage";
     EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("passageTime"))->text(), QStringLiteral("0:00:05"));
     EXPECT_EQ(sheet->playerFailure(), QString());
@@ -122,10 +123,10 @@ TEST_F(AskSourceViewTest, ThePlayerWaitsAtThePassageAndFetchesTheAudioWithTheUse
     for (const auto &request : audioRequests)
         EXPECT_EQ(request.header("Authorization"), "Bearer " + tokens.currentToken().toUtf8());
 
-    QPointer<QMediaPlayer> first = sheet->player();
+    QPointer<AudioPlayer> first = sheet->player();
     sheet->model().loadNextPage();
     ASSERT_TRUE(test::waitUntil([&] { return sheet->player() && sheet->player() != first.data(); }, mediaTimeout));
-    EXPECT_TRUE(first.isNull() || first->playbackState() != QMediaPlayer::PlayingState) << "the old player is stopped";
+    EXPECT_TRUE(first.isNull() || first->state() != AudioPlayer::State::Playing) << "the old player is stopped";
     EXPECT_NEAR(double(sheet->player()->position()), 5000.0, 250.0) << "the new player stands at the passage too";
     EXPECT_FALSE(server.requests("GET", "/audio/second.ogg").isEmpty());
     EXPECT_EQ(sheet->model().text(), QStringLiteral("First page.\n\nSecond page."));
@@ -184,7 +185,7 @@ TEST_F(AskSourceViewTest, ClosingWhileTheAudioDownloadsAbortsItAndLeavesNoPlayer
     gate->release();
     test::processEventsFor(std::chrono::milliseconds(100));
     EXPECT_FALSE(sheet->player());
-    EXPECT_TRUE(sheet->findChildren<QMediaPlayer *>().isEmpty());
+    EXPECT_TRUE(sheet->findChildren<AudioPlayer *>().isEmpty());
     EXPECT_EQ(sheet->playerFailure(), QString()) << "a cancelled download is no failure";
     EXPECT_EQ(copies.entryList(QDir::Files), before);
 }

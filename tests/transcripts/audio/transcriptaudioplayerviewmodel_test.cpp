@@ -3,12 +3,12 @@
 
 #include "api/faketokenprovider.h"
 #include "logcapture.h"
+#include "platform/playback/audioplayer.h"
 #include "standin/rangedaudio.h"
 #include "standin/standinserver.h"
 #include "testsupport.h"
 #include "transcripts/audio/transcriptaudioplayerviewmodel.h"
 
-#include <QMediaPlayer>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QProcess>
@@ -169,13 +169,13 @@ TEST_F(TranscriptAudioPlayerViewModelTest, ScrubbingWhilePlayingPausesMovesOnlyT
     ASSERT_TRUE(waitUntil([&] { return model.player()->position() < 12'000; }, playbackTimeout));
     processEventsFor(std::chrono::milliseconds(300));
     EXPECT_FALSE(model.isPlaying());
-    EXPECT_EQ(model.player()->playbackState(), QMediaPlayer::PausedState);
+    EXPECT_EQ(model.player()->state(), AudioPlayer::State::Paused);
 }
 
 TEST_F(TranscriptAudioPlayerViewModelTest, LoadingTheSameAddressChangesNothingUnlessForced)
 {
     loadAndWaitForDuration(fileURL());
-    QPointer<QMediaPlayer> first = model.player();
+    QPointer<AudioPlayer> first = model.player();
     model.load(fileURL());
     EXPECT_EQ(model.player(), first.data());
     EXPECT_GT(model.duration(), 59.0);
