@@ -13,13 +13,13 @@
 #include "session/workspacestore.h"
 #include "standin/demolibrary.h"
 #include "standin/standinserver.h"
+#include "standin/waiting.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "ui/design/theme.h"
 #include "window/accountview.h"
 #include "window/accountviewcontroller.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QSettings>
@@ -36,18 +36,6 @@ namespace {
 
 constexpr int rowCount = 30;
 const QSize windowSize(1200, 800);
-
-bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 60s)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limit.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 /// Runs the event loop for `duration` and prints the CPU time this process spent in it, in ms.
 int printIdleCpu(std::chrono::milliseconds duration)
@@ -83,10 +71,12 @@ int idleLibraryWindow(std::chrono::milliseconds duration)
     window.show();
     window.activateWindow();
     TranscriptListViewModel *list = nullptr;
-    if (!waitUntil([&] {
-            list = window.controller() ? &window.controller()->transcriptsModel() : nullptr;
-            return list && list->transcripts().size() == rowCount && list->isPolling();
-        })) {
+    if (!standin::spinUntil(
+            [&] {
+                list = window.controller() ? &window.controller()->transcriptsModel() : nullptr;
+                return list && list->transcripts().size() == rowCount && list->isPolling();
+            },
+            60s)) {
         std::fprintf(stderr, "the library did not load\n");
         return 2;
     }
@@ -94,7 +84,7 @@ int idleLibraryWindow(std::chrono::milliseconds duration)
         std::fprintf(stderr, "the window is not active: the library polls every %lld ms\n",
                      static_cast<long long>(list->pollingInterval().count()));
     // The start-up work (collections, toolbar, first paints) is over before the idle time is counted.
-    waitUntil([] { return false; }, 2s);
+    standin::spinUntil([] { return false; }, 2s);
     return printIdleCpu(duration);
 }
 
@@ -105,7 +95,7 @@ int idleBareWindow(std::chrono::milliseconds duration)
     window.resize(windowSize);
     window.show();
     window.activateWindow();
-    waitUntil([] { return false; }, 2s);
+    standin::spinUntil([] { return false; }, 2s);
     return printIdleCpu(duration);
 }
 
