@@ -1,6 +1,6 @@
-// Decoding a 5 MB reply: the JSON wire layer (parse, converted key lookups, lenient readings) against
-// QJsonDocument and against simdjson's DOM and on-demand APIs doing the same reads into the same values
-// (QStrings, dates, numbers), timed in turns. simdjson is used as its documentation shows: parsers and
+// Decoding a 5 MB reply: the JSON wire layer (its forward cursor, converted keys, lenient readings; and
+// the same reads through its parsed document) against QJsonDocument and against simdjson's DOM and
+// on-demand APIs doing the same reads into the same values (QStrings, dates, numbers), timed in turns. simdjson is used as its documentation shows: parsers and
 // the padded input kept across rounds, dates and flags read from the document's bytes.
 
 #include "api/json/json.h"
@@ -72,7 +72,72 @@ bool wordIsTrue(const QString &text)
     return word == u"1" || word == u"true" || word == u"yes" || word == u"on";
 }
 
-qint64 wireLayer(const QByteArray &bytes)
+// The reads of `wireLayerDocument` under the wire layer's forward cursor, as a record decoder makes them.
+qint64 wireLayerCursor(const QByteArray &bytes)
+{
+    static const JsonFieldKeys rootKeys{"data"};
+    static const JsonFieldKeys dataKeys{"transcripts", "hasMore"};
+    static const JsonFieldKeys transcriptKeys{"uuid",           "id",      "title",    "createdAt",
+                                              "updatedAt",      "durationSeconds", "starred", "isShared",
+                                              "language",       "speakers",        "score"};
+    qint64 checksum = 0;
+    const bool read = readWithCursor(bytes, KeyDecoding::FromSnakeCase, [&](JsonCursorValue &root) {
+        root.readMembers(rootKeys, [&](std::size_t, JsonCursorValue &data) {
+            data.readMembers(dataKeys, [&](std::size_t dataIndex, JsonCursorValue &value) {
+                if (dataIndex == 1) {
+                    checksum += decodeLenientBool(value.scalar()).value_or(false) ? 1 : 0;
+                    return;
+                }
+                value.forEachElement([&](JsonCursorValue &element) {
+                    Transcript transcript;
+                    element.readMembers(transcriptKeys, [&](std::size_t index, JsonCursorValue &field) {
+                        switch (index) {
+                        case 0:
+                            transcript.uuid = stringOrNumberText(field.scalar()).value();
+                            break;
+                        case 1:
+                            transcript.id = stringOrNumberText(field.scalar()).value();
+                            break;
+                        case 2:
+                            transcript.title = qStringFromJsonText(field.requiredString());
+                            break;
+                        case 3:
+                            transcript.createdAt = decodeLenientDate(field.scalar()).value_or(0);
+                            break;
+                        case 4:
+                            transcript.updatedAt = decodeLenientDate(field.scalar()).value_or(0);
+                            break;
+                        case 5:
+                            transcript.durationSeconds = decodeLenientInt(field.scalar()).value_or(0);
+                            break;
+                        case 6:
+                            transcript.starred = decodeLenientBool(field.scalar()).value_or(false);
+                            break;
+                        case 7:
+                            transcript.isShared = decodeLenientBool(field.scalar()).value_or(false);
+                            break;
+                        case 8:
+                            transcript.language = decodeLenientString(field.scalar()).value_or(QString());
+                            break;
+                        case 9:
+                            field.forEachElement([&](JsonCursorValue &speaker) {
+                                transcript.speakers.append(qStringFromJsonText(speaker.requiredString()));
+                            });
+                            break;
+                        default:
+                            transcript.score = field.scalar().number();
+                            break;
+                        }
+                    });
+                    checksum += transcript.checksum();
+                });
+            });
+        });
+    });
+    return read ? checksum : -1;
+}
+
+qint64 wireLayerDocument(const QByteArray &bytes)
 {
     const JsonDocument document = parseJson(bytes);
     const JsonObject data = JsonObject(JsonValue{document}).requiredObject("data");
@@ -207,7 +272,8 @@ int main()
     return bench::compareInTurns(
         "Decoding a " + std::to_string(bytes.size() / 1024) + " KB reply with the same reads on every side",
         {
-            {"wire layer", [&] { return wireLayer(bytes); }},
+            {"wire layer (cursor)", [&] { return wireLayerCursor(bytes); }},
+            {"wire layer through its document", [&] { return wireLayerDocument(bytes); }},
             {"QJsonDocument", [&] { return qtJson(bytes); }, 0.4, 0.4},
             {"simdjson DOM", [&] { return simdjsonDom(domParser, padded); }},
             {"simdjson on-demand", [&] { return simdjsonOnDemand(onDemandParser, padded); }, 1.5, 1.5},

@@ -1,5 +1,6 @@
 // Decoding a transcript detail reply with 50,000 utterances into its records: the wire layer and the
-// transcript decoder against QJsonDocument and against simdjson's DOM and on-demand APIs building the
+// transcript decoder (under the forward cursor, as replies are decoded, and through the parsed document)
+// against QJsonDocument and against simdjson's DOM and on-demand APIs building the
 // same utterance records and detail fields, timed in turns; and the first decode of each in a fresh
 // process. simdjson is used as its documentation shows: parsers and the padded input kept across
 // rounds, values read from the document's bytes.
@@ -52,12 +53,22 @@ qint64 checksumOf(const QString &recordId, const QString &uuid, const QString &h
     return sum;
 }
 
-qint64 wireLayer(const QByteArray &bytes)
+qint64 checksumOf(const TranscriptDetailResponse &response)
 {
-    const auto response = decodeJson<TranscriptDetailResponse>(bytes);
     const TranscriptDetail &detail = *response.transcript;
     return checksumOf(detail.recordId, detail.uuid, detail.headline, detail.createdAt.value_or(0), detail.isStarred,
                       detail.duration.value_or(0), detail.text, detail.utterances());
+}
+
+qint64 wireLayer(const QByteArray &bytes)
+{
+    return checksumOf(decodeJson<TranscriptDetailResponse>(bytes));
+}
+
+qint64 wireLayerThroughDocument(const QByteArray &bytes)
+{
+    const JsonDocument document = parseJson(bytes);
+    return checksumOf(TranscriptDetailResponse::decode(JsonObject(JsonValue(document))));
 }
 
 QString textOrInteger(const QJsonValue &value)
@@ -206,6 +217,7 @@ int main(int argc, char **argv)
         "Transcript detail with 50,000 utterances, warm, the same records on every side",
         {
             {"wire layer and transcript decoder", [&] { return wireLayer(bytes); }},
+            {"the same through the parsed document", [&] { return wireLayerThroughDocument(bytes); }},
             {"QJsonDocument", [&] { return qtJson(bytes); }, 0.3, 0.3},
             {"simdjson DOM", [&] { return simdjsonDom(domParser, padded); }},
             {"simdjson on-demand", [&] { return simdjsonOnDemand(onDemandParser, padded); }, 1.5, 1.5},

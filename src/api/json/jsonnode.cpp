@@ -1,10 +1,9 @@
 #include "api/json/jsonnode.h"
 
 #include "api/json/jsondom.h"
+#include "api/json/jsonscalar.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace quendel {
 
@@ -49,23 +48,13 @@ double JsonNode::number() const
 
 std::optional<qint64> JsonNode::integerValue() const
 {
-    // 2^63: the first double above the signed 64-bit range.
-    constexpr double twoPow63 = 9223372036854775808.0;
     switch (kind()) {
     case Kind::Integer:
         return integer();
-    case Kind::Unsigned: {
-        const quint64 value = unsignedInteger();
-        if (value > quint64(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return qint64(value);
-    }
-    case Kind::Double: {
-        const double value = number();
-        if (!std::isfinite(value) || std::trunc(value) != value || value < -twoPow63 || value >= twoPow63)
-            return std::nullopt;
-        return qint64(value);
-    }
+    case Kind::Unsigned:
+        return integralValueOf(unsignedInteger());
+    case Kind::Double:
+        return integralValueOf(number());
     default:
         return std::nullopt;
     }

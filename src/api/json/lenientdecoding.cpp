@@ -234,7 +234,8 @@ std::optional<double> parseTrimmedDate(std::string_view text)
     return parseFixedPattern(text);
 }
 
-std::optional<qint64> lenientInt(const JsonNode *value)
+template <typename Node>
+std::optional<qint64> lenientInt(const Node *value)
 {
     if (!value)
         return std::nullopt;
@@ -251,7 +252,8 @@ std::optional<qint64> lenientInt(const JsonNode *value)
     return std::nullopt;
 }
 
-std::optional<double> lenientDate(const JsonNode *value)
+template <typename Node>
+std::optional<double> lenientDate(const Node *value)
 {
     if (!value)
         return std::nullopt;
@@ -263,14 +265,16 @@ std::optional<double> lenientDate(const JsonNode *value)
 }
 
 // A number's text: integral values within range as integers, others in the shortest form.
-QString numberText(const JsonNode &value)
+template <typename Node>
+QString numberText(const Node &value)
 {
     if (const auto integer = value.integerValue())
         return QString::number(*integer);
     return shortestDecimalText(value.number());
 }
 
-std::optional<QString> lenientString(const JsonNode *value)
+template <typename Node>
+std::optional<QString> lenientString(const Node *value)
 {
     if (!value)
         return std::nullopt;
@@ -281,7 +285,22 @@ std::optional<QString> lenientString(const JsonNode *value)
     return std::nullopt;
 }
 
-std::optional<bool> lenientBool(const JsonNode *value, const QStringList &trueWords, const QStringList &falseWords)
+// The value of a trimmed, lower-cased ASCII word among `lenientTrueWords` and `lenientFalseWords`,
+// compared as bytes.
+std::optional<bool> defaultWordValue(std::string_view word)
+{
+    static constexpr std::array<std::string_view, 4> trueWords{"1", "true", "yes", "on"};
+    static constexpr std::array<std::string_view, 4> falseWords{"0", "false", "no", "off"};
+    if (std::find(trueWords.begin(), trueWords.end(), word) != trueWords.end())
+        return true;
+    if (std::find(falseWords.begin(), falseWords.end(), word) != falseWords.end())
+        return false;
+    return std::nullopt;
+}
+
+// Null word lists stand for `lenientTrueWords` and `lenientFalseWords`.
+template <typename Node>
+std::optional<bool> lenientBool(const Node *value, const QStringList *trueWords, const QStringList *falseWords)
 {
     if (!value)
         return std::nullopt;
@@ -296,9 +315,9 @@ std::optional<bool> lenientBool(const JsonNode *value, const QStringList &trueWo
         const auto isOneOf = [&](const QStringList &words) {
             return std::any_of(words.begin(), words.end(), [&](const QString &candidate) { return candidate == word; });
         };
-        if (isOneOf(trueWords))
+        if (isOneOf(trueWords ? *trueWords : lenientTrueWords()))
             return true;
-        if (isOneOf(falseWords))
+        if (isOneOf(falseWords ? *falseWords : lenientFalseWords()))
             return false;
         return std::nullopt;
     };
@@ -307,12 +326,15 @@ std::optional<bool> lenientBool(const JsonNode *value, const QStringList &trueWo
         std::string lower(trimmedAscii(text));
         for (char &c : lower)
             c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        if (!trueWords && !falseWords)
+            return defaultWordValue(lower);
         return wordValue(QLatin1StringView(lower.data(), qsizetype(lower.size())));
     }
     return wordValue(qStringFromJsonText(text).trimmed().toLower());
 }
 
-std::optional<QString> stringOrNumber(const JsonNode *value)
+template <typename Node>
+std::optional<QString> stringOrNumber(const Node *value)
 {
     if (!value)
         return std::nullopt;
@@ -320,6 +342,18 @@ std::optional<QString> stringOrNumber(const JsonNode *value)
         return qStringFromJsonText(value->string());
     if (value->isNumber())
         return numberText(*value);
+    return std::nullopt;
+}
+
+template <typename Node>
+std::optional<QString> stringOrIntegerText(const Node *value)
+{
+    if (!value)
+        return std::nullopt;
+    if (value->kind() == JsonNode::Kind::String)
+        return qStringFromJsonText(value->string());
+    if (const auto integer = value->isNumber() ? lenientInt(value) : std::nullopt)
+        return QString::number(*integer);
     return std::nullopt;
 }
 
@@ -336,6 +370,11 @@ std::optional<double> decodeLenientDate(const JsonValue &value)
 {
     const JsonNode node = value.node();
     return lenientDate(&node);
+}
+
+std::optional<double> decodeLenientDate(const JsonScalar &value)
+{
+    return lenientDate(&value);
 }
 
 std::optional<double> parseLenientDateString(const QString &text)
@@ -368,6 +407,11 @@ std::optional<qint64> decodeLenientInt(const JsonValue &value)
     return lenientInt(&node);
 }
 
+std::optional<qint64> decodeLenientInt(const JsonScalar &value)
+{
+    return lenientInt(&value);
+}
+
 std::optional<QString> decodeLenientString(const JsonObject &object, std::string_view key)
 {
     return lenientString(lookUp(object, key));
@@ -379,16 +423,19 @@ std::optional<QString> decodeLenientString(const JsonValue &value)
     return lenientString(&node);
 }
 
+std::optional<QString> decodeLenientString(const JsonScalar &value)
+{
+    return lenientString(&value);
+}
+
 std::optional<QString> decodeStringOrIntegerText(const JsonObject &object, std::string_view key)
 {
-    const JsonNode *value = lookUp(object, key);
-    if (!value)
-        return std::nullopt;
-    if (value->kind() == JsonNode::Kind::String)
-        return qStringFromJsonText(value->string());
-    if (const auto integer = value->isNumber() ? lenientInt(value) : std::nullopt)
-        return QString::number(*integer);
-    return std::nullopt;
+    return stringOrIntegerText(lookUp(object, key));
+}
+
+std::optional<QString> decodeStringOrIntegerText(const JsonScalar &value)
+{
+    return stringOrIntegerText(&value);
 }
 
 const QStringList &lenientTrueWords()
@@ -407,19 +454,29 @@ const QStringList &lenientFalseWords()
 
 std::optional<bool> decodeLenientBool(const JsonObject &object, std::string_view key)
 {
-    return decodeLenientBool(object, key, lenientTrueWords(), lenientFalseWords());
+    return lenientBool(lookUp(object, key), nullptr, nullptr);
 }
 
 std::optional<bool> decodeLenientBool(const JsonObject &object, std::string_view key,
                                       const QStringList &trueWords, const QStringList &falseWords)
 {
-    return lenientBool(lookUp(object, key), trueWords, falseWords);
+    return lenientBool(lookUp(object, key), &trueWords, &falseWords);
 }
 
 std::optional<bool> decodeLenientBool(const JsonValue &value)
 {
     const JsonNode node = value.node();
-    return lenientBool(&node, lenientTrueWords(), lenientFalseWords());
+    return lenientBool(&node, nullptr, nullptr);
+}
+
+std::optional<bool> decodeLenientBool(const JsonScalar &value)
+{
+    return lenientBool(&value, nullptr, nullptr);
+}
+
+std::optional<QString> stringOrNumberText(const JsonScalar &value)
+{
+    return stringOrNumber(&value);
 }
 
 QString decodeStringOrNumber(const JsonObject &object, std::string_view key)

@@ -9,6 +9,15 @@ bool TranscriptAccessMetadata::hasAccessInfo() const
     return workspaceUUID || ownerUserUUID || createdByUserUUID || sharingSource || effectivePermissions;
 }
 
+const std::vector<std::string_view> &TranscriptAccessMetadata::transcriptKeys()
+{
+    static const std::vector<std::string_view> keys{
+        "workspaceUUID",      "workspaceType",           "workspaceName", "ownerUserUUID",
+        "createdByUserUUID",  "creatorDisplayName",      "ownerDisplayName", "collectionWorkspaceUUID",
+        "sharingSource",      "role",                    "effectivePermissions"};
+    return keys;
+}
+
 TranscriptAccessMetadata TranscriptAccessMetadata::decode(const JsonObject &transcript)
 {
     TranscriptAccessMetadata access;

@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace quendel {
 
@@ -34,6 +36,8 @@ struct TranscriptAccessMetadata {
     static TranscriptAccessMetadata decode(const JsonObject &transcript);
     /// The metadata when `hasAccessInfo()`, else nothing.
     static std::optional<TranscriptAccessMetadata> decodeIfPresent(const JsonObject &transcript);
+    /// The keys of the transcript object that `decode` reads.
+    static const std::vector<std::string_view> &transcriptKeys();
 };
 
 } // namespace quendel

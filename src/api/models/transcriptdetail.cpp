@@ -18,6 +18,25 @@ QString decodeDetailText(const JsonObject &object)
     return object.optionalString("text").value_or(QString());
 }
 
+// The keys a detail reads under the cursor: its own, then those the document readers decode.
+enum DetailKey : std::size_t {
+    idKey, uuidKey, headlineKey, createdAtKey, starredKey, durationKey, formattedTextKey, textKey, utterancesKey,
+    fileIdKey, sourceKey, wordsKey, summaryKey, translateKey, firstKeptKey
+};
+
+const JsonFieldKeys &detailKeys()
+{
+    static const JsonFieldKeys keys = [] {
+        std::vector<std::string_view> list{"id", "uuid", "headline", "createdAt", "starred", "duration",
+                                           "formattedText", "text", "utterances", "fileId", "source", "words",
+                                           "summary", "translate", "chat", "collection", "collections"};
+        for (const std::string_view key : TranscriptAccessMetadata::transcriptKeys())
+            list.push_back(key);
+        return JsonFieldKeys(list);
+    }();
+    return keys;
+}
+
 } // namespace
 
 QString TranscriptDetail::displayTitle() const
@@ -87,6 +106,89 @@ TranscriptDetail TranscriptDetail::decode(const JsonObject &object)
     detail.collection = std::move(collection);
     detail.collections = std::move(collections);
     detail.access = TranscriptAccessMetadata::decodeIfPresent(object);
+    return detail;
+}
+
+TranscriptDetail TranscriptDetail::decode(JsonCursorValue &object)
+{
+    TranscriptDetail detail;
+    std::optional<QString> recordId;
+    std::optional<QString> formattedText;
+    std::optional<QString> plainText;
+    JsonKeptMembers kept(object.keyDecoding());
+    object.readMembers(detailKeys(), [&](std::size_t index, JsonCursorValue &value) {
+        switch (index) {
+        case idKey:
+            recordId = stringOrNumberText(value.scalar());
+            break;
+        case uuidKey:
+            detail.uuid = value.optionalString().value_or(QString());
+            break;
+        case headlineKey:
+            detail.headline = value.optionalString().value_or(QString());
+            break;
+        case createdAtKey:
+            detail.createdAt = decodeLenientDate(value.scalar());
+            break;
+        case starredKey:
+            detail.isStarred = decodeStarredFlag(value.scalar());
+            break;
+        case durationKey:
+            detail.duration = decodeLenientInt(value.scalar());
+            break;
+        case formattedTextKey:
+            formattedText = value.optionalString();
+            break;
+        case textKey:
+            plainText = value.optionalString();
+            break;
+        case utterancesKey:
+            // JSON text, or a list of objects kept as the reply's own text of it; never fails.
+            if (value.kind() == JsonNode::Kind::String) {
+                detail.utterancesRaw = qStringFromJsonText(value.scalar().string());
+            } else if (value.kind() == JsonNode::Kind::Array) {
+                QList<TranscriptUtterance> utterances;
+                const std::string_view json = value.forEachElementWithText([&](JsonCursorValue &element) {
+                    if (element.kind() != JsonNode::Kind::Object)
+                        giveUpCursorReading();
+                    utterances.append(TranscriptUtterance::decode(element));
+                });
+                detail.utterancesRaw = qStringFromJsonText(json);
+                detail.m_utteranceContent = LazyUtteranceContent(std::move(utterances));
+            }
+            break;
+        case fileIdKey:
+            detail.fileId = decodeLenientString(value.scalar());
+            break;
+        case sourceKey:
+            detail.source = value.optionalString().value_or(QString());
+            break;
+        case wordsKey:
+            if (const JsonScalar words = value.scalar(); words.kind() == JsonNode::Kind::String)
+                detail.wordsRaw = qStringFromJsonText(words.string());
+            break;
+        case summaryKey:
+            detail.summary = value.optionalString();
+            break;
+        case translateKey:
+            detail.translate = value.optionalString();
+            break;
+        default:
+            value.keepIn(kept);
+            break;
+        }
+    });
+    if (!recordId)
+        giveUpCursorReading();
+    detail.recordId = std::move(*recordId);
+    detail.text = formattedText && !formattedText->trimmed().isEmpty() ? *formattedText : plainText.value_or(QString());
+    kept.decode([&detail](const JsonObject &transcript) {
+        detail.chat = decodeOptionalRecordList<TranscriptChatEntry>(transcript, "chat");
+        auto [collection, collections] = TranscriptCollections::decode(transcript);
+        detail.collection = std::move(collection);
+        detail.collections = std::move(collections);
+        detail.access = TranscriptAccessMetadata::decodeIfPresent(transcript);
+    });
     return detail;
 }
 

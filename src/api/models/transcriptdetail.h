@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/json/jsoncursor.h"
 #include "api/models/transcriptaccessmetadata.h"
 #include "api/models/transcriptchatentry.h"
 #include "api/models/transcriptcollection.h"
@@ -58,6 +59,9 @@ struct TranscriptDetail {
     /// Fails like a summary (except that "uuid" may be missing), and on a non-text "formattedText",
     /// "text", "summary" or "translate", and a "chat" that is not a list of objects.
     static TranscriptDetail decode(const JsonObject &object);
+    /// The same under the cursor, the utterances read as they come; chat, collections and access facts
+    /// are left to the document readers.
+    static TranscriptDetail decode(JsonCursorValue &object);
 
 private:
     LazyUtteranceContent m_utteranceContent;

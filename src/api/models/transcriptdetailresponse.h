@@ -13,6 +13,11 @@ struct TranscriptDetailResponse {
     std::optional<TranscriptDetail> transcript;
 
     static TranscriptDetailResponse decode(const JsonObject &object);
+    /// The same under the cursor.
+    static TranscriptDetailResponse decode(JsonCursorValue &object);
+
+private:
+    void foldCollection(const std::optional<TranscriptCollection> &collection);
 };
 
 } // namespace quendel

@@ -6,17 +6,18 @@ namespace quendel {
 
 bool decodeStarredFlag(const JsonObject &transcript)
 {
+    const JsonMember *starred = transcript.member("starred");
+    return starred && decodeStarredFlag(JsonScalar::of(starred->value));
+}
+
+bool decodeStarredFlag(const JsonScalar &starred)
+{
     // The service sends this flag as a boolean too; reading it only as text or number would turn
     // a JSON true into "not starred".
-    if (const auto value = transcript.value("starred"); value && value->isBool())
-        return value->requiredBool();
-    QString text;
-    try {
-        text = decodeStringOrNumber(transcript, "starred");
-    } catch (const DecodingError &) {
-        return false;
-    }
-    return text == u'1' || text.toLower() == QStringLiteral("true");
+    if (starred.kind() == JsonNode::Kind::Bool)
+        return starred.boolean();
+    const auto text = stringOrNumberText(starred);
+    return text && (*text == u'1' || text->toLower() == QStringLiteral("true"));
 }
 
 TranscriptCollections TranscriptCollections::decode(const JsonObject &transcript)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/json/jsonobject.h"
+#include "api/json/jsonscalar.h"
 #include "api/models/transcriptcollection.h"
 
 #include <QList>
@@ -13,6 +14,8 @@ namespace quendel {
 /// "starred": a JSON true or false as it is; otherwise the string-or-number text, true for "1" or
 /// "true" in any case (not trimmed). Never fails.
 bool decodeStarredFlag(const JsonObject &transcript);
+/// The same reading of the value of "starred".
+bool decodeStarredFlag(const JsonScalar &starred);
 
 /// A transcript's collection and collections: "collections" as sent (also when empty), else the
 /// one-element list of "collection", else none.

@@ -69,6 +69,26 @@ TranscriptUtterance TranscriptUtterance::decode(const JsonObject &object)
     return utterance;
 }
 
+TranscriptUtterance TranscriptUtterance::decode(JsonCursorValue &object)
+{
+    static const JsonFieldKeys keys{"speaker", "text", "start", "end"};
+    TranscriptUtterance utterance;
+    object.readMembers(keys, [&](std::size_t index, JsonCursorValue &value) {
+        const JsonScalar scalar = value.scalar();
+        // Texts as strings and offsets as integers are read at once: a transcript holds tens of
+        // thousands of utterances. Other forms take the lenient readings.
+        if (index < 2) {
+            QString &text = index == 0 ? utterance.speaker : utterance.text;
+            text = scalar.kind() == JsonNode::Kind::String ? qStringFromJsonText(scalar.string())
+                                                          : decodeStringOrIntegerText(scalar).value_or(QString());
+        } else {
+            std::optional<qint64> &offset = index == 2 ? utterance.start : utterance.end;
+            offset = scalar.kind() == JsonNode::Kind::Integer ? scalar.integer() : decodeLenientInt(scalar);
+        }
+    });
+    return utterance;
+}
+
 JsonObjectWriter TranscriptUtterance::toJson() const
 {
     JsonObjectWriter writer(KeyEncoding::Exact);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/json/jsoncursor.h"
 #include "api/json/jsonobject.h"
 #include "api/json/jsonobjectwriter.h"
 
@@ -22,6 +23,8 @@ struct TranscriptUtterance {
     /// Never fails on a field: `speaker` and `text` take a string as sent or a number as integer text
     /// (else ""); `start` and `end` are lenient integers. Fails only when `object` is not an object.
     static TranscriptUtterance decode(const JsonObject &object);
+    /// The same under the cursor; gives up where `object` is not an object.
+    static TranscriptUtterance decode(JsonCursorValue &object);
     /// "speaker", "text", "start", "end", spelled exactly so; absent offsets are left out.
     JsonObjectWriter toJson() const;
 };
