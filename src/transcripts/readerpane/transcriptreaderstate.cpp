@@ -179,7 +179,8 @@ std::optional<TranscriptContentTarget> TranscriptReaderState::selectedContentTar
     }
     const QList<TranscriptUtterance> utterances = displayedUtterances();
     if (!utterances.isEmpty()) {
-        const QString text = m_selectedTranslationCode ? joinedText(utterances) : joinedText(detail->utterances());
+        // The transcript's own joined text is built once with its speakers, which the reader shows too.
+        const QString text = m_selectedTranslationCode ? joinedText(utterances) : detail->utteranceContent().displayText;
         return makeTranscriptContentTarget(QStringLiteral("utterances"), text, *detail);
     }
     return makeTranscriptContentTarget(QStringLiteral("formatted_text"), detail->displayText(), *detail);

@@ -86,7 +86,7 @@ Q_SIGNALS:
 private:
     /// Raises the scroll request when a chosen text has just arrived.
     void followArrivingTexts();
-    /// `joinedUtteranceText` of `utterances`, built once per list: a long transcript's text is
+    /// `joinedUtteranceText` of `utterances`, built once per list: a long translation's text is
     /// asked for on every refresh of the header and the pane.
     QString joinedText(const QList<TranscriptUtterance> &utterances) const;
 
