@@ -45,7 +45,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int utteranceCount = 50'000;
-constexpr int rounds = 3;
+constexpr int rounds = 7;
 constexpr int pageSteps = 20;
 
 bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 120s)

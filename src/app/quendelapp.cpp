@@ -10,6 +10,7 @@
 #include "calendar/calendarconnectionview.h"
 #include "calendar/capture/timednotificationcenter.h"
 #include "app/recordingrecoveryoffer.h"
+#include "app/startuptrace.h"
 #include "collections/collectionsortingsettingsview.h"
 #include "core/applog.h"
 #include "core/buildsettings.h"
@@ -59,6 +60,7 @@ QuendelApp::QuendelApp(QObject *parent)
     m_apiClient = std::make_unique<APIClient>(*m_authManager, hosts);
     m_workspaceStore = std::make_unique<WorkspaceStore>(*m_apiClient, m_settings);
     m_apiClient->setWorkspaceContext(m_workspaceStore.get());
+    StartupTrace::mark("session and API client made");
     m_notificationCenter = std::make_unique<DesktopNotificationCenter>();
     RecordingViewModelEnvironment recordingEnvironment;
     // The end-of-meeting reminder shows on the application's own notification center, whose
@@ -69,6 +71,7 @@ QuendelApp::QuendelApp(QObject *parent)
                                                             std::move(recordingEnvironment));
     m_recordingHUD = std::make_unique<RecordingHUDWindowController>(m_settings);
     m_recordingModel->setHUD(m_recordingHUD.get());
+    StartupTrace::mark("recording model made");
     // A recording in progress, or its HUD, locks the workspace selection.
     m_workspaceStore->setSelectionLocked([model = QPointer<RecordingViewModel>(m_recordingModel.get())]() {
         return model && model->isSessionActive();
@@ -110,6 +113,7 @@ QuendelApp::QuendelApp(QObject *parent)
     });
     m_pushManager->start();
     installMainWindowReactions();
+    StartupTrace::mark("notifications started");
 
     // Last, so that a crash while the services are built is not mistaken for one in use.
     CrashReporterOptions crashOptions;
@@ -168,6 +172,8 @@ void QuendelApp::handleSleepChange(bool goingToSleep)
 
 void QuendelApp::handleAuthenticationChange(bool isAuthenticated)
 {
+    if (isAuthenticated)
+        StartupTrace::mark("session restored");
     // The remembered workspace selection stays in the settings, so the same account finds its
     // workspace again at the next sign-in.
     if (!isAuthenticated)

@@ -307,6 +307,15 @@ QWidget *AccountView::makeDetail()
     const auto openConnectionSheet = [this](QWidget *parent) { return openCalendarConnectionSheet(m_apiClient, parent); };
     m_calendarSlot = new CalendarScreenSlot(m_apiClient, Clock::system(), m_hosts.appHost, recordMeeting,
                                             openConnectionSheet);
+    m_routes->addWidget(m_askSlot);
+    m_routes->addWidget(m_calendarSlot);
+    return m_routes;
+}
+
+TranscriptReaderColumn *AccountView::readerColumn()
+{
+    if (m_readerColumn || !m_routes)
+        return m_readerColumn;
     m_readerColumn = new TranscriptReaderColumn(*m_controller);
     m_readerColumn->pane()->setFeedbackDraftHandler(
         [this](const TranscriptFeedbackDraft &draft) { m_controller->state().setTranscriptFeedbackDraft(draft); });
@@ -315,10 +324,8 @@ QWidget *AccountView::makeDetail()
     m_readerColumn->headerView()->setTranscriptMenu([this](QMenu *menu) { fillTranscriptMenu(menu); });
     connect(m_readerColumn->headerView(), &TranscriptHeaderView::exportRequested, m_libraryPanel.get(),
             &LibraryPanel::exportTranscript);
-    m_routes->addWidget(m_askSlot);
-    m_routes->addWidget(m_calendarSlot);
     m_routes->addWidget(m_readerColumn);
-    return m_routes;
+    return m_readerColumn;
 }
 
 void AccountView::route()
@@ -341,7 +348,7 @@ void AccountView::route()
     else if (selection && selection->kind == SidebarSelection::Kind::Calendar)
         m_routes->setCurrentWidget(m_calendarSlot);
     else
-        m_routes->setCurrentWidget(m_readerColumn);
+        m_routes->setCurrentWidget(readerColumn());
 }
 
 } // namespace quendel

@@ -69,7 +69,9 @@ public:
     AccountViewController *controller() const { return m_controller.get(); }
     LibraryPanel *libraryPanel() const { return m_libraryPanel.get(); }
     WorkspaceNavigationLayout *navigation() const { return m_navigation; }
-    TranscriptReaderColumn *readerColumn() const { return m_readerColumn; }
+    /// The transcript's reading column, made when it is first routed to or asked for (the first
+    /// screen, Ask, does not need it); null until the view was first shown.
+    TranscriptReaderColumn *readerColumn();
     /// The detail's current screen.
     QWidget *routedContent() const;
     QWidget *askSlot() const { return m_askSlot; }

@@ -41,8 +41,13 @@ CollectionChipContent collectionChipContent(const QList<TranscriptCollection> &c
 
 int distinctSpeakerCount(const QList<TranscriptUtterance> &utterances)
 {
+    // A long transcript repeats a few names: each spelling is folded once.
+    QSet<QString> spellings;
     QSet<QString> speakers;
     for (const TranscriptUtterance &utterance : utterances) {
+        if (spellings.contains(utterance.speaker))
+            continue;
+        spellings.insert(utterance.speaker);
         const QString speaker = utterance.speaker.trimmed().toLower();
         if (!speaker.isEmpty())
             speakers.insert(speaker);

@@ -89,6 +89,22 @@ TEST_F(AccountViewTest, RoutesAskAndCalendarToTheirPlacesAndEverythingElseToTheR
     }
 }
 
+TEST_F(AccountViewTest, TheReaderIsMadeWhenFirstRoutedToNotForTheFirstScreen)
+{
+    showLoaded();
+    EXPECT_EQ(view->routedContent(), view->askSlot());
+    EXPECT_EQ(view->findChild<TranscriptReaderColumn *>(), nullptr) << "Ask, the first screen, needs no reader";
+
+    view->controller()->state().setSidebarSelection(SidebarSelection{SidebarSelection::Kind::AllTranscripts, {}});
+    auto *column = qobject_cast<TranscriptReaderColumn *>(view->routedContent());
+    ASSERT_NE(column, nullptr);
+    EXPECT_TRUE(column->isVisible());
+    view->controller()->state().setSidebarSelection(SidebarSelection::ask());
+    view->controller()->state().setSidebarSelection(SidebarSelection{SidebarSelection::Kind::Favourites, {}});
+    EXPECT_EQ(view->routedContent(), column) << "one reader, kept";
+    EXPECT_EQ(view->findChildren<TranscriptReaderColumn *>().size(), 1);
+}
+
 TEST_F(AccountViewTest, ATranscriptChosenInTheLibraryShowsInTheReader)
 {
     TranscriptListViewModel &list = showLoaded();

@@ -5,6 +5,8 @@
 
 #include "readercontentfixture.h"
 #include "standin/gate.h"
+#include "transcripts/readerpane/readercontent.h"
+#include "transcripts/readerpane/transcriptreaderstate.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,33 @@ TEST_F(DisplayedTranscriptContentTest, PassagesAreTheRowsOnDisplayOrOnThePlainVi
     ASSERT_EQ(content().passageUtterances().size(), 2);
     EXPECT_EQ(content().passageUtterances()[1].speaker, QStringLiteral("Ben"));
     EXPECT_EQ(content().selectedContentTarget()->type, QStringLiteral("translate"));
+}
+
+// The joined text of the rows is kept between refreshes; each list on display still gets its own.
+TEST_F(DisplayedTranscriptContentTest, TheRowsTextFollowsEachTranscriptAndEachTranslationOnDisplay)
+{
+    const auto rowsText = [&] {
+        const std::optional<TranscriptContentTarget> target = content().selectedContentTarget();
+        return target ? target->text : QString();
+    };
+    openFirstTranscript();
+    EXPECT_EQ(rowsText(), joinedUtteranceText(detail().utterances()));
+
+    switcher().selectTranslation(QStringLiteral("Français"), french, TranscriptTranslationType::Utterances);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(rowsText().contains(QStringLiteral("Bonjour"))) << rowsText().toStdString();
+    // Another language with as many rows.
+    const nlohmann::json german = nlohmann::json::array({{{"speaker", "Ada"}, {"text", "Hallo"}, {"start", 0}, {"end", 900}},
+                                                         {{"speaker", "Ben"}, {"text", "Servus"}, {"start", 1000}, {"end", 1800}}});
+    server.once("GET", "/v1/transcript/{id}/translate", Reply::json(200, {{"code", 200}, {"utterances", german.dump()}}));
+    switcher().selectTranslation(QStringLiteral("Deutsch"), QStringLiteral("de"), TranscriptTranslationType::Utterances);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(rowsText().contains(QStringLiteral("Hallo"))) << rowsText().toStdString();
+    EXPECT_FALSE(rowsText().contains(QStringLiteral("Bonjour"))) << rowsText().toStdString();
+
+    switcher().selectTranslation(untranslatedTitle(), std::nullopt, TranscriptTranslationType::Utterances);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(rowsText(), joinedUtteranceText(detail().utterances()));
 }
 
 TEST_F(DisplayedTranscriptContentTest, AProcessingSourceIsKeptOnlyFromContentOnDisplay)

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <cmath>
 #include <utility>
 
@@ -63,18 +64,23 @@ void TranscriptRowDocumentView::updateContent(const QList<TranscriptUtterance> &
     }
     m_presentation = presentation;
     m_actions = actions;
+    // The same list again (another input changed) keeps its rows as they are: a long transcript is
+    // not filtered and compared anew for every change of the reader's state. Lists share their data
+    // until one is changed, so the same data is the same utterances.
+    const bool sameList = utterances.constData() == m_allUtterances.constData()
+        && utterances.size() == m_allUtterances.size();
     m_allUtterances = utterances;
 
-    QList<TranscriptUtterance> kept;
-    QList<qsizetype> keptIndices;
-    for (qsizetype index = 0; index < utterances.size(); ++index) {
+    QList<TranscriptUtterance> kept = sameList ? m_utterances : QList<TranscriptUtterance>();
+    QList<qsizetype> keptIndices = sameList ? m_sourceIndices : QList<qsizetype>();
+    for (qsizetype index = 0; !sameList && index < utterances.size(); ++index) {
         if (!utterances[index].text.trimmed().isEmpty()) {
             kept.append(utterances[index]);
             keptIndices.append(index);
         }
     }
     bool structural = isCompact != m_isCompact || kept.size() != m_utterances.size();
-    for (qsizetype index = 0; !structural && index < kept.size(); ++index)
+    for (qsizetype index = 0; !structural && !sameList && index < kept.size(); ++index)
         structural = kept[index].text != m_utterances[index].text;
 
     m_onSave = std::move(onSave);
@@ -87,7 +93,12 @@ void TranscriptRowDocumentView::updateContent(const QList<TranscriptUtterance> &
         m_utterances = kept;
         m_isCompact = isCompact;
         m_colors.clear();
+        // A long transcript repeats a few names: each spelling is keyed once.
+        QSet<QString> spellings;
         for (const TranscriptUtterance &utterance : std::as_const(m_utterances)) {
+            if (spellings.contains(utterance.speaker))
+                continue;
+            spellings.insert(utterance.speaker);
             const QString key = colorKey(utterance.speaker);
             if (!key.isEmpty() && !m_colors.contains(key))
                 m_colors.insert(key, int(m_colors.size() % qsizetype(palette::speakerPaletteColors.size())));

@@ -179,11 +179,21 @@ std::optional<TranscriptContentTarget> TranscriptReaderState::selectedContentTar
     }
     const QList<TranscriptUtterance> utterances = displayedUtterances();
     if (!utterances.isEmpty()) {
-        const QString text = m_selectedTranslationCode ? joinedUtteranceText(utterances)
-                                                       : joinedUtteranceText(detail->utterances());
+        // The transcript's own joined text is built once with its speakers, which the reader shows too.
+        const QString text = m_selectedTranslationCode ? joinedText(utterances) : detail->utteranceContent().displayText;
         return makeTranscriptContentTarget(QStringLiteral("utterances"), text, *detail);
     }
     return makeTranscriptContentTarget(QStringLiteral("formatted_text"), detail->displayText(), *detail);
+}
+
+QString TranscriptReaderState::joinedText(const QList<TranscriptUtterance> &utterances) const
+{
+    // Lists share their data until one is changed, so the same data is the same utterances.
+    if (utterances.constData() != m_joinedUtterances.constData() || utterances.size() != m_joinedUtterances.size()) {
+        m_joinedText = joinedUtteranceText(utterances);
+        m_joinedUtterances = utterances;
+    }
+    return m_joinedText;
 }
 
 void TranscriptReaderState::captureProcessingSource()

@@ -86,6 +86,9 @@ Q_SIGNALS:
 private:
     /// Raises the scroll request when a chosen text has just arrived.
     void followArrivingTexts();
+    /// `joinedUtteranceText` of `utterances`, built once per list: a long translation's text is
+    /// asked for on every refresh of the header and the pane.
+    QString joinedText(const QList<TranscriptUtterance> &utterances) const;
 
     TranscriptListViewModel &m_library;
     bool m_isSummaryVisible = false;
@@ -100,6 +103,9 @@ private:
     std::optional<QString> m_lastSummary;
     std::optional<QString> m_lastTranslation;
     std::optional<QString> m_lastAction;
+    /// The list last joined (held, so its data cannot change or be reused) and its text.
+    mutable QList<TranscriptUtterance> m_joinedUtterances;
+    mutable QString m_joinedText;
 };
 
 /// The translation menu's label while the untranslated text shows: the localized "Translate".
