@@ -2,7 +2,7 @@
 // paragraph, one code block. The bubble sits in a scroll area that follows its end, as in the chat. For each
 // it prints the longest turn of the event loop (main thread's processor time and the clock) against the goal of
 // 50 ms, and the median cost of a streaming tick early and late in the answer (the new text set, the height
-// asked, the bottom painted) with its ratio against a goal of 1.5. Beside them stands
+// asked at the bubble's width, the bottom painted) with its ratio against a goal of 1.5. Beside them stands
 // QTextDocument::setMarkdown on the whole answer with its layout, which cannot be sliced: one turn, whatever
 // its length.
 
@@ -169,8 +169,12 @@ std::vector<double> tickCosts(const QString &answer, qsizetype from)
     QImage canvas(720, 700, QImage::Format_ARGB32_Premultiplied);
     const auto layOutWhole = [&] {
         // The slices left for later run untimed, as the event loop runs them between ticks.
-        while (!window.markdown().isLaidOutWhole())
+        QElapsedTimer waited;
+        waited.start();
+        while (!window.markdown().isLaidOutWhole() && waited.elapsed() < 20'000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!window.markdown().isLaidOutWhole())
+            std::printf("  (not laid out whole within 20 s between ticks)\n");
     };
     if (from > 0) {
         window.show(answer.left(from), true);
@@ -182,8 +186,8 @@ std::vector<double> tickCosts(const QString &answer, qsizetype from)
         const qsizetype length = std::min(from + tick * pieceBytes, answer.size());
         const double before = threadCpuMs();
         window.show(answer.left(length), true);
-        const int height = window.bubble->heightForWidth(TranscriptChatBubble::maxWidth);
-        window.bubble->resize(TranscriptChatBubble::maxWidth, height);
+        // At the width the chat gives the bubble: a question at another width would lay the answer out again.
+        const int height = window.bubble->heightForWidth(window.bubble->width());
         window.bubble->render(&canvas, QPoint(), QRegion(0, std::max(0, height - 700), 720, 700));
         costs.push_back(threadCpuMs() - before);
         layOutWhole();
