@@ -90,20 +90,33 @@ MarkdownBlockLayout::~MarkdownBlockLayout() = default;
 void MarkdownBlockLayout::addTextRun(const QString &text, bool bold, Qt::Alignment alignment, qreal scale,
                                      QChar separator)
 {
-    const QFont body = Theme::uiFont(scale * m_style.fontSize, bold ? QFont::DemiBold : QFont::Normal);
-    const TextStyle textStyle{body, Theme::shared().color(palette::workspaceAccentColor)};
     auto layout = std::make_unique<RichTextLayout>();
-    // Cited text keeps the citation view's own line spacing.
-    if (m_style.citationNumbers)
-        layout->setContent(renderAttributedText(linkCitationMarkers(text, *m_style.citationNumbers), textStyle), body,
-                           alignment, 6);
-    else
-        layout->setContent(renderAttributedText(markdown::inlineAttributedText(text, m_style.allowsLinks), textStyle),
-                           body, alignment, m_style.lineSpacing);
+    setTextContent(*layout, text, bold, alignment, scale);
     m_runs.push_back({std::move(layout), {}, separator});
 }
 
+void MarkdownBlockLayout::setTextContent(RichTextLayout &layout, const QString &text, bool bold, Qt::Alignment alignment,
+                                         qreal scale) const
+{
+    const QFont body = Theme::uiFont(scale * m_style.fontSize, bold ? QFont::DemiBold : QFont::Normal);
+    const TextStyle textStyle{body, Theme::shared().color(palette::workspaceAccentColor)};
+    // Cited text keeps the citation view's own line spacing.
+    if (m_style.citationNumbers)
+        layout.setContent(renderAttributedText(linkCitationMarkers(text, *m_style.citationNumbers), textStyle), body,
+                          alignment, 6);
+    else
+        layout.setContent(renderAttributedText(markdown::inlineAttributedText(text, m_style.allowsLinks), textStyle),
+                          body, alignment, m_style.lineSpacing);
+}
+
 void MarkdownBlockLayout::addCodeRun()
+{
+    auto layout = std::make_unique<RichTextLayout>();
+    setCodeContent(*layout);
+    m_runs.push_back({std::move(layout), {}, u'\n'});
+}
+
+void MarkdownBlockLayout::setCodeContent(RichTextLayout &layout) const
 {
     const QFont mono = codeBlockFont(m_style.fontSize);
     RenderedText code;
@@ -111,39 +124,73 @@ void MarkdownBlockLayout::addCodeRun()
     QTextCharFormat format;
     format.setFont(mono);
     code.formats.append({0, int(code.text.size()), format});
-    auto layout = std::make_unique<RichTextLayout>();
-    layout->setContent(code, mono, Qt::AlignLeft, 0, false);
-    m_runs.push_back({std::move(layout), {}, u'\n'});
+    layout.setContent(code, mono, Qt::AlignLeft, 0, false);
+}
+
+bool MarkdownBlockLayout::continueWith(const MarkdownBlock &block)
+{
+    const bool oneRun = block.kind == Kind::Text || block.kind == Kind::ListItem || block.kind == Kind::Heading
+                        || block.kind == Kind::Code;
+    if (!oneRun || block.kind != m_block.kind || block.level != m_block.level || block.language != m_block.language
+        || !block.text.startsWith(m_block.text))
+        return false;
+    m_block = block;
+    m_width = -1;
+    if (block.kind == Kind::Code)
+        setCodeContent(*m_runs.front().layout);
+    else
+        setTextContent(*m_runs.front().layout, block.text, block.kind == Kind::Heading, Qt::AlignLeft,
+                       block.kind == Kind::Heading ? markdownmetrics::headingScale(block.level) : 1);
+    return true;
 }
 
 qreal MarkdownBlockLayout::layout(qreal width)
 {
+    layoutUntil(width, QDeadlineTimer(QDeadlineTimer::Forever));
+    return m_height;
+}
+
+bool MarkdownBlockLayout::layoutUntil(qreal width, const QDeadlineTimer &deadline)
+{
     width = std::max(width, qreal(1));
     if (width == m_width)
-        return m_height;
-    m_width = width;
+        return true;
+    // Quotes and dividers have no run of their own.
+    const auto run = [this]() -> RichTextLayout & { return *m_runs.front().layout; };
     switch (m_block.kind) {
-    case Kind::Text: m_height = m_runs.front().layout->layout(width); break;
+    case Kind::Text:
+        if (!run().layoutUntil(width, deadline))
+            return false;
+        m_height = run().height();
+        break;
     case Kind::Heading:
+        if (!run().layoutUntil(width, deadline))
+            return false;
         m_runs.front().origin = {0, markdownmetrics::headingTopSpace};
-        m_height = markdownmetrics::headingTopSpace + m_runs.front().layout->layout(width);
+        m_height = markdownmetrics::headingTopSpace + run().height();
         break;
     case Kind::ListItem: {
         const QFontMetricsF metrics(Theme::uiFont(m_style.fontSize));
         m_markerWidth = std::max(markdownmetrics::listMarkerMinimumWidth, std::ceil(metrics.horizontalAdvance(m_block.marker)));
         const qreal left = m_block.depth * markdownmetrics::listIndentPerDepth + m_markerWidth + markdownmetrics::listMarkerSpacing;
+        if (!run().layoutUntil(width - left, deadline))
+            return false;
         m_runs.front().origin = {left, 0};
-        m_height = std::max(m_runs.front().layout->layout(width - left), std::ceil(metrics.height()));
+        m_height = std::max(run().height(), std::ceil(metrics.height()));
         break;
     }
     case Kind::Quote:
         m_height = m_nested->layout(width - 2 * quoteInsetX) + 2 * quoteInsetY;
         break;
-    case Kind::Code: m_height = layoutCode(width); break;
+    case Kind::Code:
+        if (!layoutCode(width, deadline))
+            return false;
+        break;
     case Kind::Table: m_height = layoutTable(width); break;
     case Kind::Divider: m_height = 2 * dividerSpace + 1; break;
     }
-    return m_height;
+    m_width = width;
+    return true;
 }
 
 qreal MarkdownBlockLayout::scrolledHeight(qreal viewportWidth, qreal contentHeight)
@@ -152,16 +199,19 @@ qreal MarkdownBlockLayout::scrolledHeight(qreal viewportWidth, qreal contentHeig
     return m_contentWidth > viewportWidth ? contentHeight + m_style.scrollBarHeight : contentHeight;
 }
 
-qreal MarkdownBlockLayout::layoutCode(qreal width)
+bool MarkdownBlockLayout::layoutCode(qreal width, const QDeadlineTimer &deadline)
 {
     Run &code = m_runs.front();
     const qreal top = codeInset + captionSpace(m_block.language);
-    const qreal codeHeight = code.layout->layout(width);
+    if (!code.layout->layoutUntil(width, deadline))
+        return false;
+    const qreal codeHeight = code.layout->height();
     code.origin = {0, 0};
     m_contentWidth = code.layout->naturalWidth();
     const qreal viewportWidth = std::max(width - 2 * codeInset, qreal(1));
     m_viewport = QRectF(codeInset, top, viewportWidth, scrolledHeight(viewportWidth, codeHeight));
-    return m_viewport.bottom() + codeInset;
+    m_height = m_viewport.bottom() + codeInset;
+    return true;
 }
 
 QList<qreal> MarkdownBlockLayout::leastColumnWidths() const

@@ -61,8 +61,15 @@ public:
     ~MarkdownBlockLayout();
 
     const MarkdownBlock &block() const { return m_block; }
+    /// Takes a new block of the same kind in place when it continues this one (a paragraph, heading,
+    /// list item or code block whose text grew), so that its run keeps the lines the added text
+    /// leaves as they were; false when the block needs a layout of its own.
+    bool continueWith(const MarkdownBlock &block);
     /// Lays the block out at `width` (nothing happens for the width it has) and returns its height.
     qreal layout(qreal width);
+    /// Lays the block out at `width` until `deadline` has passed, a part of a long text at least;
+    /// true once done, false when later calls must go on.
+    bool layoutUntil(qreal width, const QDeadlineTimer &deadline);
     qreal height() const { return m_height; }
     /// The width of the last layout, -1 before the first.
     qreal laidOutWidth() const { return m_width; }
@@ -88,11 +95,13 @@ private:
     };
 
     void addTextRun(const QString &text, bool bold, Qt::Alignment alignment, qreal scale, QChar separator);
+    void setTextContent(RichTextLayout &layout, const QString &text, bool bold, Qt::Alignment alignment, qreal scale) const;
     void addCodeRun();
+    void setCodeContent(RichTextLayout &layout) const;
     qreal layoutTable(qreal width);
     /// Per column: its widest word (header or cell) with the cell insets, so cells wrap unbroken.
     QList<qreal> leastColumnWidths() const;
-    qreal layoutCode(qreal width);
+    bool layoutCode(qreal width, const QDeadlineTimer &deadline);
     qreal scrolledHeight(qreal width, qreal contentHeight);
     void paintTable(QPainter &painter, QPointF origin) const;
 

@@ -15,8 +15,12 @@ qsizetype MarkdownDocumentLayout::setText(const QString &text)
     while (first < qsizetype(m_blocks.size()) && first < blocks.size() && m_blocks.at(first)
            && m_blocks.at(first)->block() == blocks.at(first))
         ++first;
-    // Blocks are made ready when first laid out: a long text costs nothing until it is shown.
-    m_blocks.resize(std::min<qsizetype>(first, m_blocks.size()));
+    // Blocks are made ready when first laid out: a long text costs nothing until it is shown. A block
+    // that grew (the end of a streamed answer) keeps its layout, which lays out only what was added.
+    for (qsizetype i = first; i < qsizetype(m_blocks.size()); ++i) {
+        if (i >= blocks.size() || !m_blocks.at(i) || !m_blocks.at(i)->continueWith(blocks.at(i)))
+            m_blocks.at(i).reset();
+    }
     m_blocks.resize(blocks.size());
     unplaceFrom(first);
     m_laidOutBlocks = 0;
@@ -69,9 +73,13 @@ bool MarkdownDocumentLayout::layoutUntil(qreal width, const QDeadlineTimer &dead
         MarkdownBlockLayout &block = *slot;
         if (i > 0)
             y += markdownmetrics::blockSpacing;
-        if (block.laidOutWidth() != width)
+        // A long block may take several slices; it is placed once laid out whole.
+        const bool fresh = block.laidOutWidth() != width;
+        if (!block.layoutUntil(width, deadline))
+            break;
+        if (fresh)
             ++m_laidOutBlocks;
-        const qreal height = block.layout(width);
+        const qreal height = block.height();
         m_tops.append(y);
         m_firstRuns.append(m_content.runs.size());
         m_firstRegions.append(m_content.regions.size());

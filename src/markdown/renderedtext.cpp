@@ -3,6 +3,9 @@
 #include "markdown/citationmarkers.h"
 
 #include <QFontDatabase>
+#include <QHash>
+#include <array>
+#include <optional>
 
 namespace quendel {
 namespace {
@@ -23,6 +26,60 @@ QTextLayout::FormatRange range(qsizetype start, qsizetype length, const QTextCha
 {
     return {int(start), int(length), format};
 }
+
+/// The formats of one style by what a run shows, made once and shared by every render in that style:
+/// setting a font on a format sets a dozen properties, and shared formats compare equal at a glance,
+/// which lets a growing text keep the layout of its unchanged start.
+class StyleFormats {
+public:
+    enum Flag { code = 1, strong = 2, emphasized = 4, struckOut = 8, link = 16, pill = 32 };
+
+    static StyleFormats &of(const TextStyle &style)
+    {
+        static QHash<QString, StyleFormats> styles;
+        const QString key = style.body.key() + style.linkColor.name(QColor::HexArgb);
+        auto it = styles.find(key);
+        if (it == styles.end())
+            it = styles.insert(key, StyleFormats(style));
+        return *it;
+    }
+
+    const QTextCharFormat &format(int flags)
+    {
+        std::optional<QTextCharFormat> &made = m_formats[std::size_t(flags)];
+        if (!made)
+            made = make(flags);
+        return *made;
+    }
+
+private:
+    explicit StyleFormats(const TextStyle &style) : m_style(style) {}
+
+    QTextCharFormat make(int flags) const
+    {
+        QTextCharFormat format;
+        if (flags & pill) {
+            format.setFont(pillFont(m_style.body));
+            // Drawn over by the capsule and its number; the characters keep the place and the selection.
+            format.setForeground(Qt::transparent);
+            return format;
+        }
+        QFont font = flags & code ? codeFont(m_style.body) : m_style.body;
+        if ((flags & strong) && !(flags & code))
+            font.setWeight(QFont::DemiBold);
+        if (flags & emphasized)
+            font.setItalic(true);
+        if (flags & struckOut)
+            font.setStrikeOut(true);
+        format.setFont(font);
+        if (flags & link)
+            format.setForeground(m_style.linkColor);
+        return format;
+    }
+
+    TextStyle m_style;
+    std::array<std::optional<QTextCharFormat>, 64> m_formats;
+};
 
 } // namespace
 
@@ -69,36 +126,29 @@ QFont codeFont(const QFont &body)
 RenderedText renderAttributedText(const AttributedText &text, const TextStyle &style)
 {
     RenderedText rendered;
+    StyleFormats &formats = StyleFormats::of(style);
     for (const InlineRun &run : text.runs()) {
         const qsizetype start = rendered.text.size();
         const QString number = pillNumber(run);
         if (!number.isEmpty()) {
             const QString pill = pillText(number);
             rendered.text += pill;
-            QTextCharFormat format;
-            format.setFont(pillFont(style.body));
-            // Drawn over by the capsule and its number; the characters keep the place and the selection.
-            format.setForeground(Qt::transparent);
-            rendered.formats.append(range(start, pill.size(), format));
+            rendered.formats.append(range(start, pill.size(), formats.format(StyleFormats::pill)));
             rendered.links.append({start + 1, pill.size() - 3, run.link});
             rendered.pills.append({start + 1, pill.size() - 3, number});
             continue;
         }
         rendered.text += run.text;
-        QFont font = run.intents.testFlag(InlineIntent::Code) ? codeFont(style.body) : style.body;
-        if (run.intents.testFlag(InlineIntent::StronglyEmphasized) && !run.intents.testFlag(InlineIntent::Code))
-            font.setWeight(QFont::DemiBold);
-        if (run.intents.testFlag(InlineIntent::Emphasized))
-            font.setItalic(true);
-        if (run.intents.testFlag(InlineIntent::Strikethrough))
-            font.setStrikeOut(true);
-        QTextCharFormat format;
-        format.setFont(font);
+        int flags = 0;
+        flags |= run.intents.testFlag(InlineIntent::Code) ? StyleFormats::code : 0;
+        flags |= run.intents.testFlag(InlineIntent::StronglyEmphasized) ? StyleFormats::strong : 0;
+        flags |= run.intents.testFlag(InlineIntent::Emphasized) ? StyleFormats::emphasized : 0;
+        flags |= run.intents.testFlag(InlineIntent::Strikethrough) ? StyleFormats::struckOut : 0;
         if (!run.link.isEmpty()) {
-            format.setForeground(style.linkColor);
+            flags |= StyleFormats::link;
             rendered.links.append({start, run.text.size(), run.link});
         }
-        rendered.formats.append(range(start, run.text.size(), format));
+        rendered.formats.append(range(start, run.text.size(), formats.format(flags)));
     }
     return rendered;
 }

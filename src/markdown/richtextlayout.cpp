@@ -2,7 +2,9 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace quendel {
 
@@ -10,7 +12,7 @@ namespace {
 constexpr qreal pillHeight = 14;
 }
 
-RichTextLayout::RichTextLayout() : m_display(std::make_unique<QTextLayout>()) {}
+RichTextLayout::RichTextLayout() = default;
 
 void RichTextLayout::configure(QTextLayout &layout) const
 {
@@ -24,19 +26,59 @@ void RichTextLayout::configure(QTextLayout &layout) const
     layout.setTextOption(option);
 }
 
+namespace {
+
+/// Where two rendered texts first differ, in their characters or their formats.
+qsizetype firstDifference(const RenderedText &a, const RenderedText &b)
+{
+    const qsizetype shorter = std::min(a.text.size(), b.text.size());
+    qsizetype same = std::mismatch(a.text.cbegin(), a.text.cbegin() + shorter, b.text.cbegin()).first - a.text.cbegin();
+    if (same == a.text.size() && same == b.text.size())
+        same = std::numeric_limits<qsizetype>::max();
+    const auto &[formatA, formatB] = std::mismatch(a.formats.cbegin(), a.formats.cend(), b.formats.cbegin(), b.formats.cend());
+    if (formatA != a.formats.cend() && formatB != b.formats.cend()) {
+        // A run that only grew (the last one of a growing text) is the same as far as both reach.
+        const bool grew = formatA->start == formatB->start && formatA->format == formatB->format;
+        return std::min<qsizetype>(same, grew ? formatA->start + std::min(formatA->length, formatB->length)
+                                              : std::min(formatA->start, formatB->start));
+    }
+    if (formatA != a.formats.cend())
+        return std::min<qsizetype>(same, formatA->start);
+    if (formatB != b.formats.cend())
+        return std::min<qsizetype>(same, formatB->start);
+    return same;
+}
+
+} // namespace
+
 void RichTextLayout::setContent(const RenderedText &content, const QFont &body, Qt::Alignment alignment, qreal lineSpacing,
                                 bool wraps)
 {
-    m_content = content;
+    RenderedText next = content;
     // Line breaks are kept as written: QTextLayout breaks lines at U+2028.
-    m_content.text.replace(u'\n', QChar::LineSeparator);
+    next.text.replace(u'\n', QChar::LineSeparator);
+    const Qt::LayoutDirection direction = next.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const bool sameSetting = body == m_body && alignment == m_alignment && lineSpacing == m_lineSpacing && wraps == m_wraps
+                             && direction == m_direction;
+    // Chunks keep their lines when every character they were handed is unchanged and more followed.
+    const qsizetype unchanged = sameSetting ? firstDifference(m_content, next) : 0;
+    const qsizetype oldLength = m_content.text.size();
+    std::size_t kept = 0;
+    while (kept < m_chunks.size() && m_chunks[kept].handedEnd <= unchanged && m_chunks[kept].handedEnd < oldLength)
+        ++kept;
+    const bool same = unchanged == std::numeric_limits<qsizetype>::max();
+    m_content = std::move(next);
     m_body = body;
     m_alignment = alignment;
     m_lineSpacing = lineSpacing;
     m_wraps = wraps;
-    configure(*m_display);
+    m_direction = direction;
     m_measuring.reset();
-    m_height = 0;
+    if (same)
+        return;
+    m_chunks.resize(kept);
+    m_complete = false;
+    m_height = m_chunks.empty() ? 0 : std::ceil(m_chunks.back().bottom);
 }
 
 QString RichTextLayout::textBetween(int start, int end) const
@@ -80,18 +122,116 @@ qreal RichTextLayout::layOut(QTextLayout &layout, qreal width, qreal lineSpacing
     return std::ceil(y);
 }
 
+bool RichTextLayout::layoutChunk(Chunk &chunk, qreal top, bool last) const
+{
+    QTextLayout &layout = *chunk.layout;
+    const int handed = chunk.handedEnd - chunk.start;
+    layout.setCacheEnabled(true);
+    layout.setText(m_content.text.mid(chunk.start, handed));
+    layout.setFont(m_body);
+    // Rendered formats follow the text in order without overlapping: those reaching into the chunk, moved to it.
+    const auto &formats = m_content.formats;
+    auto format = std::partition_point(formats.cbegin(), formats.cend(),
+                                       [&](const QTextLayout::FormatRange &range) { return range.start + range.length <= chunk.start; });
+    QList<QTextLayout::FormatRange> own;
+    for (; format != formats.cend() && format->start < chunk.handedEnd; ++format) {
+        const int from = std::max(format->start, chunk.start);
+        const int to = std::min(format->start + format->length, chunk.handedEnd);
+        own.append({from - chunk.start, to - from, format->format});
+    }
+    layout.setFormats(own);
+    QTextOption option(m_alignment);
+    option.setWrapMode(m_wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    // A chunk after the first takes the direction of the whole text, not that of its own first letters.
+    if (chunk.start > 0 || !last)
+        option.setTextDirection(m_direction);
+    layout.setTextOption(option);
+
+    layout.beginLayout();
+    qreal y = top;
+    bool first = true;
+    bool complete = false;
+    int end = 0;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(m_width);
+        if (!first)
+            y += m_lineSpacing;
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        first = false;
+        end = line.textStart() + line.textLength();
+        if (!last && end >= chunkCharacters) {
+            // The line broke as in the whole text when enough of what follows it was there to measure;
+            // a line kept as written ends at its line break, whatever follows.
+            const bool atBreak = !m_wraps && end > 0 && m_content.text.at(chunk.start + end - 1) == QChar::LineSeparator;
+            complete = atBreak || end + chunkLookAhead / 2 <= handed;
+            break;
+        }
+    }
+    layout.endLayout();
+    if (last) {
+        complete = true;
+        end = handed;
+    }
+    chunk.end = chunk.start + end;
+    chunk.bottom = y;
+    return complete;
+}
+
+void RichTextLayout::layoutNextChunk()
+{
+    const int length = int(m_content.text.size());
+    Chunk chunk;
+    chunk.layout = std::make_unique<QTextLayout>();
+    chunk.start = m_chunks.empty() ? 0 : m_chunks.back().end;
+    const qreal top = m_chunks.empty() ? 0 : m_chunks.back().bottom + m_lineSpacing;
+    // A line kept as written is handed whole, up to its line break.
+    int handedEnd = chunk.start + chunkCharacters + chunkLookAhead;
+    if (!m_wraps && handedEnd < length) {
+        const qsizetype lineBreak = m_content.text.indexOf(QChar::LineSeparator, chunk.start + chunkCharacters - 1);
+        handedEnd = lineBreak < 0 ? length : int(lineBreak) + 1;
+    }
+    chunk.handedEnd = std::min(handedEnd, length);
+    const bool last = chunk.handedEnd >= length;
+    if (!layoutChunk(chunk, top, last)) {
+        // A line too long for the look-ahead: the rest of the text in one chunk.
+        chunk.handedEnd = length;
+        layoutChunk(chunk, top, true);
+    }
+    m_complete = chunk.end >= length;
+    m_height = std::ceil(chunk.bottom);
+    m_chunks.push_back(std::move(chunk));
+}
+
+bool RichTextLayout::layoutUntil(qreal width, const QDeadlineTimer &deadline)
+{
+    width = std::max(width, qreal(1));
+    if (width != m_width) {
+        m_width = width;
+        m_chunks.clear();
+        m_complete = false;
+    }
+    for (bool first = true; !m_complete && (first || !deadline.hasExpired()); first = false)
+        layoutNextChunk();
+    return m_complete;
+}
+
 qreal RichTextLayout::layout(qreal width)
 {
-    m_width = std::max(width, qreal(1));
-    m_height = layOut(*m_display, m_width, m_lineSpacing);
+    layoutUntil(width, QDeadlineTimer(QDeadlineTimer::Forever));
     return m_height;
 }
 
 qreal RichTextLayout::naturalWidth() const
 {
     qreal widest = 0;
-    for (int i = 0; i < m_display->lineCount(); ++i)
-        widest = std::max(widest, m_display->lineAt(i).naturalTextWidth());
+    for (const Chunk &chunk : m_chunks) {
+        for (int i = 0; i < chunk.layout->lineCount(); ++i)
+            widest = std::max(widest, chunk.layout->lineAt(i).naturalTextWidth());
+    }
     return std::ceil(widest);
 }
 
@@ -104,20 +244,41 @@ qreal RichTextLayout::measureHeight(std::optional<qreal> width) const
     return layOut(*m_measuring, std::max(width.value_or(defaultWidth), qreal(1)), m_lineSpacing);
 }
 
+const RichTextLayout::Chunk &RichTextLayout::chunkAt(int position) const
+{
+    const auto after = std::upper_bound(m_chunks.cbegin(), m_chunks.cend(), position,
+                                        [](int p, const Chunk &chunk) { return p < chunk.start; });
+    return after == m_chunks.cbegin() ? m_chunks.front() : *(after - 1);
+}
+
+const RichTextLayout::Chunk &RichTextLayout::chunkAtHeight(qreal y) const
+{
+    const auto below = std::partition_point(m_chunks.cbegin(), m_chunks.cend(), [&](const Chunk &chunk) { return chunk.bottom <= y; });
+    return below == m_chunks.cend() ? m_chunks.back() : *below;
+}
+
 int RichTextLayout::cursorAt(QPointF point) const
 {
-    for (int i = 0; i < m_display->lineCount(); ++i) {
-        const QTextLine line = m_display->lineAt(i);
-        if (point.y() < line.y() + line.height() || i == m_display->lineCount() - 1)
-            return line.xToCursor(point.x());
+    if (m_chunks.empty())
+        return 0;
+    const Chunk &chunk = chunkAtHeight(point.y());
+    const QTextLayout &layout = *chunk.layout;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        if (point.y() < line.y() + line.height() || i == layout.lineCount() - 1)
+            return chunk.start + line.xToCursor(point.x());
     }
-    return 0;
+    return chunk.start;
 }
 
 int RichTextLayout::characterAt(QPointF point) const
 {
-    for (int i = 0; i < m_display->lineCount(); ++i) {
-        const QTextLine line = m_display->lineAt(i);
+    if (m_chunks.empty())
+        return -1;
+    const Chunk &chunk = chunkAtHeight(point.y());
+    const QTextLayout &layout = *chunk.layout;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
         if (point.y() < line.y() || point.y() >= line.y() + line.height())
             continue;
         const int position = line.xToCursor(point.x(), QTextLine::CursorOnCharacter);
@@ -125,7 +286,7 @@ int RichTextLayout::characterAt(QPointF point) const
             return -1;
         const qreal left = line.cursorToX(position);
         const qreal right = line.cursorToX(position + 1);
-        return point.x() >= std::min(left, right) && point.x() < std::max(left, right) ? position : -1;
+        return point.x() >= std::min(left, right) && point.x() < std::max(left, right) ? chunk.start + position : -1;
     }
     return -1;
 }
@@ -148,11 +309,15 @@ int RichTextLayout::pillAt(QPointF point) const
 QRectF RichTextLayout::pillRect(int index) const
 {
     const CitationPill &pill = m_content.pills.at(index);
-    const QTextLine line = m_display->lineForTextPosition(int(pill.start));
+    if (m_chunks.empty())
+        return {};
+    const Chunk &chunk = chunkAt(int(pill.start));
+    const int start = int(pill.start) - chunk.start;
+    const QTextLine line = chunk.layout->lineForTextPosition(start);
     if (!line.isValid())
         return {};
-    const qreal left = line.cursorToX(int(pill.start));
-    const qreal right = line.cursorToX(int(pill.start + pill.length));
+    const qreal left = line.cursorToX(start);
+    const qreal right = line.cursorToX(start + int(pill.length));
     const QFontMetricsF metrics(pillFont(m_body));
     // Centred on the pill characters' x-height, raised by one like their baseline.
     const qreal centre = line.y() + line.ascent() - 1 - metrics.xHeight() / 2;
@@ -161,7 +326,21 @@ QRectF RichTextLayout::pillRect(int index) const
 
 void RichTextLayout::draw(QPainter &painter, QPointF origin, const QList<QTextLayout::FormatRange> &extraFormats) const
 {
-    m_display->draw(&painter, origin, extraFormats);
+    const std::optional<QRectF> clip = painter.hasClipping() ? std::optional(painter.clipBoundingRect()) : std::nullopt;
+    qreal top = 0;
+    for (const Chunk &chunk : m_chunks) {
+        const qreal chunkTop = std::exchange(top, chunk.bottom + m_lineSpacing);
+        if (clip && (origin.y() + chunk.bottom < clip->top() || origin.y() + chunkTop > clip->bottom()))
+            continue;
+        QList<QTextLayout::FormatRange> own;
+        for (const QTextLayout::FormatRange &range : extraFormats) {
+            const int from = std::max(range.start, chunk.start);
+            const int to = std::min(range.start + range.length, chunk.end);
+            if (to > from)
+                own.append({from - chunk.start, to - from, range.format});
+        }
+        chunk.layout->draw(&painter, origin, own);
+    }
 }
 
 } // namespace quendel

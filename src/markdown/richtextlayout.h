@@ -2,20 +2,31 @@
 
 #include "markdown/renderedtext.h"
 
+#include <QDeadlineTimer>
 #include <QTextLayout>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quendel {
 
 /// Measures and places one rendered text: a display layout at the view's width, a separate
 /// measuring layout for height questions at other widths, and hit tests for links and pills.
+/// A long text is laid out in chunks of lines, each its own `QTextLayout` breaking its lines where
+/// the whole text would: a chunk ends at the end of a line, and it is handed text beyond that line
+/// so that the line breaks as it would with the rest of the text after it. Chunks can be laid out
+/// a few at a time (`layoutUntil`), and a new content that only adds to the end keeps the chunks
+/// it leaves unchanged, so a growing text lays out only its end.
 class RichTextLayout {
 public:
     /// Width a text is measured at when no width is known.
     static constexpr qreal defaultWidth = 720;
 
     RichTextLayout();
+
+    /// The characters a chunk lays out at least, and those it is handed beyond them.
+    static constexpr int chunkCharacters = 4096;
+    static constexpr int chunkLookAhead = 1024;
 
     /// `wraps` false keeps every line as written, however wide (code).
     void setContent(const RenderedText &content, const QFont &body, Qt::Alignment alignment, qreal lineSpacing,
@@ -27,6 +38,12 @@ public:
 
     /// Lays the text out for drawing at `width` (at least 1) and returns its height.
     qreal layout(qreal width);
+    /// Lays chunks out at `width`, at least one, until `deadline` has passed; true once the text is
+    /// laid out whole. A layout at another width starts again.
+    bool layoutUntil(qreal width, const QDeadlineTimer &deadline);
+    bool isLaidOut() const { return m_complete; }
+    /// How many chunks the text was laid out in.
+    qsizetype chunkCount() const { return qsizetype(m_chunks.size()); }
     qreal height() const { return m_height; }
     /// The width of the last `layout`.
     qreal width() const { return m_width; }
@@ -47,15 +64,37 @@ public:
     void draw(QPainter &painter, QPointF origin, const QList<QTextLayout::FormatRange> &extraFormats) const;
 
 private:
+    /// One `QTextLayout` holding the lines of the characters [start, end), its lines placed at
+    /// their height in the whole text; it was handed the characters [start, handedEnd).
+    struct Chunk {
+        std::unique_ptr<QTextLayout> layout;
+        int start = 0;
+        int end = 0;
+        int handedEnd = 0;
+        qreal bottom = 0; // below its last line, before the line spacing that follows
+    };
+
     static qreal layOut(QTextLayout &layout, qreal width, qreal lineSpacing);
     void configure(QTextLayout &layout) const;
+    /// Lays out the chunk that follows the last one.
+    void layoutNextChunk();
+    /// Lays out lines of the characters [start, handedEnd) from `top`; with `last` false it stops
+    /// after the first line ending at or beyond `start` + `chunkCharacters`, and fails (returns
+    /// false) when that line ends too near `handedEnd` to have been broken as in the whole text.
+    bool layoutChunk(Chunk &chunk, qreal top, bool last) const;
+    /// The chunk holding character `position` (the last for the end of the text).
+    const Chunk &chunkAt(int position) const;
+    /// The chunk whose lines reach down to `y` (the first above, the last below).
+    const Chunk &chunkAtHeight(qreal y) const;
 
     RenderedText m_content;
     QFont m_body;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     qreal m_lineSpacing = 0;
     bool m_wraps = true;
-    std::unique_ptr<QTextLayout> m_display;
+    Qt::LayoutDirection m_direction = Qt::LayoutDirectionAuto; // of the whole text, for every chunk
+    std::vector<Chunk> m_chunks;
+    bool m_complete = false;
     mutable std::unique_ptr<QTextLayout> m_measuring; // made on the first height question
     qreal m_height = 0;
     qreal m_width = 0;

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -25,8 +26,29 @@ namespace quendel {
 
 namespace {
 
-/// The time one slice of layout may take: half a frame, leaving the rest to painting.
+/// The time layout may take in one frame: half of it, leaving the rest to painting.
 constexpr auto sliceBudget = std::chrono::milliseconds(8);
+constexpr qint64 frameMs = 16;
+
+/// The deadline of the current slice, shared by every Markdown view: layouts ask for heights many
+/// times in one turn of the event loop, and each asking must not take a slice of its own.
+QDeadlineTimer sharedSlice()
+{
+    static QElapsedTimer frame;
+    static QDeadlineTimer slice;
+    if (!frame.isValid() || frame.elapsed() >= frameMs) {
+        frame.start();
+        slice = QDeadlineTimer(sliceBudget);
+    }
+    return slice;
+}
+
+/// How long until the next frame's slice opens.
+int msUntilNextSlice()
+{
+    const QDeadlineTimer slice = sharedSlice();
+    return slice.hasExpired() ? int(frameMs - sliceBudget.count()) : 0;
+}
 
 MarkdownStyle styleFor(const QWidget *widget, std::optional<QList<int>> citationNumbers, bool allowsLinks, qreal fontSize,
                        qreal lineSpacing)
@@ -91,10 +113,23 @@ void TranscriptMarkdownView::ensureLaidOut() const
     notePlacement();
 }
 
+bool TranscriptMarkdownView::layoutSlice(qreal width) const
+{
+    const QDeadlineTimer slice = sharedSlice();
+    // Once this frame's slice is spent, only a width never laid out gets its first block at once.
+    const bool complete = slice.hasExpired() && m_document.width() == markdownmetrics::availableWidthFor(width)
+                              ? m_document.isComplete()
+                              : m_document.layoutUntil(width, slice);
+    if (!complete) {
+        m_slices.setInterval(msUntilNextSlice());
+        m_slices.start();
+    }
+    return complete;
+}
+
 void TranscriptMarkdownView::ensurePlaced() const
 {
-    if (!m_document.layoutUntil(m_availableWidth, QDeadlineTimer(sliceBudget)))
-        m_slices.start();
+    layoutSlice(m_availableWidth);
     notePlacement();
 }
 
@@ -103,8 +138,7 @@ void TranscriptMarkdownView::layoutNextSlice()
     // The width last asked for: a layout asks for the height at the width it then gives.
     const qreal width = m_document.width() > 0 ? m_document.width() : m_availableWidth;
     const qreal before = m_document.height();
-    if (!m_document.layoutUntil(width, QDeadlineTimer(sliceBudget)))
-        m_slices.start();
+    layoutSlice(width);
     notePlacement();
     if (m_document.height() != before || m_document.isComplete())
         updateGeometry();
@@ -180,8 +214,10 @@ int TranscriptMarkdownView::heightForWidth(int width) const
         ensurePlaced();
         return int(m_document.estimatedHeight());
     }
-    if (!m_document.layoutUntil(width, QDeadlineTimer(sliceBudget)))
-        m_slices.start();
+    // A long text still being laid out at its width is not started again at another one for a question.
+    if (!m_document.isComplete() && m_document.width() > 0)
+        return int(std::ceil(m_document.estimatedHeight() * m_document.width() / markdownmetrics::availableWidthFor(width)));
+    layoutSlice(width);
     return int(m_document.estimatedHeight());
 }
 

@@ -105,6 +105,8 @@ private:
     /// Takes note of newly placed runs: pill numbering and the scroll bars of wide blocks.
     void notePlacement() const;
     void layoutNextSlice();
+    /// Lays out at `width` for what is left of the current slice; true once the text is laid out whole.
+    bool layoutSlice(qreal width) const;
     void syncScrollBars() const;
     qreal scrollOffset(int region) const;
     /// `runOrigin` of a run already placed, laying out nothing.

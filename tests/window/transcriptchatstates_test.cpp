@@ -207,10 +207,11 @@ TEST_F(TranscriptChatStatesTest, AMegabyteAnswerStreamsInWithoutHoldingUpTheEven
     // The answer's view takes its last slices after the stream has ended.
     processEventsFor(1500ms);
     EXPECT_EQ(chat().messages().last().text, answer);
-    // A quiet machine sees turns of about 50 ms of work at most; one shared with a full test run
-    // stretches even the thread's own processor time threefold, and the clock more. The bounds
-    // catch the stalls of seconds a long answer used to cause, not the last tens of milliseconds.
-    EXPECT_LT(loop.longestBusyMs(), 250) << "the event loop stood still too long";
+    // Layout shares one slice of 8 ms a frame across every asking of heights, so turns stay near
+    // 35 ms of work even on a busy machine; one shared with a full test run stretches the thread's
+    // own processor time up to threefold, and the clock more. The bounds catch a layout that is no
+    // longer sliced (turns of hundreds of milliseconds), not the last milliseconds.
+    EXPECT_LT(loop.longestBusyMs(), 100) << "the event loop stood still too long";
     EXPECT_LT(loop.longestGapMs(), 2000);
     std::cout << "longest turn " << loop.longestBusyMs() << " ms of work, " << loop.longestGapMs() << " ms on the clock\n";
 }

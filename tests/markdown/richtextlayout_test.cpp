@@ -1,0 +1,154 @@
+#include "markdown/inlinemarkdown.h"
+#include "markdown/richtextlayout.h"
+#include "ui/design/theme.h"
+
+#include <QTextLayout>
+#include <gtest/gtest.h>
+
+using namespace quendel;
+
+namespace {
+
+struct LongText {
+    const char *name;
+    QString markdown;
+    bool wraps;
+};
+
+QString repeated(const QString &piece, qsizetype length)
+{
+    QString text;
+    for (int i = 0; text.size() < length; ++i)
+        text += piece.arg(i);
+    return text;
+}
+
+QList<LongText> longTexts()
+{
+    const qsizetype length = 6 * (RichTextLayout::chunkCharacters + RichTextLayout::chunkLookAhead);
+    return {
+        {"prose", repeated(QStringLiteral("Sentence %1 says *what* was **agreed**, [why](https://example.invalid) and `how`. "), length), true},
+        {"prose with line breaks", repeated(QStringLiteral("Line %1 of a long answer, wrapped where it is too wide for the view.\n"), length), true},
+        {"one word without spaces", repeated(QStringLiteral("word%1-"), length), true},
+        {"code", repeated(QStringLiteral("    total += weigh(items[%1], factor); // a line kept as written, however wide it is\n"), length), false},
+    };
+}
+
+RenderedText rendered(const LongText &text, const QFont &body)
+{
+    if (!text.wraps) {
+        RenderedText code;
+        code.text = text.markdown;
+        QTextCharFormat format;
+        format.setFont(body);
+        code.formats.append({0, int(code.text.size()), format});
+        return code;
+    }
+    return renderAttributedText(markdown::inlineAttributedText(text.markdown, true), {body, Qt::blue});
+}
+
+/// The text laid out as one QTextLayout, line by line as the view lays out its runs.
+struct WholeLayout {
+    QTextLayout layout;
+    qreal height = 0;
+
+    WholeLayout(const RenderedText &content, const QFont &body, bool wraps, qreal width, qreal lineSpacing)
+    {
+        QString text = content.text;
+        text.replace(u'\n', QChar::LineSeparator);
+        layout.setText(text);
+        layout.setFont(body);
+        layout.setFormats(content.formats);
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (height > 0)
+                height += lineSpacing;
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout.endLayout();
+        height = std::ceil(height);
+    }
+
+    int cursorAt(QPointF point) const
+    {
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            if (point.y() < line.y() + line.height() || i == layout.lineCount() - 1)
+                return line.xToCursor(point.x());
+        }
+        return 0;
+    }
+};
+
+/// Every line of `chunked` starts where the whole layout's does, at the same height.
+void expectSameLines(const RichTextLayout &chunked, const WholeLayout &whole, const std::string &what)
+{
+    ASSERT_EQ(chunked.height(), whole.height) << what;
+    for (int i = 0; i < whole.layout.lineCount(); ++i) {
+        const QTextLine line = whole.layout.lineAt(i);
+        const QPointF start(0, line.y() + line.height() / 2);
+        ASSERT_EQ(chunked.cursorAt(start), whole.cursorAt(start)) << what << ", line " << i;
+        const QPointF end(line.naturalTextWidth() - 1, line.y() + line.height() / 2);
+        ASSERT_EQ(chunked.cursorAt(end), whole.cursorAt(end)) << what << ", end of line " << i;
+    }
+}
+
+} // namespace
+
+TEST(RichTextLayout, ALongTextLaidOutInChunksBreaksItsLinesAsOneLayoutWould)
+{
+    const QFont body = Theme::uiFont(15);
+    for (const LongText &text : longTexts()) {
+        const RenderedText content = rendered(text, body);
+        for (const qreal width : {97.0, 333.5, 720.0}) {
+            const std::string what = std::string(text.name) + " at " + std::to_string(width);
+            RichTextLayout chunked;
+            chunked.setContent(content, body, Qt::AlignLeft, 4, text.wraps);
+            chunked.layout(width);
+            EXPECT_GT(chunked.chunkCount(), 1) << what;
+            expectSameLines(chunked, WholeLayout(content, body, text.wraps, width, 4), what);
+        }
+    }
+}
+
+TEST(RichTextLayout, ATextGrownPieceByPieceEndsAsIfLaidOutAtOnce)
+{
+    const QFont body = Theme::uiFont(15);
+    for (const LongText &text : longTexts()) {
+        RichTextLayout growing;
+        // Pieces of a streamed answer: the end of the text changes, the rest stays.
+        for (qsizetype length = 1000; length < text.markdown.size() + 3000; length += 3000) {
+            const LongText piece{text.name, text.markdown.left(length), text.wraps};
+            growing.setContent(rendered(piece, body), body, Qt::AlignLeft, 4, text.wraps);
+            growing.layout(333);
+        }
+        expectSameLines(growing, WholeLayout(rendered(text, body), body, text.wraps, 333, 4), text.name);
+    }
+}
+
+TEST(RichTextLayout, LayingOutUntilADeadlineGoesOnWhereTheLastCallStopped)
+{
+    const QFont body = Theme::uiFont(15);
+    const LongText text = longTexts().first();
+    const RenderedText content = rendered(text, body);
+    RichTextLayout sliced;
+    sliced.setContent(content, body, Qt::AlignLeft, 4);
+    qsizetype calls = 0;
+    while (!sliced.layoutUntil(400, QDeadlineTimer(0))) {
+        ++calls;
+        ASSERT_EQ(sliced.chunkCount(), calls) << "one chunk per call once the deadline has passed";
+        ASSERT_FALSE(sliced.isLaidOut());
+    }
+    EXPECT_GT(calls, 2);
+    EXPECT_TRUE(sliced.isLaidOut());
+    expectSameLines(sliced, WholeLayout(content, body, true, 400, 4), "sliced");
+
+    // Another width starts again; the same width asks for nothing more.
+    EXPECT_FALSE(sliced.layoutUntil(500, QDeadlineTimer(0)));
+    EXPECT_EQ(sliced.chunkCount(), 1);
+}
