@@ -211,8 +211,8 @@ TEST_F(TranscriptChatStatesTest, AMegabyteAnswerStreamsInWithoutHoldingUpTheEven
     // 35 ms of work even on a busy machine; one shared with a full test run stretches the thread's
     // own processor time up to threefold, and the clock more. The bounds catch a layout that is no
     // longer sliced (turns of hundreds of milliseconds), not the last milliseconds.
-    EXPECT_LT(loop.longestBusyMs(), 100) << "the event loop stood still too long";
-    EXPECT_LT(loop.longestGapMs(), 2000);
+    EXPECT_LT(loop.longestBusyMs(), 100 * sanitizerSlowdown()) << "the event loop stood still too long";
+    EXPECT_LT(loop.longestGapMs(), 2000 * sanitizerSlowdown());
     std::cout << "longest turn " << loop.longestBusyMs() << " ms of work, " << loop.longestGapMs() << " ms on the clock\n";
 }
 
