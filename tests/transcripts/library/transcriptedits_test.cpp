@@ -283,6 +283,8 @@ TEST_F(TranscriptEditsTest, CollectionChangeChoosesItsOperationAndIsOnePerTransc
     gate->release();
     ASSERT_TRUE(waitUntil([&] { return first.has_value(); }));
     EXPECT_TRUE(*first);
+    // The notice is posted on the next turn of the event loop, which may come after the change returns.
+    ASSERT_TRUE(waitUntil([&] { return collectionLoadsWhenTold != -1; }));
     EXPECT_EQ(collectionLoadsWhenTold, loadsBefore + 1);
     EXPECT_TRUE(model->updatingCollectionTranscripts().isEmpty());
 }
