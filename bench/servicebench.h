@@ -31,6 +31,14 @@ inline void serveOnePersonalWorkspace(standin::StandinServer &server)
               standin::Reply::json(200, {{"collection_revision", "r1"}, {"proposals", json::array()}}));
 }
 
+/// The account a signed-in window loads before its library: one personal workspace, the user and a plan.
+inline void serveOneSignedInAccount(standin::StandinServer &server)
+{
+    serveOnePersonalWorkspace(server);
+    server.on("GET", "/v1/user", standin::Reply::json(200, {{"email", "ada@example.invalid"}, {"uuid", "u-1"}}));
+    server.on("GET", "/v1/subscription", standin::Reply::json(200, {{"plan", "pro"}}));
+}
+
 /// Runs the event loop until `task` is done; returns its value.
 template <typename T>
 T waitFor(QCoro::Task<T> task)

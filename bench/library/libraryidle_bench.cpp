@@ -161,9 +161,7 @@ int main(int argc, char **argv)
     standin::StandinServer server;
     if (!server.listen())
         return 2;
-    bench::serveOnePersonalWorkspace(server);
-    server.on("GET", "/v1/user", standin::Reply::json(200, {{"email", "ada@example.invalid"}, {"uuid", "u-1"}}));
-    server.on("GET", "/v1/subscription", standin::Reply::json(200, {{"plan", "pro"}}));
+    bench::serveOneSignedInAccount(server);
     json rows = json::array();
     for (int id = rowCount; id >= 1; --id)
         rows.push_back(summaryRow(id));

@@ -162,9 +162,7 @@ int main(int argc, char **argv)
     standin::StandinServer server;
     if (!server.listen())
         return 2;
-    bench::serveOnePersonalWorkspace(server);
-    server.on("GET", "/v1/user", standin::Reply::json(200, {{"email", "ada@example.invalid"}, {"uuid", "u-1"}}));
-    server.on("GET", "/v1/subscription", standin::Reply::json(200, {{"plan", "pro"}}));
+    bench::serveOneSignedInAccount(server);
     const auto row = [](int id, const std::string &title) {
         return json{{"id", id},
                     {"uuid", "t-" + std::to_string(id)},
