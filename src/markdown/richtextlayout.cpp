@@ -324,14 +324,34 @@ QRectF RichTextLayout::pillRect(int index) const
     return QRectF(std::min(left, right), centre - pillHeight / 2, std::abs(right - left), pillHeight);
 }
 
+std::pair<int, int> RichTextLayout::charactersWithin(const std::optional<QRectF> &clip) const
+{
+    if (m_chunks.empty())
+        return {0, 0};
+    if (!clip)
+        return {0, m_chunks.back().end};
+    // Chunks follow each other down the text: the first reaching below the clip's top, up to the last
+    // starting above its bottom.
+    const auto first = std::partition_point(m_chunks.cbegin(), m_chunks.cend(),
+                                            [&](const Chunk &chunk) { return chunk.bottom < clip->top(); });
+    auto end = first;
+    while (end != m_chunks.cend() && (end == m_chunks.cbegin() || (end - 1)->bottom + m_lineSpacing <= clip->bottom()))
+        ++end;
+    if (first == end)
+        return {0, 0};
+    return {first->start, (end - 1)->end};
+}
+
 void RichTextLayout::draw(QPainter &painter, QPointF origin, const QList<QTextLayout::FormatRange> &extraFormats) const
 {
-    const std::optional<QRectF> clip = painter.hasClipping() ? std::optional(painter.clipBoundingRect()) : std::nullopt;
-    qreal top = 0;
+    const std::optional<QRectF> clip = painter.hasClipping() ? std::optional(painter.clipBoundingRect().translated(-origin))
+                                                             : std::nullopt;
+    const auto [from, to] = charactersWithin(clip);
     for (const Chunk &chunk : m_chunks) {
-        const qreal chunkTop = std::exchange(top, chunk.bottom + m_lineSpacing);
-        if (clip && (origin.y() + chunk.bottom < clip->top() || origin.y() + chunkTop > clip->bottom()))
+        if (chunk.end <= from && chunk.start < chunk.end)
             continue;
+        if (chunk.start >= to)
+            break;
         QList<QTextLayout::FormatRange> own;
         for (const QTextLayout::FormatRange &range : extraFormats) {
             const int from = std::max(range.start, chunk.start);

@@ -61,7 +61,11 @@ public:
     /// The capsule of pill `index`: as wide as its characters, 14 px high, centred on its line.
     QRectF pillRect(int index) const;
 
+    /// Draws the lines crossing the painter's clip (every line when it has none).
     void draw(QPainter &painter, QPointF origin, const QList<QTextLayout::FormatRange> &extraFormats) const;
+    /// The characters [first, second) of the lines drawn inside `clip` (layout coordinates), whole
+    /// chunks at a time; the whole text when there is no clip.
+    std::pair<int, int> charactersWithin(const std::optional<QRectF> &clip) const;
 
 private:
     /// One `QTextLayout` holding the lines of the characters [start, end), its lines placed at

@@ -73,8 +73,14 @@ void paintTextRun(QPainter &painter, const RichTextLayout &layout, QPointF origi
     }
     layout.draw(painter, origin, extra);
 
-    const qsizetype pills = layout.content().pills.size();
-    if (pills == 0)
+    const QList<CitationPill> &pills = layout.content().pills;
+    // Only the pills of the lines drawn: a long answer holds many more than the screen shows.
+    const auto [visibleFrom, visibleTo] = layout.charactersWithin(
+        painter.hasClipping() ? std::optional(painter.clipBoundingRect().translated(-origin)) : std::nullopt);
+    const auto byStart = [](const CitationPill &pill, qsizetype position) { return pill.start < position; };
+    const int firstPill = int(std::lower_bound(pills.cbegin(), pills.cend(), visibleFrom, byStart) - pills.cbegin());
+    const int endPill = int(std::lower_bound(pills.cbegin(), pills.cend(), visibleTo, byStart) - pills.cbegin());
+    if (firstPill >= endPill)
         return;
     const Theme &theme = Theme::shared();
     const QColor secondary = theme.color(palette::workspaceSecondaryTextColor);
@@ -86,16 +92,16 @@ void paintTextRun(QPainter &painter, const RichTextLayout &layout, QPointF origi
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(pillNumberFont());
-    for (int i = 0; i < pills; ++i) {
+    for (int i = firstPill; i < endPill; ++i) {
         const QRectF capsule = layout.pillRect(i).translated(origin);
         const qreal amount = highlight(i);
-        const qsizetype pillStart = layout.content().pills.at(i).start;
+        const qsizetype pillStart = pills.at(i).start;
         const bool selected = pillStart >= start && pillStart < end;
         painter.setPen(Qt::NoPen);
         painter.setBrush(mix(selected ? selectedResting : resting, accent, amount));
         painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
         painter.setPen(mix(selected ? palette.color(QPalette::HighlightedText) : secondary, Qt::white, amount));
-        const QStaticText &number = pillNumberText(layout.content().pills.at(i).number);
+        const QStaticText &number = pillNumberText(pills.at(i).number);
         painter.drawStaticText(capsule.center() - QPointF(number.size().width(), number.size().height()) / 2, number);
     }
     painter.restore();

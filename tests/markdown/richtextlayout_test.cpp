@@ -1,7 +1,12 @@
+#include "markdown/citationmarkers.h"
 #include "markdown/inlinemarkdown.h"
 #include "markdown/richtextlayout.h"
+#include "markdown/textrunpainter.h"
 #include "ui/design/theme.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QPicture>
 #include <QTextLayout>
 #include <gtest/gtest.h>
 
@@ -151,4 +156,46 @@ TEST(RichTextLayout, LayingOutUntilADeadlineGoesOnWhereTheLastCallStopped)
     // Another width starts again; the same width asks for nothing more.
     EXPECT_FALSE(sliced.layoutUntil(500, QDeadlineTimer(0)));
     EXPECT_EQ(sliced.chunkCount(), 1);
+}
+
+TEST(RichTextLayout, PaintingABandOfALongTextDrawsItsLinesAndPillsFromTheChunksAroundIt)
+{
+    const QFont body = Theme::uiFont(15);
+    const QString markdown = repeated(QStringLiteral("Sentence %1 of a long cited answer [1] says what was agreed [2]. "),
+                                      12 * RichTextLayout::chunkCharacters);
+    RichTextLayout layout;
+    layout.setContent(renderAttributedText(linkCitationMarkers(markdown, {1, 2}), {body, Qt::blue}), body, Qt::AlignLeft, 4);
+    layout.layout(300);
+    ASSERT_GT(layout.chunkCount(), 8);
+    const QRectF band(0, layout.height() / 2, 300, 120);
+
+    const auto paint = [&](const std::optional<QRectF> &clip) {
+        QImage image(300, int(layout.height()), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        if (clip)
+            painter.setClipRect(*clip);
+        paintTextRun(painter, layout, QPointF(0, 0), QPalette(), {0, 0}, [](int) { return 0.0; });
+        return image.copy(band.toRect());
+    };
+    EXPECT_EQ(paint(band), paint(std::nullopt)) << "the band shows the same lines and pills drawn with or without a clip";
+
+    // A picture records every drawing command, whether the clip shows it or not.
+    const auto recorded = [&](const std::optional<QRectF> &clip) {
+        QPicture picture;
+        QPainter painter(&picture);
+        if (clip)
+            painter.setClipRect(*clip);
+        paintTextRun(painter, layout, QPointF(0, 0), QPalette(), {0, 0}, [](int) { return 0.0; });
+        painter.end();
+        return picture.size();
+    };
+    EXPECT_LT(recorded(band) * 4, recorded(std::nullopt)) << "painting a band draws what lies around it, not the whole text";
+
+    const auto [from, to] = layout.charactersWithin(band);
+    EXPECT_LE(from, layout.cursorAt(band.topLeft()));
+    EXPECT_GE(to, layout.cursorAt(band.bottomRight()));
+    EXPECT_LE(to - from, 3 * (RichTextLayout::chunkCharacters + RichTextLayout::chunkLookAhead))
+        << "a band of a few lines reaches no further than the chunks holding them";
+    EXPECT_EQ(layout.charactersWithin(QRectF(0, layout.height() + 50, 300, 10)), std::make_pair(0, 0));
 }
