@@ -117,6 +117,7 @@ struct ChatWindow {
 struct Turns {
     double longestCpu = 0;
     double longestWall = 0;
+    double laidOutAfterEndMs = -1; // -1: not within 20 s
 };
 
 /// Streams `answer` into a chat window on the running event loop and watches every turn.
@@ -139,24 +140,32 @@ Turns streamInEventLoop(const QString &answer)
         lastCpu = cpu;
     });
     qsizetype sent = 0;
+    QEventLoop loop;
+    QElapsedTimer sinceEnd;
+    QTimer whole;
+    whole.setInterval(5);
+    QObject::connect(&whole, &QTimer::timeout, [&] {
+        if (window.markdown().isLaidOutWhole())
+            turns.laidOutAfterEndMs = double(sinceEnd.elapsed());
+        if (window.markdown().isLaidOutWhole() || sinceEnd.elapsed() > 20'000)
+            loop.quit();
+    });
     QTimer service;
     service.setTimerType(Qt::PreciseTimer);
     service.setInterval(pieceMs);
-    QEventLoop loop;
     QObject::connect(&service, &QTimer::timeout, [&] {
         sent = std::min(answer.size(), sent + pieceBytes);
         window.show(answer.left(sent), sent < answer.size());
         if (sent == answer.size()) {
             service.stop();
             // The rest of the answer's slices follow on their own.
-            QTimer::singleShot(1500, &loop, &QEventLoop::quit);
+            sinceEnd.start();
+            whole.start();
         }
     });
     watch.start();
     service.start();
     loop.exec();
-    if (!window.markdown().isLaidOutWhole())
-        std::printf("  (the answer was not laid out whole 1.5 s after its end)\n");
     return turns;
 }
 
@@ -230,6 +239,10 @@ int main(int argc, char **argv)
         std::printf("  longest turn streamed at the service's pace: %7.1f ms of processor time, %7.1f ms on the clock"
                     "  goal <= %.0f: %s\n",
                     turns.longestCpu, turns.longestWall, turnGoalMs, turns.longestCpu <= turnGoalMs ? "met" : "missed");
+        if (turns.laidOutAfterEndMs < 0)
+            std::printf("  not laid out whole 20 s after the answer's end\n");
+        else
+            std::printf("  laid out whole %.0f ms after the answer's end\n", turns.laidOutAfterEndMs);
         std::fflush(stdout);
         if (argc > 2)
             continue;

@@ -50,19 +50,58 @@ qreal captionSpace(const QString &language)
     return language.isEmpty() ? 0 : std::ceil(QFontMetricsF(captionFont()).height()) + codeCaptionSpacing;
 }
 
+/// The style of the one run of a paragraph, heading or list item.
+const TextStyle &runStyleOf(const MarkdownBlock &block, const RunStyles &runStyles)
+{
+    return block.kind == Kind::Heading ? runStyles.headings.at(std::clamp(block.level, 1, 6) - 1) : runStyles.body;
+}
+
+bool hasOneTextRun(const MarkdownBlock &block)
+{
+    return block.kind == Kind::Text || block.kind == Kind::ListItem || block.kind == Kind::Heading;
+}
+
+RenderedText renderedRunText(const QString &text, const TextStyle &textStyle, const MarkdownStyle &style)
+{
+    return renderAttributedText(style.citationNumbers ? linkCitationMarkers(text, *style.citationNumbers)
+                                                      : markdown::inlineAttributedText(text, style.allowsLinks),
+                                textStyle);
+}
+
 } // namespace
 
-MarkdownBlockLayout::MarkdownBlockLayout(const MarkdownBlock &block, const MarkdownStyle &style)
-    : m_block(block), m_style(style)
+RunStyles RunStyles::current(const MarkdownStyle &style)
+{
+    const QColor link = Theme::shared().color(palette::workspaceAccentColor);
+    RunStyles styles{{Theme::uiFont(style.fontSize), link}, {Theme::uiFont(style.fontSize, QFont::DemiBold), link}, {}};
+    for (int level = 1; level <= 6; ++level)
+        styles.headings.at(level - 1) = {Theme::uiFont(markdownmetrics::headingScale(level) * style.fontSize, QFont::DemiBold),
+                                         link};
+    for (const TextStyle *textStyle : {&styles.body, &styles.strong})
+        prepareTextStyle(*textStyle);
+    for (const TextStyle &heading : styles.headings)
+        prepareTextStyle(heading);
+    return styles;
+}
+
+std::optional<RenderedText> renderedBlockText(const MarkdownBlock &block, const MarkdownStyle &style,
+                                              const RunStyles &runStyles)
+{
+    if (!hasOneTextRun(block))
+        return std::nullopt;
+    return renderedRunText(block.text, runStyleOf(block, runStyles), style);
+}
+
+MarkdownBlockLayout::MarkdownBlockLayout(const MarkdownBlock &block, const MarkdownStyle &style,
+                                         const RunStyles &runStyles, const RenderedText *rendered)
+    : m_block(block), m_style(style), m_runStyles(runStyles)
 {
     switch (block.kind) {
     case Kind::Text:
-    case Kind::ListItem: addTextRun(block.text, false, Qt::AlignLeft, 1, u'\n'); break;
-    case Kind::Heading:
-        addTextRun(block.text, true, Qt::AlignLeft, markdownmetrics::headingScale(block.level), u'\n');
-        break;
+    case Kind::ListItem:
+    case Kind::Heading: addTextRun(block.text, runStyleOf(block, runStyles), Qt::AlignLeft, u'\n', rendered); break;
     case Kind::Quote:
-        m_nested = std::make_unique<MarkdownDocumentLayout>(style);
+        m_nested = std::make_unique<MarkdownDocumentLayout>(style, runStyles);
         m_nested->setText(block.text);
         break;
     case Kind::Code: addCodeRun(); break;
@@ -73,11 +112,11 @@ MarkdownBlockLayout::MarkdownBlockLayout(const MarkdownBlock &block, const Markd
                                                           : table.alignments.value(column));
         };
         for (qsizetype c = 0; c < table.headers.size(); ++c)
-            addTextRun(table.headers.at(c), true, alignmentOf(c), 1, c == 0 ? u'\n' : u'\t');
+            addTextRun(table.headers.at(c), runStyles.strong, alignmentOf(c), c == 0 ? u'\n' : u'\t');
         for (const QStringList &row : table.rows) {
             const QStringList cells = markdownmetrics::normalizedRow(table, row);
             for (qsizetype c = 0; c < cells.size(); ++c)
-                addTextRun(cells.at(c), false, alignmentOf(c), 1, c == 0 ? u'\n' : u'\t');
+                addTextRun(cells.at(c), runStyles.body, alignmentOf(c), c == 0 ? u'\n' : u'\t');
         }
         break;
     }
@@ -87,26 +126,20 @@ MarkdownBlockLayout::MarkdownBlockLayout(const MarkdownBlock &block, const Markd
 
 MarkdownBlockLayout::~MarkdownBlockLayout() = default;
 
-void MarkdownBlockLayout::addTextRun(const QString &text, bool bold, Qt::Alignment alignment, qreal scale,
-                                     QChar separator)
+void MarkdownBlockLayout::addTextRun(const QString &text, const TextStyle &textStyle, Qt::Alignment alignment,
+                                     QChar separator, const RenderedText *rendered)
 {
     auto layout = std::make_unique<RichTextLayout>();
-    setTextContent(*layout, text, bold, alignment, scale);
+    setTextContent(*layout, text, textStyle, alignment, rendered);
     m_runs.push_back({std::move(layout), {}, separator});
 }
 
-void MarkdownBlockLayout::setTextContent(RichTextLayout &layout, const QString &text, bool bold, Qt::Alignment alignment,
-                                         qreal scale) const
+void MarkdownBlockLayout::setTextContent(RichTextLayout &layout, const QString &text, const TextStyle &textStyle,
+                                         Qt::Alignment alignment, const RenderedText *rendered) const
 {
-    const QFont body = Theme::uiFont(scale * m_style.fontSize, bold ? QFont::DemiBold : QFont::Normal);
-    const TextStyle textStyle{body, Theme::shared().color(palette::workspaceAccentColor)};
     // Cited text keeps the citation view's own line spacing.
-    if (m_style.citationNumbers)
-        layout.setContent(renderAttributedText(linkCitationMarkers(text, *m_style.citationNumbers), textStyle), body,
-                          alignment, 6);
-    else
-        layout.setContent(renderAttributedText(markdown::inlineAttributedText(text, m_style.allowsLinks), textStyle),
-                          body, alignment, m_style.lineSpacing);
+    const qreal lineSpacing = m_style.citationNumbers ? 6 : m_style.lineSpacing;
+    layout.setContent(rendered ? *rendered : renderedRunText(text, textStyle, m_style), textStyle.body, alignment, lineSpacing);
 }
 
 void MarkdownBlockLayout::addCodeRun()
@@ -127,10 +160,9 @@ void MarkdownBlockLayout::setCodeContent(RichTextLayout &layout) const
     layout.setContent(code, mono, Qt::AlignLeft, 0, false);
 }
 
-bool MarkdownBlockLayout::continueWith(const MarkdownBlock &block)
+bool MarkdownBlockLayout::continueWith(const MarkdownBlock &block, const RenderedText *rendered)
 {
-    const bool oneRun = block.kind == Kind::Text || block.kind == Kind::ListItem || block.kind == Kind::Heading
-                        || block.kind == Kind::Code;
+    const bool oneRun = hasOneTextRun(block) || block.kind == Kind::Code;
     if (!oneRun || block.kind != m_block.kind || block.level != m_block.level || block.language != m_block.language
         || !block.text.startsWith(m_block.text))
         return false;
@@ -139,8 +171,7 @@ bool MarkdownBlockLayout::continueWith(const MarkdownBlock &block)
     if (block.kind == Kind::Code)
         setCodeContent(*m_runs.front().layout);
     else
-        setTextContent(*m_runs.front().layout, block.text, block.kind == Kind::Heading, Qt::AlignLeft,
-                       block.kind == Kind::Heading ? markdownmetrics::headingScale(block.level) : 1);
+        setTextContent(*m_runs.front().layout, block.text, runStyleOf(block, m_runStyles), Qt::AlignLeft, rendered);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,22 @@ struct MarkdownStyle {
     qreal lineSpacing = 6;
     qreal scrollBarHeight = 12;
 };
+
+/// The fonts and link colour of a style's text runs, read from the theme on the main thread, so that
+/// the inline text of a block can be rendered on any thread.
+struct RunStyles {
+    TextStyle body;
+    TextStyle strong; // table headers
+    std::array<TextStyle, 6> headings;
+
+    /// The current theme's, for `style`; on the main thread only.
+    static RunStyles current(const MarkdownStyle &style);
+};
+
+/// The inline text of a paragraph, heading or list item rendered for its one run; none for other
+/// blocks. Safe on any thread.
+std::optional<RenderedText> renderedBlockText(const MarkdownBlock &block, const MarkdownStyle &style,
+                                              const RunStyles &runStyles);
 
 /// A box of a document whose content may be wider than the box and scrolls sideways (code, tables).
 struct ScrollRegion {
@@ -57,14 +74,16 @@ using ScrollOffsets = std::function<qreal(int region)>;
 /// around them (cards, quote bars, list markers, code captions, table rows, dividers).
 class MarkdownBlockLayout {
 public:
-    MarkdownBlockLayout(const MarkdownBlock &block, const MarkdownStyle &style);
+    /// `rendered` is the block's `renderedBlockText` when it was rendered ahead, elsewhere.
+    MarkdownBlockLayout(const MarkdownBlock &block, const MarkdownStyle &style, const RunStyles &runStyles,
+                        const RenderedText *rendered = nullptr);
     ~MarkdownBlockLayout();
 
     const MarkdownBlock &block() const { return m_block; }
     /// Takes a new block of the same kind in place when it continues this one (a paragraph, heading,
     /// list item or code block whose text grew), so that its run keeps the lines the added text
-    /// leaves as they were; false when the block needs a layout of its own.
-    bool continueWith(const MarkdownBlock &block);
+    /// leaves as they were; false when the block needs a layout of its own. `rendered` as above.
+    bool continueWith(const MarkdownBlock &block, const RenderedText *rendered = nullptr);
     /// Lays the block out at `width` (nothing happens for the width it has) and returns its height.
     qreal layout(qreal width);
     /// Lays the block out at `width` until `deadline` has passed, a part of a long text at least;
@@ -94,8 +113,10 @@ private:
         QChar separator;
     };
 
-    void addTextRun(const QString &text, bool bold, Qt::Alignment alignment, qreal scale, QChar separator);
-    void setTextContent(RichTextLayout &layout, const QString &text, bool bold, Qt::Alignment alignment, qreal scale) const;
+    void addTextRun(const QString &text, const TextStyle &textStyle, Qt::Alignment alignment, QChar separator,
+                    const RenderedText *rendered = nullptr);
+    void setTextContent(RichTextLayout &layout, const QString &text, const TextStyle &textStyle, Qt::Alignment alignment,
+                        const RenderedText *rendered) const;
     void addCodeRun();
     void setCodeContent(RichTextLayout &layout) const;
     qreal layoutTable(qreal width);
@@ -107,6 +128,7 @@ private:
 
     MarkdownBlock m_block;
     const MarkdownStyle &m_style;
+    const RunStyles &m_runStyles;
     std::vector<Run> m_runs;
     std::unique_ptr<MarkdownDocumentLayout> m_nested;
     qreal m_width = -1;

@@ -4,24 +4,64 @@
 
 namespace quendel {
 
-MarkdownDocumentLayout::MarkdownDocumentLayout(MarkdownStyle style) : m_style(std::move(style)) {}
+MarkdownDocumentLayout::MarkdownDocumentLayout(MarkdownStyle style)
+    : MarkdownDocumentLayout(style, RunStyles::current(style))
+{
+}
+
+MarkdownDocumentLayout::MarkdownDocumentLayout(MarkdownStyle style, RunStyles runStyles)
+    : m_style(std::move(style)), m_runStyles(std::move(runStyles))
+{
+}
 
 qsizetype MarkdownDocumentLayout::setText(const QString &text)
 {
-    const qsizetype changed = m_parser.setText(text);
+    PreparedMarkdown prepared{std::move(m_parser), 0, {}};
+    prepared.changed = prepared.parser.setText(text);
+    return adopt(std::move(prepared));
+}
+
+std::function<PreparedMarkdown()> MarkdownDocumentLayout::preparation(const QString &text) const
+{
+    return [parser = m_parser, style = m_style, runStyles = m_runStyles, text]() mutable {
+        PreparedMarkdown prepared{std::move(parser), 0, {}};
+        prepared.changed = prepared.parser.setText(text);
+        const QList<MarkdownBlock> &blocks = prepared.parser.blocks();
+        for (qsizetype i = prepared.changed; i < blocks.size(); ++i) {
+            if (blocks.at(i).text.size() < renderedAheadCharacters)
+                continue;
+            if (std::optional<RenderedText> rendered = renderedBlockText(blocks.at(i), style, runStyles))
+                prepared.rendered.insert(i, std::move(*rendered));
+        }
+        return prepared;
+    };
+}
+
+qsizetype MarkdownDocumentLayout::adopt(PreparedMarkdown prepared)
+{
+    m_parser = std::move(prepared.parser);
     const QList<MarkdownBlock> &blocks = m_parser.blocks();
     // Re-parsed blocks that came out the same keep their layout.
-    qsizetype first = changed;
+    qsizetype first = prepared.changed;
     while (first < qsizetype(m_blocks.size()) && first < blocks.size() && m_blocks.at(first)
            && m_blocks.at(first)->block() == blocks.at(first))
         ++first;
+    const auto renderedAhead = [&](qsizetype index) {
+        const auto it = prepared.rendered.constFind(index);
+        return it == prepared.rendered.cend() ? nullptr : &*it;
+    };
     // Blocks are made ready when first laid out: a long text costs nothing until it is shown. A block
     // that grew (the end of a streamed answer) keeps its layout, which lays out only what was added.
     for (qsizetype i = first; i < qsizetype(m_blocks.size()); ++i) {
-        if (i >= blocks.size() || !m_blocks.at(i) || !m_blocks.at(i)->continueWith(blocks.at(i)))
+        if (i >= blocks.size() || !m_blocks.at(i) || !m_blocks.at(i)->continueWith(blocks.at(i), renderedAhead(i)))
             m_blocks.at(i).reset();
     }
     m_blocks.resize(blocks.size());
+    // What was rendered ahead is taken now, before it is gone.
+    for (auto it = prepared.rendered.cbegin(); it != prepared.rendered.cend(); ++it) {
+        if (it.key() >= first && !m_blocks.at(it.key()))
+            m_blocks.at(it.key()) = std::make_unique<MarkdownBlockLayout>(blocks.at(it.key()), m_style, m_runStyles, &*it);
+    }
     unplaceFrom(first);
     m_laidOutBlocks = 0;
     return first;
@@ -30,6 +70,7 @@ qsizetype MarkdownDocumentLayout::setText(const QString &text)
 void MarkdownDocumentLayout::rebuild()
 {
     m_blocks.clear();
+    m_runStyles = RunStyles::current(m_style);
     m_blocks.resize(m_parser.blocks().size());
     unplaceFrom(0);
     m_laidOutBlocks = 0;
@@ -69,7 +110,7 @@ bool MarkdownDocumentLayout::layoutUntil(qreal width, const QDeadlineTimer &dead
             break;
         std::unique_ptr<MarkdownBlockLayout> &slot = m_blocks.at(i);
         if (!slot)
-            slot = std::make_unique<MarkdownBlockLayout>(m_parser.blocks().at(i), m_style);
+            slot = std::make_unique<MarkdownBlockLayout>(m_parser.blocks().at(i), m_style, m_runStyles);
         MarkdownBlockLayout &block = *slot;
         if (i > 0)
             y += markdownmetrics::blockSpacing;

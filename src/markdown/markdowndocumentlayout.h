@@ -4,8 +4,18 @@
 #include "markdown/markdownblocklayout.h"
 
 #include <QDeadlineTimer>
+#include <QHash>
+#include <functional>
 
 namespace quendel {
+
+/// A new text parsed against the last one a document took, with the inline text of its long changed
+/// blocks rendered too: made on any thread, taken by the document on its own.
+struct PreparedMarkdown {
+    IncrementalBlockParser parser;
+    qsizetype changed = 0;                 // the first block that may differ
+    QHash<qsizetype, RenderedText> rendered; // by block index
+};
 
 /// A Markdown text laid out block by block, 14 px apart, at one width. A new text keeps the
 /// layouts of the blocks it leaves unchanged, so a growing answer lays out only its last block.
@@ -13,12 +23,23 @@ namespace quendel {
 /// ready (its inline text parsed) only when it is first laid out.
 class MarkdownDocumentLayout {
 public:
+    /// Blocks at least this long are rendered ahead by a preparation.
+    static constexpr qsizetype renderedAheadCharacters = 4096;
+
+    /// In the current theme's fonts and colours.
     explicit MarkdownDocumentLayout(MarkdownStyle style);
+    MarkdownDocumentLayout(MarkdownStyle style, RunStyles runStyles);
     MarkdownDocumentLayout(const MarkdownDocumentLayout &) = delete;
     MarkdownDocumentLayout &operator=(const MarkdownDocumentLayout &) = delete;
 
     /// Returns the index of the first block whose layout was made anew.
     qsizetype setText(const QString &text);
+    /// The work of parsing `text` against the last text taken, with the long blocks it changes rendered:
+    /// it holds copies only, so it may run on another thread while the document is left alone. The
+    /// document then takes its result with `adopt`.
+    std::function<PreparedMarkdown()> preparation(const QString &text) const;
+    /// Takes a prepared text, as `setText` would take the text itself.
+    qsizetype adopt(PreparedMarkdown prepared);
     /// Makes every block's layout anew, as after a change of colour scheme (link colours).
     void rebuild();
     const MarkdownStyle &style() const { return m_style; }
@@ -63,6 +84,7 @@ private:
     void unplaceFrom(qsizetype index);
 
     MarkdownStyle m_style;
+    RunStyles m_runStyles;
     IncrementalBlockParser m_parser;
     std::vector<std::unique_ptr<MarkdownBlockLayout>> m_blocks;
     QList<qreal> m_tops;

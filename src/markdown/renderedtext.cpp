@@ -3,9 +3,9 @@
 #include "markdown/citationmarkers.h"
 
 #include <QFontDatabase>
-#include <QHash>
+#include <QMutex>
 #include <array>
-#include <optional>
+#include <map>
 
 namespace quendel {
 namespace {
@@ -29,31 +29,32 @@ QTextLayout::FormatRange range(qsizetype start, qsizetype length, const QTextCha
 
 /// The formats of one style by what a run shows, made once and shared by every render in that style:
 /// setting a font on a format sets a dozen properties, and shared formats compare equal at a glance,
-/// which lets a growing text keep the layout of its unchanged start.
+/// which lets a growing text keep the layout of its unchanged start. Renders run on worker threads
+/// too: a style's formats are all made at once, under a lock, and only read afterwards.
 class StyleFormats {
 public:
     enum Flag { code = 1, strong = 2, emphasized = 4, struckOut = 8, link = 16, pill = 32 };
 
-    static StyleFormats &of(const TextStyle &style)
+    static const StyleFormats &of(const TextStyle &style)
     {
-        static QHash<QString, StyleFormats> styles;
+        static QMutex lock;
+        static std::map<QString, StyleFormats> styles; // nodes stay put as styles are added
         const QString key = style.body.key() + style.linkColor.name(QColor::HexArgb);
+        const QMutexLocker locked(&lock);
         auto it = styles.find(key);
         if (it == styles.end())
-            it = styles.insert(key, StyleFormats(style));
-        return *it;
+            it = styles.emplace(key, StyleFormats(style)).first;
+        return it->second;
     }
 
-    const QTextCharFormat &format(int flags)
-    {
-        std::optional<QTextCharFormat> &made = m_formats[std::size_t(flags)];
-        if (!made)
-            made = make(flags);
-        return *made;
-    }
+    const QTextCharFormat &format(int flags) const { return m_formats[std::size_t(flags)]; }
 
 private:
-    explicit StyleFormats(const TextStyle &style) : m_style(style) {}
+    explicit StyleFormats(const TextStyle &style) : m_style(style), m_codeFont(codeFont(style.body))
+    {
+        for (std::size_t flags = 0; flags < m_formats.size(); ++flags)
+            m_formats[flags] = make(int(flags));
+    }
 
     QTextCharFormat make(int flags) const
     {
@@ -64,7 +65,7 @@ private:
             format.setForeground(Qt::transparent);
             return format;
         }
-        QFont font = flags & code ? codeFont(m_style.body) : m_style.body;
+        QFont font = flags & code ? m_codeFont : m_style.body;
         if ((flags & strong) && !(flags & code))
             font.setWeight(QFont::DemiBold);
         if (flags & emphasized)
@@ -78,7 +79,8 @@ private:
     }
 
     TextStyle m_style;
-    std::array<std::optional<QTextCharFormat>, 64> m_formats;
+    QFont m_codeFont;
+    std::array<QTextCharFormat, 64> m_formats;
 };
 
 } // namespace
@@ -123,10 +125,12 @@ QFont codeFont(const QFont &body)
     return font;
 }
 
+void prepareTextStyle(const TextStyle &style) { StyleFormats::of(style); }
+
 RenderedText renderAttributedText(const AttributedText &text, const TextStyle &style)
 {
     RenderedText rendered;
-    StyleFormats &formats = StyleFormats::of(style);
+    const StyleFormats &formats = StyleFormats::of(style);
     for (const InlineRun &run : text.runs()) {
         const qsizetype start = rendered.text.size();
         const QString number = pillNumber(run);

@@ -47,6 +47,10 @@ QString pillText(const QString &number);
 QFont pillFont(const QFont &body);
 /// Inline code at 14/15 of the body size, regular weight.
 QFont codeFont(const QFont &body);
+/// Makes the formats of `style` on the main thread, where the system's fixed font is at hand: a render
+/// in that style may then run on any thread.
+void prepareTextStyle(const TextStyle &style);
+/// Safe on any thread once `style` is prepared (a render on the main thread prepares it itself).
 RenderedText renderAttributedText(const AttributedText &text, const TextStyle &style);
 
 } // namespace quendel

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBoundaryFinder>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QUrl>
 
 namespace quendel {
@@ -81,15 +82,66 @@ TranscriptMarkdownView::TranscriptMarkdownView(const QString &text, std::optiona
     m_slices.setInterval(0);
     connect(&m_slices, &QTimer::timeout, this, &TranscriptMarkdownView::layoutNextSlice);
     connect(&Theme::shared(), &Theme::changed, this, [this] {
-        m_document.rebuild(); // link colours follow the scheme
+        // Link colours follow the scheme; a text rendered meanwhile on the worker thread took the old one.
+        m_rebuildWhenParsed = m_parsing;
+        m_document.rebuild();
         update();
     });
+    connect(&m_parsed, &QFutureWatcherBase::finished, this, &TranscriptMarkdownView::adoptParsed);
     m_document.setText(text);
 }
 
 void TranscriptMarkdownView::setText(const QString &text)
 {
+    if (m_parsing) {
+        m_nextText = text;
+        return;
+    }
+    if (text.size() >= backgroundParseCharacters) {
+        parseInBackground(text);
+        return;
+    }
     m_document.setText(text);
+    tookText();
+}
+
+void TranscriptMarkdownView::parseInBackground(const QString &text)
+{
+    m_parsing = true;
+    m_parsed.setFuture(QtConcurrent::run(m_document.preparation(text)));
+}
+
+void TranscriptMarkdownView::adoptParsed()
+{
+    // Taken already by a reader of the text, and the signal of an earlier parse is no news of this one.
+    if (!m_parsing || !m_parsed.isFinished())
+        return;
+    m_parsing = false;
+    m_document.adopt(m_parsed.future().takeResult());
+    if (std::exchange(m_rebuildWhenParsed, false))
+        m_document.rebuild();
+    tookText();
+    if (m_nextText)
+        setText(*std::exchange(m_nextText, std::nullopt));
+}
+
+void TranscriptMarkdownView::settle() const
+{
+    auto *self = const_cast<TranscriptMarkdownView *>(this); // the text shown is the last one set
+    while (m_parsing) {
+        self->m_parsed.waitForFinished();
+        self->adoptParsed();
+    }
+}
+
+const QList<MarkdownBlock> &TranscriptMarkdownView::blocks() const
+{
+    settle();
+    return m_document.blocks();
+}
+
+void TranscriptMarkdownView::tookText()
+{
     // Runs of blocks laid out anew are gone: a selection or hover reaching them no longer points at their characters.
     const qsizetype keptRuns = m_document.content().runs.size();
     if (selection().second.run >= keptRuns)
@@ -108,6 +160,7 @@ const MarkdownDocumentLayout &TranscriptMarkdownView::document() const
 
 void TranscriptMarkdownView::ensureLaidOut() const
 {
+    settle();
     m_document.layout(m_availableWidth);
     m_slices.stop();
     notePlacement();
@@ -409,6 +462,8 @@ void TranscriptMarkdownView::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = event->rect();
+    // Runs draw only the lines inside the painter's clip: without one a long run would draw every line.
+    painter.setClipRect(area);
     const ScrollOffsets offsets = [this](int region) { return scrollOffset(region); };
     m_document.paint(painter, QPointF(0, 0), area, offsets);
 

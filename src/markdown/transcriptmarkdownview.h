@@ -3,6 +3,7 @@
 #include "markdown/markdowndocumentlayout.h"
 #include "markdown/pillhoveranimation.h"
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QTimer>
 #include <QWidget>
@@ -30,10 +31,14 @@ struct MarkdownTextPosition {
 /// scroll sideways. Links open through `openLink` (by default the desktop, for http, https and
 /// mailto only). A long text is laid out from the top a slice at a time on later turns of the event
 /// loop, so painting the first screen never waits for the whole text; until the last slice the
-/// view's height is an estimate.
+/// view's height is an estimate. A long new text is parsed on a worker thread while the view goes on
+/// showing the last one; whatever reads the text takes the newest at once.
 class TranscriptMarkdownView : public QWidget {
     Q_OBJECT
 public:
+    /// New texts at least this long are parsed on a worker thread.
+    static constexpr qsizetype backgroundParseCharacters = 65'536;
+
     TranscriptMarkdownView(const QString &text, std::optional<QList<int>> citationNumbers, bool allowsLinks,
                            qreal fontSize, qreal lineSpacing, QWidget *parent = nullptr);
 
@@ -46,11 +51,11 @@ public:
     /// Time source of the pill hover animation; tests drive it.
     void setClock(const Clock *clock) { m_hover.setClock(clock); }
 
-    const QList<MarkdownBlock> &blocks() const { return m_document.blocks(); }
+    const QList<MarkdownBlock> &blocks() const;
     /// The layout painted, at the available width (laid out whole first).
     const MarkdownDocumentLayout &document() const;
-    /// Every block is laid out; until then later slices follow on their own.
-    bool isLaidOutWhole() const { return m_document.isComplete(); }
+    /// The last text set is parsed and every block laid out; until then the rest follows on its own.
+    bool isLaidOutWhole() const { return !m_parsing && m_document.isComplete(); }
     QRectF blockRect(int index) const;
     /// The position of run `run` in the view, sideways scrolling included.
     QPointF runOrigin(int run) const;
@@ -97,7 +102,15 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    /// Lays out the whole text at the available width when something changed, then fits the scroll bars.
+    /// Takes a text parsed here or on a worker thread: keeps what the text leaves unchanged.
+    void tookText();
+    void parseInBackground(const QString &text);
+    /// Takes the text parsed on the worker thread, then the next one set meanwhile.
+    void adoptParsed();
+    /// Waits for the texts set so far to be parsed and takes them.
+    void settle() const;
+    /// Takes the last text set and lays the whole of it out at the available width when something
+    /// changed, then fits the scroll bars.
     void ensureLaidOut() const;
     /// Lays out one slice more at the available width when the text is not laid out whole yet,
     /// and leaves the rest to later turns of the event loop.
@@ -128,6 +141,10 @@ private:
     mutable QList<int> m_firstPills;               // per run, and the total at the end
     mutable quint64 m_seenGeneration = 0;
     mutable QTimer m_slices;
+    QFutureWatcher<PreparedMarkdown> m_parsed;
+    bool m_parsing = false;
+    std::optional<QString> m_nextText; // set while a text is parsed on the worker thread
+    bool m_rebuildWhenParsed = false;
     PillHoverAnimation m_hover;
     MarkdownTextPosition m_anchor;
     MarkdownTextPosition m_focus;

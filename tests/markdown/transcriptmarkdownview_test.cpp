@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "eventloopwatch.h"
 #include "markdown/markdowndocumentlayout.h"
 #include "markdown/transcriptmarkdownview.h"
 #include "ui/design/palette.h"
@@ -11,10 +12,12 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPicture>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <vector>
 
 using namespace quendel;
 
@@ -345,6 +348,94 @@ TEST(TranscriptMarkdownView, ALongTextLaysOutItsFirstScreenAtOnceAndTheRestInLat
     EXPECT_TRUE(selected.startsWith(QStringLiteral("Paragraph 0 says something")) && selected.endsWith(QStringLiteral("Para")));
 }
 
+namespace {
+
+/// `piece` with its "%1" numbered 0, 1, 2, … until the text is `length` characters long.
+QString repeated(const QString &piece, qsizetype length)
+{
+    QString text;
+    for (int i = 0; text.size() < length; ++i)
+        text += piece.arg(i);
+    return text;
+}
+
+bool laidOutWhole(const TranscriptMarkdownView &view)
+{
+    return test::waitUntil([&] { return view.isLaidOutWhole(); }, std::chrono::seconds(60));
+}
+
+} // namespace
+
+TEST(TranscriptMarkdownView, AMegabyteBlockGrowsWhileItsParsingRunsOnAWorkerThread)
+{
+    const struct {
+        const char *name;
+        QString text;
+    } answers[] = {
+        {"one paragraph", repeated(QStringLiteral("Sentence %1 says *what* was **agreed** and [why](https://a.test/%1). "), 1'000'000)},
+        {"one code block", QStringLiteral("```\n") + repeated(QStringLiteral("    total += weigh(items[%1]); // step %1\n"), 1'000'000)},
+    };
+    for (const auto &answer : answers) {
+        ShownView shown(answer.text.left(900'000), 600);
+        ASSERT_TRUE(laidOutWhole(shown.view)) << answer.name;
+        std::vector<double> costs;
+        for (qsizetype length = 920'000; length < answer.text.size() + 20'000; length += 20'000) {
+            const double before = test::threadCpuMs();
+            shown.view.setText(answer.text.left(length));
+            costs.push_back(test::threadCpuMs() - before);
+            QCoreApplication::processEvents();
+        }
+        std::sort(costs.begin(), costs.end());
+        // Parsing the grown block here would take tens of milliseconds.
+        EXPECT_LT(costs.at(costs.size() / 2), 10.0 * test::sanitizerSlowdown()) << answer.name;
+
+        ASSERT_TRUE(laidOutWhole(shown.view)) << answer.name;
+        EXPECT_EQ(shown.view.blocks(), markdown::parseBlocks(answer.text)) << answer.name;
+        // Laid out as a view given the whole text at once.
+        TranscriptMarkdownView whole(answer.text, std::nullopt, true, 17, 0);
+        whole.updateAvailableWidth(600);
+        EXPECT_EQ(shown.view.document().height(), whole.document().height()) << answer.name;
+        const RichTextLayout &grown = shown.layout(0);
+        const RichTextLayout &atOnce = *whole.document().content().runs.at(0).layout;
+        EXPECT_EQ(grown.content().text, atOnce.content().text) << answer.name;
+        EXPECT_EQ(grown.content().formats, atOnce.content().formats) << answer.name;
+        EXPECT_EQ(grown.content().links.size(), atOnce.content().links.size()) << answer.name;
+    }
+}
+
+TEST(TranscriptMarkdownView, TextsSetWhileALongOneIsParsedEndWithTheLastAndAReaderSeesItAtOnce)
+{
+    const QString text = repeated(QStringLiteral("Sentence %1 says *what* was agreed. "), 200'000);
+    ShownView shown(QStringLiteral("Short"), 600);
+    shown.view.setText(text);
+    shown.view.setText(text + QStringLiteral(" More."));
+    EXPECT_FALSE(shown.view.isLaidOutWhole());
+    EXPECT_EQ(shown.view.blocks(), markdown::parseBlocks(text + QStringLiteral(" More.")));
+    EXPECT_TRUE(shown.view.plainText().endsWith(QStringLiteral("what was agreed.  More.")));
+
+    // Texts set meanwhile give way to the last, even a short one after a long one.
+    shown.view.setText(text + QStringLiteral(" Again."));
+    shown.view.setText(text + QStringLiteral(" And again."));
+    shown.view.setText(QStringLiteral("Done *now*."));
+    ASSERT_TRUE(laidOutWhole(shown.view));
+    EXPECT_EQ(shown.view.plainText(), QStringLiteral("Done now."));
+}
+
+TEST(TranscriptMarkdownView, PaintingABandOfALongAnswerDrawsOnlyTheLinesAroundIt)
+{
+    TranscriptMarkdownView view(repeated(QStringLiteral("Sentence %1 of one long paragraph says what was agreed. "), 100'000),
+                                std::nullopt, true, 15, 6);
+    view.updateAvailableWidth(600);
+    const int height = int(view.document().height());
+    view.resize(600, height);
+    // A picture records every drawing command, whether it lands inside the painted area or not.
+    QPicture band;
+    view.render(&band, QPoint(), QRegion(0, height / 2, 600, 200));
+    QPicture whole;
+    view.render(&whole);
+    EXPECT_LT(band.size() * 4, whole.size());
+}
+
 class TranscriptMarkdownViewTheme : public test::ThemeTest {};
 
 TEST_F(TranscriptMarkdownViewTheme, LinksTakeTheAccentOfTheCurrentScheme)
@@ -389,4 +480,16 @@ TEST_F(TranscriptMarkdownViewTheme, HoveringAPillFadesItInAndShowsAPointingHand)
     shown.view.setHoveredPill(0);
     EXPECT_FALSE(shown.view.isAnimating());
     EXPECT_EQ(shown.view.pillHighlight(0), 1);
+}
+
+TEST_F(TranscriptMarkdownViewTheme, ALongTextParsedWhileTheSchemeChangesTakesTheNewLinkColour)
+{
+    appearance().setColorScheme(ColorScheme::Light);
+    ShownView shown(QStringLiteral("Short"), 600);
+    shown.view.setText(repeated(QStringLiteral("See [site %1](https://a.test/%1) now. "), 100'000));
+    appearance().setColorScheme(ColorScheme::Dark);
+    ASSERT_TRUE(laidOutWhole(shown.view));
+    const QList<QTextLayout::FormatRange> &formats = shown.layout(0).content().formats;
+    ASSERT_GT(formats.size(), 1);
+    EXPECT_EQ(formats.at(1).format.foreground().color(), Theme::shared().color(palette::workspaceAccentColor));
 }

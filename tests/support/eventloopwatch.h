@@ -7,6 +7,14 @@
 
 namespace quendel::test {
 
+/// The processor time the calling thread has used, in milliseconds.
+inline double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
 /// The longest stretch between two turns of the event loop while it lives, on the clock and in the
 /// main thread's own processor time: a loaded machine that leaves the thread waiting stretches the
 /// first, only work done without returning to the loop stretches the second.
@@ -37,13 +45,6 @@ public:
     double longestBusyMs() const { return m_longestBusy; }
 
 private:
-    static double threadCpuMs()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-    }
-
     QTimer m_timer;
     QElapsedTimer m_sinceTurn;
     qint64 m_longest = 0;
