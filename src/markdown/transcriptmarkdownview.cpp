@@ -44,6 +44,10 @@ QDeadlineTimer sharedSlice()
     return slice;
 }
 
+/// Texts up to this long answer a height question at a width other than theirs exactly, by laying out
+/// there: about what one slice lays out.
+constexpr qsizetype exactHeightCharacters = 16'384;
+
 /// How long until the next frame's slice opens.
 int msUntilNextSlice()
 {
@@ -88,11 +92,13 @@ TranscriptMarkdownView::TranscriptMarkdownView(const QString &text, std::optiona
         update();
     });
     connect(&m_parsed, &QFutureWatcherBase::finished, this, &TranscriptMarkdownView::adoptParsed);
+    m_textLength = text.size();
     m_document.setText(text);
 }
 
 void TranscriptMarkdownView::setText(const QString &text)
 {
+    m_textLength = text.size();
     if (m_parsing) {
         m_nextText = text;
         return;
@@ -148,6 +154,12 @@ void TranscriptMarkdownView::tookText()
         setSelection({}, {});
     if (m_hover.hovered() >= m_firstPills.value(keptRuns, 0))
         m_hover.reset();
+    // The new blocks follow at the width laid out last, whether or not anyone asks for them: a text
+    // parsed on the worker thread arrives after the questions of the turn that set it.
+    if (m_document.width() > 0 && !m_document.isComplete()) {
+        m_slices.setInterval(msUntilNextSlice());
+        m_slices.start();
+    }
     updateGeometry();
     update();
 }
@@ -267,8 +279,10 @@ int TranscriptMarkdownView::heightForWidth(int width) const
         ensurePlaced();
         return int(m_document.estimatedHeight());
     }
-    // A long text still being laid out at its width is not started again at another one for a question.
-    if (!m_document.isComplete() && m_document.width() > 0)
+    // A long text, or one still being parsed or laid out, is not laid out again at another width for a
+    // question: layouts also ask at widths the view is never given (a bubble's preferred size), and
+    // answering both exactly would lay a long text out over and over, alternating between the two.
+    if (m_document.width() > 0 && (m_parsing || !m_document.isComplete() || m_textLength > exactHeightCharacters))
         return int(std::ceil(m_document.estimatedHeight() * m_document.width() / markdownmetrics::availableWidthFor(width)));
     layoutSlice(width);
     return int(m_document.estimatedHeight());

@@ -145,6 +145,7 @@ private:
     bool m_parsing = false;
     std::optional<QString> m_nextText; // set while a text is parsed on the worker thread
     bool m_rebuildWhenParsed = false;
+    qsizetype m_textLength = 0; // of the last text set
     PillHoverAnimation m_hover;
     MarkdownTextPosition m_anchor;
     MarkdownTextPosition m_focus;

@@ -421,6 +421,29 @@ TEST(TranscriptMarkdownView, TextsSetWhileALongOneIsParsedEndWithTheLastAndARead
     EXPECT_EQ(shown.view.plainText(), QStringLiteral("Done now."));
 }
 
+TEST(TranscriptMarkdownView, ALongTextAskedItsHeightAtAnotherWidthStaysLaidOutAtItsOwn)
+{
+    // A chat bubble asks at its widest for its preferred size while the view is narrower.
+    ShownView shown(repeated(QStringLiteral("Paragraph %1 says something.\n\n"), 100'000), 600);
+    ASSERT_TRUE(laidOutWhole(shown.view));
+    const qsizetype laidOut = shown.view.document().laidOutBlockCount();
+    const int height = shown.view.heightForWidth(600);
+    EXPECT_NEAR(shown.view.heightForWidth(800), height * 600 / 800, height * 0.01);
+    test::processEventsFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(shown.view.isLaidOutWhole());
+    EXPECT_EQ(shown.view.document().width(), 600);
+    EXPECT_EQ(shown.view.document().laidOutBlockCount(), laidOut) << "nothing was laid out again";
+
+    // A short text is laid out at the asked width, for the exact height there.
+    shown.view.setText(QStringLiteral("A short answer that wraps at a narrow width but not at a wide one."));
+    shown.view.heightForWidth(600);
+    const int wide = shown.view.heightForWidth(800);
+    TranscriptMarkdownView narrow(QStringLiteral("A short answer that wraps at a narrow width but not at a wide one."),
+                                  std::nullopt, true, 17, 0);
+    EXPECT_EQ(shown.view.heightForWidth(80), narrow.heightForWidth(80));
+    EXPECT_LT(wide, shown.view.heightForWidth(80));
+}
+
 TEST(TranscriptMarkdownView, PaintingABandOfALongAnswerDrawsOnlyTheLinesAroundIt)
 {
     TranscriptMarkdownView view(repeated(QStringLiteral("Sentence %1 of one long paragraph says what was agreed. "), 100'000),
