@@ -1,10 +1,11 @@
-// A 1 MB answer streamed into a chat bubble at the service's pace, three ways: prose of many blocks, one
-// paragraph, one code block. The bubble sits in a scroll area that follows its end, as in the chat. For each
-// it prints the longest turn of the event loop (main thread's processor time and the clock) against the goal of
-// 50 ms, and the median cost of a streaming tick early and late in the answer (the new text set, the height
-// asked at the bubble's width, the bottom painted) with its ratio against a goal of 1.5. Beside them stands
-// QTextDocument::setMarkdown on the whole answer with its layout, which cannot be sliced: one turn, whatever
-// its length.
+// A 1 MB answer streamed into a chat bubble at the service's pace, five ways: prose of many blocks, one
+// paragraph, one code block, one quote, one table. The bubble sits in a scroll area that follows its end, as in
+// the chat. For each it prints the longest turn of the event loop (main thread's processor time and the clock)
+// against the goal of 50 ms, how long after the answer's end it was laid out whole, and the median cost of a
+// streaming tick early and late in the answer (the main thread's part: the new text set, the height asked at the
+// bubble's width, the bottom painted; a long text is parsed on a worker thread) with its ratio against a goal of
+// 1.5. Beside them stands QTextDocument::setMarkdown on the whole answer with its layout, which cannot be
+// sliced: one turn, whatever its length. A second argument skips the ticks and the peer.
 
 #include "core/clock.h"
 #include "transcripts/chat/transcriptchatbubble.h"
@@ -66,6 +67,22 @@ QString codeAnswer()
     QString text = QStringLiteral("```cpp\n");
     for (int line = 0; text.size() < answerBytes; ++line)
         text += QStringLiteral("    total += weigh(items[%1], factor * %2); // step %1\n").arg(line).arg(line % 13);
+    return text;
+}
+
+QString quoteAnswer()
+{
+    QString text;
+    for (int line = 0; text.size() < answerBytes; ++line)
+        text += QStringLiteral("> Quoted line %1 says *what* was **agreed** and why.\n").arg(line);
+    return text;
+}
+
+QString tableAnswer()
+{
+    QString text = QStringLiteral("| Item | Owner | Note |\n|---|---|---|\n");
+    for (int row = 0; text.size() < answerBytes; ++row)
+        text += QStringLiteral("| item %1 | speaker %2 | *agreed* at minute %1 |\n").arg(row).arg(row % 7);
     return text;
 }
 
@@ -228,7 +245,8 @@ int main(int argc, char **argv)
     const struct {
         const char *name;
         QString text;
-    } answers[] = {{"prose of many blocks", proseAnswer()}, {"one paragraph", paragraphAnswer()}, {"one code block", codeAnswer()}};
+    } answers[] = {{"prose of many blocks", proseAnswer()}, {"one paragraph", paragraphAnswer()}, {"one code block", codeAnswer()},
+                       {"one quote", quoteAnswer()}, {"one table", tableAnswer()}};
     // An argument picks the answers whose name holds it.
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     for (const auto &answer : answers) {

@@ -6,7 +6,8 @@ namespace quendel {
 
 /// Parses a text that changes a little at a time (a streamed answer) into the same blocks as
 /// `markdown::parseBlocks`, parsing again only from the block before the first changed line: a
-/// line can end or join at most the block before the one it belongs to.
+/// line can end or join at most the block before the one it belongs to (the parts of a long table
+/// count as one block).
 class IncrementalBlockParser {
 public:
     /// Parses `text`; returns the index of the first block that may differ from the last parse.

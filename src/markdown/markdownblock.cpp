@@ -258,8 +258,18 @@ private:
         table.headers = splitTableRow(m_lines.at(i));
         table.alignments = tableAlignments(splitTableRow(m_lines.at(i + 1)));
         qsizetype j = i + 2;
-        for (; j < m_lines.size() && isTableRow(m_lines.at(j)); ++j)
+        qsizetype characters = 0;
+        for (; j < m_lines.size() && isTableRow(m_lines.at(j)); ++j) {
+            // A long table comes in parts, each with the header: one part is set up and laid out at once.
+            if (table.rows.size() == markdown::tableRowsPerPart || characters >= markdown::tableCharactersPerPart) {
+                append(MarkdownBlock::tableBlock(table), i);
+                table.rows.clear();
+                characters = 0;
+            }
             table.rows.append(splitTableRow(m_lines.at(j)));
+            characters += m_lines.at(j).size();
+        }
+        // Every part starts at the header's line: a change anywhere in the table parses it again from there.
         append(MarkdownBlock::tableBlock(table), i);
         return j;
     }

@@ -49,6 +49,11 @@ namespace markdown {
 
 QList<MarkdownBlock> parseBlocks(const QString &text);
 
+/// A table longer than this, in rows or in characters of its rows, is cut into parts that each repeat
+/// the header.
+inline constexpr qsizetype tableRowsPerPart = 50;
+inline constexpr qsizetype tableCharactersPerPart = 4'096;
+
 /// Blocks with the offset where each one's first source line begins.
 struct ParsedBlocks {
     QList<MarkdownBlock> blocks;

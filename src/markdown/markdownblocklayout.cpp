@@ -93,7 +93,8 @@ std::optional<RenderedText> renderedBlockText(const MarkdownBlock &block, const 
 }
 
 MarkdownBlockLayout::MarkdownBlockLayout(const MarkdownBlock &block, const MarkdownStyle &style,
-                                         const RunStyles &runStyles, const RenderedText *rendered)
+                                         const RunStyles &runStyles, const RenderedText *rendered,
+                                         PreparedMarkdown *quoted)
     : m_block(block), m_style(style), m_runStyles(runStyles)
 {
     switch (block.kind) {
@@ -102,7 +103,10 @@ MarkdownBlockLayout::MarkdownBlockLayout(const MarkdownBlock &block, const Markd
     case Kind::Heading: addTextRun(block.text, runStyleOf(block, runStyles), Qt::AlignLeft, u'\n', rendered); break;
     case Kind::Quote:
         m_nested = std::make_unique<MarkdownDocumentLayout>(style, runStyles);
-        m_nested->setText(block.text);
+        if (quoted)
+            m_nested->adopt(std::move(*quoted));
+        else
+            m_nested->setText(block.text);
         break;
     case Kind::Code: addCodeRun(); break;
     case Kind::Table: {
@@ -211,7 +215,9 @@ bool MarkdownBlockLayout::layoutUntil(qreal width, const QDeadlineTimer &deadlin
         break;
     }
     case Kind::Quote:
-        m_height = m_nested->layout(width - 2 * quoteInsetX) + 2 * quoteInsetY;
+        if (!m_nested->layoutUntil(width - 2 * quoteInsetX, deadline))
+            return false;
+        m_height = m_nested->height() + 2 * quoteInsetY;
         break;
     case Kind::Code:
         if (!layoutCode(width, deadline))

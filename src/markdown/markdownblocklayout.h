@@ -1,6 +1,7 @@
 #pragma once
 
 #include "markdown/markdownblock.h"
+#include "markdown/preparedmarkdown.h"
 #include "markdown/richtextlayout.h"
 
 #include <QPointF>
@@ -74,9 +75,10 @@ using ScrollOffsets = std::function<qreal(int region)>;
 /// around them (cards, quote bars, list markers, code captions, table rows, dividers).
 class MarkdownBlockLayout {
 public:
-    /// `rendered` is the block's `renderedBlockText` when it was rendered ahead, elsewhere.
+    /// `rendered` is the block's `renderedBlockText` and `quoted` a quote's content, when made ready
+    /// ahead elsewhere; a quote's is taken.
     MarkdownBlockLayout(const MarkdownBlock &block, const MarkdownStyle &style, const RunStyles &runStyles,
-                        const RenderedText *rendered = nullptr);
+                        const RenderedText *rendered = nullptr, PreparedMarkdown *quoted = nullptr);
     ~MarkdownBlockLayout();
 
     const MarkdownBlock &block() const { return m_block; }

@@ -16,7 +16,7 @@ MarkdownDocumentLayout::MarkdownDocumentLayout(MarkdownStyle style, RunStyles ru
 
 qsizetype MarkdownDocumentLayout::setText(const QString &text)
 {
-    PreparedMarkdown prepared{std::move(m_parser), 0, {}};
+    PreparedMarkdown prepared{std::move(m_parser), 0, {}, {}};
     prepared.changed = prepared.parser.setText(text);
     return adopt(std::move(prepared));
 }
@@ -24,17 +24,26 @@ qsizetype MarkdownDocumentLayout::setText(const QString &text)
 std::function<PreparedMarkdown()> MarkdownDocumentLayout::preparation(const QString &text) const
 {
     return [parser = m_parser, style = m_style, runStyles = m_runStyles, text]() mutable {
-        PreparedMarkdown prepared{std::move(parser), 0, {}};
-        prepared.changed = prepared.parser.setText(text);
-        const QList<MarkdownBlock> &blocks = prepared.parser.blocks();
-        for (qsizetype i = prepared.changed; i < blocks.size(); ++i) {
-            if (blocks.at(i).text.size() < renderedAheadCharacters)
-                continue;
-            if (std::optional<RenderedText> rendered = renderedBlockText(blocks.at(i), style, runStyles))
-                prepared.rendered.insert(i, std::move(*rendered));
-        }
-        return prepared;
+        return prepare(std::move(parser), text, style, runStyles);
     };
+}
+
+PreparedMarkdown MarkdownDocumentLayout::prepare(IncrementalBlockParser parser, const QString &text,
+                                                 const MarkdownStyle &style, const RunStyles &runStyles)
+{
+    PreparedMarkdown prepared{std::move(parser), 0, {}, {}};
+    prepared.changed = prepared.parser.setText(text);
+    const QList<MarkdownBlock> &blocks = prepared.parser.blocks();
+    for (qsizetype i = prepared.changed; i < blocks.size(); ++i) {
+        const MarkdownBlock &block = blocks.at(i);
+        if (block.text.size() < renderedAheadCharacters)
+            continue;
+        if (block.kind == MarkdownBlock::Kind::Quote)
+            prepared.quoted.insert(i, std::make_shared<PreparedMarkdown>(prepare({}, block.text, style, runStyles)));
+        else if (std::optional<RenderedText> rendered = renderedBlockText(block, style, runStyles))
+            prepared.rendered.insert(i, std::move(*rendered));
+    }
+    return prepared;
 }
 
 qsizetype MarkdownDocumentLayout::adopt(PreparedMarkdown prepared)
@@ -57,10 +66,12 @@ qsizetype MarkdownDocumentLayout::adopt(PreparedMarkdown prepared)
             m_blocks.at(i).reset();
     }
     m_blocks.resize(blocks.size());
-    // What was rendered ahead is taken now, before it is gone.
-    for (auto it = prepared.rendered.cbegin(); it != prepared.rendered.cend(); ++it) {
-        if (it.key() >= first && !m_blocks.at(it.key()))
-            m_blocks.at(it.key()) = std::make_unique<MarkdownBlockLayout>(blocks.at(it.key()), m_style, m_runStyles, &*it);
+    // What was made ready ahead is taken now, before it is gone.
+    QList<qsizetype> ready = prepared.rendered.keys() + prepared.quoted.keys();
+    for (const qsizetype i : std::as_const(ready)) {
+        if (i >= first && !m_blocks.at(i))
+            m_blocks.at(i) = std::make_unique<MarkdownBlockLayout>(blocks.at(i), m_style, m_runStyles, renderedAhead(i),
+                                                                   prepared.quoted.value(i).get());
     }
     unplaceFrom(first);
     m_laidOutBlocks = 0;

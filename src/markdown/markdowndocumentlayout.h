@@ -2,20 +2,12 @@
 
 #include "markdown/incrementalblockparser.h"
 #include "markdown/markdownblocklayout.h"
+#include "markdown/preparedmarkdown.h"
 
 #include <QDeadlineTimer>
-#include <QHash>
 #include <functional>
 
 namespace quendel {
-
-/// A new text parsed against the last one a document took, with the inline text of its long changed
-/// blocks rendered too: made on any thread, taken by the document on its own.
-struct PreparedMarkdown {
-    IncrementalBlockParser parser;
-    qsizetype changed = 0;                 // the first block that may differ
-    QHash<qsizetype, RenderedText> rendered; // by block index
-};
 
 /// A Markdown text laid out block by block, 14 px apart, at one width. A new text keeps the
 /// layouts of the blocks it leaves unchanged, so a growing answer lays out only its last block.
@@ -23,7 +15,7 @@ struct PreparedMarkdown {
 /// ready (its inline text parsed) only when it is first laid out.
 class MarkdownDocumentLayout {
 public:
-    /// Blocks at least this long are rendered ahead by a preparation.
+    /// Blocks at least this long are made ready ahead by a preparation.
     static constexpr qsizetype renderedAheadCharacters = 4096;
 
     /// In the current theme's fonts and colours.
@@ -80,6 +72,9 @@ public:
     std::pair<qsizetype, qsizetype> blocksBetween(qreal top, qreal bottom) const;
 
 private:
+    /// Parses `text` against `parser`'s last text and makes its long changed blocks ready.
+    static PreparedMarkdown prepare(IncrementalBlockParser parser, const QString &text, const MarkdownStyle &style,
+                                    const RunStyles &runStyles);
     /// Forgets where blocks from `index` on were placed.
     void unplaceFrom(qsizetype index);
 

@@ -31,29 +31,44 @@ namespace {
 constexpr auto sliceBudget = std::chrono::milliseconds(8);
 constexpr qint64 frameMs = 16;
 
-/// The deadline of the current slice, shared by every Markdown view: layouts ask for heights many
-/// times in one turn of the event loop, and each asking must not take a slice of its own.
-QDeadlineTimer sharedSlice()
-{
-    static QElapsedTimer frame;
-    static QDeadlineTimer slice;
-    if (!frame.isValid() || frame.elapsed() >= frameMs) {
-        frame.start();
-        slice = QDeadlineTimer(sliceBudget);
+/// The slices of layout time shared by every Markdown view: layouts ask for heights many times in one
+/// turn of the event loop, and each asking must not take a slice of its own. A slice opens a frame after
+/// the last one, once layout has left the thread free for the rest of that frame: a piece that cannot
+/// be cut (a table part, a line) may run past its slice's end, and the next must not follow at once.
+class SharedSlices {
+public:
+    static QDeadlineTimer current()
+    {
+        if (!s_frame.isValid() || msUntilOpening() == 0) {
+            s_frame.start();
+            s_slice = QDeadlineTimer(sliceBudget);
+        }
+        return s_slice;
     }
-    return slice;
-}
+
+    /// Layout work just ended.
+    static void noteWork() { s_sinceWork.start(); }
+
+    /// How long until the next slice opens.
+    static int msUntilNext() { return current().hasExpired() ? int(msUntilOpening()) : 0; }
+
+private:
+    static qint64 msUntilOpening()
+    {
+        const qint64 frameLeft = frameMs - s_frame.elapsed();
+        const qint64 restLeft = s_sinceWork.isValid() ? frameMs - sliceBudget.count() - s_sinceWork.elapsed() : 0;
+        return std::max<qint64>({frameLeft, restLeft, 0});
+    }
+
+    static inline QElapsedTimer s_frame;
+    static inline QElapsedTimer s_sinceWork;
+    static inline QDeadlineTimer s_slice;
+};
 
 /// Texts up to this long answer a height question at a width other than theirs exactly, by laying out
 /// there: about what one slice lays out.
 constexpr qsizetype exactHeightCharacters = 16'384;
 
-/// How long until the next frame's slice opens.
-int msUntilNextSlice()
-{
-    const QDeadlineTimer slice = sharedSlice();
-    return slice.hasExpired() ? int(frameMs - sliceBudget.count()) : 0;
-}
 
 MarkdownStyle styleFor(const QWidget *widget, std::optional<QList<int>> citationNumbers, bool allowsLinks, qreal fontSize,
                        qreal lineSpacing)
@@ -157,7 +172,7 @@ void TranscriptMarkdownView::tookText()
     // The new blocks follow at the width laid out last, whether or not anyone asks for them: a text
     // parsed on the worker thread arrives after the questions of the turn that set it.
     if (m_document.width() > 0 && !m_document.isComplete()) {
-        m_slices.setInterval(msUntilNextSlice());
+        m_slices.setInterval(SharedSlices::msUntilNext());
         m_slices.start();
     }
     updateGeometry();
@@ -180,13 +195,14 @@ void TranscriptMarkdownView::ensureLaidOut() const
 
 bool TranscriptMarkdownView::layoutSlice(qreal width) const
 {
-    const QDeadlineTimer slice = sharedSlice();
+    const QDeadlineTimer slice = SharedSlices::current();
     // Once this frame's slice is spent, only a width never laid out gets its first block at once.
-    const bool complete = slice.hasExpired() && m_document.width() == markdownmetrics::availableWidthFor(width)
-                              ? m_document.isComplete()
-                              : m_document.layoutUntil(width, slice);
+    const bool waits = slice.hasExpired() && m_document.width() == markdownmetrics::availableWidthFor(width);
+    const bool complete = waits ? m_document.isComplete() : m_document.layoutUntil(width, slice);
+    if (!waits)
+        SharedSlices::noteWork();
     if (!complete) {
-        m_slices.setInterval(msUntilNextSlice());
+        m_slices.setInterval(SharedSlices::msUntilNext());
         m_slices.start();
     }
     return complete;

@@ -63,3 +63,40 @@ TEST(IncrementalBlockParser, AppendingToALongTextParsesOnlyItsEnd)
     EXPECT_EQ(parser.setText(text + QStringLiteral("Tail grows")), 101); // the same text: nothing changed
     EXPECT_EQ(parser.blocks().size(), 101);
 }
+
+TEST(IncrementalBlockParser, ALongTableComesInPartsEachWithItsHeaderAndGrowsInItsLastPart)
+{
+    QString table = QStringLiteral("Before.\n\n| Item | Note |\n|:--|--:|\n");
+    for (int row = 0; row < 2 * markdown::tableRowsPerPart + 50; ++row)
+        table += QStringLiteral("| item %1 | *note* %1 |\n").arg(row);
+    const QString text = table + QStringLiteral("\nAfter.");
+
+    const QList<MarkdownBlock> whole = markdown::parseBlocks(text);
+    ASSERT_EQ(whole.size(), 5);
+    for (const int part : {1, 2, 3}) {
+        EXPECT_EQ(whole.at(part).kind, MarkdownBlock::Kind::Table);
+        EXPECT_EQ(whole.at(part).table.headers, QStringList({QStringLiteral("Item"), QStringLiteral("Note")}));
+        EXPECT_EQ(whole.at(part).table.alignments.size(), 2);
+    }
+    EXPECT_EQ(whole.at(1).table.rows.size(), markdown::tableRowsPerPart);
+    EXPECT_EQ(whole.at(2).table.rows.first().first(), QStringLiteral("item %1").arg(markdown::tableRowsPerPart));
+    EXPECT_EQ(whole.at(3).table.rows.size(), 50);
+
+    // Streamed a few characters at a time, it parses as a whole parse would, and a new row leaves the
+    // parts before the last as they were.
+    IncrementalBlockParser parser;
+    for (qsizetype length = 0; length <= text.size(); length += 7) {
+        const QString prefix = text.left(length);
+        const QList<MarkdownBlock> before = parser.blocks();
+        const qsizetype changed = parser.setText(prefix);
+        ASSERT_EQ(parser.blocks(), markdown::parseBlocks(prefix)) << "prefix of " << length;
+        EXPECT_EQ(parser.blocks().mid(0, changed), before.mid(0, changed));
+    }
+
+    // Rows of many characters make shorter parts.
+    const QString wideRow = QStringLiteral("| %1 | x |\n").arg(QString(markdown::tableCharactersPerPart / 4, u'w'));
+    const QList<MarkdownBlock> wide = markdown::parseBlocks(QStringLiteral("| a | b |\n|---|---|\n") + wideRow.repeated(8));
+    ASSERT_EQ(wide.size(), 2);
+    EXPECT_EQ(wide.at(0).table.rows.size(), 4);
+    EXPECT_EQ(wide.at(1).table.rows.size(), 4);
+}

@@ -374,6 +374,8 @@ TEST(TranscriptMarkdownView, AMegabyteBlockGrowsWhileItsParsingRunsOnAWorkerThre
     } answers[] = {
         {"one paragraph", repeated(QStringLiteral("Sentence %1 says *what* was **agreed** and [why](https://a.test/%1). "), 1'000'000)},
         {"one code block", QStringLiteral("```\n") + repeated(QStringLiteral("    total += weigh(items[%1]); // step %1\n"), 1'000'000)},
+        {"one quote", repeated(QStringLiteral("> Quoted line %1 says *what* was agreed.\n"), 1'000'000)},
+        {"one table", QStringLiteral("| Item | Note |\n|---|---|\n") + repeated(QStringLiteral("| item %1 | *agreed* at %1 |\n"), 1'000'000)},
     };
     for (const auto &answer : answers) {
         ShownView shown(answer.text.left(900'000), 600);
@@ -395,11 +397,14 @@ TEST(TranscriptMarkdownView, AMegabyteBlockGrowsWhileItsParsingRunsOnAWorkerThre
         TranscriptMarkdownView whole(answer.text, std::nullopt, true, 17, 0);
         whole.updateAvailableWidth(600);
         EXPECT_EQ(shown.view.document().height(), whole.document().height()) << answer.name;
-        const RichTextLayout &grown = shown.layout(0);
-        const RichTextLayout &atOnce = *whole.document().content().runs.at(0).layout;
-        EXPECT_EQ(grown.content().text, atOnce.content().text) << answer.name;
-        EXPECT_EQ(grown.content().formats, atOnce.content().formats) << answer.name;
-        EXPECT_EQ(grown.content().links.size(), atOnce.content().links.size()) << answer.name;
+        ASSERT_EQ(shown.content().runs.size(), whole.document().content().runs.size()) << answer.name;
+        for (const qsizetype run : {qsizetype(0), shown.content().runs.size() - 1}) {
+            const RichTextLayout &grown = shown.layout(int(run));
+            const RichTextLayout &atOnce = *whole.document().content().runs.at(run).layout;
+            EXPECT_EQ(grown.content().text, atOnce.content().text) << answer.name;
+            EXPECT_EQ(grown.content().formats, atOnce.content().formats) << answer.name;
+            EXPECT_EQ(grown.content().links.size(), atOnce.content().links.size()) << answer.name;
+        }
     }
 }
 
