@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 using namespace quendel;
@@ -38,52 +39,53 @@ constexpr int pieceMs = 35;
 constexpr double turnGoalMs = 50;
 constexpr double tickRatioGoal = 1.5;
 
+/// `opening`, then `piece(0)`, `piece(1)`, … until the answer is 1 MB long.
+QString answerOf(const QString &opening, const std::function<QString(int)> &piece)
+{
+    QString text = opening;
+    for (int i = 0; text.size() < answerBytes; ++i)
+        text += piece(i);
+    return text;
+}
+
 QString proseAnswer()
 {
-    QString text;
-    for (int section = 0; text.size() < answerBytes; ++section) {
-        text += QStringLiteral("## Part %1 of the answer\n\n").arg(section);
-        text += QStringLiteral("The meeting came back to item %1 several times: **the budget** was *discussed*, "
-                               "and [the notes](https://example.invalid/%1) hold `figure-%1`. Speaker %2 asked "
-                               "for a summary of what changed since the review of week %1.\n\n")
-                    .arg(section)
-                    .arg(section % 7);
-        text += QStringLiteral("- first point of section %1\n- second point, with *emphasis* %1\n\n").arg(section);
-        text += QStringLiteral("> Quoted remark number %1.\n\n```\ncode line %1\n```\n\n").arg(section);
-    }
-    return text;
+    return answerOf({}, [](int section) {
+        return QStringLiteral("## Part %1 of the answer\n\n").arg(section)
+               + QStringLiteral("The meeting came back to item %1 several times: **the budget** was *discussed*, "
+                                "and [the notes](https://example.invalid/%1) hold `figure-%1`. Speaker %2 asked "
+                                "for a summary of what changed since the review of week %1.\n\n")
+                     .arg(section)
+                     .arg(section % 7)
+               + QStringLiteral("- first point of section %1\n- second point, with *emphasis* %1\n\n").arg(section)
+               + QStringLiteral("> Quoted remark number %1.\n\n```\ncode line %1\n```\n\n").arg(section);
+    });
 }
 
 QString paragraphAnswer()
 {
-    QString text;
-    for (int sentence = 0; text.size() < answerBytes; ++sentence)
-        text += QStringLiteral("Sentence %1 of one long paragraph says *what* was **agreed** and why. ").arg(sentence);
-    return text;
+    return answerOf({}, [](int sentence) {
+        return QStringLiteral("Sentence %1 of one long paragraph says *what* was **agreed** and why. ").arg(sentence);
+    });
 }
 
 QString codeAnswer()
 {
-    QString text = QStringLiteral("```cpp\n");
-    for (int line = 0; text.size() < answerBytes; ++line)
-        text += QStringLiteral("    total += weigh(items[%1], factor * %2); // step %1\n").arg(line).arg(line % 13);
-    return text;
+    return answerOf(QStringLiteral("```cpp\n"), [](int line) {
+        return QStringLiteral("    total += weigh(items[%1], factor * %2); // step %1\n").arg(line).arg(line % 13);
+    });
 }
 
 QString quoteAnswer()
 {
-    QString text;
-    for (int line = 0; text.size() < answerBytes; ++line)
-        text += QStringLiteral("> Quoted line %1 says *what* was **agreed** and why.\n").arg(line);
-    return text;
+    return answerOf({}, [](int line) { return QStringLiteral("> Quoted line %1 says *what* was **agreed** and why.\n").arg(line); });
 }
 
 QString tableAnswer()
 {
-    QString text = QStringLiteral("| Item | Owner | Note |\n|---|---|---|\n");
-    for (int row = 0; text.size() < answerBytes; ++row)
-        text += QStringLiteral("| item %1 | speaker %2 | *agreed* at minute %1 |\n").arg(row).arg(row % 7);
-    return text;
+    return answerOf(QStringLiteral("| Item | Owner | Note |\n|---|---|---|\n"), [](int row) {
+        return QStringLiteral("| item %1 | speaker %2 | *agreed* at minute %1 |\n").arg(row).arg(row % 7);
+    });
 }
 
 double threadCpuMs()
