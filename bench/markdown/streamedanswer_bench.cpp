@@ -227,7 +227,8 @@ std::vector<double> tickCosts(const QString &answer, qsizetype from)
 double setMarkdownTurn(const QString &answer)
 {
     std::vector<double> times;
-    for (int round = 0; round < 3; ++round) {
+    // One long block makes it quadratic (minutes for a megabyte): three rounds, or one when it is that slow.
+    for (int round = 0; round < 3 && (times.empty() || times.back() < 10'000); ++round) {
         const double before = threadCpuMs();
         QTextDocument document;
         document.setMarkdown(answer);
