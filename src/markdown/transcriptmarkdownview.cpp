@@ -107,8 +107,7 @@ TranscriptMarkdownView::TranscriptMarkdownView(const QString &text, std::optiona
         update();
     });
     connect(&m_parsed, &QFutureWatcherBase::finished, this, &TranscriptMarkdownView::adoptParsed);
-    m_textLength = text.size();
-    m_document.setText(text);
+    setText(text);
 }
 
 void TranscriptMarkdownView::setText(const QString &text)

@@ -31,8 +31,8 @@ struct MarkdownTextPosition {
 /// scroll sideways. Links open through `openLink` (by default the desktop, for http, https and
 /// mailto only). A long text is laid out from the top a slice at a time on later turns of the event
 /// loop, so painting the first screen never waits for the whole text; until the last slice the
-/// view's height is an estimate. A long new text is parsed on a worker thread while the view goes on
-/// showing the last one; whatever reads the text takes the newest at once.
+/// view's height is an estimate. A long text is parsed on a worker thread while the view goes on
+/// showing the last one (nothing, for its first); whatever reads the text takes the newest at once.
 class TranscriptMarkdownView : public QWidget {
     Q_OBJECT
 public:

@@ -328,6 +328,8 @@ TEST(TranscriptMarkdownView, ALongTextLaysOutItsFirstScreenAtOnceAndTheRestInLat
     for (int i = 0; i < 4'000; ++i)
         text += QStringLiteral("Paragraph %1 says **something** distinct about item %1 [1].\n\n").arg(i);
     TranscriptMarkdownView view(text, QList<int>{1}, true, 15, 6);
+    EXPECT_FALSE(view.isLaidOutWhole()) << "a long text is parsed on a worker thread";
+    ASSERT_EQ(view.blocks().size(), 4'000) << "a reader takes it at once";
     const int estimate = view.heightForWidth(600);
     EXPECT_FALSE(view.isLaidOutWhole()) << "one call lays out a slice, not four thousand paragraphs";
     view.resize(600, estimate);
