@@ -1,5 +1,6 @@
-// A 1 MB answer streamed into a chat bubble at the service's pace, five ways: prose of many blocks, one
-// paragraph, one code block, one quote, one table. The bubble sits in a scroll area that follows its end, as in
+// A 1 MB answer streamed into a chat bubble at the service's pace, seven ways: prose of many blocks, one
+// paragraph, one code block, one quote, one table, and two crafted ones, one code line and one table cell.
+// The bubble sits in a scroll area that follows its end, as in
 // the chat. For each it prints the longest turn of the event loop (main thread's processor time and the clock)
 // against the goal of 50 ms, how long after the answer's end it was laid out whole, and the median cost of a
 // streaming tick early and late in the answer (the main thread's part: the new text set, the height asked at the
@@ -249,7 +250,9 @@ int main(int argc, char **argv)
         const char *name;
         QString text;
     } answers[] = {{"prose of many blocks", proseAnswer()}, {"one paragraph", paragraphAnswer()}, {"one code block", codeAnswer()},
-                       {"one quote", quoteAnswer()}, {"one table", tableAnswer()}};
+                       {"one quote", quoteAnswer()}, {"one table", tableAnswer()},
+                       {"one code line", QStringLiteral("```\n") + QString(answerBytes, u'x')},
+                       {"one table cell", QStringLiteral("| a |\n|---|\n| ") + QString(answerBytes, u'x')}};
     // An argument picks the answers whose name holds it.
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     for (const auto &answer : answers) {

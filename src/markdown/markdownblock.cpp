@@ -125,7 +125,13 @@ const QRegularExpression &closingHashesPattern()
 
 bool looksLikeBlockStart(const QString &line) { return blockStartPattern().match(line).hasMatch(); }
 
-bool isTableRow(const QString &line) { return !splitTableRow(line).isEmpty() && !looksLikeBlockStart(line); }
+// A line longer than a table part is no table row: a row is set up and laid out in one piece.
+bool isShortEnoughForATableRow(const QString &line) { return line.size() <= tableCharactersPerPart; }
+
+bool isTableRow(const QString &line)
+{
+    return isShortEnoughForATableRow(line) && !splitTableRow(line).isEmpty() && !looksLikeBlockStart(line);
+}
 
 bool isDelimiterRow(const QStringList &cells)
 {
@@ -242,7 +248,7 @@ private:
 
     bool startsTable(qsizetype i) const
     {
-        if (i + 1 >= m_lines.size())
+        if (i + 1 >= m_lines.size() || !isShortEnoughForATableRow(m_lines.at(i)))
             return false;
         const QStringList header = splitTableRow(m_lines.at(i));
         if (header.isEmpty() || looksLikeBlockStart(m_lines.at(i)))

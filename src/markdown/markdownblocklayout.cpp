@@ -50,6 +50,21 @@ qreal captionSpace(const QString &language)
     return language.isEmpty() ? 0 : std::ceil(QFontMetricsF(captionFont()).height()) + codeCaptionSpacing;
 }
 
+/// Whether a line of `text` is longer than `length`. Code keeps its lines as written unless one is that
+/// long: a line kept as written is laid out in one piece, and a crafted megabyte line would hold the window.
+bool hasLineLongerThan(const QString &text, qsizetype length)
+{
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        if (end - start > length)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 /// The style of the one run of a paragraph, heading or list item.
 const TextStyle &runStyleOf(const MarkdownBlock &block, const RunStyles &runStyles)
 {
@@ -161,7 +176,7 @@ void MarkdownBlockLayout::setCodeContent(RichTextLayout &layout) const
     QTextCharFormat format;
     format.setFont(mono);
     code.formats.append({0, int(code.text.size()), format});
-    layout.setContent(code, mono, Qt::AlignLeft, 0, false);
+    layout.setContent(code, mono, Qt::AlignLeft, 0, hasLineLongerThan(code.text, RichTextLayout::chunkCharacters));
 }
 
 bool MarkdownBlockLayout::continueWith(const MarkdownBlock &block, const RenderedText *rendered)
@@ -240,12 +255,12 @@ bool MarkdownBlockLayout::layoutCode(qreal width, const QDeadlineTimer &deadline
 {
     Run &code = m_runs.front();
     const qreal top = codeInset + captionSpace(m_block.language);
-    if (!code.layout->layoutUntil(width, deadline))
+    const qreal viewportWidth = std::max(width - 2 * codeInset, qreal(1));
+    if (!code.layout->layoutUntil(viewportWidth, deadline))
         return false;
     const qreal codeHeight = code.layout->height();
     code.origin = {0, 0};
     m_contentWidth = code.layout->naturalWidth();
-    const qreal viewportWidth = std::max(width - 2 * codeInset, qreal(1));
     m_viewport = QRectF(codeInset, top, viewportWidth, scrolledHeight(viewportWidth, codeHeight));
     m_height = m_viewport.bottom() + codeInset;
     return true;

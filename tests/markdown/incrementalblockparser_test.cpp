@@ -99,4 +99,12 @@ TEST(IncrementalBlockParser, ALongTableComesInPartsEachWithItsHeaderAndGrowsInIt
     ASSERT_EQ(wide.size(), 2);
     EXPECT_EQ(wide.at(0).table.rows.size(), 4);
     EXPECT_EQ(wide.at(1).table.rows.size(), 4);
+
+    // A row longer than a part is no row: the table ends before it, and it reads as a paragraph.
+    const QString tooWide = QStringLiteral("| %1 |").arg(QString(markdown::tableCharactersPerPart, u'w'));
+    const QList<MarkdownBlock> ended = markdown::parseBlocks(QStringLiteral("| a |\n|---|\n| 1 |\n") + tooWide);
+    ASSERT_EQ(ended.size(), 2);
+    EXPECT_EQ(ended.at(0).table.rows.size(), 1);
+    EXPECT_EQ(ended.at(1).kind, MarkdownBlock::Kind::Text);
+    EXPECT_EQ(markdown::parseBlocks(tooWide + QStringLiteral("\n|---|\n| 1 |")).first().kind, MarkdownBlock::Kind::Text);
 }

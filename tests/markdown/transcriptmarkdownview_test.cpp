@@ -146,6 +146,26 @@ TEST(TranscriptMarkdownView, CodeBlocksShowTheirLanguageAndScrollLongLines)
     EXPECT_GT(shown.view.horizontalScrollBar(0)->value(), 0);
 }
 
+TEST(MarkdownDocumentLayout, CodeWithALineLongerThanAChunkWrapsAndIsLaidOutAPieceAtATime)
+{
+    // A line kept as written is laid out in one piece: a crafted megabyte line would hold the window.
+    MarkdownDocumentLayout document(MarkdownStyle{});
+    document.setText(QStringLiteral("```\n") + QString(20 * RichTextLayout::chunkCharacters, u'x'));
+    int calls = 1;
+    while (!document.layoutUntil(600, QDeadlineTimer(0)))
+        ++calls;
+    EXPECT_GT(calls, 10);
+    ASSERT_EQ(document.content().regions.size(), 1);
+    EXPECT_FALSE(document.content().regions.first().overflows()) << "wrapped: nothing to scroll sideways";
+    EXPECT_GT(document.block(0).height(), 100);
+
+    // Ordinary code keeps its lines, however wide, and scrolls sideways.
+    document.setText(QStringLiteral("```\n") + QString(RichTextLayout::chunkCharacters, u'x'));
+    document.layout(600);
+    EXPECT_EQ(document.content().regions.size(), 1);
+    EXPECT_TRUE(document.content().regions.first().overflows());
+}
+
 TEST(TranscriptMarkdownView, AvailableWidthStartsAt320AndNeverFallsBelowOne)
 {
     TranscriptMarkdownView view(QStringLiteral("text"), std::nullopt, true, 17, 0);
@@ -390,8 +410,9 @@ TEST(TranscriptMarkdownView, AMegabyteBlockGrowsWhileItsParsingRunsOnAWorkerThre
             QCoreApplication::processEvents();
         }
         std::sort(costs.begin(), costs.end());
-        // Parsing the grown block here would take tens of milliseconds.
-        EXPECT_LT(costs.at(costs.size() / 2), 10.0 * test::sanitizerSlowdown()) << answer.name;
+        // Parsing the grown block here takes about 100 ms. Handing it over takes well under a millisecond,
+        // but while the worker allocates, freeing and mapping memory here can wait several milliseconds.
+        EXPECT_LT(costs.at(costs.size() / 2), 30.0 * test::sanitizerSlowdown()) << answer.name;
 
         ASSERT_TRUE(laidOutWhole(shown.view)) << answer.name;
         EXPECT_EQ(shown.view.blocks(), markdown::parseBlocks(answer.text)) << answer.name;
