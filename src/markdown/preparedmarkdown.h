@@ -13,9 +13,10 @@ namespace quendel {
 /// in turn. Made on any thread, taken by the document on its own.
 struct PreparedMarkdown {
     IncrementalBlockParser parser;
-    qsizetype changed = 0;                                   // the first block that may differ
-    QHash<qsizetype, RenderedText> rendered;                 // by block index
-    QHash<qsizetype, std::shared_ptr<PreparedMarkdown>> quoted; // by block index
+    qsizetype changed = 0; // the first block that may differ
+    // By block index.
+    QHash<qsizetype, RenderedText> rendered;
+    QHash<qsizetype, std::shared_ptr<PreparedMarkdown>> quoted;
 };
 
 } // namespace quendel

@@ -69,7 +69,6 @@ private:
 /// there: about what one slice lays out.
 constexpr qsizetype exactHeightCharacters = 16'384;
 
-
 MarkdownStyle styleFor(const QWidget *widget, std::optional<QList<int>> citationNumbers, bool allowsLinks, qreal fontSize,
                        qreal lineSpacing)
 {
