@@ -102,12 +102,12 @@ QString RichTextLayout::textBetween(int start, int end) const
     return text;
 }
 
-qreal RichTextLayout::layOut(QTextLayout &layout, qreal width, qreal lineSpacing)
+qreal RichTextLayout::placeLines(QTextLayout &layout, qreal width, qreal lineSpacing, qreal top,
+                                 const std::function<bool(const QTextLine &)> &stopAfter)
 {
     layout.beginLayout();
-    qreal y = 0;
-    bool first = true;
-    while (true) {
+    qreal y = top;
+    for (bool first = true;; first = false) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
@@ -116,10 +116,11 @@ qreal RichTextLayout::layOut(QTextLayout &layout, qreal width, qreal lineSpacing
             y += lineSpacing;
         line.setPosition(QPointF(0, y));
         y += line.height();
-        first = false;
+        if (stopAfter(line))
+            break;
     }
     layout.endLayout();
-    return std::ceil(y);
+    return y;
 }
 
 bool RichTextLayout::layoutChunk(Chunk &chunk, qreal top, bool last) const
@@ -147,31 +148,18 @@ bool RichTextLayout::layoutChunk(Chunk &chunk, qreal top, bool last) const
         option.setTextDirection(m_direction);
     layout.setTextOption(option);
 
-    layout.beginLayout();
-    qreal y = top;
-    bool first = true;
     bool complete = false;
     int end = 0;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(m_width);
-        if (!first)
-            y += m_lineSpacing;
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-        first = false;
+    const qreal y = placeLines(layout, m_width, m_lineSpacing, top, [&](const QTextLine &line) {
         end = line.textStart() + line.textLength();
-        if (!last && end >= chunkCharacters) {
-            // The line broke as in the whole text when enough of what follows it was there to measure;
-            // a line kept as written ends at its line break, whatever follows.
-            const bool atBreak = !m_wraps && end > 0 && m_content.text.at(chunk.start + end - 1) == QChar::LineSeparator;
-            complete = atBreak || end + chunkLookAhead / 2 <= handed;
-            break;
-        }
-    }
-    layout.endLayout();
+        if (last || end < chunkCharacters)
+            return false;
+        // The line broke as in the whole text when enough of what follows it was there to measure;
+        // a line kept as written ends at its line break, whatever follows.
+        const bool atBreak = !m_wraps && end > 0 && m_content.text.at(chunk.start + end - 1) == QChar::LineSeparator;
+        complete = atBreak || end + chunkLookAhead / 2 <= handed;
+        return true;
+    });
     if (last) {
         complete = true;
         end = handed;
@@ -241,7 +229,8 @@ qreal RichTextLayout::measureHeight(std::optional<qreal> width) const
         m_measuring = std::make_unique<QTextLayout>();
         configure(*m_measuring);
     }
-    return layOut(*m_measuring, std::max(width.value_or(defaultWidth), qreal(1)), m_lineSpacing);
+    return std::ceil(placeLines(*m_measuring, std::max(width.value_or(defaultWidth), qreal(1)), m_lineSpacing, 0,
+                                [](const QTextLine &) { return false; }));
 }
 
 const RichTextLayout::Chunk &RichTextLayout::chunkAt(int position) const
@@ -342,11 +331,15 @@ std::pair<int, int> RichTextLayout::charactersWithin(const std::optional<QRectF>
     return {first->start, (end - 1)->end};
 }
 
+std::pair<int, int> RichTextLayout::charactersDrawnBy(const QPainter &painter, QPointF origin) const
+{
+    return charactersWithin(painter.hasClipping() ? std::optional(painter.clipBoundingRect().translated(-origin))
+                                                  : std::nullopt);
+}
+
 void RichTextLayout::draw(QPainter &painter, QPointF origin, const QList<QTextLayout::FormatRange> &extraFormats) const
 {
-    const std::optional<QRectF> clip = painter.hasClipping() ? std::optional(painter.clipBoundingRect().translated(-origin))
-                                                             : std::nullopt;
-    const auto [from, to] = charactersWithin(clip);
+    const auto [from, to] = charactersDrawnBy(painter, origin);
     for (const Chunk &chunk : m_chunks) {
         if (chunk.end <= from && chunk.start < chunk.end)
             continue;

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QTextLayout>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -66,6 +67,8 @@ public:
     /// The characters [first, second) of the lines drawn inside `clip` (layout coordinates), whole
     /// chunks at a time; the whole text when there is no clip.
     std::pair<int, int> charactersWithin(const std::optional<QRectF> &clip) const;
+    /// `charactersWithin` the painter's clip, for the text drawn at `origin`.
+    std::pair<int, int> charactersDrawnBy(const QPainter &painter, QPointF origin) const;
 
 private:
     /// One `QTextLayout` holding the lines of the characters [start, end), its lines placed at
@@ -78,7 +81,10 @@ private:
         qreal bottom = 0; // below its last line, before the line spacing that follows
     };
 
-    static qreal layOut(QTextLayout &layout, qreal width, qreal lineSpacing);
+    /// Places the lines of `layout` one under another from `top`, `lineSpacing` apart, until the text
+    /// ends or `stopAfter` a line says so; returns the bottom of the last.
+    static qreal placeLines(QTextLayout &layout, qreal width, qreal lineSpacing, qreal top,
+                            const std::function<bool(const QTextLine &)> &stopAfter);
     void configure(QTextLayout &layout) const;
     /// Lays out the chunk that follows the last one.
     void layoutNextChunk();

@@ -75,8 +75,7 @@ void paintTextRun(QPainter &painter, const RichTextLayout &layout, QPointF origi
 
     const QList<CitationPill> &pills = layout.content().pills;
     // Only the pills of the lines drawn: a long answer holds many more than the screen shows.
-    const auto [visibleFrom, visibleTo] = layout.charactersWithin(
-        painter.hasClipping() ? std::optional(painter.clipBoundingRect().translated(-origin)) : std::nullopt);
+    const auto [visibleFrom, visibleTo] = layout.charactersDrawnBy(painter, origin);
     const auto byStart = [](const CitationPill &pill, qsizetype position) { return pill.start < position; };
     const int firstPill = int(std::lower_bound(pills.cbegin(), pills.cend(), visibleFrom, byStart) - pills.cbegin());
     const int endPill = int(std::lower_bound(pills.cbegin(), pills.cend(), visibleTo, byStart) - pills.cbegin());
