@@ -11,6 +11,7 @@
 #include "settings/settingswindowcontroller.h"
 #include "standin/demoroutes.h"
 #include "testsupport.h"
+#include "windowclick.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "ui/navigation/workspaceshellstate.h"
 #include "window/accountview.h"
@@ -172,7 +173,7 @@ void ShellJourney::click(const QString &name)
 {
     QWidget *widget = visibleWidget(name);
     ASSERT_NE(widget, nullptr) << "nothing named " << name.toStdString() << " on screen";
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    clickInWindow(widget);
 }
 
 QWidget *ShellJourney::visibleWindow(const QString &name) const

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QPoint>
+#include <Qt>
+
+class QWidget;
+
+namespace quendel::test {
+
+/// Clicks `control` as a pointer would: the press and release go to the top-level window that shows
+/// it, at the control's centre (or at `at`, in the control's coordinates), and the window's own hit
+/// testing picks the receiver. A test fails when that hit lands outside the control, because another
+/// widget covers it or hides it from the mouse. Returns the widget the window picked.
+QWidget *clickInWindow(QWidget *control, Qt::MouseButton button = Qt::LeftButton,
+                       Qt::KeyboardModifiers modifiers = {}, QPoint at = QPoint(-1, -1));
+
+/// The widget the top-level window of `control` would pick for a pointer at `at` in `control`'s
+/// coordinates (its centre by default), following the window's hit testing.
+QWidget *widgetHitAt(QWidget *control, QPoint at = QPoint(-1, -1));
+
+} // namespace quendel::test
