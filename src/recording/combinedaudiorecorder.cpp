@@ -117,10 +117,14 @@ QString CombinedAudioRecorder::startCapture()
             },
             m_options.microphoneSource, m_options.serverLossLimit);
         microphone->setInterruptionHandler(reportInterruption);
-        const bool hasMicrophone = microphone->start();
-        m_microphoneInUse = hasMicrophone;
-        if (hasMicrophone)
-            m_micCapture = std::move(microphone);
+        // The capture stops before the recorder goes: no report comes after that.
+        microphone->setMicrophoneHandler([this](bool inUse) {
+            m_microphoneInUse = inUse;
+            if (m_microphoneHandler)
+                m_microphoneHandler(inUse);
+        });
+        m_microphoneInUse = microphone->start();
+        m_micCapture = std::move(microphone);
     } catch (const std::exception &error) {
         stopCapture(false);
         log(QStringLiteral("Failed to start capture: ") + errorText(error) + QLatin1Char('.'), AppLogLevel::Error,

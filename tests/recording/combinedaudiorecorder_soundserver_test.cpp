@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -118,8 +119,8 @@ TEST_F(SoundServerTest, RestartMidSegmentKeepsTheTimelineAndTheAudioAfterIt)
 
 // With micsink the default output, the system audio records micsink's monitor, as the microphone
 // does: a click played there is one click in the mix. The default output then goes to the
-// speakers and back, and the system audio follows it, connecting anew each time: a click played
-// after that is one click still, unless the switches shifted the system track (as sinks that
+// speakers and back five times, and the system audio follows it, connecting anew each time: a
+// click played after that is one click still, unless the switches shifted the system track (as sinks that
 // re-render for a new stream, or that fell idle when their keep-alive streams followed the default
 // output, did by up to 10 ms), or the gap of a switch was placed on unsettled reports.
 TEST_F(SoundServerTest, SwitchesOfTheDefaultOutputKeepTheSystemTrackOnTheHostClock)
@@ -147,10 +148,12 @@ TEST_F(SoundServerTest, SwitchesOfTheDefaultOutputKeepTheSystemTrackOnTheHostClo
     processEventsFor(500ms);
     ASSERT_TRUE(server.play(QStringLiteral("micsink"), click));
     processEventsFor(300ms); // the click is in both tracks before the move
-    ASSERT_TRUE(switchTo(QStringLiteral("speakers")));
-    processEventsFor(300ms);
-    ASSERT_TRUE(switchTo(QStringLiteral("micsink")));
-    processEventsFor(300ms);
+    // Ten switches, compressed from a minute: one every 600 ms, each while the audio since the one
+    // before is still held.
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(switchTo(i % 2 == 0 ? QStringLiteral("speakers") : QStringLiteral("micsink")));
+        processEventsFor(600ms);
+    }
     ASSERT_TRUE(server.play(QStringLiteral("micsink"), click));
     processEventsFor(1000ms); // the last switch's audio is placed at the stop, within its hold
     const std::optional<QString> path = await(recorder.stop());
@@ -172,16 +175,19 @@ TEST_F(SoundServerTest, SwitchesOfTheDefaultOutputKeepTheSystemTrackOnTheHostClo
         found += " at " + std::to_string(heard.first) + ": " + std::to_string(heard.overlapping) + " full, "
             + std::to_string(heard.halfHeight) + " half;";
     ASSERT_EQ(clicks.size(), 2u) << found << "\n" << logged.text().toStdString();
-    // Before the moves within 2 ms (a loaded machine's margin). Now and then a move between two
-    // null sinks skips or repeats one of their 5 ms blocks, which their reports show only in part
-    // (2 of the 5 ms): that much is allowed for each move.
-    const std::size_t allowed[] = {96, 2 * 240 + 96};
-    for (std::size_t i = 0; i < clicks.size(); ++i) {
-        EXPECT_GT(clicks[i].overlapping, 0u) << found; // both tracks have it
-        EXPECT_LT(clicks[i].halfHeight, 2u * allowed[i]) << found << "\n" << logged.text().toStdString();
-    }
-    EXPECT_EQ(logged.linesContaining(QStringLiteral("System Audio follows the default output to")).size(), 2)
+    // Before the switches within 2 ms (a loaded machine's margin); after ten, within 5 ms of that.
+    // A rule that dropped no overlap after a switch left the system audio 31 ms behind.
+    for (const ClickInMix &heard : clicks)
+        EXPECT_GT(heard.overlapping, 0u) << found; // both tracks have it
+    EXPECT_LT(clicks[0].halfHeight, 2u * 96) << found;
+    EXPECT_LT(clicks[1].halfHeight, clicks[0].halfHeight + 2u * 240) << found << "\n" << logged.text().toStdString();
+    EXPECT_EQ(logged.linesContaining(QStringLiteral("System Audio follows the default output to")).size(), 10)
         << logged.text().toStdString();
+    // What each switch lost, as the placing of its audio says.
+    static const QRegularExpression gap(QStringLiteral(R"(System Audio after switching.*a gap of ([0-9.]+) ms)"));
+    for (const QString &line : logged.linesContaining(QStringLiteral("System Audio after switching")))
+        if (const QRegularExpressionMatch lost = gap.match(line); lost.hasMatch())
+            EXPECT_LE(lost.captured(1).toDouble(), 30.0) << line.toStdString();
 }
 
 TEST_F(SoundServerTest, ServerThatStaysAwayEndsTheSegmentWithWhatWasCaptured)
@@ -270,3 +276,4 @@ TEST(NoMicrophoneSoundServerTest, MonitorAsTheDefaultInputIsNoMicrophone)
     EXPECT_LE(peak(mix), 1.0f);
     await(controller.discard());
 }
+

@@ -112,6 +112,8 @@ bool PrivateSoundServer::startOn(const QString &socket)
                           QStringLiteral("module-null-sink sink_name=speakers rate=48000 channels=2 norewinds=1"),
                           QStringLiteral("-L"),
                           QStringLiteral("module-null-sink sink_name=micsink rate=48000 channels=1 norewinds=1")};
+    for (const QString &module : m_modules)
+        arguments << QStringLiteral("-L") << module;
     m_server = std::make_unique<QProcess>();
     m_server->setProcessEnvironment(environment);
     m_server->setStandardOutputFile(QProcess::nullDevice());

@@ -26,6 +26,9 @@ public:
     PrivateSoundServer(const PrivateSoundServer &) = delete;
     PrivateSoundServer &operator=(const PrivateSoundServer &) = delete;
 
+    /// Has the server load `module` (with its arguments) whenever it starts, restarts included: a
+    /// source that is there again when the server comes back. Call before `start`.
+    void loadAtStart(const QString &module) { m_modules.append(module); }
     /// Starts the server and waits until it answers and its sinks run with low latency; false
     /// when it did not come up.
     bool start();
@@ -68,6 +71,7 @@ private:
     void stopProcesses();
 
     Input m_input;
+    QStringList m_modules;
     QTemporaryDir m_folder;
     std::unique_ptr<QProcess> m_server;
     std::vector<std::unique_ptr<QProcess>> m_keepAlive;
