@@ -775,8 +775,10 @@ QCoro::Task<void> RecordingViewModel::convertAndUpload(QString finalizedPath)
     upload.calendar = m_calendar->payload();
     // A take recovered from an earlier run is dated by its files, not by the moment it is sent.
     if (const std::optional<RecordedSpan> span = m_session ? m_session->recordedSpan() : std::nullopt) {
-        upload.calendar.recordedStartAt = span->start.isValid() ? std::optional(span->start.toSecsSinceEpoch()) : std::nullopt;
-        upload.calendar.recordedEndAt = span->end.isValid() ? std::optional(span->end.toSecsSinceEpoch()) : std::nullopt;
+        if (!upload.calendar)
+            upload.calendar = CalendarCapturePayload{};
+        upload.calendar->recordedStartAt = span->start.isValid() ? std::optional(span->start.toSecsSinceEpoch()) : std::nullopt;
+        upload.calendar->recordedEndAt = span->end.isValid() ? std::optional(span->end.toSecsSinceEpoch()) : std::nullopt;
     }
     upload.workspaceUUID = workspace;
     upload.onPartStarted = [self](qint64 part, qint64 count) {
