@@ -119,12 +119,12 @@ TEST_F(HUDClicksTest, PressesGoingOnWhereStopWasNeverSend)
     }
     EXPECT_TRUE(sendShown) << "Send came up where the presses went";
     EXPECT_EQ(session().pauses, 1);
-    EXPECT_EQ(session().finalizes, 0) << "sent by a press meant for Stop";
-    EXPECT_EQ(model->hudState(), State::Paused);
+    // Signed out here, a send ends as Failed at once.
+    EXPECT_EQ(model->hudState(), State::Paused) << "sent by a press meant for Stop";
 
     processEventsFor(800ms);
     press(100ms);
-    EXPECT_TRUE(waitUntil([&] { return session().finalizes == 1; }, 5s)) << "a press meant for Send sends";
+    EXPECT_TRUE(waitUntil([&] { return model->hudState() == State::Failed; }, 5s)) << "a press meant for Send sends";
 }
 
 TEST_F(HUDClicksTest, EveryMenuItemChosenWhileRecordingLeavesTheHUDWorking)
