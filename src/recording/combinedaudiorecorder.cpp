@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "recording/offlinealignmixer.h"
 #include "recording/recordingerror.h"
+#include "recording/storagefullerror.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -167,6 +168,15 @@ std::optional<QString> CombinedAudioRecorder::finishSession(const RecordingSessi
                                                             const std::optional<TrackInfo> &microphone)
 {
     if (!system && !microphone) {
+        // On a full disk the tracks could not be finished, but what they hold is kept: the next
+        // start offers it (see `InterruptedRecording`).
+        const QString folder = QFileInfo(session.systemTrackPath).absolutePath();
+        if (StorageFullError::isFull(folder)) {
+            log(QStringLiteral("The disk is full: the segment's tracks could not be finished and are kept in ") + folder
+                    + QLatin1Char('.'),
+                AppLogLevel::Error, category);
+            return std::nullopt;
+        }
         removeItemIfExists(session.systemTrackPath);
         removeItemIfExists(session.micTrackPath);
         return std::nullopt;

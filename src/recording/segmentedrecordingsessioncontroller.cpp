@@ -175,7 +175,7 @@ QCoro::Task<void> SegmentedRecordingSessionController::pause()
         if (segment)
             m_pausedSegmentPaths.append(*segment);
         else if (!keepUnmixedSegment(*recorder))
-            throw SegmentedRecordingError(SegmentedRecordingError::segmentFinalizationFailed);
+            throwSegmentLost();
         co_return;
     }
     QStringList files = segment ? QStringList{*segment} : QStringList{};
@@ -211,8 +211,11 @@ QCoro::Task<QString> SegmentedRecordingSessionController::finalize()
         if (!current())
             throw CancellationError();
     }
-    if (m_pausedSegmentPaths.isEmpty())
+    if (m_pausedSegmentPaths.isEmpty()) {
+        if (StorageFullError::isFull(recordingsFolderPath()))
+            throw StorageFullError(recordingsFolderPath());
         throw SegmentedRecordingError(SegmentedRecordingError::noAudioSegments);
+    }
     if (m_pausedSegmentPaths.size() == 1 && m_unmixedSegments.isEmpty()) {
         m_finalizedPath = m_pausedSegmentPaths.first();
         co_return *m_finalizedPath;
@@ -326,6 +329,14 @@ QCoro::Task<void> SegmentedRecordingSessionController::endInterruptedSegment(
         co_return;
     m_interruption = error;
     Q_EMIT recordingInterrupted();
+}
+
+void SegmentedRecordingSessionController::throwSegmentLost() const
+{
+    // A full disk is what the user can do something about: say so, and where the tracks are.
+    if (StorageFullError::isFull(recordingsFolderPath()))
+        throw StorageFullError(recordingsFolderPath());
+    throw SegmentedRecordingError(SegmentedRecordingError::segmentFinalizationFailed);
 }
 
 bool SegmentedRecordingSessionController::keepUnmixedSegment(AudioSegmentRecording &recorder)

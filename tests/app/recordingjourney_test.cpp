@@ -274,7 +274,7 @@ TEST_F(RecordingJourneyTest, QuitAsksWhileRecordingAndKeepsTheRecording)
     sendFromHUD();
 }
 
-TEST_F(RecordingJourneyTest, WithoutAMicrophoneStartShowsItsNotice)
+TEST_F(RecordingJourneyTest, WithoutAMicrophoneStartShowsItsNoticeUntilOneComes)
 {
     // A sound server of this test's own with no input but the output's monitor.
     PrivateSoundServer sound(PrivateSoundServer::Input::OutputMonitorOnly);
@@ -287,6 +287,13 @@ TEST_F(RecordingJourneyTest, WithoutAMicrophoneStartShowsItsNotice)
     EXPECT_EQ(hud()->visibleErrorText(), QStringLiteral("No microphone found. Recording system audio only."));
     EXPECT_EQ(model().noticeMessage(), hud()->visibleErrorText());
     saveScreen(QStringLiteral("hud-no-microphone"));
+    // A microphone comes during the segment: it is recorded from then on, and the notice goes.
+    ASSERT_TRUE(sound.control({QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
+                               QStringLiteral("source_name=headsetmic"), QStringLiteral("rate=48000")}));
+    ASSERT_TRUE(sound.control({QStringLiteral("set-default-source"), QStringLiteral("headsetmic")}));
+    EXPECT_TRUE(waitUntil([&] { return model().noticeMessage().isEmpty(); }, 10s));
+    EXPECT_EQ(hud()->visibleErrorText(), QString());
+    EXPECT_TRUE(model().isRecording());
     await(model().cancel());
     EXPECT_EQ(model().noticeMessage(), QString());
     app.reset();
