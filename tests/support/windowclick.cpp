@@ -1,6 +1,9 @@
 #include "windowclick.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -25,6 +28,25 @@ bool isWithin(const QWidget *widget, const QWidget *control)
     return false;
 }
 
+/// Waits (at most two seconds) until the control's place in its window has stayed the same for 60 ms.
+void settlePosition(const QWidget *control, const QWidget *window)
+{
+    QElapsedTimer sinceMoved;
+    sinceMoved.start();
+    QElapsedTimer overall;
+    overall.start();
+    QRect last(control->mapTo(window, QPoint()), control->size());
+    while (sinceMoved.elapsed() < 60 && overall.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+        const QRect now(control->mapTo(window, QPoint()), control->size());
+        if (now != last) {
+            last = now;
+            sinceMoved.restart();
+        }
+    }
+}
+
 } // namespace
 
 QWidget *widgetHitAt(QWidget *control, QPoint at)
@@ -47,15 +69,17 @@ QWidget *clickInWindow(QWidget *control, Qt::MouseButton button, Qt::KeyboardMod
         ADD_FAILURE() << "the window of " << control->objectName().toStdString() << " is not shown";
         return nullptr;
     }
+    // A user aims where the control rests: layouts and animations still under way move it first.
+    settlePosition(control, window);
+    // The pointer moves there first, as a user's does: hovering may bring up something over the control.
+    const QPoint inWindow = control->mapTo(window, pointIn(control, at));
+    QTest::mouseMove(handle, inWindow);
+    QCoreApplication::processEvents();
     QWidget *hit = widgetHitAt(control, at);
     EXPECT_TRUE(isWithin(hit, control))
         << "a click on " << control->metaObject()->className() << " '" << control->objectName().toStdString()
         << "' lands on " << hit->metaObject()->className() << " '" << hit->objectName().toStdString() << "'";
-    // Window coordinates are the QWindow's: the widget's map to its window widget, less nothing, since a
-    // top-level widget's geometry and its window handle's agree.
-    const QPoint inWindow = control->mapTo(window, pointIn(control, at));
-    QTest::mouseMove(handle, inWindow);
-    QTest::mouseClick(handle, button, modifiers, inWindow);
+    QTest::mouseClick(handle, button, modifiers, control->mapTo(window, pointIn(control, at)));
     return hit;
 }
 
