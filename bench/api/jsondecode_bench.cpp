@@ -1,16 +1,18 @@
 // Decoding a 5 MB reply: the JSON wire layer (its forward cursor, converted keys, lenient readings; and
 // the same reads through its parsed document) against QJsonDocument and against simdjson's DOM and
-// on-demand APIs doing the same reads into the same values (QStrings, dates, numbers), timed in turns. simdjson is used as its documentation shows: parsers and
-// the padded input kept across rounds, dates and flags read from the document's bytes.
+// on-demand APIs doing the same reads into the same values (QStrings, dates, numbers): the first decode of
+// each side in a fresh process, then warm decodes timed in turns. simdjson is used as its documentation
+// shows: parsers and the padded input kept across rounds, dates and flags read from the document's bytes.
 
 #include "api/json/json.h"
-#include "../inturns.h"
 #include "bytereads.h"
+#include "decodesides.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <charconv>
+#include <cstring>
 #include <simdjson.h>
 
 using namespace quendel;
@@ -260,23 +262,45 @@ qint64 simdjsonOnDemand(simdjson::ondemand::parser &parser, const simdjson::padd
     return checksum;
 }
 
+// The decoders of every side, for a first decode in a fresh process.
+struct Decoders {
+    qint64 (*wire)(const QByteArray &);
+    qint64 (*qt)(const QByteArray &);
+    qint64 (*dom)(simdjson::dom::parser &, const simdjson::padded_string &);
+    qint64 (*onDemand)(simdjson::ondemand::parser &, const simdjson::padded_string &);
+};
+
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--first") == 0)
+        return bench::printFirstDecode(argv[2], fiveMegabyteDocument(), Decoders{wireLayerCursor, qtJson, simdjsonDom, simdjsonOnDemand});
+
+    QCoreApplication application(argc, argv);
+    bench::printSimdjsonKernels();
     const QByteArray bytes = fiveMegabyteDocument();
+    const std::string title = "Decoding a " + std::to_string(bytes.size() / 1024) + " KB reply with the same reads on every side";
+    const int freshResult = bench::compareFirstDecodesInFreshProcesses(
+        title,
+        {{"wire", "wire layer (cursor)"}, {"qt", "QJsonDocument"}, {"dom", "simdjson DOM"}, {"ondemand", "simdjson on-demand", 1.4}},
+        15);
+
     // The reply as a body arrives: the wire layer reads it in place. The peers get it padded once.
     const simdjson::padded_string padded(bytes.constData(), std::size_t(bytes.size()));
     simdjson::dom::parser domParser;
     simdjson::ondemand::parser onDemandParser;
-    return bench::compareInTurns(
-        "Decoding a " + std::to_string(bytes.size() / 1024) + " KB reply with the same reads on every side",
+    bench::Throughput throughput;
+    const int warmResult = bench::compareInTurns(
+        title + ", warm",
         {
-            {"wire layer (cursor)", [&] { return wireLayerCursor(bytes); }},
-            {"wire layer through its document", [&] { return wireLayerDocument(bytes); }},
-            {"QJsonDocument", [&] { return qtJson(bytes); }, 0.4, 0.4},
-            {"simdjson DOM", [&] { return simdjsonDom(domParser, padded); }},
-            {"simdjson on-demand", [&] { return simdjsonOnDemand(onDemandParser, padded); }, 1.5, 1.5},
+            {"wire layer (cursor)", throughput.timed("wire layer (cursor)", [&] { return wireLayerCursor(bytes); })},
+            {"wire layer through its document", throughput.timed("wire layer through its document", [&] { return wireLayerDocument(bytes); })},
+            {"QJsonDocument", throughput.timed("QJsonDocument", [&] { return qtJson(bytes); }), 0.4, 0.4},
+            {"simdjson DOM", throughput.timed("simdjson DOM", [&] { return simdjsonDom(domParser, padded); })},
+            {"simdjson on-demand", throughput.timed("simdjson on-demand", [&] { return simdjsonOnDemand(onDemandParser, padded); }), 1.4, 1.4},
         },
         30, bench::Cpu::compared);
+    throughput.print(std::size_t(bytes.size()));
+    return warmResult | freshResult;
 }

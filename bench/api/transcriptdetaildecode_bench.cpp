@@ -7,14 +7,13 @@
 
 #include "api/json/json.h"
 #include "api/models/transcriptdetailresponse.h"
-#include "../inturns.h"
 #include "bytereads.h"
+#include "decodesides.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <charconv>
 #include <cstring>
 #include <simdjson.h>
@@ -139,88 +138,48 @@ qint64 simdjsonOnDemand(simdjson::ondemand::parser &parser, const simdjson::padd
     return checksumOf(recordId, uuid, headline, createdAt, starred, duration, text, utterances);
 }
 
-// One decode by the named side in this fresh process, its time printed.
-int firstDecode(const char *side)
-{
-    const QByteArray bytes = detailWithFiftyThousandUtterances();
-    const simdjson::padded_string padded(bytes.constData(), std::size_t(bytes.size()));
-    simdjson::dom::parser domParser;
-    simdjson::ondemand::parser onDemandParser;
-    qint64 checksum = 0;
-    const double milliseconds = bench::measure(
-        [&]() -> qint64 {
-            if (std::strcmp(side, "qt") == 0)
-                return qtJson(bytes);
-            if (std::strcmp(side, "dom") == 0)
-                return simdjsonDom(domParser, padded);
-            if (std::strcmp(side, "ondemand") == 0)
-                return simdjsonOnDemand(onDemandParser, padded);
-            return wireLayer(bytes);
-        },
-        checksum).wall;
-    std::printf("%.3f %lld\n", milliseconds, static_cast<long long>(checksum));
-    return 0;
-}
-
-// The first decode of every side, each in a new process, the sides in turns; min and median printed.
-int firstDecodesInFreshProcesses(int rounds)
-{
-    const std::vector<std::pair<const char *, const char *>> sides = {
-        {"wire", "wire layer and transcript decoder"},
-        {"qt", "QJsonDocument"},
-        {"dom", "simdjson DOM"},
-        {"ondemand", "simdjson on-demand"}};
-    std::vector<std::vector<double>> times(sides.size());
-    std::vector<QByteArray> checksums(sides.size());
-    for (int round = 0; round < rounds; ++round) {
-        for (std::size_t turn = 0; turn < sides.size(); ++turn) {
-            const std::size_t index = (turn + std::size_t(round)) % sides.size();
-            QProcess process;
-            process.start(QCoreApplication::applicationFilePath(),
-                          {QStringLiteral("--first"), QString::fromLatin1(sides[index].first)});
-            process.waitForFinished(-1);
-            const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
-            times[index].push_back(fields.value(0).toDouble());
-            checksums[index] = fields.value(1);
-        }
-    }
-    std::printf("First decode in a fresh process per side and round (%d rounds in turns)\n", rounds);
-    int result = 0;
-    for (std::size_t index = 0; index < sides.size(); ++index) {
-        const bench::Timing timing = bench::timingOf(times[index]);
-        std::printf("  %-44s min %9.3f ms  median %9.3f ms  checksum %s\n", sides[index].second, timing.minimum,
-                    timing.median, checksums[index].constData());
-        if (checksums[index] != checksums[0]) {
-            std::printf("  CHECKSUM MISMATCH: %s read something else\n", sides[index].second);
-            result = 1;
-        }
-    }
-    return result;
-}
+// The decoders of every side, for a first decode in a fresh process.
+struct Decoders {
+    qint64 (*wire)(const QByteArray &);
+    qint64 (*qt)(const QByteArray &);
+    qint64 (*dom)(simdjson::dom::parser &, const simdjson::padded_string &);
+    qint64 (*onDemand)(simdjson::ondemand::parser &, const simdjson::padded_string &);
+};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--first") == 0)
-        return firstDecode(argv[2]);
+        return bench::printFirstDecode(argv[2], detailWithFiftyThousandUtterances(), Decoders{wireLayer, qtJson, simdjsonDom, simdjsonOnDemand});
 
     QCoreApplication application(argc, argv);
-    const int freshResult = firstDecodesInFreshProcesses(7);
+    bench::printSimdjsonKernels();
+    const int freshResult = bench::compareFirstDecodesInFreshProcesses(
+        "Transcript detail with 50,000 utterances",
+        {{"wire", "wire layer and transcript decoder"},
+         {"qt", "QJsonDocument"},
+         {"dom", "simdjson DOM"},
+         {"ondemand", "simdjson on-demand", 1.4}},
+        15);
 
     const QByteArray bytes = detailWithFiftyThousandUtterances();
     // The reply as a body arrives: the wire layer reads it in place. The peers get it padded once.
     const simdjson::padded_string padded(bytes.constData(), std::size_t(bytes.size()));
     simdjson::dom::parser domParser;
     simdjson::ondemand::parser onDemandParser;
-    return bench::compareInTurns(
-        "Transcript detail with 50,000 utterances, warm, the same records on every side",
+    bench::Throughput throughput;
+    const int warmResult = bench::compareInTurns(
+        "Transcript detail with 50,000 utterances (" + std::to_string(bytes.size() / 1024)
+            + " KB), warm, the same records on every side",
         {
-            {"wire layer and transcript decoder", [&] { return wireLayer(bytes); }},
-            {"the same through the parsed document", [&] { return wireLayerThroughDocument(bytes); }},
-            {"QJsonDocument", [&] { return qtJson(bytes); }, 0.3, 0.3},
-            {"simdjson DOM", [&] { return simdjsonDom(domParser, padded); }},
-            {"simdjson on-demand", [&] { return simdjsonOnDemand(onDemandParser, padded); }, 1.5, 1.5},
+            {"wire layer and transcript decoder", throughput.timed("wire layer and transcript decoder", [&] { return wireLayer(bytes); })},
+            {"the same through the parsed document", throughput.timed("the same through the parsed document", [&] { return wireLayerThroughDocument(bytes); })},
+            {"QJsonDocument", throughput.timed("QJsonDocument", [&] { return qtJson(bytes); }), 0.3, 0.3},
+            {"simdjson DOM", throughput.timed("simdjson DOM", [&] { return simdjsonDom(domParser, padded); })},
+            {"simdjson on-demand", throughput.timed("simdjson on-demand", [&] { return simdjsonOnDemand(onDemandParser, padded); }), 1.4, 1.4},
         },
-        30, bench::Cpu::compared) | freshResult;
+        30, bench::Cpu::compared);
+    throughput.print(std::size_t(bytes.size()));
+    return warmResult | freshResult;
 }

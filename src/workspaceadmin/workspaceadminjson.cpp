@@ -1,5 +1,6 @@
 #include "workspaceadmin/workspaceadminjson.h"
 
+#include "api/json/jsondecodingerror.h"
 #include "api/json/jsonparser.h"
 #include "api/json/jsonvalue.h"
 #include "core/localizedtext.h"
@@ -72,6 +73,47 @@ bool textsEquivalent(const QString &left, const QString &right)
 
 } // namespace
 
+WorkspaceAdminJSON &WorkspaceAdminJSON::operator=(WorkspaceAdminJSON other) noexcept
+{
+    // The value held before goes with `other`, through the destructor below.
+    std::swap(m_payload, other.m_payload);
+    return *this;
+}
+
+WorkspaceAdminJSON::~WorkspaceAdminJSON()
+{
+    if (!ownsContainerAlone())
+        return;
+    // The containers to take apart: before one goes, its children that own containers alone hand them
+    // over to this list, so that destroying it destroys nothing nested.
+    std::vector<Payload> dying;
+    dying.push_back(std::move(m_payload));
+    while (!dying.empty()) {
+        const Payload payload = std::move(dying.back());
+        dying.pop_back();
+        const auto handOver = [&dying](WorkspaceAdminJSON &child) {
+            if (child.ownsContainerAlone())
+                dying.push_back(std::exchange(child.m_payload, {}));
+        };
+        if (const auto *elements = std::get_if<std::shared_ptr<Elements>>(&payload)) {
+            for (WorkspaceAdminJSON &element : **elements)
+                handOver(element);
+        } else if (const auto *entries = std::get_if<std::shared_ptr<Entries>>(&payload)) {
+            for (Entry &entry : **entries)
+                handOver(entry.second);
+        }
+    }
+}
+
+bool WorkspaceAdminJSON::ownsContainerAlone() const
+{
+    if (const auto *elements = std::get_if<std::shared_ptr<Elements>>(&m_payload))
+        return elements->use_count() == 1;
+    if (const auto *entries = std::get_if<std::shared_ptr<Entries>>(&m_payload))
+        return entries->use_count() == 1;
+    return false;
+}
+
 WorkspaceAdminJSON WorkspaceAdminJSON::boolean(bool value)
 {
     return WorkspaceAdminJSON(Payload(value));
@@ -89,7 +131,7 @@ WorkspaceAdminJSON WorkspaceAdminJSON::string(QString value)
 
 WorkspaceAdminJSON WorkspaceAdminJSON::array(Elements elements)
 {
-    return WorkspaceAdminJSON(Payload(std::make_shared<const Elements>(std::move(elements))));
+    return WorkspaceAdminJSON(Payload(std::make_shared<Elements>(std::move(elements))));
 }
 
 WorkspaceAdminJSON WorkspaceAdminJSON::object(const WorkspaceAdminBody &members)
@@ -99,7 +141,7 @@ WorkspaceAdminJSON WorkspaceAdminJSON::object(const WorkspaceAdminBody &members)
     for (auto it = members.cbegin(); it != members.cend(); ++it)
         entries.emplace_back(it.key(), it.value());
     sortEntriesByKey(entries);
-    return WorkspaceAdminJSON(Payload(std::make_shared<const Entries>(std::move(entries))));
+    return WorkspaceAdminJSON(Payload(std::make_shared<Entries>(std::move(entries))));
 }
 
 WorkspaceAdminJSON WorkspaceAdminJSON::parse(const QByteArray &bytes)
@@ -126,25 +168,72 @@ WorkspaceAdminJSON WorkspaceAdminJSON::decode(const JsonNode &node)
         return number(node.number());
     case JsonNode::Kind::String:
         return string(qStringFromJsonText(node.string()));
-    case JsonNode::Kind::Array: {
-        Elements elements;
-        const std::vector<JsonNode> nodes = node.elements();
-        elements.reserve(nodes.size());
-        for (const JsonNode &element : nodes)
-            elements.push_back(decode(element));
-        return WorkspaceAdminJSON(Payload(std::make_shared<const Elements>(std::move(elements))));
+    case JsonNode::Kind::Array:
+    case JsonNode::Kind::Object:
+        break;
     }
-    case JsonNode::Kind::Object: {
-        // Sorted by UTF-8 bytes, which is Unicode scalar order; of a key sent twice the last.
-        const std::vector<JsonMember> members = sortedDistinctMembers(node.members());
+
+    // Containers are built one level at a time from a list of those still open: nesting never recurses.
+    struct OpenContainer {
+        explicit OpenContainer(const JsonNode &node) : isObject(node.kind() == JsonNode::Kind::Object)
+        {
+            if (isObject) {
+                // Sorted by UTF-8 bytes, which is Unicode scalar order; of a key sent twice the last.
+                members = sortedDistinctMembers(node.members());
+                entries.reserve(members.size());
+            } else {
+                nodes = node.elements();
+                elements.reserve(nodes.size());
+            }
+        }
+        std::size_t size() const { return isObject ? members.size() : nodes.size(); }
+        const JsonNode &child(std::size_t index) const { return isObject ? members[index].value : nodes[index]; }
+        void add(WorkspaceAdminJSON value)
+        {
+            if (isObject)
+                entries.emplace_back(qStringFromJsonText(members[entries.size()].key), std::move(value));
+            else
+                elements.push_back(std::move(value));
+        }
+        std::size_t added() const { return isObject ? entries.size() : elements.size(); }
+        WorkspaceAdminJSON built()
+        {
+            if (isObject)
+                return WorkspaceAdminJSON(Payload(std::make_shared<Entries>(std::move(entries))));
+            return WorkspaceAdminJSON(Payload(std::make_shared<Elements>(std::move(elements))));
+        }
+
+        bool isObject;
+        std::vector<JsonMember> members;
+        std::vector<JsonNode> nodes;
         Entries entries;
-        entries.reserve(members.size());
-        for (const JsonMember &member : members)
-            entries.emplace_back(qStringFromJsonText(member.key), decode(member.value));
-        return WorkspaceAdminJSON(Payload(std::make_shared<const Entries>(std::move(entries))));
+        Elements elements;
+    };
+    const auto open = [](std::vector<OpenContainer> &containers, const JsonNode &container) {
+        if (containers.size() == deepestNesting)
+            throw JsonDecodingError(QString(), QStringLiteral("The given data was nested deeper than %1 levels.")
+                                                   .arg(deepestNesting));
+        containers.emplace_back(container);
+    };
+
+    std::vector<OpenContainer> containers;
+    open(containers, node);
+    for (;;) {
+        OpenContainer &innermost = containers.back();
+        if (innermost.added() == innermost.size()) {
+            WorkspaceAdminJSON built = innermost.built();
+            containers.pop_back();
+            if (containers.empty())
+                return built;
+            containers.back().add(std::move(built));
+            continue;
+        }
+        const JsonNode &child = innermost.child(innermost.added());
+        if (child.kind() == JsonNode::Kind::Array || child.kind() == JsonNode::Kind::Object)
+            open(containers, child);
+        else
+            innermost.add(decode(child));
     }
-    }
-    return {};
 }
 
 WorkspaceAdminJSON::Kind WorkspaceAdminJSON::kind() const
@@ -167,8 +256,39 @@ WorkspaceAdminJSON::Kind WorkspaceAdminJSON::kind() const
 
 QByteArray WorkspaceAdminJSON::toJson() const
 {
+    // The containers being written, each with the index of its next child: nesting never recurses.
+    std::vector<std::pair<const WorkspaceAdminJSON *, std::size_t>> open;
     QByteArray out;
-    write(out);
+    const WorkspaceAdminJSON *value = this;
+    while (value) {
+        if (value->isObject() || value->isArray()) {
+            out.append(value->isObject() ? '{' : '[');
+            open.emplace_back(value, 0);
+        } else {
+            value->writeScalar(out);
+        }
+        value = nullptr;
+        while (!open.empty() && !value) {
+            auto &[container, next] = open.back();
+            const std::size_t size = container->isObject() ? container->entries().size() : container->elements().size();
+            if (next == size) {
+                out.append(container->isObject() ? '}' : ']');
+                open.pop_back();
+                continue;
+            }
+            if (next > 0)
+                out.append(',');
+            if (container->isObject()) {
+                const Entry &entry = container->entries()[next];
+                writeString(out, entry.first);
+                out.append(':');
+                value = &entry.second;
+            } else {
+                value = &container->elements()[next];
+            }
+            ++next;
+        }
+    }
     return out;
 }
 
@@ -177,7 +297,7 @@ QByteArray WorkspaceAdminJSON::encode(const WorkspaceAdminBody &body)
     return object(body).toJson();
 }
 
-void WorkspaceAdminJSON::write(QByteArray &out) const
+void WorkspaceAdminJSON::writeScalar(QByteArray &out) const
 {
     switch (kind()) {
     case Kind::Null:
@@ -195,45 +315,22 @@ void WorkspaceAdminJSON::write(QByteArray &out) const
     case Kind::String:
         writeString(out, std::get<QString>(m_payload));
         break;
-    case Kind::Array: {
-        out.append('[');
-        bool first = true;
-        for (const WorkspaceAdminJSON &element : elements()) {
-            if (!first)
-                out.append(',');
-            first = false;
-            element.write(out);
-        }
-        out.append(']');
+    case Kind::Array:
+    case Kind::Object:
         break;
-    }
-    case Kind::Object: {
-        out.append('{');
-        bool first = true;
-        for (const auto &[key, value] : entries()) {
-            if (!first)
-                out.append(',');
-            first = false;
-            writeString(out, key);
-            out.append(':');
-            value.write(out);
-        }
-        out.append('}');
-        break;
-    }
     }
 }
 
 const WorkspaceAdminJSON::Entries &WorkspaceAdminJSON::entries() const
 {
-    if (const auto *entries = std::get_if<std::shared_ptr<const Entries>>(&m_payload))
+    if (const auto *entries = std::get_if<std::shared_ptr<Entries>>(&m_payload); entries && *entries)
         return **entries;
     return noEntries;
 }
 
 const WorkspaceAdminJSON::Elements &WorkspaceAdminJSON::elements() const
 {
-    if (const auto *elements = std::get_if<std::shared_ptr<const Elements>>(&m_payload))
+    if (const auto *elements = std::get_if<std::shared_ptr<Elements>>(&m_payload); elements && *elements)
         return **elements;
     return noElements;
 }
@@ -333,6 +430,20 @@ QString WorkspaceAdminJSON::memberDisplayName() const
 
 bool WorkspaceAdminJSON::operator==(const WorkspaceAdminJSON &other) const
 {
+    // Pairs of values still to compare, in a list: nesting never recurses.
+    std::vector<std::pair<const WorkspaceAdminJSON *, const WorkspaceAdminJSON *>> pending{{this, &other}};
+    while (!pending.empty()) {
+        const auto [left, right] = pending.back();
+        pending.pop_back();
+        if (!left->equalsShallowly(*right, pending))
+            return false;
+    }
+    return true;
+}
+
+bool WorkspaceAdminJSON::equalsShallowly(
+    const WorkspaceAdminJSON &other, std::vector<std::pair<const WorkspaceAdminJSON *, const WorkspaceAdminJSON *>> &pending) const
+{
     if (m_payload.index() != other.m_payload.index())
         return false;
     switch (kind()) {
@@ -345,22 +456,31 @@ bool WorkspaceAdminJSON::operator==(const WorkspaceAdminJSON &other) const
     case Kind::String:
         return textsEquivalent(std::get<QString>(m_payload), std::get<QString>(other.m_payload));
     case Kind::Array: {
-        const auto &left = std::get<std::shared_ptr<const Elements>>(m_payload);
-        const auto &right = std::get<std::shared_ptr<const Elements>>(other.m_payload);
-        return left == right || *left == *right;
+        if (std::get<std::shared_ptr<Elements>>(m_payload) == std::get<std::shared_ptr<Elements>>(other.m_payload))
+            return true;
+        const Elements &left = elements();
+        const Elements &right = other.elements();
+        if (left.size() != right.size())
+            return false;
+        for (std::size_t index = 0; index < left.size(); ++index)
+            pending.emplace_back(&left[index], &right[index]);
+        return true;
     }
     case Kind::Object: {
-        const auto &left = std::get<std::shared_ptr<const Entries>>(m_payload);
-        const auto &right = std::get<std::shared_ptr<const Entries>>(other.m_payload);
-        if (left == right)
+        if (std::get<std::shared_ptr<Entries>>(m_payload) == std::get<std::shared_ptr<Entries>>(other.m_payload))
             return true;
-        if (left->size() != right->size())
+        const Entries &left = entries();
+        const Entries &right = other.entries();
+        if (left.size() != right.size())
             return false;
-        return std::all_of(left->begin(), left->end(), [&right](const Entry &entry) {
-            const auto found = std::find_if(right->begin(), right->end(),
+        for (const Entry &entry : left) {
+            const auto found = std::find_if(right.begin(), right.end(),
                                             [&entry](const Entry &candidate) { return candidate.first == entry.first; });
-            return found != right->end() && found->second == entry.second;
-        });
+            if (found == right.end())
+                return false;
+            pending.emplace_back(&entry.second, &found->second);
+        }
+        return true;
     }
     }
     return false;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <variant>
@@ -29,6 +30,12 @@ public:
     using Elements = std::vector<WorkspaceAdminJSON>;
 
     WorkspaceAdminJSON() = default;
+    WorkspaceAdminJSON(const WorkspaceAdminJSON &other) = default;
+    WorkspaceAdminJSON(WorkspaceAdminJSON &&other) noexcept : m_payload(std::exchange(other.m_payload, {})) {}
+    WorkspaceAdminJSON &operator=(WorkspaceAdminJSON other) noexcept;
+    /// Takes nested containers apart level by level: a value nested deeply never recurses.
+    ~WorkspaceAdminJSON();
+
     static WorkspaceAdminJSON null() { return {}; }
     static WorkspaceAdminJSON boolean(bool value);
     static WorkspaceAdminJSON number(double value);
@@ -36,7 +43,11 @@ public:
     static WorkspaceAdminJSON array(Elements elements);
     static WorkspaceAdminJSON object(const WorkspaceAdminBody &members);
 
-    /// Any JSON value of a reply; a body that is not JSON throws `JsonDecodingError`.
+    /// How deep a decoded value may nest: a reply nested deeper fails to decode.
+    static constexpr std::size_t deepestNesting = 1024;
+
+    /// Any JSON value of a reply; a body that is not JSON, or nested deeper than `deepestNesting`
+    /// levels, throws `JsonDecodingError`.
     static WorkspaceAdminJSON parse(const QByteArray &bytes);
     /// For the API client's generic request: the value exactly as sent, keys unconverted.
     static WorkspaceAdminJSON decode(const JsonValue &value);
@@ -81,11 +92,18 @@ public:
     bool operator!=(const WorkspaceAdminJSON &other) const { return !(*this == other); }
 
 private:
-    using Payload = std::variant<std::monostate, std::shared_ptr<const Entries>, std::shared_ptr<const Elements>,
-                                 QString, double, bool>;
+    // Containers are never changed once built; only the last owner takes them apart when they go.
+    using Payload = std::variant<std::monostate, std::shared_ptr<Entries>, std::shared_ptr<Elements>, QString, double,
+                                 bool>;
     explicit WorkspaceAdminJSON(Payload payload) : m_payload(std::move(payload)) {}
 
-    void write(QByteArray &out) const;
+    /// A container's payload when this value is its only owner.
+    bool ownsContainerAlone() const;
+    void writeScalar(QByteArray &out) const;
+    /// Equal kinds and scalars; for containers, equal sizes and keys, the pairs of children still to
+    /// compare added to `pending`.
+    bool equalsShallowly(const WorkspaceAdminJSON &other,
+                         std::vector<std::pair<const WorkspaceAdminJSON *, const WorkspaceAdminJSON *>> &pending) const;
 
     Payload m_payload;
 };

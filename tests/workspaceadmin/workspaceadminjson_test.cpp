@@ -1,6 +1,7 @@
 #include "workspaceadmin/workspaceadminjson.h"
 
 #include "core/error.h"
+#include "smallstack.h"
 
 #include <QEvent>
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace quendel;
 
@@ -173,4 +175,83 @@ TEST(WorkspaceAdminJSONTest, SortsEntriesByKeyInUnicodeScalarOrder)
     const auto object = WorkspaceAdminJSON::parse(QByteArray("{\"\xef\xbf\xbd\":1,\"\xf0\x9f\x98\x80\":2}"));
     EXPECT_EQ(object.lookup(QString::fromUcs4(U"\U0001F600")), number(2));
     EXPECT_EQ(object.lookup(QStringLiteral("\uFFFD")), number(1));
+}
+
+TEST(WorkspaceAdminJSONTest, KeepsByteOrderMarksInTextsAndKeys)
+{
+    const QChar mark(0xFEFF);
+    EXPECT_EQ(parse(R"("\uFEFF\uFEFF")"), WorkspaceAdminJSON::string(QString(2, mark)));
+    const WorkspaceAdminJSON item = parse(R"({"uuid":"a","\ufeffuuid":"b"})");
+    ASSERT_EQ(item.entries().size(), 2u);
+    EXPECT_NE(item.entries()[0].first, item.entries()[1].first);
+    EXPECT_EQ(item.lookup(QStringLiteral("uuid")), text("a"));
+    EXPECT_EQ(item.lookup(mark + QStringLiteral("uuid")), text("b"));
+    EXPECT_EQ(item.id(), QStringLiteral("a"));
+    EXPECT_EQ(WorkspaceAdminJSON::parse(item.toJson()), item);
+}
+
+namespace {
+
+QByteArray nested(const QByteArray &open, std::size_t levels, const QByteArray &inner, const QByteArray &close)
+{
+    return open.repeated(qsizetype(levels)) + inner + close.repeated(qsizetype(levels));
+}
+
+QString decodingOutcome(const QByteArray &json)
+{
+    try {
+        const WorkspaceAdminJSON value = WorkspaceAdminJSON::parse(json);
+        return value.toJson() == json && WorkspaceAdminJSON::parse(json) == value ? QStringLiteral("round trip")
+                                                                                  : QStringLiteral("changed");
+    } catch (const DecodingError &error) {
+        return error.detail();
+    }
+}
+
+} // namespace
+
+TEST(WorkspaceAdminJSONTest, AReplyNestedDeeperThanTheLimitFailsToDecode)
+{
+    const std::size_t limit = WorkspaceAdminJSON::deepestNesting;
+    const QString tooDeep = QStringLiteral("The given data was nested deeper than 1024 levels.");
+    const std::vector<std::pair<QByteArray, QString>> cases = {
+        {nested("[", 1'000'000, "", "]"), tooDeep},
+        {nested("{\"a\":", 1'000'000, "1", "}"), tooDeep},
+        {"{\"items\":[" + nested("{\"a\":", 1'000'000, "1", "}") + "]}", tooDeep},
+        {nested("[", limit + 1, "", "]"), tooDeep},
+        {nested("[", limit, "", "]"), QStringLiteral("round trip")},
+        {nested("{\"a\":[", limit / 2, "1", "]}"), QStringLiteral("round trip")},
+    };
+    std::vector<QString> outcomes;
+    test::runOnSmallStack([&] {
+        for (const auto &[json, outcome] : cases)
+            outcomes.push_back(decodingOutcome(json));
+    });
+    ASSERT_EQ(outcomes.size(), cases.size());
+    for (std::size_t index = 0; index < cases.size(); ++index)
+        EXPECT_EQ(outcomes[index], cases[index].second) << cases[index].first.left(40).constData();
+}
+
+TEST(WorkspaceAdminJSONTest, AValueBuiltAMillionLevelsDeepIsWrittenComparedAndDestroyedWithoutRecursion)
+{
+    const auto build = [](double leaf) {
+        WorkspaceAdminJSON value = number(leaf);
+        for (int level = 0; level < 500'000; ++level) {
+            value = WorkspaceAdminJSON::array({value});
+            value = WorkspaceAdminJSON::object({{QStringLiteral("a"), value}});
+        }
+        return value;
+    };
+    bool equal = false;
+    bool unequal = true;
+    QByteArray json;
+    test::runOnSmallStack([&] {
+        const WorkspaceAdminJSON one = build(1);
+        equal = one == build(1);
+        unequal = one == build(2);
+        json = one.toJson();
+    });
+    EXPECT_TRUE(equal);
+    EXPECT_FALSE(unequal);
+    EXPECT_EQ(json, nested("{\"a\":[", 500'000, "1", "]}"));
 }

@@ -13,6 +13,9 @@ namespace {
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
+// As deep as the parser's own limit for the values it reads: deeper values are left to the document readers.
+constexpr std::size_t jsonCursorDepthLimit = simdjson::DEFAULT_MAX_DEPTH;
+
 bool hasUnderscore(std::string_view text)
 {
     return text.find('_') != std::string_view::npos;
@@ -63,24 +66,10 @@ JsonScalar readNumber(ondemand::value &value)
     return JsonScalar::ofDouble(got(value.get_double()));
 }
 
-// Reads a value that nothing asked for, so that the reply is JSON throughout, as the document readers
-// require: keys and strings unescaped, numbers and literals checked.
-void passOver(ondemand::value &value)
+// Reads a scalar that nothing asked for: strings unescaped, numbers and literals checked.
+void passOverScalar(ondemand::value &value, ondemand::json_type type)
 {
-    switch (got(value.type())) {
-    case ondemand::json_type::object:
-        for (auto member : got(value.get_object())) {
-            ondemand::field field = got(std::move(member));
-            got(field.unescaped_key());
-            passOver(field.value());
-        }
-        return;
-    case ondemand::json_type::array:
-        for (auto element : got(value.get_array())) {
-            ondemand::value item = got(std::move(element));
-            passOver(item);
-        }
-        return;
+    switch (type) {
     case ondemand::json_type::string:
         got(value.get_string());
         return;
@@ -94,6 +83,76 @@ void passOver(ondemand::value &value)
         if (!got(value.is_null()))
             giveUpCursorReading();
         return;
+    case ondemand::json_type::object:
+    case ondemand::json_type::array:
+        break;
+    }
+    giveUpCursorReading();
+}
+
+// Reads a value that nothing asked for, so that the reply is JSON throughout, as the document readers
+// require. One open container per level, kept in a list: nesting never drives recursion. A value nested
+// deeper than the parser's depth limit gives up, and the document readers judge the reply.
+void passOver(ondemand::value &value)
+{
+    ondemand::json_type type = got(value.type());
+    if (type != ondemand::json_type::object && type != ondemand::json_type::array) {
+        passOverScalar(value, type);
+        return;
+    }
+    struct Level {
+        bool isObject = false;
+        bool started = false;
+        ondemand::object_iterator field;
+        ondemand::object_iterator fieldsEnd;
+        ondemand::array_iterator element;
+        ondemand::array_iterator elementsEnd;
+    };
+    std::vector<Level> levels;
+    ondemand::value current = value;
+    for (;;) {
+        if (type == ondemand::json_type::object) {
+            if (levels.size() >= jsonCursorDepthLimit)
+                giveUpCursorReading();
+            ondemand::object object = got(current.get_object());
+            levels.push_back({true, false, got(object.begin()), got(object.end()), {}, {}});
+        } else if (type == ondemand::json_type::array) {
+            if (levels.size() >= jsonCursorDepthLimit)
+                giveUpCursorReading();
+            ondemand::array array = got(current.get_array());
+            levels.push_back({false, false, {}, {}, got(array.begin()), got(array.end())});
+        } else {
+            passOverScalar(current, type);
+        }
+        // On to the next value not read yet: the next member or element of the innermost open container.
+        for (;;) {
+            if (levels.empty())
+                return;
+            Level &level = levels.back();
+            if (level.isObject) {
+                if (level.started)
+                    ++level.field;
+                level.started = true;
+                if (!(level.field != level.fieldsEnd)) {
+                    levels.pop_back();
+                    continue;
+                }
+                ondemand::field field = got(*level.field);
+                got(field.unescaped_key());
+                current = field.value();
+            } else {
+                if (level.started)
+                    ++level.element;
+                level.started = true;
+                if (!(level.element != level.elementsEnd)) {
+                    levels.pop_back();
+                    continue;
+                }
+                current = got(*level.element);
+            }
+            break;
+        }
+        type = got(current.type());
     }
 }
 
@@ -318,7 +377,9 @@ void JsonCursorValue::keepIn(JsonKeptMembers &kept)
         json = got(got(value.get_object()).raw_json());
         break;
     default:
+        // Read as well, so that the parser moves past it and judges what follows.
         json = trimmedJson(value.raw_json_token());
+        passOver(value);
         break;
     }
     kept.add(m_state.wireKey, json);

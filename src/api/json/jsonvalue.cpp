@@ -215,7 +215,16 @@ QString jsonTypeDescription(JsonNode value)
 
 QString qStringFromJsonText(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    // `QString::fromUtf8` drops a leading byte-order mark, which in a JSON string is a character like any other.
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (!text.starts_with(byteOrderMark)) [[likely]]
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    qsizetype marks = 0;
+    while (text.starts_with(byteOrderMark)) {
+        text.remove_prefix(byteOrderMark.size());
+        ++marks;
+    }
+    return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 QString codingPathText(const CodingPathNode *node)

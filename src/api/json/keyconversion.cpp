@@ -1,5 +1,7 @@
 #include "api/json/keyconversion.h"
 
+#include "api/json/jsonvalue.h"
+
 #include <QStringList>
 
 namespace quendel {
@@ -98,7 +100,7 @@ QString convertFromSnakeCase(const QString &wireKey)
 std::string convertFromSnakeCase(std::string_view wireKey)
 {
     if (!isAscii(wireKey))
-        return convertFromSnakeCase(QString::fromUtf8(wireKey.data(), qsizetype(wireKey.size()))).toStdString();
+        return convertFromSnakeCase(qStringFromJsonText(wireKey)).toStdString();
 
     const KeyCore core = coreOf(wireKey);
     const std::string_view middle = wireKey.substr(core.begin, core.end - core.begin);

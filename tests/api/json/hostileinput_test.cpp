@@ -162,6 +162,24 @@ TEST(HostileInput, HugeStringsKeepEveryCharacter)
     EXPECT_EQ(read.right(8), QStringLiteral("é€😀 ab\n"));
 }
 
+TEST(HostileInput, ByteOrderMarksAreCharactersOfTheText)
+{
+    // Escaped and sent as bytes, leading, doubled and inside, in values and in keys.
+    const auto document = parseJson("[\"\\uFEFF\\uFEFF\", \"\\ufeffa\", \"a\\uFEFF\", \"\xEF\xBB\xBF\xEF\xBB\xBF" "b\","
+                                    " {\"\\ufeffcreated_at\": 1, \"\xEF\xBB\xBFid\": 2}]");
+    const JsonArray array(JsonValue{document});
+    const QChar mark(0xFEFF);
+    EXPECT_EQ(array.at(0).requiredString(), QString(2, mark));
+    EXPECT_EQ(array.at(1).requiredString(), mark + QStringLiteral("a"));
+    EXPECT_EQ(array.at(2).requiredString(), QStringLiteral("a") + mark);
+    EXPECT_EQ(array.at(3).requiredString(), QString(2, mark) + QStringLiteral("b"));
+    const JsonObject object = array.at(4).requiredObject();
+    EXPECT_FALSE(object.contains("createdAt"));
+    EXPECT_FALSE(object.contains("id"));
+    const JsonObject exact = JsonArray(JsonValue(document, KeyDecoding::Exact)).at(4).requiredObject();
+    EXPECT_EQ(exact.optionalInt("\xEF\xBB\xBF" "created_at"), 1);
+}
+
 TEST(HostileInput, SnakeCaseMatchingWithDuplicatesAndLookAlikes)
 {
     const auto document = parseJson(R"({"created_at": 1, "createdAt": 2, "created__at": 3, "created_at": 4,

@@ -38,6 +38,7 @@ TEST(JsonCursor, FillsKeysAsTheDocumentDoes)
         {R"("file_id")", "fileId"},           {R"("id")", "id"},                 {R"("i\u0064")", "id"},
         {R"("created\u005fat")", "createdAt"}, {R"("createdat")", "createdAt"},  {R"("a_b_")", "aB_"},
         {R"("ünïcode_key")", "ünïcodeKey"},   {R"("")", ""},
+        {R"("\ufeffcreated_at")", "createdAt"}, {"\"\xEF\xBB\xBF" "created_at\"", "createdAt"}, {R"("\ufeffid")", "id"},
     };
     for (const Case &testCase : cases) {
         for (const KeyDecoding keyDecoding : {KeyDecoding::FromSnakeCase, KeyDecoding::Exact})

@@ -4,6 +4,8 @@
 #include "api/json/json.h"
 #include "api/models/transcriptdetailresponse.h"
 
+#include "smallstack.h"
+
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -135,12 +137,34 @@ TEST(TranscriptDetailUnderCursor, FailsWithTheDocumentsErrors)
         R"({"transcript": {"id": 1}, "extra": "\x"})",
         R"({"transcript": {"id": 1}} x)",
         R"({"transcript": {"id": 1}}})",
+        // Not JSON where the cursor keeps a member for the document, passes one over or reads one.
+        R"({"transcript":{"id":"7","role":"x":}}})",
+        R"({"transcript":{"id":"7","chat":"x":}}})",
+        R"({"transcript":{"id":"7","chat":null:}}})",
+        R"({"transcript":{"id":"7","role":"x":"y"}})",
+        R"({"transcript":{"id":"7","chat":5:6}})",
+        R"({"collection":null:1,"transcript":{"id":1}})",
+        R"({"transcript":{"id":"7","headline":"x":}}})",
+        R"({"transcript":{"id":"7","chat":[1:2]}})",
+        R"({"transcript":{"id":"7","extra":[1:2]}})",
+        R"({"transcript":{"id":1,,"x":2}})",
+        R"({"transcript":{"id" 1}})",
+        // Surplus or missing braces, trailing garbage, cut short.
+        R"({"transcript":{"id":1,"extra":{}}}}})",
+        R"({"transcript":{"id":1,"chat":[]}}]})",
+        R"({"transcript":{"id":1}},)",
+        R"({"transcript":{"id":1}} {})",
+        R"({"transcript":{"id":1}}garbage)",
+        R"({"transcript":{"id":1,"chat":[)",
+        R"({"transcript":{"id":1,"extra":{"a":[}})",
+        R"({"transcript":{"id":1})",
     };
     for (const char *json : failingReplies) {
         SCOPED_TRACE(json);
         const QByteArray bytes(json);
         const std::string expected = failureOf([&] { decodedThroughDocument(bytes); });
         EXPECT_NE(expected, "<decoded>");
+        EXPECT_FALSE(decodedUnderCursor(bytes).has_value());
         EXPECT_EQ(failureOf([&] { decodeJson<TranscriptDetailResponse>(bytes); }), expected);
     }
 }
@@ -153,6 +177,46 @@ TEST(TranscriptDetailUnderCursor, TruncatedRepliesFailAsTheDocumentDoes)
         SCOPED_TRACE(cut.toStdString());
         const std::string expected = failureOf([&] { decodedThroughDocument(cut); });
         EXPECT_EQ(failureOf([&] { decodeJson<TranscriptDetailResponse>(cut); }), expected);
+    }
+}
+
+QByteArray nested(const QByteArray &open, int levels, const QByteArray &inner, const QByteArray &close)
+{
+    return open.repeated(levels) + inner + close.repeated(levels);
+}
+
+// A member nested a million levels deep, in every place the cursor reads, keeps or passes over one: the
+// outcome is the document's (its record or its error), and nothing recurses per level.
+TEST(TranscriptDetailUnderCursor, AMemberNestedAMillionLevelsEndsAsTheDocumentDoes)
+{
+    const QByteArray arrays = nested("[", 1'000'000, "", "]");
+    const QByteArray objects = nested("{\"a\":", 1'000'000, "1", "}");
+    struct Case {
+        QByteArray json;
+        std::string outcome;
+    };
+    const std::vector<Case> cases = {
+        {R"({"transcript":{"id":1,"extra":)" + arrays + "}}", "<decoded>"},
+        {R"({"transcript":{"id":1,"extra":)" + objects + "}}", "<decoded>"},
+        {R"({"transcript":{"id":1,"utterances":)" + arrays + "}}", "<decoded>"},
+        {R"({"transcript":{"id":1,"chat":)" + arrays + "}}", "transcript.chat[0] | Expected an object but found an array"},
+        {R"({"transcript":{"id":)" + objects + "}}", "transcript.id | Expected String or numeric value"},
+        {R"({"transcript":{"id":1},"collection":)" + arrays + "}", "collection | Expected an object but found an array"},
+        {R"({"transcript":{"id":1,"extra":)" + arrays.chopped(1) + "}}", " | The given data was not valid JSON."},
+    };
+    std::vector<std::string> documentOutcomes;
+    std::vector<std::string> outcomes;
+    test::runOnSmallStack([&] {
+        for (const Case &testCase : cases) {
+            documentOutcomes.push_back(failureOf([&] { decodedThroughDocument(testCase.json); }));
+            outcomes.push_back(failureOf([&] { decodeJson<TranscriptDetailResponse>(testCase.json); }));
+        }
+    });
+    ASSERT_EQ(outcomes.size(), cases.size());
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        SCOPED_TRACE(cases[index].json.left(60).toStdString());
+        EXPECT_EQ(documentOutcomes[index], cases[index].outcome);
+        EXPECT_EQ(outcomes[index], cases[index].outcome);
     }
 }
 
