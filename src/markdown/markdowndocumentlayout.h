@@ -20,7 +20,8 @@ public:
 
     /// In the current theme's fonts and colours.
     explicit MarkdownDocumentLayout(MarkdownStyle style);
-    MarkdownDocumentLayout(MarkdownStyle style, RunStyles runStyles);
+    /// `quoteDepth` is how many quotes hold this text (0 for a whole text).
+    MarkdownDocumentLayout(MarkdownStyle style, RunStyles runStyles, int quoteDepth = 0);
     MarkdownDocumentLayout(const MarkdownDocumentLayout &) = delete;
     MarkdownDocumentLayout &operator=(const MarkdownDocumentLayout &) = delete;
 
@@ -74,12 +75,13 @@ public:
 private:
     /// Parses `text` against `parser`'s last text and makes its long changed blocks ready.
     static PreparedMarkdown prepare(IncrementalBlockParser parser, const QString &text, const MarkdownStyle &style,
-                                    const RunStyles &runStyles);
+                                    const RunStyles &runStyles, int quoteDepth);
     /// Forgets where blocks from `index` on were placed.
     void unplaceFrom(qsizetype index);
 
     MarkdownStyle m_style;
     RunStyles m_runStyles;
+    int m_quoteDepth;
     IncrementalBlockParser m_parser;
     std::vector<std::unique_ptr<MarkdownBlockLayout>> m_blocks;
     QList<qreal> m_tops;
