@@ -110,21 +110,29 @@ struct Series {
     std::vector<std::vector<double>> cpu;
 };
 
-/// Every size once per round, the size that starts moving along each round.
+/// Every size once per round, the size that starts moving along each round. Work that takes under 20 ms at
+/// the smallest size is repeated in each measure so that the clock's grain and a stray interruption weigh little.
 Series timeInTurns(const std::function<void(qsizetype)> &work)
 {
+    qint64 unused = 0;
+    work(sizes[0]); // warmed up: fonts, formats and allocations made once
+    const double once = bench::measure([&] {
+        work(sizes[0]);
+        return qint64(0);
+    }, unused).wall;
+    const int repeats = once >= 20 ? 1 : int(std::ceil(20 / std::max(once, 0.01)));
     const std::size_t count = std::size(sizes);
     Series series{std::vector<std::vector<double>>(count), std::vector<std::vector<double>>(count)};
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t turn = 0; turn < count; ++turn) {
             const std::size_t index = (turn + std::size_t(round)) % count;
-            qint64 unused = 0;
             const bench::Measured measured = bench::measure([&] {
-                work(sizes[index]);
+                for (int repeat = 0; repeat < repeats; ++repeat)
+                    work(sizes[index]);
                 return qint64(0);
             }, unused);
-            series.wall[index].push_back(measured.wall);
-            series.cpu[index].push_back(measured.cpu);
+            series.wall[index].push_back(measured.wall / repeats);
+            series.cpu[index].push_back(measured.cpu / repeats);
         }
     }
     return series;

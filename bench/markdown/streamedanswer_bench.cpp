@@ -307,21 +307,21 @@ std::vector<double> tickCosts(bool ask, const QString &answer, qsizetype from)
     layOutWhole();
     std::vector<double> costs;
     for (int tick = 1; tick <= 5; ++tick) {
-        const qsizetype length = std::min(from + tick * pieceBytes, answer.size());
+        const QString received = answer.left(std::min(from + tick * pieceBytes, answer.size()));
         if (ask) {
             // A piece arrives, and the reveal steps through it a tick at a time; the middle tick is timed.
-            surface->show(answer.left(length), true);
+            surface->show(received, true);
             for (int step = 0; step < 8; ++step) {
                 clock.advance(std::chrono::milliseconds(16));
                 const double before = threadCpuMs();
-                surface->tick(answer.left(length), canvas);
+                surface->tick(received, canvas);
                 if (step == 4)
                     costs.push_back(threadCpuMs() - before);
                 QCoreApplication::processEvents();
             }
         } else {
             const double before = threadCpuMs();
-            surface->tick(answer.left(length), canvas);
+            surface->tick(received, canvas);
             costs.push_back(threadCpuMs() - before);
         }
         layOutWhole();

@@ -93,6 +93,7 @@ void MarkdownDocumentLayout::unplaceFrom(qsizetype index)
     if (index >= m_tops.size())
         return;
     ++m_generation;
+    m_runsKept = std::min(m_runsKept, m_firstRuns.at(index));
     m_content.runs.resize(m_firstRuns.at(index));
     m_content.regions.resize(m_firstRegions.at(index));
     m_tops.resize(index);
@@ -163,6 +164,8 @@ qreal MarkdownDocumentLayout::estimatedHeight() const
     const qreal spacing = markdownmetrics::blockSpacing;
     return std::ceil((m_height + spacing) * qreal(allCharacters) / qreal(placedCharacters) - spacing);
 }
+
+qsizetype MarkdownDocumentLayout::takeRunsKept() { return std::exchange(m_runsKept, m_content.runs.size()); }
 
 std::pair<qsizetype, qsizetype> MarkdownDocumentLayout::runsOfBlock(qsizetype index) const
 {

@@ -57,6 +57,9 @@ public:
     qreal blockTop(qsizetype index) const { return m_tops.at(index); }
     /// Changes whenever runs or regions were placed anew.
     quint64 generation() const { return m_generation; }
+    /// How many leading runs of `content` stayed as they were since the last call (all of them afterwards): what
+    /// was worked out per run need be worked out again only for the rest.
+    qsizetype takeRunsKept();
     /// How many blocks were laid out since the text or the width last changed.
     qsizetype laidOutBlockCount() const { return m_laidOutBlocks; }
 
@@ -91,6 +94,7 @@ private:
     qsizetype m_laidOutBlocks = 0;
     quint64 m_generation = 1;
     PlacedContent m_content;
+    qsizetype m_runsKept = 0;
     QList<qsizetype> m_firstRuns;
     QList<qsizetype> m_firstRegions;
 };

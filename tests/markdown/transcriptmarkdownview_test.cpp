@@ -186,6 +186,15 @@ TEST(TranscriptMarkdownView, CitationNumbersTurnMarkersIntoPillsInEveryTextRun)
     EXPECT_EQ(shown.layout(shown.run(4)).content().text, QStringLiteral("code [1]"));
     // The quote's pill sits inside the quote card.
     EXPECT_TRUE(shown.view.blockRect(2).contains(shown.view.pillRect(2)));
+
+    // Pills stay numbered in reading order as the text grows and as its middle changes.
+    shown.view.setText(QStringLiteral("# Head [1]\n\n- item [2]\n\nmore [1] [2]\n\nend [2]"));
+    EXPECT_EQ(shown.view.pillCount(), 5);
+    EXPECT_TRUE(shown.view.blockRect(3).contains(shown.view.pillRect(4)));
+    shown.view.setText(QStringLiteral("# Head\n\n- item [2]\n\nmore [1] [2]\n\nend [2]"));
+    EXPECT_EQ(shown.view.pillCount(), 4);
+    EXPECT_TRUE(shown.view.blockRect(1).contains(shown.view.pillRect(0)));
+    EXPECT_TRUE(shown.view.blockRect(3).contains(shown.view.pillRect(3)));
 }
 
 TEST(TranscriptMarkdownView, AssistiveTechnologySeesEachBlockWithItsRole)
