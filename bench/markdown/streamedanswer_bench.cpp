@@ -35,6 +35,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace quendel;
@@ -225,9 +226,25 @@ private:
     FollowingList window;
 };
 
+/// Times the main thread gave up the processor: by waiting (a lock, a page read, the worker) or because the
+/// scheduler ran another thread in its place (a loaded machine).
+struct Switches {
+    long waited = 0;
+    long preempted = 0;
+};
+
+Switches threadSwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_nvcsw, usage.ru_nivcsw};
+}
+
 struct Turns {
     double longestCpu = 0;
     double longestWall = 0;
+    double longestWallCpu = 0; // the processor time within the longest turn on the clock
+    Switches longestWallSwitches; // and how often the thread gave up the processor in it
     double laidOutAfterEndMs = -1; // -1: not within 20 s
 };
 
@@ -242,12 +259,20 @@ Turns streamInEventLoop(StreamedSurface &surface, const QString &answer)
     QTimer watch;
     watch.setTimerType(Qt::PreciseTimer);
     watch.setInterval(1);
+    Switches lastSwitches = threadSwitches();
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        turns.longestWall = std::max(turns.longestWall, double(sinceTurn.nsecsElapsed()) / 1e6);
+        const double wall = double(sinceTurn.nsecsElapsed()) / 1e6;
         sinceTurn.restart();
         const double cpu = threadCpuMs();
+        const Switches switches = threadSwitches();
+        if (wall > turns.longestWall) {
+            turns.longestWall = wall;
+            turns.longestWallCpu = cpu - lastCpu;
+            turns.longestWallSwitches = {switches.waited - lastSwitches.waited, switches.preempted - lastSwitches.preempted};
+        }
         turns.longestCpu = std::max(turns.longestCpu, cpu - lastCpu);
         lastCpu = cpu;
+        lastSwitches = switches;
     });
     qsizetype sent = 0;
     QEventLoop loop;
@@ -279,7 +304,8 @@ Turns streamInEventLoop(StreamedSurface &surface, const QString &answer)
     return turns;
 }
 
-/// The cost of five ticks from `from` on, shown whole first: the pieces that follow it arrive between ticks.
+/// The cost of ticks from `from` on, shown whole first, as five pieces arrive: one tick per piece for the chat,
+/// eight reveal steps through each piece for the Ask answer.
 /// The slices a tick leaves for later turns run untimed between ticks, as the event loop runs them.
 std::vector<double> tickCosts(bool ask, const QString &answer, qsizetype from)
 {
@@ -309,14 +335,13 @@ std::vector<double> tickCosts(bool ask, const QString &answer, qsizetype from)
     for (int tick = 1; tick <= 5; ++tick) {
         const QString received = answer.left(std::min(from + tick * pieceBytes, answer.size()));
         if (ask) {
-            // A piece arrives, and the reveal steps through it a tick at a time; the middle tick is timed.
+            // A piece arrives, and the reveal steps through it a tick at a time: eight ticks are timed.
             surface->show(received, true);
             for (int step = 0; step < 8; ++step) {
                 clock.advance(std::chrono::milliseconds(16));
                 const double before = threadCpuMs();
                 surface->tick(received, canvas);
-                if (step == 4)
-                    costs.push_back(threadCpuMs() - before);
+                costs.push_back(threadCpuMs() - before);
                 QCoreApplication::processEvents();
             }
         } else {
@@ -395,6 +420,10 @@ int main(int argc, char **argv)
             const Turns turns = streamInEventLoop(*surface, answer.text);
             cpu.push_back(turns.longestCpu);
             wall.push_back(turns.longestWall);
+            std::printf("  round %d: longest turn on the clock %.1f ms, of it %.1f ms of processor time; the thread "
+                        "waited %ld times and was preempted %ld times in it\n",
+                        round + 1, turns.longestWall, turns.longestWallCpu, turns.longestWallSwitches.waited,
+                        turns.longestWallSwitches.preempted);
             if (turns.laidOutAfterEndMs < 0)
                 ++late;
             else

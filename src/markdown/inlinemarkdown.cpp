@@ -523,7 +523,7 @@ AttributedText fullMarkdownAttributedText(const QString &text)
             lines.append(block.marker.at(0).isDigit() ? block.marker + u' ' + inlinePlain(block.text) : inlinePlain(block.text));
             break;
         case MarkdownBlock::Kind::Quote:
-            // The text is the first level: quotes nest one level fewer below it.
+            // Read in turn as deep as the views nest quotes (each level holds one quote more).
             if (qsizetype(levels.size()) < deepestQuote)
                 levels.push_back({parseBlocks(block.text)});
             else
