@@ -152,6 +152,24 @@ public:
 
     AttributedText parse()
     {
+        scan();
+        return assemble();
+    }
+
+    /// The characters the runs would hold, without making the runs.
+    QString plainText()
+    {
+        scan();
+        QString plain;
+        plain.reserve(m_text.size());
+        for (const Piece &piece : m_pieces)
+            plain += QStringView(m_text).mid(piece.from, piece.length);
+        return plain;
+    }
+
+private:
+    void scan()
+    {
         const QStringView text(m_text);
         m_pieces.reserve(size_t(text.size() / 2 + 1));
         qsizetype i = 0;
@@ -177,10 +195,8 @@ public:
                 ++i;
             }
         }
-        return assemble();
     }
 
-private:
     // A stretch of the source text; a consumed marker is a piece of length 0.
     struct Piece {
         qsizetype from;
@@ -498,7 +514,8 @@ AttributedText inlineAttributedText(const QString &text, bool allowsLinks)
 
 AttributedText fullMarkdownAttributedText(const QString &text)
 {
-    const auto inlinePlain = [](const QString &markdown) { return inlineAttributedText(markdown, false).plainText(); };
+    // Only the characters are read: a run per stretch of emphasis or code would cost memory to no purpose.
+    const auto inlinePlain = [](const QString &markdown) { return InlineParser(markdown).plainText(); };
     QStringList lines;
     // The blocks of the text and of each quote being read, innermost last: quotes are read in turn
     // from this list, not by recursion, and those deeper than the views draw are read as written.
