@@ -29,8 +29,7 @@ public:
 
 private:
     QString m_text;
-    QList<qsizetype> m_ends; // where each character ends in m_text
-    QStringList m_normalized; // NFC forms: canonically equivalent characters compare equal
+    QList<qsizetype> m_ends; // where each character ends in m_text; grows with the text, amortised
     qint64 m_visibleCount = 0;
     double m_credit = 0;
 };

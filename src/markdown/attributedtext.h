@@ -42,10 +42,6 @@ public:
 
     /// Adds a run at the end, merged into the last one when their attributes are equal.
     void append(const InlineRun &run);
-    /// The parts of the runs that lie in [from, from + length).
-    QList<InlineRun> runsIn(qsizetype from, qsizetype length) const;
-    /// Links [from, from + length) to `link`, splitting runs at the edges.
-    void setLink(qsizetype from, qsizetype length, const QString &link);
 
     bool operator==(const AttributedText &) const = default;
 

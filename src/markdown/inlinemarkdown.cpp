@@ -1,7 +1,7 @@
 #include "markdown/inlinemarkdown.h"
 
-#include <QRegularExpression>
-#include <QTextDocument>
+#include "markdown/markdownblock.h"
+
 #include <QUrl>
 
 #include <array>
@@ -39,17 +39,62 @@ QString unescape(QStringView text)
     return out;
 }
 
-const QRegularExpression &uriAutolinkPattern()
+bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool isAsciiAlphanumeric(QChar c) { return isAsciiLetter(c) || (c >= u'0' && c <= u'9'); }
+bool isAsciiSpace(QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+qsizetype runWhere(QStringView text, qsizetype from, bool (*belongs)(QChar))
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(\G<([A-Za-z][A-Za-z0-9+.\-]{1,31}:[^\s<>]*)>)"));
-    return pattern;
+    qsizetype end = from;
+    while (end < text.size() && belongs(text.at(end)))
+        ++end;
+    return end - from;
 }
 
-const QRegularExpression &emailAutolinkPattern()
+/// An autolink starting with the "<" at `at`: its address and the index after its ">".
+struct Autolink {
+    qsizetype addressStart = 0;
+    qsizetype addressEnd = 0;
+    bool isEmail = false;
+};
+
+// Scanned by hand, each "<" reading no further than the next "<": autolinks are tried at every "<",
+// and a matcher called there checks the whole text each time.
+std::optional<Autolink> autolinkAt(QStringView text, qsizetype at)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(\G<([A-Za-z0-9.!#$%&'*+/=?^_`{|}~\-]+@[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?)*)>)"));
-    return pattern;
+    const qsizetype start = at + 1;
+    // "<scheme:address>", a scheme of 2 to 32 characters and an address without white space or angle brackets.
+    if (start < text.size() && isAsciiLetter(text.at(start))) {
+        const qsizetype scheme = 1 + runWhere(text, start + 1, [](QChar c) {
+            return isAsciiAlphanumeric(c) || c == u'+' || c == u'.' || c == u'-';
+        });
+        const qsizetype colon = start + scheme;
+        if (scheme >= 2 && scheme <= 32 && colon < text.size() && text.at(colon) == u':') {
+            const qsizetype end = colon + 1 + runWhere(text, colon + 1, [](QChar c) {
+                return !isAsciiSpace(c) && c != u'<' && c != u'>';
+            });
+            if (end < text.size() && text.at(end) == u'>')
+                return Autolink{start, end, false};
+        }
+    }
+    // "<local@domain>": labels of 1 to 63 letters, digits and hyphens, starting and ending with a letter or digit.
+    const qsizetype local = runWhere(text, start, [](QChar c) {
+        return isAsciiAlphanumeric(c) || QStringView(u".!#$%&'*+/=?^_`{|}~-").contains(c);
+    });
+    qsizetype k = start + local;
+    if (local == 0 || k >= text.size() || text.at(k) != u'@')
+        return std::nullopt;
+    for (++k;;) {
+        const qsizetype label = runWhere(text, k, [](QChar c) { return isAsciiAlphanumeric(c) || c == u'-'; });
+        if (label == 0 || label > 63 || !isAsciiAlphanumeric(text.at(k)) || !isAsciiAlphanumeric(text.at(k + label - 1)))
+            return std::nullopt;
+        k += label;
+        if (k < text.size() && text.at(k) == u'>')
+            return Autolink{start, k, true};
+        if (k >= text.size() || text.at(k) != u'.')
+            return std::nullopt;
+        ++k;
+    }
 }
 
 // Every maximal run of backquotes, so that finding the closer of a code span never scans the
@@ -107,6 +152,24 @@ public:
 
     AttributedText parse()
     {
+        scan();
+        return assemble();
+    }
+
+    /// The characters the runs would hold, without making the runs.
+    QString plainText()
+    {
+        scan();
+        QString plain;
+        plain.reserve(m_text.size());
+        for (const Piece &piece : m_pieces)
+            plain += QStringView(m_text).mid(piece.from, piece.length);
+        return plain;
+    }
+
+private:
+    void scan()
+    {
         const QStringView text(m_text);
         m_pieces.reserve(size_t(text.size() / 2 + 1));
         qsizetype i = 0;
@@ -132,10 +195,8 @@ public:
                 ++i;
             }
         }
-        return assemble();
     }
 
-private:
     // A stretch of the source text; a consumed marker is a piece of length 0.
     struct Piece {
         qsizetype from;
@@ -197,18 +258,16 @@ private:
 
     qsizetype parseAutolink(qsizetype i)
     {
-        for (const QRegularExpression *pattern : {&uriAutolinkPattern(), &emailAutolinkPattern()}) {
-            const auto match = pattern->match(m_text, i);
-            if (!match.hasMatch())
-                continue;
-            const QString address = match.captured(1);
-            const bool isEmail = pattern == &emailAutolinkPattern();
-            m_links.append(isEmail ? QStringLiteral("mailto:") + address : address);
-            m_pieces[addPiece(match.capturedStart(1), match.capturedLength(1))].link = int(m_links.size()) - 1;
-            return i + match.capturedLength();
+        const std::optional<Autolink> autolink = autolinkAt(m_text, i);
+        if (!autolink) {
+            appendText(i, 1);
+            return i + 1;
         }
-        appendText(i, 1);
-        return i + 1;
+        const qsizetype length = autolink->addressEnd - autolink->addressStart;
+        const QString address = m_text.mid(autolink->addressStart, length);
+        m_links.append(autolink->isEmail ? QStringLiteral("mailto:") + address : address);
+        m_pieces[addPiece(autolink->addressStart, length)].link = int(m_links.size()) - 1;
+        return autolink->addressEnd + 1;
     }
 
     qsizetype parseCloseBracket(qsizetype i)
@@ -455,9 +514,51 @@ AttributedText inlineAttributedText(const QString &text, bool allowsLinks)
 
 AttributedText fullMarkdownAttributedText(const QString &text)
 {
-    QTextDocument document;
-    document.setMarkdown(text);
-    return AttributedText(document.toPlainText());
+    // Only the characters are read: a run per stretch of emphasis or code would cost memory to no purpose.
+    const auto inlinePlain = [](const QString &markdown) { return InlineParser(markdown).plainText(); };
+    QStringList lines;
+    // The blocks of the text and of each quote being read, innermost last: quotes are read in turn
+    // from this list, not by recursion, and those deeper than the views draw are read as written.
+    struct Level {
+        QList<MarkdownBlock> blocks;
+        qsizetype next = 0;
+    };
+    std::vector<Level> levels;
+    levels.push_back({parseBlocks(text)});
+    while (!levels.empty()) {
+        Level &level = levels.back();
+        if (level.next == level.blocks.size()) {
+            levels.pop_back();
+            continue;
+        }
+        const MarkdownBlock block = level.blocks.at(level.next++);
+        switch (block.kind) {
+        case MarkdownBlock::Kind::Text:
+        case MarkdownBlock::Kind::Heading: lines.append(inlinePlain(block.text)); break;
+        case MarkdownBlock::Kind::ListItem:
+            // A number says where an item stands; a bullet says nothing worth hearing.
+            lines.append(block.marker.at(0).isDigit() ? block.marker + u' ' + inlinePlain(block.text) : inlinePlain(block.text));
+            break;
+        case MarkdownBlock::Kind::Quote:
+            // Read in turn as deep as the views nest quotes (each level holds one quote more).
+            if (qsizetype(levels.size()) < deepestQuote)
+                levels.push_back({parseBlocks(block.text)});
+            else
+                lines.append(inlinePlain(block.text));
+            break;
+        case MarkdownBlock::Kind::Code: lines.append(block.text); break;
+        case MarkdownBlock::Kind::Table:
+            for (const QStringList &row : QList<QStringList>{block.table.headers} + block.table.rows) {
+                QStringList cells;
+                for (const QString &cell : row)
+                    cells.append(inlinePlain(cell));
+                lines.append(cells.join(u'\t'));
+            }
+            break;
+        case MarkdownBlock::Kind::Divider: break;
+        }
+    }
+    return AttributedText(lines.join(u'\n'));
 }
 
 } // namespace quendel::markdown

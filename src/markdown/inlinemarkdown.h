@@ -13,7 +13,8 @@ namespace quendel::markdown {
 AttributedText inlineAttributedText(const QString &text, bool allowsLinks);
 
 /// Block and inline Markdown read as a whole document, as plain text: what an answer says to
-/// assistive technology. Links are not filtered (there are none in plain text).
+/// assistive technology. Blocks are read as the views draw them, one per line (table cells apart by
+/// tabs), in time linear in the text; tags and everything else the views show as text are kept.
 AttributedText fullMarkdownAttributedText(const QString &text);
 
 /// Whether a link with this address may stay a link in rendered text.

@@ -117,10 +117,23 @@ const QRegularExpression &delimiterCellPattern()
     return pattern;
 }
 
-const QRegularExpression &closingHashesPattern()
+bool isAsciiSpace(QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+// The title without a closing run of "#" set off by white space ("## Title ##" reads "Title"). Scanned
+// from the end: a pattern tried at every offset rereads a long run of spaces for each one.
+QString withoutClosingHashes(const QString &title)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(\s+#+\s*$)"));
-    return pattern;
+    qsizetype end = title.size();
+    while (end > 0 && isAsciiSpace(title.at(end - 1)))
+        --end;
+    const qsizetype hashesEnd = end;
+    while (end > 0 && title.at(end - 1) == u'#')
+        --end;
+    if (end == hashesEnd || end == 0 || !isAsciiSpace(title.at(end - 1)))
+        return title;
+    while (end > 0 && isAsciiSpace(title.at(end - 1)))
+        --end;
+    return title.left(end);
 }
 
 bool looksLikeBlockStart(const QString &line) { return blockStartPattern().match(line).hasMatch(); }
@@ -189,9 +202,7 @@ private:
             return parseTable(i);
         if (const int level = atxLevel(t)) {
             flushParagraph();
-            QString title = trimBlanks(t.mid(level));
-            title.remove(closingHashesPattern());
-                append(MarkdownBlock::heading(level, title), i);
+            append(MarkdownBlock::heading(level, withoutClosingHashes(trimBlanks(t.mid(level)))), i);
             return i + 1;
         }
         if (!m_paragraph.isEmpty() && t.size() >= 3 && (consistsOf(t, u'=') || consistsOf(t, u'-'))) {

@@ -49,6 +49,10 @@ namespace markdown {
 
 QList<MarkdownBlock> parseBlocks(const QString &text);
 
+/// A quote inside this many quotes shows its content as text, unparsed: each level of quotes parses and
+/// lays out its content once more, so the depth of an outside text must not decide how many levels there are.
+inline constexpr int deepestQuote = 8;
+
 /// A table longer than this, in rows or in characters of its rows, is cut into parts that each repeat
 /// the header.
 inline constexpr qsizetype tableRowsPerPart = 50;

@@ -76,6 +76,12 @@ bool hasOneTextRun(const MarkdownBlock &block)
     return block.kind == Kind::Text || block.kind == Kind::ListItem || block.kind == Kind::Heading;
 }
 
+/// A quote in a text `quoteDepth` quotes deep that shows its content as one text run.
+bool isFlatQuote(const MarkdownBlock &block, int quoteDepth)
+{
+    return block.kind == Kind::Quote && quoteDepth + 1 >= markdown::deepestQuote;
+}
+
 RenderedText renderedRunText(const QString &text, const TextStyle &textStyle, const MarkdownStyle &style)
 {
     return renderAttributedText(style.citationNumbers ? linkCitationMarkers(text, *style.citationNumbers)
@@ -100,15 +106,15 @@ RunStyles RunStyles::current(const MarkdownStyle &style)
 }
 
 std::optional<RenderedText> renderedBlockText(const MarkdownBlock &block, const MarkdownStyle &style,
-                                              const RunStyles &runStyles)
+                                              const RunStyles &runStyles, int quoteDepth)
 {
-    if (!hasOneTextRun(block))
+    if (!hasOneTextRun(block) && !isFlatQuote(block, quoteDepth))
         return std::nullopt;
     return renderedRunText(block.text, runStyleOf(block, runStyles), style);
 }
 
 MarkdownBlockLayout::MarkdownBlockLayout(const MarkdownBlock &block, const MarkdownStyle &style,
-                                         const RunStyles &runStyles, const RenderedText *rendered,
+                                         const RunStyles &runStyles, int quoteDepth, const RenderedText *rendered,
                                          PreparedMarkdown *quoted)
     : m_block(block), m_style(style), m_runStyles(runStyles)
 {
@@ -117,7 +123,11 @@ MarkdownBlockLayout::MarkdownBlockLayout(const MarkdownBlock &block, const Markd
     case Kind::ListItem:
     case Kind::Heading: addTextRun(block.text, runStyleOf(block, runStyles), Qt::AlignLeft, u'\n', rendered); break;
     case Kind::Quote:
-        m_nested = std::make_unique<MarkdownDocumentLayout>(style, runStyles);
+        if (isFlatQuote(block, quoteDepth)) {
+            addTextRun(block.text, runStyles.body, Qt::AlignLeft, u'\n', rendered);
+            break;
+        }
+        m_nested = std::make_unique<MarkdownDocumentLayout>(style, runStyles, quoteDepth + 1);
         if (quoted)
             m_nested->adopt(std::move(*quoted));
         else
@@ -205,7 +215,7 @@ bool MarkdownBlockLayout::layoutUntil(qreal width, const QDeadlineTimer &deadlin
     width = std::max(width, qreal(1));
     if (width == m_width)
         return true;
-    // Quotes and dividers have no run of their own.
+    // Nesting quotes and dividers have no run of their own.
     const auto run = [this]() -> RichTextLayout & { return *m_runs.front().layout; };
     switch (m_block.kind) {
     case Kind::Text:
@@ -230,9 +240,16 @@ bool MarkdownBlockLayout::layoutUntil(qreal width, const QDeadlineTimer &deadlin
         break;
     }
     case Kind::Quote:
-        if (!m_nested->layoutUntil(width - 2 * quoteInsetX, deadline))
+        if (m_nested) {
+            if (!m_nested->layoutUntil(width - 2 * quoteInsetX, deadline))
+                return false;
+            m_height = m_nested->height() + 2 * quoteInsetY;
+            break;
+        }
+        if (!run().layoutUntil(std::max(width - 2 * quoteInsetX, qreal(1)), deadline))
             return false;
-        m_height = m_nested->height() + 2 * quoteInsetY;
+        m_runs.front().origin = {quoteInsetX, quoteInsetY};
+        m_height = run().height() + 2 * quoteInsetY;
         break;
     case Kind::Code:
         if (!layoutCode(width, deadline))
@@ -357,7 +374,8 @@ void MarkdownBlockLayout::paint(QPainter &painter, QPointF origin, const ScrollO
         painter.drawRoundedRect(box, 10, 10);
         painter.setBrush(theme.color(palette::workspaceAccentColor, 0.6));
         painter.drawRoundedRect(QRectF(box.topLeft(), QSizeF(3, box.height())), 2, 2);
-        m_nested->paint(painter, origin + QPointF(quoteInsetX, quoteInsetY), QRectF(QPointF(0, 0), box.size()), offsets);
+        if (m_nested)
+            m_nested->paint(painter, origin + QPointF(quoteInsetX, quoteInsetY), QRectF(QPointF(0, 0), box.size()), offsets);
         break;
     }
     case Kind::Code:

@@ -39,10 +39,10 @@ struct RunStyles {
     static RunStyles current(const MarkdownStyle &style);
 };
 
-/// The inline text of a paragraph, heading or list item rendered for its one run; none for other
-/// blocks. Safe on any thread.
+/// The inline text of a paragraph, heading or list item rendered for its one run, and of a quote too
+/// deep to nest (in a text `quoteDepth` quotes deep); none for other blocks. Safe on any thread.
 std::optional<RenderedText> renderedBlockText(const MarkdownBlock &block, const MarkdownStyle &style,
-                                              const RunStyles &runStyles);
+                                              const RunStyles &runStyles, int quoteDepth);
 
 /// A box of a document whose content may be wider than the box and scrolls sideways (code, tables).
 struct ScrollRegion {
@@ -75,10 +75,10 @@ using ScrollOffsets = std::function<qreal(int region)>;
 /// around them (cards, quote bars, list markers, code captions, table rows, dividers).
 class MarkdownBlockLayout {
 public:
-    /// `rendered` is the block's `renderedBlockText` and `quoted` a quote's content, when made ready
-    /// ahead elsewhere; a quote's is taken.
+    /// `quoteDepth` is how many quotes hold the block. `rendered` is the block's `renderedBlockText` and
+    /// `quoted` a quote's content, when made ready ahead elsewhere; a quote's is taken.
     MarkdownBlockLayout(const MarkdownBlock &block, const MarkdownStyle &style, const RunStyles &runStyles,
-                        const RenderedText *rendered = nullptr, PreparedMarkdown *quoted = nullptr);
+                        int quoteDepth, const RenderedText *rendered = nullptr, PreparedMarkdown *quoted = nullptr);
     ~MarkdownBlockLayout();
 
     const MarkdownBlock &block() const { return m_block; }
@@ -105,7 +105,7 @@ public:
     const QList<qreal> &rowEdges() const { return m_rowEdges; }
     /// The code caption (the fence's language), empty when there is none.
     QString caption() const { return m_block.kind == MarkdownBlock::Kind::Code ? m_block.language : QString(); }
-    /// The quote's own blocks.
+    /// The quote's own blocks; none for a quote too deep to nest, which is one text run.
     const MarkdownDocumentLayout *nested() const { return m_nested.get(); }
 
 private:

@@ -9,8 +9,8 @@ MarkdownDocumentLayout::MarkdownDocumentLayout(MarkdownStyle style)
 {
 }
 
-MarkdownDocumentLayout::MarkdownDocumentLayout(MarkdownStyle style, RunStyles runStyles)
-    : m_style(std::move(style)), m_runStyles(std::move(runStyles))
+MarkdownDocumentLayout::MarkdownDocumentLayout(MarkdownStyle style, RunStyles runStyles, int quoteDepth)
+    : m_style(std::move(style)), m_runStyles(std::move(runStyles)), m_quoteDepth(quoteDepth)
 {
 }
 
@@ -23,13 +23,13 @@ qsizetype MarkdownDocumentLayout::setText(const QString &text)
 
 std::function<PreparedMarkdown()> MarkdownDocumentLayout::preparation(const QString &text) const
 {
-    return [parser = m_parser, style = m_style, runStyles = m_runStyles, text]() mutable {
-        return prepare(std::move(parser), text, style, runStyles);
+    return [parser = m_parser, style = m_style, runStyles = m_runStyles, depth = m_quoteDepth, text]() mutable {
+        return prepare(std::move(parser), text, style, runStyles, depth);
     };
 }
 
 PreparedMarkdown MarkdownDocumentLayout::prepare(IncrementalBlockParser parser, const QString &text,
-                                                 const MarkdownStyle &style, const RunStyles &runStyles)
+                                                 const MarkdownStyle &style, const RunStyles &runStyles, int quoteDepth)
 {
     PreparedMarkdown prepared{std::move(parser), 0, {}, {}};
     prepared.changed = prepared.parser.setText(text);
@@ -38,9 +38,10 @@ PreparedMarkdown MarkdownDocumentLayout::prepare(IncrementalBlockParser parser, 
         const MarkdownBlock &block = blocks.at(i);
         if (block.text.size() < renderedAheadCharacters)
             continue;
-        if (block.kind == MarkdownBlock::Kind::Quote)
-            prepared.quoted.insert(i, std::make_shared<PreparedMarkdown>(prepare({}, block.text, style, runStyles)));
-        else if (std::optional<RenderedText> rendered = renderedBlockText(block, style, runStyles))
+        if (block.kind == MarkdownBlock::Kind::Quote && quoteDepth + 1 < markdown::deepestQuote)
+            prepared.quoted.insert(i, std::make_shared<PreparedMarkdown>(
+                                          prepare({}, block.text, style, runStyles, quoteDepth + 1)));
+        else if (std::optional<RenderedText> rendered = renderedBlockText(block, style, runStyles, quoteDepth))
             prepared.rendered.insert(i, std::move(*rendered));
     }
     return prepared;
@@ -70,8 +71,8 @@ qsizetype MarkdownDocumentLayout::adopt(PreparedMarkdown prepared)
     QList<qsizetype> ready = prepared.rendered.keys() + prepared.quoted.keys();
     for (const qsizetype i : std::as_const(ready)) {
         if (i >= first && !m_blocks.at(i))
-            m_blocks.at(i) = std::make_unique<MarkdownBlockLayout>(blocks.at(i), m_style, m_runStyles, renderedAhead(i),
-                                                                   prepared.quoted.value(i).get());
+            m_blocks.at(i) = std::make_unique<MarkdownBlockLayout>(blocks.at(i), m_style, m_runStyles, m_quoteDepth,
+                                                                   renderedAhead(i), prepared.quoted.value(i).get());
     }
     unplaceFrom(first);
     m_laidOutBlocks = 0;
@@ -92,6 +93,7 @@ void MarkdownDocumentLayout::unplaceFrom(qsizetype index)
     if (index >= m_tops.size())
         return;
     ++m_generation;
+    m_runsKept = std::min(m_runsKept, m_firstRuns.at(index));
     m_content.runs.resize(m_firstRuns.at(index));
     m_content.regions.resize(m_firstRegions.at(index));
     m_tops.resize(index);
@@ -121,7 +123,7 @@ bool MarkdownDocumentLayout::layoutUntil(qreal width, const QDeadlineTimer &dead
             break;
         std::unique_ptr<MarkdownBlockLayout> &slot = m_blocks.at(i);
         if (!slot)
-            slot = std::make_unique<MarkdownBlockLayout>(m_parser.blocks().at(i), m_style, m_runStyles);
+            slot = std::make_unique<MarkdownBlockLayout>(m_parser.blocks().at(i), m_style, m_runStyles, m_quoteDepth);
         MarkdownBlockLayout &block = *slot;
         if (i > 0)
             y += markdownmetrics::blockSpacing;
@@ -162,6 +164,8 @@ qreal MarkdownDocumentLayout::estimatedHeight() const
     const qreal spacing = markdownmetrics::blockSpacing;
     return std::ceil((m_height + spacing) * qreal(allCharacters) / qreal(placedCharacters) - spacing);
 }
+
+qsizetype MarkdownDocumentLayout::takeRunsKept() { return std::exchange(m_runsKept, m_content.runs.size()); }
 
 std::pair<qsizetype, qsizetype> MarkdownDocumentLayout::runsOfBlock(qsizetype index) const
 {

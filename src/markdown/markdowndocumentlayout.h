@@ -20,7 +20,8 @@ public:
 
     /// In the current theme's fonts and colours.
     explicit MarkdownDocumentLayout(MarkdownStyle style);
-    MarkdownDocumentLayout(MarkdownStyle style, RunStyles runStyles);
+    /// `quoteDepth` is how many quotes hold this text (0 for a whole text).
+    MarkdownDocumentLayout(MarkdownStyle style, RunStyles runStyles, int quoteDepth = 0);
     MarkdownDocumentLayout(const MarkdownDocumentLayout &) = delete;
     MarkdownDocumentLayout &operator=(const MarkdownDocumentLayout &) = delete;
 
@@ -56,6 +57,9 @@ public:
     qreal blockTop(qsizetype index) const { return m_tops.at(index); }
     /// Changes whenever runs or regions were placed anew.
     quint64 generation() const { return m_generation; }
+    /// How many leading runs of `content` stayed as they were since the last call (all of them afterwards): what
+    /// was worked out per run need be worked out again only for the rest.
+    qsizetype takeRunsKept();
     /// How many blocks were laid out since the text or the width last changed.
     qsizetype laidOutBlockCount() const { return m_laidOutBlocks; }
 
@@ -74,12 +78,13 @@ public:
 private:
     /// Parses `text` against `parser`'s last text and makes its long changed blocks ready.
     static PreparedMarkdown prepare(IncrementalBlockParser parser, const QString &text, const MarkdownStyle &style,
-                                    const RunStyles &runStyles);
+                                    const RunStyles &runStyles, int quoteDepth);
     /// Forgets where blocks from `index` on were placed.
     void unplaceFrom(qsizetype index);
 
     MarkdownStyle m_style;
     RunStyles m_runStyles;
+    int m_quoteDepth;
     IncrementalBlockParser m_parser;
     std::vector<std::unique_ptr<MarkdownBlockLayout>> m_blocks;
     QList<qreal> m_tops;
@@ -89,6 +94,7 @@ private:
     qsizetype m_laidOutBlocks = 0;
     quint64 m_generation = 1;
     PlacedContent m_content;
+    qsizetype m_runsKept = 0;
     QList<qsizetype> m_firstRuns;
     QList<qsizetype> m_firstRegions;
 };

@@ -229,11 +229,14 @@ void TranscriptMarkdownView::notePlacement() const
     if (m_document.generation() == m_seenGeneration)
         return;
     m_seenGeneration = m_document.generation();
-    m_firstPills.clear();
-    int pills = 0;
-    for (const PlacedRun &run : m_document.content().runs) {
+    // Only the runs placed anew are counted: a long text is placed a slice at a time.
+    const QList<PlacedRun> &runs = m_document.content().runs;
+    const qsizetype kept = std::min(m_document.takeRunsKept(), std::max<qsizetype>(m_firstPills.size() - 1, 0));
+    int pills = m_firstPills.value(kept, 0);
+    m_firstPills.resize(kept);
+    for (qsizetype r = kept; r < runs.size(); ++r) {
         m_firstPills.append(pills);
-        pills += int(run.layout->content().pills.size());
+        pills += int(runs.at(r).layout->content().pills.size());
     }
     m_firstPills.append(pills);
     syncScrollBars();

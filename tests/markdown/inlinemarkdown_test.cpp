@@ -1,8 +1,11 @@
 #include "markdown/citationmarkers.h"
 #include "markdown/inlinemarkdown.h"
+#include "markdown/markdownblock.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace quendel;
 
@@ -41,6 +44,36 @@ void expectRuns(const QList<Case> &cases, bool allowsLinks)
         const QString source = QString::fromUtf8(c.markdown);
         EXPECT_EQ(describe(markdown::inlineAttributedText(source, allowsLinks)).toStdString(), c.runs) << c.markdown;
     }
+}
+
+/// Citation markers linked one marker at a time, each checked against the text as the markers before
+/// it left it: the rule as first written, which the one-pass linking must reproduce.
+AttributedText linkedMarkerByMarker(const QString &markdown, const QList<int> &citationNumbers)
+{
+    struct Attributes {
+        InlineIntents intents;
+        QString link;
+    };
+    const AttributedText rendered = markdown::inlineAttributedText(markdown, true);
+    const QString plain = rendered.plainText();
+    std::vector<Attributes> characters;
+    for (const InlineRun &run : rendered.runs())
+        characters.insert(characters.end(), size_t(run.text.size()), Attributes{run.intents, run.link});
+    for (const int number : QSet<int>(citationNumbers.begin(), citationNumbers.end())) {
+        const QString marker = u'[' + QString::number(number) + u']';
+        for (qsizetype at = plain.indexOf(marker); at >= 0; at = plain.indexOf(marker, at + marker.size())) {
+            const auto first = characters.begin() + at;
+            const auto last = first + marker.size();
+            if (std::any_of(first, last, [](const Attributes &a) { return a.intents.testFlag(InlineIntent::Code) || !a.link.isEmpty(); }))
+                continue;
+            for (auto it = first; it != last; ++it)
+                it->link = citationLink(number);
+        }
+    }
+    AttributedText linked;
+    for (qsizetype i = 0; i < plain.size(); ++i)
+        linked.append({plain.at(i), characters.at(size_t(i)).intents, characters.at(size_t(i)).link});
+    return linked;
 }
 
 } // namespace
@@ -85,6 +118,39 @@ TEST(InlineMarkdown, RejectedMarkdownStaysLiteral)
             {"** spaced**", "«** spaced**»"},
             {"<not a link>", "«<not a link>»"},
             {"****four****", "«****four****»"},
+        },
+        true);
+}
+
+TEST(InlineMarkdown, AutolinksTakeASchemeOfTwoTo32OrAnAddressWithWholeLabels)
+{
+    const QString label63 = QString(63, u'a');
+    const std::string longLabel = "<me@" + label63.toStdString() + ".test>";
+    const std::string tooLongLabel = "<me@" + label63.toStdString() + "a.test>";
+    const std::string longScheme = "<" + QString(32, u's').toStdString() + ":x>";
+    const std::string tooLongScheme = "<" + QString(33, u's').toStdString() + ":x>";
+    expectRuns(
+        {
+            // Other schemes than the web's and mail's lose the link, but the brackets show they were read.
+            {"<ab:>", "«ab:»"},
+            {"<a:b>", "«<a:b>»"},
+            {"<1a:b>", "«<1a:b>»"},
+            {"<x-y.z+w:p>", "«x-y.z+w:p»"},
+            {"<http://a b>", "«<http://a b>»"},
+            {"<http://a<http://b>", "«<http://a» | «http://b»->http://b"},
+            {"<http://a\tb>", "«<http://a\tb>»"},
+            {"<me@a-b.c1>", "«me@a-b.c1»->mailto:me@a-b.c1"},
+            {"<me@-a.test>", "«<me@-a.test>»"},
+            {"<me@a-.test>", "«<me@a-.test>»"},
+            {"<me@a..test>", "«<me@a..test>»"},
+            {"<me@a.test.>", "«<me@a.test.>»"},
+            {"<@a.test>", "«<@a.test>»"},
+            {"<<<me@a.test>", "«<<» | «me@a.test»->mailto:me@a.test"},
+            {longLabel.c_str(), ("«" + longLabel.substr(1, longLabel.size() - 2) + "»->mailto:"
+                                 + longLabel.substr(1, longLabel.size() - 2)).c_str()},
+            {tooLongLabel.c_str(), ("«" + tooLongLabel + "»").c_str()},
+            {longScheme.c_str(), ("«" + longScheme.substr(1, longScheme.size() - 2) + "»").c_str()},
+            {tooLongScheme.c_str(), ("«" + tooLongScheme + "»").c_str()},
         },
         true);
 }
@@ -150,6 +216,25 @@ TEST(InlineMarkdown, FullMarkdownReadsBlocksAsPlainText)
     const QString plain = markdown::fullMarkdownAttributedText(QStringLiteral("# Title\n\n- **one**\n- two")).plainText();
     EXPECT_TRUE(plain.contains(QStringLiteral("Title"))) << plain.toStdString();
     EXPECT_FALSE(plain.contains(u'#') || plain.contains(u'*')) << plain.toStdString();
+    const QList<std::pair<const char *, const char *>> cases = {
+        // Inline HTML is text like any other, and what follows it is kept.
+        {"Before <b>bold</b> and <span title=\"x\">after</span> the tags [1].",
+         "Before <b>bold</b> and <span title=\"x\">after</span> the tags [1]."},
+        {"1. first\n2) *second*\n\n> quoted `code`\n> > deeper", "1. first\n2) second\nquoted code\ndeeper"},
+        {"| a | **b** |\n|---|---|\n| 1 | 2 |\n\n---\n\n```\nkept **as** written\n```",
+         "a\tb\n1\t2\nkept **as** written"},
+    };
+    for (const auto &[source, expected] : cases)
+        EXPECT_EQ(markdown::fullMarkdownAttributedText(QString::fromUtf8(source)).plainText().toStdString(), expected) << source;
+}
+
+TEST(InlineMarkdown, FullMarkdownReadsQuotesDeeperThanTheViewsDrawAsWritten)
+{
+    // Read level by level, never one call per level: a hundred thousand levels end like eight do.
+    for (const qsizetype depth : {20'000, 100'000}) {
+        const QString plain = markdown::fullMarkdownAttributedText(QString(depth, u'>') + u'x').plainText();
+        EXPECT_EQ(plain, QString(depth - markdown::deepestQuote, u'>') + u'x') << depth;
+    }
 }
 
 TEST(InlineMarkdown, RandomTextNeverThrowsOrHangs)
@@ -194,4 +279,40 @@ TEST(CitationMarkers, WhichMarkersBecomeCitationLinks)
     };
     for (const auto &[source, numbers, runs] : cases)
         EXPECT_EQ(describe(linkCitationMarkers(QString::fromUtf8(source), numbers)).toStdString(), runs) << source;
+}
+
+TEST(CitationMarkers, OnePassLinksWhatLinkingMarkerByMarkerDid)
+{
+    const QList<std::pair<const char *, QList<int>>> cases = {
+        {"See [1] and [2], also [1].", {1, 2}},
+        {"[1][1][2][1]", {1, 2}},
+        {"[[1]] [[[2]]] [1]]", {1, 2}},
+        {"a[1]b[12]c[123]d[1234]", {1, 12, 123}},
+        {"**[**1] [*1*] *[1]* [1]", {1}},
+        {"`[`1] [1]`x` [1](https://a.test) [x [1]](https://b.test) <https://c.test/[1]>", {1}},
+        {"~~[2]~~ _[3]_ [-1] [2147483647] [-2147483648] [99999999999]", {2, 3, -1, 2147483647, -2147483648}},
+        {"\\[1\\] [1\n] [\n1] é[1]ü", {1}},
+        {"[1] [2] [3]", {3, 3, 1}},
+        {"[1", {1}},
+        {"", {1}},
+    };
+    for (const auto &[source, numbers] : cases) {
+        const QString markdown = QString::fromUtf8(source);
+        EXPECT_EQ(describe(linkCitationMarkers(markdown, numbers)).toStdString(),
+                  describe(linkedMarkerByMarker(markdown, numbers)).toStdString())
+            << source;
+    }
+    // And on random text made of the pieces that matter to markers.
+    const QStringList fragments = {QStringLiteral("["), QStringLiteral("]"), QStringLiteral("1"), QStringLiteral("12"),
+                                   QStringLiteral("`"), QStringLiteral("*"), QStringLiteral("_"), QStringLiteral(" "),
+                                   QStringLiteral("(https://a.test)"), QStringLiteral("a"), QStringLiteral("\\")};
+    QRandomGenerator random(63);
+    for (int round = 0; round < 300; ++round) {
+        QString markdown;
+        for (int piece = 0; piece < 40; ++piece)
+            markdown += fragments.at(random.bounded(int(fragments.size())));
+        EXPECT_EQ(describe(linkCitationMarkers(markdown, {1, 12})).toStdString(),
+                  describe(linkedMarkerByMarker(markdown, {1, 12})).toStdString())
+            << markdown.toStdString();
+    }
 }

@@ -83,6 +83,35 @@ TEST(AskTextRevealBuffer, GraphemeClustersCountAsOneCharacter)
     EXPECT_TRUE(buffer.visibleText().startsWith(QStringLiteral("\u00e9")));
 }
 
+TEST(AskTextRevealBuffer, PiecesCutInsideCharactersKeepEveryCharacterInOrder)
+{
+    // Emoji sequences, flags, combining marks and surrogate pairs, cut at every length from 1 to 7 units.
+    const QString text = QStringLiteral("Tëst 👨‍👩‍👧‍👦 and e\u0301 🇫🇷🇩🇪 a\u0308\u0301 𝄞 ok ").repeated(6);
+    for (qsizetype piece = 1; piece <= 7; ++piece) {
+        AskTextRevealBuffer buffer;
+        for (qsizetype length = piece; length < text.size() + piece; length += piece) {
+            const QString received = text.left(length);
+            buffer.setTarget(received, true);
+            // Split piece by piece as the whole would be.
+            ASSERT_EQ(buffer.count(), AskTextRevealBuffer::characters(received).size()) << piece << " " << length;
+            buffer.advance(0.016);
+            ASSERT_TRUE(text.startsWith(buffer.visibleText())) << piece << " " << length;
+        }
+        while (!buffer.isComplete())
+            buffer.advance(0.016);
+        EXPECT_EQ(buffer.visibleText(), text) << piece;
+        EXPECT_EQ(buffer.count(), AskTextRevealBuffer::characters(text).size()) << piece;
+    }
+    // Characters show one at a time, each whole, in the order written.
+    AskTextRevealBuffer buffer = pacedBuffer(text.left(40));
+    const QStringList characters = AskTextRevealBuffer::characters(text.left(40));
+    for (qint64 shown = 1; shown <= buffer.count(); ++shown) {
+        while (buffer.visibleCount() < shown)
+            buffer.advance(0.001);
+        EXPECT_EQ(buffer.visibleText(), characters.mid(0, buffer.visibleCount()).join(QString()));
+    }
+}
+
 TEST(AskTextPresenter, StreamsAtAPaceAndJumpsWhenImmediate)
 {
     ManualClock clock;
@@ -164,6 +193,9 @@ TEST(AskStreamingText, ShowsWhatArrivedAndReadsTheWholeAnswer)
 
     view.setAnswer(QStringLiteral("**Answer** revised"), true, false);
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Answer revised"));
+    // Inline HTML is read as written, and so is all that follows it.
+    view.setAnswer(QStringLiteral("Use <b>this</b> one [1], then <i>that</i> **one**."), true, false);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Use <b>this</b> one [1], then <i>that</i> one."));
     view.hide();
     EXPECT_FALSE(view.presenter().isRevealing());
 }

@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -185,6 +186,15 @@ TEST(TranscriptMarkdownView, CitationNumbersTurnMarkersIntoPillsInEveryTextRun)
     EXPECT_EQ(shown.layout(shown.run(4)).content().text, QStringLiteral("code [1]"));
     // The quote's pill sits inside the quote card.
     EXPECT_TRUE(shown.view.blockRect(2).contains(shown.view.pillRect(2)));
+
+    // Pills stay numbered in reading order as the text grows and as its middle changes.
+    shown.view.setText(QStringLiteral("# Head [1]\n\n- item [2]\n\nmore [1] [2]\n\nend [2]"));
+    EXPECT_EQ(shown.view.pillCount(), 5);
+    EXPECT_TRUE(shown.view.blockRect(3).contains(shown.view.pillRect(4)));
+    shown.view.setText(QStringLiteral("# Head\n\n- item [2]\n\nmore [1] [2]\n\nend [2]"));
+    EXPECT_EQ(shown.view.pillCount(), 4);
+    EXPECT_TRUE(shown.view.blockRect(1).contains(shown.view.pillRect(0)));
+    EXPECT_TRUE(shown.view.blockRect(3).contains(shown.view.pillRect(3)));
 }
 
 TEST(TranscriptMarkdownView, AssistiveTechnologySeesEachBlockWithItsRole)
@@ -227,6 +237,64 @@ TEST(TranscriptMarkdownView, LinksInNestedQuotesOpenThroughTheViewsHandler)
     shown.mouse(QEvent::MouseButtonPress, point, Qt::LeftButton);
     shown.mouse(QEvent::MouseButtonRelease, point, Qt::NoButton);
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://a.test")});
+}
+
+TEST(TranscriptMarkdownView, QuotesDeeperThanItDrawsShowTheRestAsTextWithoutOverflowingTheStack)
+{
+    const qsizetype flat = markdown::deepestQuote;
+    const struct {
+        const char *name;
+        QString text;
+        QString innermost; // the text the innermost quote shows
+    } cases[] = {
+        {"20,000 >", QString(20'000, u'>'), QString(20'000 - flat, u'>')},
+        {"100,000 > and a word", QString(100'000, u'>') + QStringLiteral(" *word*"),
+         QString(100'000 - flat, u'>') + QStringLiteral(" word")},
+        {"20,000 \"> \"", QStringLiteral("> ").repeated(20'000), QStringLiteral("> ").repeated(20'000 - flat - 1) + u'>'},
+    };
+    QImage canvas(400, 600, QImage::Format_ARGB32_Premultiplied);
+    for (const auto &nested : cases) {
+        ShownView shown(nested.text, 400);
+        // Each level draws its card; the last holds the rest of the text as one run.
+        const MarkdownBlockLayout *quote = &shown.view.document().block(0);
+        int levels = 1;
+        for (; quote->nested(); ++levels) {
+            ASSERT_EQ(quote->nested()->blocks().size(), 1) << nested.name;
+            quote = &quote->nested()->block(0);
+        }
+        EXPECT_EQ(levels, markdown::deepestQuote) << nested.name;
+        EXPECT_EQ(quote->block().kind, MarkdownBlock::Kind::Quote) << nested.name;
+        EXPECT_EQ(shown.view.plainText(), nested.innermost) << nested.name;
+        EXPECT_GT(shown.view.runOrigin(0).x(), 16 * (markdown::deepestQuote - 1)) << nested.name;
+        // The first screen and the last.
+        shown.view.render(&canvas);
+        const int height = int(std::ceil(shown.view.document().height()));
+        shown.view.resize(400, height);
+        shown.view.render(&canvas, QPoint(), QRegion(0, height - 600, 400, 600));
+    }
+}
+
+TEST(TranscriptMarkdownView, DeepListsAndEmphasisDrawFlatAndKeepTheirText)
+{
+    QString list;
+    for (int depth = 0; depth < 300; ++depth)
+        list += QString(2 * depth, u' ') + QStringLiteral("- item %1\n").arg(depth);
+    const QString emphasis = QStringLiteral("*a _a ").repeated(5'000) + QStringLiteral("deep") + QStringLiteral(" a_ a*").repeated(5'000);
+    QImage canvas(400, 600, QImage::Format_ARGB32_Premultiplied);
+
+    ShownView lists(list, 400);
+    ASSERT_EQ(lists.view.blocks().size(), 300);
+    for (int depth = 0; depth < 300; ++depth) {
+        EXPECT_EQ(lists.view.blocks().at(depth).depth, std::min(depth, 4));
+        EXPECT_EQ(lists.view.blockText(depth), QStringLiteral("item %1").arg(depth));
+    }
+    lists.view.render(&canvas);
+
+    ShownView emphasized(emphasis, 400);
+    EXPECT_EQ(emphasized.view.plainText(),
+              QStringLiteral("a a ").repeated(5'000) + QStringLiteral("deep") + QStringLiteral(" a a").repeated(5'000));
+    EXPECT_TRUE(emphasized.fontOf(0).italic());
+    emphasized.view.render(&canvas);
 }
 
 TEST(TranscriptMarkdownView, DragSelectsAcrossBlocksAndCopiesTheirTextInOrder)

@@ -1,0 +1,209 @@
+// Each crafted shape of outside Markdown grown from 50,000 to 400,000 characters, doubling: the time a
+// Markdown view takes to show it (parse, lay out whole at 720 px, paint the first screen, let go) and the
+// time to read it for assistive technology (the answer's plain text), min/median/max over rounds run in
+// turns, and the ratio of each doubling. A cost linear in the text keeps every ratio near 2; the goal is
+// 2.3 in processor time (the machine may be loaded, so the clock is printed beside it). Then quotes nested
+// 20,000 and 100,000 deep are shown and painted whole. An argument picks the shapes whose name holds it.
+
+#include "../inturns.h"
+#include "markdown/inlinemarkdown.h"
+#include "markdown/transcriptmarkdownview.h"
+
+#include <QApplication>
+#include <QImage>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <vector>
+
+using namespace quendel;
+
+namespace {
+
+constexpr int rounds = 5;
+constexpr double doublingGoal = 2.3;
+constexpr qsizetype sizes[] = {50'000, 100'000, 200'000, 400'000};
+
+struct Shape {
+    const char *name;
+    std::function<QString(qsizetype)> make;
+    std::optional<QList<int>> citations;
+};
+
+QString repeatedTo(const QString &unit, qsizetype length)
+{
+    return unit.repeated((length + unit.size() - 1) / unit.size()).left(length);
+}
+
+/// `piece(0)`, `piece(1)`, … cut at `length`.
+QString piecesTo(qsizetype length, const std::function<QString(int)> &piece)
+{
+    QString text;
+    for (int i = 0; text.size() < length; ++i)
+        text += piece(i);
+    return text.left(length);
+}
+
+QList<int> numbersUpTo(int last)
+{
+    QList<int> numbers;
+    for (int n = 1; n <= last; ++n)
+        numbers.append(n);
+    return numbers;
+}
+
+std::vector<Shape> shapes()
+{
+    return {
+        {"\"<\"", [](qsizetype n) { return QString(n, u'<'); }, std::nullopt},
+        {"\"<a\"", [](qsizetype n) { return repeatedTo(QStringLiteral("<a"), n); }, std::nullopt},
+        {"\"`a\" (code spans never closed)", [](qsizetype n) { return repeatedTo(QStringLiteral("`a"), n); }, std::nullopt},
+        {"\"[\" (links never closed)", [](qsizetype n) { return QString(n, u'['); }, std::nullopt},
+        {"\"word [1] \" cited", [](qsizetype n) { return repeatedTo(QStringLiteral("word [1] "), n); }, QList<int>{1}},
+        {"one paragraph citing every sentence",
+         [](qsizetype n) {
+             return piecesTo(n, [](int sentence) {
+                 return QStringLiteral("Sentence %1 says what was **agreed** and why [%2]. ").arg(sentence).arg(sentence % 40 + 1);
+             });
+         },
+         numbersUpTo(40)},
+        {"\">\" (quotes nested)", [](qsizetype n) { return QString(n, u'>'); }, std::nullopt},
+        {"\"> \" (quotes nested)", [](qsizetype n) { return repeatedTo(QStringLiteral("> "), n); }, std::nullopt},
+        {"lists nested deeper each line",
+         [](qsizetype n) {
+             return piecesTo(n, [](int depth) { return QString(2 * depth, u' ') + QStringLiteral("- item %1\n").arg(depth); });
+         },
+         std::nullopt},
+        {"\"*_\" emphasis nested",
+         [](qsizetype n) {
+             const qsizetype half = n / 2 - 1;
+             return repeatedTo(QStringLiteral("*_"), half) + QStringLiteral("xx") + repeatedTo(QStringLiteral("_*"), half);
+         },
+         std::nullopt},
+        {"\"*a _b \" emphasis never closed", [](qsizetype n) { return repeatedTo(QStringLiteral("*a _b "), n); }, std::nullopt},
+        {"a long table",
+         [](qsizetype n) {
+             return QStringLiteral("| Item | Owner | Note |\n|---|---|---|\n") + piecesTo(n - 36, [](int row) {
+                        return QStringLiteral("| item %1 | speaker %2 | *agreed* at minute %1 |\n").arg(row).arg(row % 7);
+                    });
+         },
+         std::nullopt},
+        {"one long code line", [](qsizetype n) { return QStringLiteral("```\n") + QString(n - 4, u'x'); }, std::nullopt},
+        {"a heading with a run of spaces", [](qsizetype n) { return QStringLiteral("# a") + QString(n - 4, u' ') + u'b'; },
+         std::nullopt},
+    };
+}
+
+/// What showing `text` costs: the view made, laid out whole at 720 px, its first screen painted, and let go.
+void show(const QString &text, const std::optional<QList<int>> &citations, QImage &canvas)
+{
+    TranscriptMarkdownView view(text, citations, true, 15, 6);
+    view.updateAvailableWidth(720);
+    view.document();
+    view.render(&canvas, QPoint(), QRegion(0, 0, 720, 700));
+}
+
+struct Series {
+    std::vector<std::vector<double>> wall; // by size, by round
+    std::vector<std::vector<double>> cpu;
+};
+
+/// Every size once per round, the size that starts moving along each round. Work that takes under 20 ms at
+/// the smallest size is repeated in each measure so that the clock's grain and a stray interruption weigh little.
+Series timeInTurns(const std::function<void(qsizetype)> &work)
+{
+    qint64 unused = 0;
+    work(sizes[0]); // warmed up: fonts, formats and allocations made once
+    const double once = bench::measure([&] {
+        work(sizes[0]);
+        return qint64(0);
+    }, unused).wall;
+    const int repeats = once >= 20 ? 1 : int(std::ceil(20 / std::max(once, 0.01)));
+    const std::size_t count = std::size(sizes);
+    Series series{std::vector<std::vector<double>>(count), std::vector<std::vector<double>>(count)};
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t turn = 0; turn < count; ++turn) {
+            const std::size_t index = (turn + std::size_t(round)) % count;
+            const bench::Measured measured = bench::measure([&] {
+                for (int repeat = 0; repeat < repeats; ++repeat)
+                    work(sizes[index]);
+                return qint64(0);
+            }, unused);
+            series.wall[index].push_back(measured.wall / repeats);
+            series.cpu[index].push_back(measured.cpu / repeats);
+        }
+    }
+    return series;
+}
+
+/// Prints each size's times and each doubling's ratio; false when a doubling's median CPU ratio misses the goal.
+bool report(const char *what, const Series &series)
+{
+    bool met = true;
+    std::printf("  %s\n", what);
+    for (std::size_t index = 0; index < std::size(sizes); ++index) {
+        const bench::Timing wall = bench::timingOf(series.wall[index]);
+        const bench::Timing cpu = bench::timingOf(series.cpu[index]);
+        std::printf("    %7lld chars  clock min %8.1f median %8.1f max %8.1f ms   CPU min %8.1f median %8.1f max %8.1f ms",
+                    static_cast<long long>(sizes[index]), wall.minimum, wall.median, wall.maximum, cpu.minimum, cpu.median,
+                    cpu.maximum);
+        if (index > 0) {
+            const bench::Timing before = bench::timingOf(series.cpu[index - 1]);
+            const double ratio = cpu.median / before.median;
+            const double wallRatio = wall.median / bench::timingOf(series.wall[index - 1]).median;
+            const bench::Timing perRound = bench::roundRatios(series.cpu[index], series.cpu[index - 1]);
+            std::printf("   doubling: CPU %.2f (rounds %.2f to %.2f), clock %.2f  goal <= %.1f: %s", ratio,
+                        perRound.minimum, perRound.maximum, wallRatio, doublingGoal, ratio <= doublingGoal ? "met" : "missed");
+            met = met && ratio <= doublingGoal;
+        }
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+    return met;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    QImage canvas(720, 700, QImage::Format_ARGB32_Premultiplied);
+    int missed = 0;
+    for (const Shape &shape : shapes()) {
+        if (!QString::fromUtf8(shape.name).contains(only))
+            continue;
+        std::printf("%s (%d rounds in turns)\n", shape.name, rounds);
+        std::vector<QString> texts;
+        for (const qsizetype size : sizes)
+            texts.push_back(shape.make(size));
+        const auto textOf = [&](qsizetype size) -> const QString & {
+            return texts.at(std::size_t(std::find(std::begin(sizes), std::end(sizes), size) - std::begin(sizes)));
+        };
+        missed += !report("shown in a Markdown view", timeInTurns([&](qsizetype size) { show(textOf(size), shape.citations, canvas); }));
+        missed += !report("read for assistive technology",
+                          timeInTurns([&](qsizetype size) { markdown::fullMarkdownAttributedText(textOf(size)); }));
+    }
+    if (only.isEmpty() || QStringLiteral("nested quotes").contains(only)) {
+        std::printf("nested quotes shown and painted whole\n");
+        for (const qsizetype depth : {20'000, 100'000}) {
+            const QString text = QString(depth, u'>') + QStringLiteral(" end");
+            const auto start = std::chrono::steady_clock::now();
+            TranscriptMarkdownView view(text, std::nullopt, true, 15, 6);
+            view.updateAvailableWidth(720);
+            const qreal height = view.document().height();
+            view.resize(720, int(std::ceil(height)));
+            QImage whole(720, 700, QImage::Format_ARGB32_Premultiplied);
+            for (int top = 0; top < int(height); top += 700)
+                view.render(&whole, QPoint(), QRegion(0, top, 720, 700));
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            std::printf("  %6lld levels: shown and painted in %.1f ms, %.0f px high, text kept: %s\n",
+                        static_cast<long long>(depth), ms, height, view.plainText().endsWith(QStringLiteral(" end")) ? "yes" : "no");
+        }
+    }
+    std::printf("%s\n", missed == 0 ? "every doubling met its goal" : "some doublings missed their goal");
+    return 0;
+}
