@@ -6,6 +6,7 @@
 namespace quendel {
 
 ReplySizeLimit::ReplySizeLimit(QNetworkReply *reply, qint64 maxBytes)
+    : m_reply(reply)
 {
     const QPointer<QNetworkReply> guarded(reply);
     const auto stopPast = [guarded, maxBytes, exceeded = m_exceeded](qint64 bytes) {
@@ -25,6 +26,19 @@ ReplySizeLimit::ReplySizeLimit(QNetworkReply *reply, qint64 maxBytes)
     });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [stopPast](qint64 received, qint64) { stopPast(received); });
+}
+
+void ReplySizeLimit::collectBody()
+{
+    QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply,
+                     [reply = m_reply, body = m_body] { body->append(reply->readAll()); });
+}
+
+QByteArray ReplySizeLimit::body() const
+{
+    if (m_reply)
+        m_body->append(m_reply->readAll());
+    return *m_body;
 }
 
 } // namespace quendel

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QPointer>
 #include <memory>
-
-class QNetworkReply;
 
 namespace quendel {
 
@@ -17,8 +17,16 @@ public:
 
     bool exceeded() const { return *m_exceeded; }
 
+    /// For a body read whole into memory: takes it from the reply as it arrives (a reply left to
+    /// hold a large body unread slows its transfer to a crawl). Call once, right after construction;
+    /// `body()` then holds what has arrived, with the rest read once the reply has finished.
+    void collectBody();
+    QByteArray body() const;
+
 private:
+    QPointer<QNetworkReply> m_reply;
     std::shared_ptr<bool> m_exceeded = std::make_shared<bool>(false);
+    std::shared_ptr<QByteArray> m_body = std::make_shared<QByteArray>();
 };
 
 } // namespace quendel

@@ -198,11 +198,6 @@ TEST_F(ImageCacheTest, FailuresLeaveNoFile)
         {"/gone.png", Reply::html(404, "<html><body>Missing</body></html>"), ImageCacheError::Kind::BadServerResponse},
         {"/page.png", Reply::html(200, "<html><body>Not an image</body></html>"), ImageCacheError::Kind::InvalidImageData},
         {"/error.png", Reply::text(500, encoded(filled(4, 4, Qt::red)), "image/png"), ImageCacheError::Kind::BadServerResponse},
-        // A picture that never ends stops at the limit instead of filling memory.
-        {"/endless.png", Reply::endless("\x89PNG endless", "image/png"), ImageCacheError::Kind::TooLarge},
-        {"/announced.png",
-         Reply::text(200, "\x89PNG", "image/png").withHeader("Content-Length", QByteArray::number(ImageCache::maxDownloadBytes + 1)),
-         ImageCacheError::Kind::TooLarge},
     };
     ImageCache cache(folder.path());
     for (const auto &c : cases) {

@@ -274,8 +274,10 @@ void HttpConnection::sendEndlessBody(const QByteArray &piece)
         chunk += piece;
     chunk = QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
     const auto refill = [this, chunk] {
-        while (!m_closing && m_socket->bytesToWrite() < queuedBytes)
-            m_socket->write(chunk);
+        while (!m_closing && m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < queuedBytes) {
+            if (m_socket->write(chunk) < 0)
+                return;
+        }
     };
     connect(m_socket, &QTcpSocket::bytesWritten, this, refill);
     refill();

@@ -70,7 +70,8 @@ QCoro::Task<QByteArray> UpdateTransfer::fetch(QNetworkRequest request, Cancellat
     token.throwIfCancelled();
     OwnedReply owner(m_network.get(request));
     QPointer<QNetworkReply> reply = owner.get();
-    const ReplySizeLimit limit(reply, maximumFeedSize);
+    ReplySizeLimit limit(reply, maximumFeedSize);
+    limit.collectBody();
     auto registration = abortOnCancel(token, reply);
     co_await reply.data();
     registration.reset();
@@ -80,7 +81,7 @@ QCoro::Task<QByteArray> UpdateTransfer::fetch(QNetworkRequest request, Cancellat
     if (limit.exceeded())
         throw UpdateError(UpdateError::Kind::FeedTooLarge);
     checkFinished(*reply, token);
-    co_return reply->readAll();
+    co_return limit.body();
 }
 
 QCoro::Task<void> UpdateTransfer::download(QUrl url, QString destinationPath, std::optional<qint64> expectedLength,

@@ -200,7 +200,8 @@ QCoro::Task<QImage> ImageCache::loadUncachedImage(QUrl url)
     request.setTransferTimeout(60'000);
     ++m_downloads;
     ReplyOwner owner{m_network.get(request)};
-    const ReplySizeLimit limit(owner.reply, maxDownloadBytes);
+    ReplySizeLimit limit(owner.reply, maxDownloadBytes);
+    limit.collectBody();
     co_await owner.reply.data();
     if (alive.expired() || !owner.reply)
         throw CancellationError();
@@ -215,7 +216,7 @@ QCoro::Task<QImage> ImageCache::loadUncachedImage(QUrl url)
         throw ImageCacheError(ImageCacheError::Kind::BadServerResponse, status.toInt());
     if (reply->error() != QNetworkReply::NoError)
         throw TransportError(reply->error(), reply->errorString(), reply->error() == QNetworkReply::OperationCanceledError);
-    const QByteArray bytes = reply->readAll();
+    const QByteArray bytes = limit.body();
 
     QFuture<QImage> storing = m_diskWorker.submit([path, bytes] {
         QImage decoded = downsample(bytes);
