@@ -10,7 +10,9 @@
 
 #include <QDesktopServices>
 #include <QPointer>
+#include <QUrlQuery>
 #include <QCoro/QCoroSignal>
+#include <algorithm>
 #include <optional>
 
 namespace quendel {
@@ -72,10 +74,10 @@ CalendarAuthorizationFlow::CalendarAuthorizationFlow(Environment environment, QO
 
 CalendarAuthorizationFlow::~CalendarAuthorizationFlow() = default;
 
-bool CalendarAuthorizationFlow::isConnectedCallback(const QString &address)
+bool CalendarAuthorizationFlow::isConnectedCallback(const QString &address, const QString &state)
 {
     const QString prefix = DeepLinkRouter::scheme + QStringLiteral("://");
-    if (!address.startsWith(prefix))
+    if (state.isEmpty() || !address.startsWith(prefix))
         return false;
     const QString rest = address.mid(prefix.size());
     const qsizetype pathStart = rest.indexOf(QLatin1Char('/'));
@@ -87,8 +89,31 @@ bool CalendarAuthorizationFlow::isConnectedCallback(const QString &address)
     }
     if (pathStart < 0 || pathStart > pathEnd)
         return false;
-    return rest.left(pathStart) == QLatin1String("calendar")
-        && rest.mid(pathStart, pathEnd - pathStart) == QLatin1String("/connected");
+    if (rest.left(pathStart) != QLatin1String("calendar") || rest.mid(pathStart, pathEnd - pathStart) != QLatin1String("/connected"))
+        return false;
+    const QUrl link(address, QUrl::StrictMode);
+    if (!link.isValid())
+        return false;
+    const QUrlQuery query(link);
+    const QList<QPair<QString, QString>> items = query.queryItems(QUrl::FullyDecoded);
+    const auto named = [](const QPair<QString, QString> &item) { return item.first == u"state"; };
+    // One state, exactly the one sent: a second one could be the forged half of a pair.
+    return std::count_if(items.begin(), items.end(), named) == 1 && query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) == state;
+}
+
+QString CalendarAuthorizationFlow::consentState(const QUrl &authorizationAddress)
+{
+    const QUrlQuery query(authorizationAddress);
+    const QList<QPair<QString, QString>> items = query.queryItems(QUrl::FullyDecoded);
+    QString state;
+    for (const auto &[name, value] : items) {
+        if (name != u"state")
+            continue;
+        if (!state.isEmpty())
+            return {};
+        state = value;
+    }
+    return state;
 }
 
 void CalendarAuthorizationFlow::cancel()
@@ -118,15 +143,30 @@ QCoro::Task<void> CalendarAuthorizationFlow::connect(APIClient &api)
     // never a file, a script or another program's address.
     if (!isSecureOrLoopbackAddress(authorization.authorizationUrl))
         throw APIError::invalidResponse();
+    // The service hands the consent's state back with the callback: without one, no callback could
+    // be told from a forged one.
+    const QString state = consentState(authorization.authorizationUrl);
+    if (state.isEmpty())
+        throw APIError::invalidResponse();
 
     BrowserWait wait;
     QPointer<BrowserWait> waitHandle(&wait);
-    // Registered before the browser opens, so even a callback that comes at once is caught.
-    const DeepLinkSource::Wait registration = environment.links->waitForNextLink(
-        [waitHandle](const std::optional<QString> &link) {
-            if (waitHandle)
-                waitHandle->end(link);
+    // Registered before the browser opens, so even a callback that comes at once is caught. Only the
+    // callback with this consent's state ends the wait; any other link is dropped and the wait goes on.
+    std::function<void()> listen;
+    DeepLinkSource::Wait registration;
+    listen = [&listen, &registration, links = environment.links, waitHandle, state] {
+        registration = links->waitForNextLink([&listen, waitHandle, state](const std::optional<QString> &link) {
+            if (!waitHandle)
+                return;
+            if (link && !isConnectedCallback(*link, state)) {
+                listen();
+                return;
+            }
+            waitHandle->end(link);
         });
+    };
+    listen();
     const CancellationToken::Registration onCancel = token.onCancel([waitHandle] {
         if (waitHandle)
             waitHandle->end(std::nullopt);
@@ -143,8 +183,6 @@ QCoro::Task<void> CalendarAuthorizationFlow::connect(APIClient &api)
         self->setWaitingForBrowser(false);
     if (!self || !wait.link())
         throw CancellationError();
-    if (!isConnectedCallback(*wait.link()))
-        throw APIError::invalidResponse();
 }
 
 } // namespace quendel

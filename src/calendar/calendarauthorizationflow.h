@@ -44,18 +44,21 @@ public:
     ~CalendarAuthorizationFlow() override;
 
     /// Sends POST calendar/connections, opens the consent page it answers, and ends once the
-    /// browser calls back with the success address. Throws the request's failure,
-    /// `APIError::invalidResponse()` for a page that is not https (http only on this machine) or
-    /// cannot be opened and for any other callback, and `CancellationError` when the wait is
+    /// browser calls back with the success address carrying the consent page's state; any other
+    /// link that arrives meanwhile is dropped and the wait goes on. Throws the request's failure,
+    /// `APIError::invalidResponse()` for a page that is not https (http only on this machine),
+    /// carries no single state or cannot be opened, and `CancellationError` when the wait is
     /// cancelled, times out or is taken over by another connect. A newer connect ends this one.
     QCoro::Task<void> connect(APIClient &api);
     /// Stops a running connect quietly (it throws `CancellationError`).
     void cancel();
     bool isWaitingForBrowser() const { return m_waitingForBrowser; }
 
-    /// Whether `address` (as sent) is exactly the success callback: host "calendar" and path
-    /// "/connected"; a query or fragment is not looked at.
-    static bool isConnectedCallback(const QString &address);
+    /// Whether `address` (as sent) is exactly the success callback of the consent that carried
+    /// `state`: host "calendar", path "/connected" and one "state" item equal to `state`.
+    static bool isConnectedCallback(const QString &address, const QString &state);
+    /// The one "state" item of the consent page's address; empty when there is none or several.
+    static QString consentState(const QUrl &authorizationAddress);
 
 Q_SIGNALS:
     void waitingForBrowserChanged(bool isWaiting);

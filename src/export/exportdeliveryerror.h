@@ -12,4 +12,16 @@ public:
     QString defaultText() const override;
 };
 
+/// A download that grew past the largest export file accepted; nothing of it is kept.
+class ExportTooLargeError : public Error {
+public:
+    explicit ExportTooLargeError(qint64 maxBytes);
+
+    QString localizationKey() const override;
+    QString defaultText() const override;
+
+private:
+    qint64 m_maxBytes;
+};
+
 } // namespace quendel

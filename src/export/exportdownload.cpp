@@ -2,6 +2,7 @@
 
 #include "api/endpoints/filewriteerror.h"
 #include "api/replystatus.h"
+#include "core/replysizelimit.h"
 #include "core/secureaddress.h"
 #include "export/exportdeliveryerror.h"
 
@@ -11,6 +12,12 @@
 #include <QTemporaryFile>
 
 namespace quendel {
+
+namespace {
+
+constexpr qint64 readBufferBytes = 1024 * 1024;
+
+} // namespace
 
 ExportDownload::ExportDownload(QObject *parent)
     : QObject(parent)
@@ -45,6 +52,9 @@ QCoro::Task<std::unique_ptr<QTemporaryFile>> ExportDownload::fetch(QUrl address,
     request.setTransferTimeout(60'000);
     ScopedReply owner{m_network.get(request)};
     QPointer<QNetworkReply> reply = owner.reply;
+    // What the reply holds unread stays small: the body goes to the file as it arrives.
+    reply->setReadBufferSize(readBufferBytes);
+    const ReplySizeLimit limit(reply, maxFileBytes);
     qint64 received = 0;
     bool writeFailed = false;
     QTemporaryFile *target = file.get();
@@ -61,8 +71,10 @@ QCoro::Task<std::unique_ptr<QTemporaryFile>> ExportDownload::fetch(QUrl address,
         disconnect(reply, &QNetworkReply::readyRead, nullptr, nullptr);
     if (!reply)
         throw CancellationError();
-    const std::optional<int> status = finishedReplyStatus(*reply);
     token.throwIfCancelled();
+    if (limit.exceeded())
+        throw ExportTooLargeError(maxFileBytes);
+    const std::optional<int> status = finishedReplyStatus(*reply);
     if (status != 200)
         throw BadServerResponseError();
     const QByteArray rest = reply->readAll();

@@ -18,12 +18,16 @@ namespace quendel {
 class ExportDownload : public QObject {
     Q_OBJECT
 public:
+    /// Exports are documents: the largest seen are a few megabytes.
+    static constexpr qint64 maxFileBytes = qint64(128) * 1024 * 1024;
+
     explicit ExportDownload(QObject *parent = nullptr);
     ~ExportDownload() override;
 
     /// The body of `address`, answered with status 200. Throws `BadServerResponseError` for an
     /// address that is not https (http only on this machine), for another status or a body shorter
-    /// than announced; the transport's error, or a cancellation when `token` is cancelled.
+    /// than announced; `ExportTooLargeError` once the body passes the size limit (what was received is
+    /// removed); the transport's error, or a cancellation when `token` is cancelled.
     QCoro::Task<std::unique_ptr<QTemporaryFile>> fetch(QUrl address, CancellationToken token);
 
     /// Writes `source` to `path` through a file beside it that replaces `path` only once complete,

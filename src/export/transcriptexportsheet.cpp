@@ -509,7 +509,14 @@ QString TranscriptExportSheet::suggestedFileName(const ExportResult &result)
 {
     if (!result.fileName)
         return localizedEnglishText("Transcript");
-    return result.fileName->section(u'/', -1);
+    // The name comes from the server: only its last part is taken, and no control character, since a
+    // NUL would end the name early when the file is made.
+    QString name = result.fileName->section(u'/', -1).section(u'\\', -1);
+    name.removeIf([](QChar character) { return character.category() == QChar::Other_Control; });
+    name = name.trimmed();
+    if (name == u"." || name == u"..")
+        return {};
+    return name;
 }
 
 QCoro::Task<void> TranscriptExportSheet::deliverResult(ExportResult result)

@@ -112,8 +112,9 @@ public:
     /// chooses. Every outcome ends in the sheet's state.
     QCoro::Task<void> deliverResult(ExportResult result);
 
-    /// The name a finished file is offered under: the last "/"-separated part of the result's file
-    /// name, "Transcript" without one.
+    /// The name a finished file is offered under: the last part of the result's file name after any
+    /// "/" or "\\", without control characters (NUL included) and surrounding spaces; "Transcript"
+    /// without a name, empty when nothing usable is left ("." and ".." included).
     static QString suggestedFileName(const ExportResult &result);
 
 Q_SIGNALS:

@@ -49,6 +49,17 @@ void writeToSystemLog(const QByteArray &line, HelperLogLevel level, const QStrin
                     category.toUtf8().constData(), nullptr);
 }
 
+// The log names recordings: only this user may enter its folder or read it, whatever the umask
+// and whatever an earlier version left.
+constexpr QFile::Permissions ownerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions ownerOnlyFolder = ownerOnlyFile | QFile::ExeOwner;
+
+void preparePrivateFolder(const QString &folder)
+{
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, ownerOnlyFolder);
+}
+
 } // namespace
 
 QString helperLogFilePath()
@@ -58,8 +69,11 @@ QString helperLogFilePath()
         if (base.isEmpty())
             base = QDir::tempPath();
         const QString folder = QDir(base).filePath(QStringLiteral("QuendelLogs"));
-        QDir().mkpath(folder);
-        return QDir(folder).filePath(QStringLiteral("quendel-helper.log"));
+        preparePrivateFolder(folder);
+        const QString file = QDir(folder).filePath(QStringLiteral("quendel-helper.log"));
+        if (QFileInfo::exists(file))
+            QFile::setPermissions(file, ownerOnlyFile);
+        return file;
     }();
     return path;
 }
@@ -74,8 +88,9 @@ void appendHelperLogLine(const QByteArray &line)
             file.write(line);
         return;
     }
+    preparePrivateFolder(QFileInfo(path).absolutePath());
     QSaveFile fresh(path);
-    if (fresh.open(QIODevice::WriteOnly)) {
+    if (fresh.open(QIODevice::WriteOnly) && fresh.setPermissions(ownerOnlyFile)) {
         fresh.write(line);
         fresh.commit();
     }

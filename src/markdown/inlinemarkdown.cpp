@@ -485,12 +485,24 @@ std::optional<QUrl> openableLinkAddress(const QString &link)
     if (!isAllowedLinkScheme(link))
         return std::nullopt;
     QUrl address(link, QUrl::TolerantMode);
-    if (address.scheme().compare(u"mailto", Qt::CaseInsensitive) != 0 || !address.hasQuery())
+    if (address.scheme().compare(u"mailto", Qt::CaseInsensitive) != 0)
+        return address;
+    // A mail program decodes the recipients before it splits off their query: an encoded "?" in them
+    // would start a query of its own (an attachment, hidden recipients). A fragment means nothing here.
+    const auto recipientsOnly = [](const QString &encoded) {
+        const qsizetype mark = encoded.indexOf(u"%3F", 0, Qt::CaseInsensitive);
+        return mark < 0 ? encoded : encoded.left(mark);
+    };
+    address.setFragment(QString());
+    address.setPath(recipientsOnly(address.path(QUrl::FullyEncoded)), QUrl::TolerantMode);
+    if (!address.hasQuery())
         return address;
     QStringList kept;
     for (const QString &item : address.query(QUrl::FullyEncoded).split(u'&', Qt::SkipEmptyParts)) {
         const QString name = QUrl::fromPercentEncoding(item.section(u'=', 0, 0).toUtf8()).toLower();
-        if (name == u"to" || name == u"subject" || name == u"body")
+        if (name == u"to")
+            kept.append(recipientsOnly(item));
+        else if (name == u"subject" || name == u"body")
             kept.append(item);
     }
     if (kept.isEmpty())

@@ -21,8 +21,9 @@ AttributedText fullMarkdownAttributedText(const QString &text);
 bool isAllowedLinkScheme(const QString &link);
 
 /// The address a click on `link` opens, or none when its scheme is not allowed. A mailto address
-/// keeps only its "to", "subject" and "body" parameters, so a link in outside text cannot make the
-/// mail client attach a file or copy someone in.
+/// keeps only its "to", "subject" and "body" parameters, its recipients end before any encoded
+/// "?" and it has no fragment, so a link in outside text cannot make the mail client attach a file
+/// or copy someone in.
 std::optional<QUrl> openableLinkAddress(const QString &link);
 
 } // namespace quendel::markdown

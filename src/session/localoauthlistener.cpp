@@ -185,6 +185,13 @@ void LocalOAuthListener::acceptConnections()
         // Connections outlive the server object, so that one accepted before the first result is still answered.
         socket->setParent(this);
         m_buffers.insert(socket, {});
+        m_connections.append(socket);
+        while (m_connections.size() > maxConnections)
+            dropConnection(m_connections.takeFirst());
+        QTimer::singleShot(requestTimeout, socket, [this, socket] {
+            if (m_buffers.contains(socket))
+                dropConnection(socket);
+        });
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::readChannelFinished, this, [this, socket] {
             readFrom(socket);
@@ -193,15 +200,25 @@ void LocalOAuthListener::acceptConnections()
         });
         // A failing connection (a port scan, a browser's abandoned pre-connection) ends only itself.
         connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError error) {
-            if (error == QAbstractSocket::RemoteHostClosedError)
-                return;
-            m_buffers.remove(socket);
-            socket->abort();
-            socket->deleteLater();
+            if (error != QAbstractSocket::RemoteHostClosedError)
+                dropConnection(socket);
         });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QObject::destroyed, this, [this, socket] { m_buffers.remove(socket); });
+        connect(socket, &QObject::destroyed, this, [this, socket] {
+            m_buffers.remove(socket);
+            m_connections.removeOne(socket);
+        });
     }
+}
+
+void LocalOAuthListener::dropConnection(QTcpSocket *socket)
+{
+    m_buffers.remove(socket);
+    m_connections.removeOne(socket);
+    // Nothing it still has queued reaches this listener.
+    disconnect(socket, nullptr, this, nullptr);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void LocalOAuthListener::readFrom(QTcpSocket *socket)

@@ -5,9 +5,11 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPromise>
 #include <QCoro/QCoroTask>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -22,7 +24,10 @@ class AuthError;
 
 /// The one-shot HTTP/1.1 server on 127.0.0.1 that receives the browser's sign-in redirect. It
 /// answers every request with a small page and hands the query of the first accepted redirect to
-/// the waiting sign-in; after that it accepts no further connection. Lives on the main thread; its
+/// the waiting sign-in; after that it accepts no further connection. A request must arrive whole
+/// within `requestTimeout`, and at most `maxConnections` are held at once (the audio relay's
+/// limits); a connection past that closes the one held longest, so connections left half-open by
+/// anyone on this machine cannot keep the browser's redirect out. Lives on the main thread; its
 /// sockets never block it.
 class LocalOAuthListener : public QObject {
     Q_OBJECT
@@ -32,6 +37,8 @@ public:
     using CallbackFilter = std::function<bool(const QMap<QString, QString> &queryItems)>;
 
     static constexpr qsizetype maxHeaderBytes = 32768;
+    static constexpr std::chrono::seconds requestTimeout{5};
+    static constexpr int maxConnections = 16;
 
     LocalOAuthListener(QString callbackPath, const QString &successPage, const QString &notFoundPage,
                        CallbackFilter filter = {}, QObject *parent = nullptr);
@@ -64,6 +71,7 @@ private:
     void handleRequest(const QByteArray &request, QTcpSocket *socket);
     void sendResponse(int status, QTcpSocket *socket);
     void closeAfterAnswer(QTcpSocket *socket);
+    void dropConnection(QTcpSocket *socket);
     void complete(Result result);
     void tearDown(const AuthError &error);
     void closeServer();
@@ -76,6 +84,8 @@ private:
     CallbackFilter m_filter;
     QTcpServer *m_server = nullptr;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    /// Every open connection, oldest first.
+    QList<QTcpSocket *> m_connections;
     Wait m_callbackWait;
     std::optional<Result> m_pendingResult;
     bool m_didFinish = false;

@@ -32,6 +32,18 @@ WorkspaceAdminJSON withMember(const WorkspaceAdminJSON &object, const QString &k
     return WorkspaceAdminJSON::object(members);
 }
 
+constexpr qsizetype auditPageSize = 50;
+constexpr qsizetype trashPageSize = 100;
+
+// The first `count` elements of `list`: a page the service sent larger than asked is cut to what
+// was asked, so an answer of any size costs the window no more than one page.
+WorkspaceAdminJSON firstElements(const WorkspaceAdminJSON &list, qsizetype count)
+{
+    if (!list.isArray() || qsizetype(list.elements().size()) <= count)
+        return list;
+    return WorkspaceAdminJSON::array(WorkspaceAdminJSON::Elements(list.elements().begin(), list.elements().begin() + count));
+}
+
 bool isInvitationSavedFailure(const std::exception_ptr &failure, const QString &path)
 {
     try {
@@ -303,7 +315,7 @@ QCoro::Task<void> WorkspaceAdminPageModel::loadPage(Data &next, CancellationToke
         ensureAlive();
         const QStringList filters{m_eventFilter, m_actorFilter, m_targetFilter};
         const bool appendingApplies = appending && m_appliedFilters == filters;
-        QueryItems query{{QStringLiteral("limit"), QStringLiteral("50")}};
+        QueryItems query{{QStringLiteral("limit"), QString::number(auditPageSize)}};
         const char *filterNames[] = {"event_type", "actor_user_uuid", "target_type"};
         for (int index = 0; index < 3; ++index) {
             if (!filters.at(index).isEmpty())
@@ -316,19 +328,22 @@ QCoro::Task<void> WorkspaceAdminPageModel::loadPage(Data &next, CancellationToke
         const WorkspaceAdminJSON reply = co_await std::move(eventsTask);
         ensureAlive();
         WorkspaceAdminJSON audit = reply.isObject() ? reply : WorkspaceAdminJSON::object({});
+        const WorkspaceAdminJSON page = firstElements(audit.lookup(QStringLiteral("events")), auditPageSize);
         if (appendingApplies) {
             WorkspaceAdminJSON::Elements events = current.lookup(QStringLiteral("events")).elements();
-            for (const WorkspaceAdminJSON &event : audit.lookup(QStringLiteral("events")).elements())
+            for (const WorkspaceAdminJSON &event : page.elements())
                 events.push_back(event);
             audit = withMember(audit, QStringLiteral("events"), WorkspaceAdminJSON::array(std::move(events)));
+        } else if (page.isArray()) {
+            audit = withMember(audit, QStringLiteral("events"), page);
         }
         next.insert(QStringLiteral("audit"), audit);
         m_appliedFilters = QStringList{m_eventFilter, m_actorFilter, m_targetFilter};
         break;
     }
     case WorkspaceAdminPage::Trash: {
-        auto task = read(workspacePath(QStringLiteral("/trash")), {{QStringLiteral("limit"), QStringLiteral("100")}});
-        next.insert(QStringLiteral("trash"), (co_await std::move(task)).lookup(QStringLiteral("items")));
+        auto task = read(workspacePath(QStringLiteral("/trash")), {{QStringLiteral("limit"), QString::number(trashPageSize)}});
+        next.insert(QStringLiteral("trash"), firstElements((co_await std::move(task)).lookup(QStringLiteral("items")), trashPageSize));
         break;
     }
     case WorkspaceAdminPage::Billing: {

@@ -23,7 +23,7 @@ inline void pointApplicationAt(standin::StandinServer &server)
     for (const char *variable : {"QUENDEL_API_HOST", "QUENDEL_WEB_HOST", "QUENDEL_APP_HOST", "QUENDEL_AUDIO_HOST", "QUENDEL_CHAT_HOST"})
         qputenv(variable, address);
     qputenv("QUENDEL_CRASH_REPORT_URL", address + "/crash-reports");
-    qputenv("QUENDEL_BILLING_LINK_HOSTS", "127.0.0.1");
+    qputenv("QUENDEL_BILLING_LINK_HOSTS", "127.0.0.1:" + QByteArray::number(server.baseUrl().port()));
 }
 
 /// Signs `app`'s shown main window in through the browser hand-off, `browser` playing the browser.

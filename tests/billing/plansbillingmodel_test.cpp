@@ -24,7 +24,7 @@ protected:
         ASSERT_TRUE(server.listen());
         client = std::make_unique<APIClient>(tokens, server.serviceHosts());
         standin::installBillingRoutes(server, billing);
-        model = std::make_unique<PlansBillingModel>(*client, BillingLinkPolicy({QStringLiteral("127.0.0.1")}));
+        model = std::make_unique<PlansBillingModel>(*client, BillingLinkPolicy({QStringLiteral("127.0.0.1:") + QString::number(server.port())}));
     }
 
     int count(const QByteArray &method, const QByteArray &path) const { return int(server.requests(method, path).size()); }
@@ -101,10 +101,10 @@ TEST_F(PlansBillingModelTest, OnlyAllowedAddressesComeBack)
             EXPECT_EQ(model->error(), QStringLiteral("Invalid server response.")) << testCase.address.toStdString();
     }
 
-    model = std::make_unique<PlansBillingModel>(*client, BillingLinkPolicy({QStringLiteral("127.0.0.1")}));
+    model = std::make_unique<PlansBillingModel>(*client, BillingLinkPolicy({QStringLiteral("127.0.0.1:") + QString::number(server.port())}));
     answerLinksWith(QStringLiteral("http://127.0.0.1:") + port + QStringLiteral("/payment/portal"));
     EXPECT_TRUE(test::await(model->openBilling(std::nullopt, QStringLiteral("USD"), QStringLiteral("month"))).has_value())
-        << "the stand-in's payment pages open while 127.0.0.1 is allowed";
+        << "the stand-in's payment pages open while 127.0.0.1 on its port is allowed";
 }
 
 TEST_F(PlansBillingModelTest, ARetryQueuesTheRecordingAndReloadsWhileBusy)

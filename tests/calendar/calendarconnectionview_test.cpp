@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 
 namespace quendel::test {
 namespace {
@@ -28,6 +29,13 @@ const QString notSaved = QStringLiteral("Calendar settings could not be saved. P
 
 class CalendarConnectTest : public CalendarConnectionFixture {
 protected:
+    /// The success callback the service sends for the consent page at `consent`.
+    static QString connectedLink(const QUrl &consent)
+    {
+        return QStringLiteral("quendel://calendar/connected?state=")
+            + QString::fromLatin1(QUrl::toPercentEncoding(QUrlQuery(consent).queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded)));
+    }
+
     /// Starts a connect and waits until the view waits for the browser.
     void startConnect(CalendarConnectionView &view)
     {
@@ -80,7 +88,7 @@ TEST_F(CalendarConnectTest, TheLinkFromTheBrowserThroughTheSingleInstanceSocketE
 
     const int loadsBefore = requestCount("GET", "/v1/calendar/connections");
     SingleInstance secondLaunch(folder.filePath(QStringLiteral("instance")));
-    ASSERT_TRUE(secondLaunch.forwardToRunningInstance({QStringLiteral("quendel://calendar/connected?state=x")}));
+    ASSERT_TRUE(secondLaunch.forwardToRunningInstance({connectedLink(opened.first())}));
     ASSERT_TRUE(waitUntil([&] { return !view->isBusy(); }));
     EXPECT_EQ(requestCount("GET", "/v1/calendar/connections"), loadsBefore + 1);
     EXPECT_EQ(changes, 1);
@@ -90,22 +98,40 @@ TEST_F(CalendarConnectTest, TheLinkFromTheBrowserThroughTheSingleInstanceSocketE
     EXPECT_EQ(changes, 1);
 }
 
-TEST_F(CalendarConnectTest, AnyOtherCallbackFailsWithoutReloadOrNotification)
+TEST_F(CalendarConnectTest, AForgedOrStrayCallbackChangesNothingAndTheWaitGoesOn)
 {
-    for (const char *callback : {"quendel://calendar/connected/", "quendel://calendar/other", "quendel://Calendar/connected",
-                                 "quendel://calendar", "quendel://other/connected"}) {
-        SCOPED_TRACE(callback);
-        auto view = loadedView();
-        startConnect(*view);
-        const int loadsBefore = requestCount("GET", "/v1/calendar/connections");
-        EXPECT_TRUE(router.deliver(QString::fromLatin1(callback)));
-        ASSERT_TRUE(waitUntil([&] { return !view->isBusy(); }));
-        EXPECT_EQ(view->error(), invalidResponse);
-        EXPECT_EQ(view->panel()->errorLabel()->text(), invalidResponse);
-        processEventsFor(50ms);
+    auto view = loadedView();
+    startConnect(*view);
+    const QString state = QUrlQuery(opened.first()).queryItemValue(QStringLiteral("state"));
+    ASSERT_FALSE(state.isEmpty());
+    const int loadsBefore = requestCount("GET", "/v1/calendar/connections");
+    const QString others[] = {
+        QStringLiteral("quendel://calendar/connected"),
+        QStringLiteral("quendel://calendar/connected?state=forged"),
+        QStringLiteral("quendel://calendar/connected?state=") + state + QStringLiteral("x"),
+        QStringLiteral("quendel://calendar/connected?state=forged&state=") + state,
+        QStringLiteral("quendel://calendar/connected/?state=") + state,
+        QStringLiteral("quendel://calendar/other?state=") + state,
+        QStringLiteral("quendel://Calendar/connected?state=") + state,
+        QStringLiteral("quendel://other/connected?state=") + state,
+        QStringLiteral("quendel://calendar"),
+    };
+    for (const QString &link : others) {
+        SCOPED_TRACE(link.toStdString());
+        EXPECT_TRUE(router.deliver(link));
+        processEventsFor(20ms);
+        EXPECT_TRUE(view->isBusy());
+        EXPECT_TRUE(view->flow()->isWaitingForBrowser());
+        EXPECT_EQ(view->error(), std::nullopt);
         EXPECT_EQ(requestCount("GET", "/v1/calendar/connections"), loadsBefore);
         EXPECT_EQ(changes, 0);
     }
+    // The callback of this consent still ends the wait.
+    EXPECT_TRUE(router.deliver(connectedLink(opened.first())));
+    ASSERT_TRUE(waitUntil([&] { return !view->isBusy(); }));
+    EXPECT_EQ(view->error(), std::nullopt);
+    EXPECT_EQ(requestCount("GET", "/v1/calendar/connections"), loadsBefore + 1);
+    EXPECT_EQ(changes, 1);
 }
 
 TEST_F(CalendarConnectTest, CancelAndTenMinutesWithoutCallbackEndTheWaitQuietly)
@@ -154,8 +180,12 @@ TEST_F(CalendarConnectTest, OnlyAWebPageGoesToTheBrowser)
         {"javascript:alert(1)", false},
         {"http://consent.example.com/authorize", false},
         {"smb://server/share", false},
-        {"https://consent.example.com/authorize", true},
-        {"http://localhost:9/authorize", true},
+        {"https://consent.example.com/authorize?state=s1", true},
+        {"http://localhost:9/authorize?state=s1", true},
+        // Without one state no callback could be told from a forged one.
+        {"https://consent.example.com/authorize", false},
+        {"https://consent.example.com/authorize?state=", false},
+        {"https://consent.example.com/authorize?state=a&state=b", false},
     };
     for (const auto &item : cases) {
         SCOPED_TRACE(item.address);

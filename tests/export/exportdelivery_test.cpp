@@ -100,6 +100,13 @@ TEST_F(ExportDeliveryTest, TheSuggestedNameIsTheLastPartOfTheHeldFileName)
         {std::nullopt, QStringLiteral("Transcript")},
         {QStringLiteral("dir/"), QString()},
         {QStringLiteral("plain.docx"), QStringLiteral("plain.docx")},
+        // A NUL would end the name early when the file is made, writing a file of another name.
+        {QStringLiteral("notes.md") + QChar(0) + QStringLiteral(".exe"), QStringLiteral("notes.md.exe")},
+        {QStringLiteral("..\\..\\.bashrc"), QStringLiteral(".bashrc")},
+        {QStringLiteral("Q3\tplan\r\n.pdf"), QStringLiteral("Q3plan.pdf")},
+        {QStringLiteral("a/.."), QString()},
+        {QStringLiteral(".."), QString()},
+        {QStringLiteral("  spaced.md "), QStringLiteral("spaced.md")},
     };
     for (const auto &[fileName, suggested] : cases) {
         ExportResult result;
@@ -120,6 +127,31 @@ TEST_F(ExportDeliveryTest, ADownloadAnsweredOtherThan200FailsAndLeavesNoTemporar
         EXPECT_TRUE(chooser.suggestedNames.isEmpty());
         EXPECT_TRUE(leftoverDownloads().isEmpty()) << status;
     }
+}
+
+TEST_F(ExportDeliveryTest, ADownloadThatNeverEndsStopsAtTheLimitWithAnErrorAndLeavesNoFile)
+{
+    ASSERT_NO_FATAL_FAILURE(finishExport(TranscriptExportDestination::Pdf));
+    server.on("GET", "/v1/job/{id}", Reply::json(200, {{"status", "complete"}, {"url", address("/endless.pdf")}}));
+    server.on("GET", "/endless.pdf", Reply::endless("%PDF-1.4 endless "));
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_TRUE(sheet->messageIsError());
+    EXPECT_EQ(sheet->message(), QStringLiteral("The exported file is larger than 128 MB, so it was not downloaded."));
+    EXPECT_TRUE(chooser.suggestedNames.isEmpty());
+    EXPECT_FALSE(QFile::exists(*chooser.answer));
+    EXPECT_TRUE(leftoverDownloads().isEmpty());
+}
+
+TEST_F(ExportDeliveryTest, AnAnnouncedLengthPastTheLimitIsRefusedBeforeItsBody)
+{
+    ASSERT_NO_FATAL_FAILURE(finishExport(TranscriptExportDestination::Pdf));
+    server.on("GET", "/v1/job/{id}", Reply::json(200, {{"status", "complete"}, {"url", address("/huge.pdf")}}));
+    server.on("GET", "/huge.pdf",
+              Reply::text(200, "%PDF-1.4").withHeader("Content-Length", QByteArray::number(ExportDownload::maxFileBytes + 1)));
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_EQ(sheet->message(), QStringLiteral("The exported file is larger than 128 MB, so it was not downloaded."));
+    EXPECT_TRUE(chooser.suggestedNames.isEmpty());
+    EXPECT_TRUE(leftoverDownloads().isEmpty());
 }
 
 TEST_F(ExportDeliveryTest, AFileOutsideTheWebIsNeverRead)

@@ -3,9 +3,11 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace quendel;
 
@@ -38,4 +40,24 @@ TEST(HelperLog, ADeletedFileIsRecreatedWithTheNextLineAlone)
     const QString content = QString::fromUtf8(test::readFile(helperLogFilePath()));
     EXPECT_TRUE(content.endsWith(QStringLiteral(" [ERROR] [conversion] after\n"))) << content.toStdString();
     EXPECT_EQ(content.count(QLatin1Char('\n')), 1);
+}
+
+TEST(HelperLog, TheLogIsTheUsersAloneWhateverTheUmask)
+{
+    // The log names recordings. A permissive umask and a folder an earlier version left open.
+    const QString folder = QFileInfo(helperLogFilePath()).absolutePath();
+    const mode_t previous = ::umask(S_IWGRP | S_IWOTH);
+    QFile::remove(helperLogFilePath());
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                  | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+
+    helperLog(QStringLiteral("/home/u/Quendel Recordings/meeting.wav"), HelperLogLevel::Info, QStringLiteral("conversion"));
+    ::umask(previous);
+
+    struct stat folderState {};
+    struct stat fileState {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &folderState), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(helperLogFilePath()).constData(), &fileState), 0);
+    EXPECT_EQ(folderState.st_mode & 07777, 0700u);
+    EXPECT_EQ(fileState.st_mode & 07777, 0600u);
 }

@@ -9,6 +9,7 @@
 #include "app/mainwindow.h"
 #include "app/quendelapp.h"
 #include "export/exportdestinationbutton.h"
+#include "export/exportdownload.h"
 #include "export/transcriptexportpanel.h"
 #include "export/transcriptexportsheet.h"
 #include "screenshotfolder.h"
@@ -20,11 +21,13 @@
 #include "transcripts/librarypanel/librarypanelview.h"
 #include "ui/design/theme.h"
 #include "ui/design/workspaceactionbutton.h"
+#include "windowclick.h"
 #include "window/accountview.h"
 #include "window/accountviewcontroller.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -226,6 +229,27 @@ TEST_F(ExportJourney, AnExportUnderWayIsOfferedAgainAfterARestartAndFinishes)
     ASSERT_NO_FATAL_FAILURE(restartApplication());
     processEventsFor(1s);
     EXPECT_EQ(sheet(), nullptr);
+}
+
+TEST_F(ExportJourney, AnExportFileThatNeverEndsStopsAtTheLimitAndTheSheetSaysSo)
+{
+    server().on("GET", "/export-files/{job}/{name}", standin::Reply::endless("%PDF-1.4 endless "));
+    ASSERT_NO_FATAL_FAILURE(openFirstTranscript());
+    click(QStringLiteral("HeaderShareButton"));
+    TranscriptExportSheet *shown = waitForSheet();
+    ASSERT_NE(shown, nullptr);
+    clickInWindow(shown->panel()->primaryButton());
+    ASSERT_TRUE(waitUntil([&] { return shown->message() == QStringLiteral("Export ready."); }, 30s));
+    ASSERT_EQ(shown->panel()->primaryButton()->text(), QStringLiteral("Save file…"));
+
+    clickInWindow(shown->panel()->primaryButton());
+    ASSERT_TRUE(waitUntil([&] { return !shown->isDelivering(); }, 60s));
+    const QString limitText = QStringLiteral("The exported file is larger than 128 MB, so it was not downloaded.");
+    EXPECT_TRUE(shown->messageIsError());
+    EXPECT_TRUE(shown->panel()->messageLabel()->isVisible());
+    EXPECT_EQ(shown->panel()->messageLabel()->text(), limitText);
+    EXPECT_EQ(visibleWidget(QStringLiteral("exportSaveDialog")), nullptr) << "nothing is offered for saving";
+    EXPECT_TRUE(QDir(ExportDownload::temporaryFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(ExportJourney, ExportSheetScreenshots)

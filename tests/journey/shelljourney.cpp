@@ -46,7 +46,7 @@ void ShellJourney::SetUp()
     for (const char *variable : {"QUENDEL_API_HOST", "QUENDEL_WEB_HOST", "QUENDEL_APP_HOST", "QUENDEL_AUDIO_HOST", "QUENDEL_CHAT_HOST"})
         qputenv(variable, address);
     // The stand-in's payment pages are the demo's checkout and billing portal.
-    qputenv("QUENDEL_BILLING_LINK_HOSTS", "127.0.0.1");
+    qputenv("QUENDEL_BILLING_LINK_HOSTS", "127.0.0.1:" + QByteArray::number(m_server.baseUrl().port()));
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open");
     // Each journey starts in the personal workspace, whichever one an earlier journey chose.
     QSettings settings;

@@ -184,6 +184,12 @@ TEST(InlineMarkdown, MailLinksOpenWithoutParametersBeyondAddressSubjectAndBody)
         {"MAILTO:a@b.test?Attach=%2Fetc%2Fpasswd", "mailto:a@b.test"},
         {"mailto:?to=a@b.test&%61ttach=x&BCC=e@f.test", "mailto:?to=a@b.test"},
         {"mailto:a@b.test", "mailto:a@b.test"},
+        // An encoded "?" in the recipients would start a query once the mail program decodes them.
+        {"mailto:a@b.test%3Fattach=/etc/passwd", "mailto:a@b.test"},
+        {"mailto:a@b.test%3fbcc=e@f.test?subject=Hi", "mailto:a@b.test?subject=Hi"},
+        {"mailto:?to=a@b.test%3Fattach=x&subject=Why%3F", "mailto:?to=a@b.test&subject=Why%3F"},
+        {"mailto:a@b.test#attach=x", "mailto:a@b.test"},
+        {"mailto:a@b.test?subject=Hi#frag", "mailto:a@b.test?subject=Hi"},
         {"https://a.test/p?attach=kept&cc=kept", "https://a.test/p?attach=kept&cc=kept"},
         {"file:///etc/passwd", ""},
         {"javascript:alert(1)", ""},

@@ -6,7 +6,15 @@
 #include "testsupport.h"
 
 #include <QNetworkInterface>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace quendel;
 using namespace quendel::test;
@@ -150,6 +158,80 @@ TEST(LocalOAuthListener, AFailingConnectionEndsOnlyItself)
     EXPECT_TRUE(l.listener.isListening());
     EXPECT_EQ(rawGet(l.port, "/oauth-callback?code=a&state=b").statusLine, "HTTP/1.1 200 OK");
     EXPECT_EQ(await(std::move(wait)).queryItems.value(QStringLiteral("state")), QStringLiteral("b"));
+}
+
+/// Plain client sockets that connect and send part of a request, then hold the connection open.
+class HalfOpenConnections {
+public:
+    ~HalfOpenConnections()
+    {
+        for (const int descriptor : m_descriptors)
+            ::close(descriptor);
+    }
+
+    /// Opens `count` connections in small batches, letting the listener accept each batch, so the
+    /// system's queue of unaccepted connections rarely overflows (a connection whose first attempt
+    /// was dropped is retried by the system a second later, without blocking this thread). Each
+    /// sends the start of a request that never ends.
+    void open(quint16 port, int count)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        for (int index = 0; index < count; ++index) {
+            const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ASSERT_GE(descriptor, 0) << std::strerror(errno);
+            m_descriptors.push_back(descriptor);
+            const int connected = ::connect(descriptor, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+            ASSERT_TRUE(connected == 0 || errno == EINPROGRESS) << std::strerror(errno);
+            if (connected == 0)
+                ::send(descriptor, "GET /oauth-callback?code=", 25, MSG_NOSIGNAL);
+            if (index % 10 == 9)
+                processEventsFor(std::chrono::milliseconds(5));
+        }
+    }
+
+    /// How many the listener has not closed yet.
+    int stillOpen() const
+    {
+        int open = 0;
+        for (const int descriptor : m_descriptors) {
+            char byte = 0;
+            const ssize_t read = ::recv(descriptor, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+            if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                ++open;
+        }
+        return open;
+    }
+
+private:
+    std::vector<int> m_descriptors;
+};
+
+TEST(LocalOAuthListener, HalfOpenConnectionsAreClosedInTimeAndTheRedirectStillArrives)
+{
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    const rlimit original = files;
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, 8192);
+    ASSERT_GE(files.rlim_cur, rlim_t(4096)) << "the test needs room for its 2,000 connections";
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+    {
+        Listening l;
+        auto wait = l.listener.awaitCallback();
+        HalfOpenConnections held;
+        ASSERT_NO_FATAL_FAILURE(held.open(l.port, 2000));
+
+        // The browser's redirect arrives while they are held.
+        EXPECT_EQ(rawGet(l.port, "/oauth-callback?code=real&state=s").statusLine, "HTTP/1.1 200 OK");
+        EXPECT_EQ(await(std::move(wait)).queryItems.value(QStringLiteral("code")), QStringLiteral("real"));
+
+        // Every one of them is closed by the listener within its time limit, counted from the last.
+        EXPECT_TRUE(waitUntil([&] { return held.stillOpen() == 0; }, LocalOAuthListener::requestTimeout + std::chrono::seconds(2)))
+            << held.stillOpen() << " still open";
+    }
+    setrlimit(RLIMIT_NOFILE, &original);
 }
 
 TEST(LocalOAuthListener, KeepsAResultThatArrivesBeforeAnyoneWaits)

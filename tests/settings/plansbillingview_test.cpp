@@ -41,7 +41,7 @@ protected:
                 change(snapshot);
             return Reply::json(200, snapshot);
         });
-        view = std::make_unique<PlansBillingView>(*client, BillingLinkPolicy({QStringLiteral("127.0.0.1")}),
+        view = std::make_unique<PlansBillingView>(*client, BillingLinkPolicy({QStringLiteral("127.0.0.1:") + QString::number(server.baseUrl().port())}),
                                                   [this](const QUrl &address) { opened.append(address); });
         view->resize(600, 900);
         view->show();

@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHostAddress>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,9 +42,11 @@ int main(int argc, char **argv)
         QDir().mkpath(path);
         qputenv(variable, path.toUtf8());
     }
-    // No test reports crashes anywhere unless it points the reporter at its stand-in service.
-    if (!qEnvironmentVariableIsSet("QUENDEL_CRASH_REPORT_URL"))
-        qputenv("QUENDEL_CRASH_REPORT_URL", "");
+    // No test reports crashes beyond this machine: unless a test points the reporter at its
+    // stand-in service, reports go to a loopback port where nothing listens, and so stay.
+    const QUrl crashReports(qEnvironmentVariable("QUENDEL_CRASH_REPORT_URL"), QUrl::StrictMode);
+    if (!crashReports.isValid() || !QHostAddress(crashReports.host()).isLoopback())
+        qputenv("QUENDEL_CRASH_REPORT_URL", "http://127.0.0.1:9/crash-reports");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("LC_ALL", "C.UTF-8");

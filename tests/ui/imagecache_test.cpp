@@ -210,6 +210,9 @@ TEST_F(ImageCacheTest, FailuresLeaveNoFile)
     ImageCacheError invalid(ImageCacheError::Kind::InvalidImageData);
     EXPECT_EQ(invalid.localizationKey(), QStringLiteral("image.error.invalid_data"));
     EXPECT_EQ(invalid.defaultText(), QStringLiteral("Image data is invalid."));
+    ImageCacheError tooLarge(ImageCacheError::Kind::TooLarge);
+    EXPECT_EQ(tooLarge.localizationKey(), QStringLiteral("image.error.too_large"));
+    EXPECT_EQ(tooLarge.defaultText(), QStringLiteral("The image is too large to load."));
 }
 
 TEST_F(ImageCacheTest, ANewCacheOnTheSameFolderServesFromDiskWithoutTheNetwork)

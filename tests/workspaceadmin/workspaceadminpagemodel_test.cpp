@@ -138,6 +138,37 @@ TEST_F(PageModelTest, AuditFiltersAndCursorGoOutInOrderAndAChangedFilterStartsAF
     EXPECT_EQ(audit->value(QStringLiteral("audit")).lookup(QStringLiteral("events")).elements().size(), before + 1);
 }
 
+TEST_F(PageModelTest, APageLargerThanAskedIsCutToThePageAsked)
+{
+    // Asked for 50 events, the service sends 100,000; asked for 100 items of the trash, 5,000.
+    nlohmann::json events = nlohmann::json::array();
+    for (int index = 0; index < 100'000; ++index)
+        events.push_back({{"event_uuid", "e-" + std::to_string(index)}, {"event_type", "member.left"}, {"created_at", 1712345678}});
+    server.on("GET", path(QStringLiteral("/audit-events")).toUtf8(), Reply::json(200, {{"events", events}, {"next_cursor", "c2"}}));
+    nlohmann::json items = nlohmann::json::array();
+    for (int index = 0; index < 5'000; ++index)
+        items.push_back({{"uuid", "r-" + std::to_string(index)}, {"title", "Old"}});
+    server.on("GET", path(QStringLiteral("/trash")).toUtf8(), Reply::json(200, {{"items", items}}));
+
+    auto audit = model(WorkspaceAdminPage::Audit);
+    await(audit->load());
+    const auto page = audit->value(QStringLiteral("audit")).lookup(QStringLiteral("events")).elements();
+    ASSERT_EQ(page.size(), 50u);
+    EXPECT_EQ(page.front().lookup(QStringLiteral("event_uuid")).displayText(), QStringLiteral("e-0"));
+    EXPECT_EQ(page.back().lookup(QStringLiteral("event_uuid")).displayText(), QStringLiteral("e-49"));
+    EXPECT_EQ(audit->value(QStringLiteral("audit")).lookup(QStringLiteral("next_cursor")).displayText(), QStringLiteral("c2"));
+
+    // The next page appends a page, not the whole answer again.
+    await(audit->load(true));
+    EXPECT_EQ(audit->value(QStringLiteral("audit")).lookup(QStringLiteral("events")).elements().size(), 100u);
+
+    auto trash = model(WorkspaceAdminPage::Trash);
+    await(trash->load());
+    const auto held = trash->value(QStringLiteral("trash")).elements();
+    ASSERT_EQ(held.size(), 100u);
+    EXPECT_EQ(held.back().lookup(QStringLiteral("uuid")).displayText(), QStringLiteral("r-99"));
+}
+
 TEST_F(PageModelTest, CollectionSharingReadsWithThePersonalHeaderAndSkipsACollectionWithoutIdentifier)
 {
     auto sharing = model(WorkspaceAdminPage::Sharing);

@@ -235,7 +235,7 @@ void HttpConnection::sendReply(const Reply &reply)
     for (const auto &[name, value] : reply.headers)
         out += name + ": " + value + "\r\n";
     const bool withBody = bodyAllowed(m_request.method, reply.status);
-    if (reply.stream)
+    if (reply.stream || !reply.endlessPiece.isEmpty())
         out += "Transfer-Encoding: chunked\r\n";
     else if (reply.header("Content-Length").isEmpty() && reply.status >= 200 && reply.status != 204
              && reply.status != 304)
@@ -243,9 +243,13 @@ void HttpConnection::sendReply(const Reply &reply)
     if (!m_keepAlive)
         out += "Connection: close\r\n";
     out += "\r\n";
-    if (!reply.stream && withBody)
+    if (!reply.stream && reply.endlessPiece.isEmpty() && withBody)
         out += reply.body;
     m_socket->write(out);
+    if (!reply.endlessPiece.isEmpty() && withBody) {
+        sendEndlessBody(reply.endlessPiece);
+        return;
+    }
     if (!reply.stream) {
         finishReply();
         return;
@@ -259,6 +263,24 @@ void HttpConnection::sendReply(const Reply &reply)
                 self->streamStep(stream, step, bytes);
         });
     });
+}
+
+void HttpConnection::sendEndlessBody(const QByteArray &piece)
+{
+    // Refilled as the client reads, so the stand-in itself never holds more than a little of it.
+    constexpr qint64 queuedBytes = 256 * 1024;
+    QByteArray chunk;
+    while (chunk.size() < 64 * 1024)
+        chunk += piece;
+    chunk = QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    const auto refill = [this, chunk] {
+        while (!m_closing && m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < queuedBytes) {
+            if (m_socket->write(chunk) < 0)
+                return;
+        }
+    };
+    connect(m_socket, &QTcpSocket::bytesWritten, this, refill);
+    refill();
 }
 
 void HttpConnection::streamStep(const ReplyStream *stream, ReplyStream::Step step, const QByteArray &bytes)

@@ -32,6 +32,7 @@ private:
     bool takeBody();
     void handleRequest();
     void sendReply(const Reply &reply);
+    void sendEndlessBody(const QByteArray &piece);
     void streamStep(const ReplyStream *stream, ReplyStream::Step step, const QByteArray &bytes);
     void finishReply();
     void failRequest(int status);

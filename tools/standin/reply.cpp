@@ -41,6 +41,14 @@ Reply Reply::streamed(std::shared_ptr<ReplyStream> stream, int status, const QBy
     return reply;
 }
 
+Reply Reply::endless(const QByteArray &piece, const QByteArray &contentType)
+{
+    Reply reply;
+    reply.endlessPiece = piece.isEmpty() ? QByteArray("0") : piece;
+    reply.headers.append({"Content-Type", contentType});
+    return reply;
+}
+
 Reply Reply::eventStream(std::shared_ptr<ReplyStream> stream)
 {
     return streamed(std::move(stream), 200, "text/event-stream").withHeader("Cache-Control", "no-cache");

@@ -22,6 +22,7 @@ struct Reply {
     std::shared_ptr<Gate> gate;           ///< held until the test releases it
     std::shared_ptr<ReplyStream> stream;  ///< chunked body written by the test; `body` is ignored
     bool closeWithoutAnswer = false;
+    QByteArray endlessPiece;              ///< repeated as a chunked body until the client goes away
 
     /// `body` serialized, with "Content-Type: application/json".
     static Reply json(int status, const nlohmann::json &body);
@@ -33,6 +34,8 @@ struct Reply {
     /// A chunked body written through `stream`.
     static Reply streamed(std::shared_ptr<ReplyStream> stream, int status = 200,
                           const QByteArray &contentType = "application/octet-stream");
+    /// A chunked body that never ends: `piece` again and again, as fast as the client reads it.
+    static Reply endless(const QByteArray &piece, const QByteArray &contentType = "application/octet-stream");
     /// A server-sent event stream ("text/event-stream") written through `stream`.
     static Reply eventStream(std::shared_ptr<ReplyStream> stream);
     /// Closes the connection once the request has arrived, sending nothing. QNetworkAccessManager

@@ -135,23 +135,24 @@ QCoro::Task<void> CrashReporter::sendPendingReports(QStringList paths)
     }
     int sent = 0;
     for (const QString &path : paths) {
-        const bool accepted = co_await sendReport(path);
+        const Delivery delivery = co_await sendReport(path);
         if (!self)
             co_return;
-        // One attempt per report, whatever its outcome: a report the service refuses is not retried
-        // at every launch.
-        QFile::remove(path);
-        if (accepted)
+        // A report that did not reach the service (no connection, a time-out, the service busy) is
+        // kept for the next start; one it took, or refused for good, is not sent again.
+        if (delivery != Delivery::NotDelivered)
+            QFile::remove(path);
+        if (delivery == Delivery::Accepted)
             ++sent;
     }
     emit pendingReportsHandled(sent);
 }
 
-QCoro::Task<bool> CrashReporter::sendReport(QString path)
+QCoro::Task<CrashReporter::Delivery> CrashReporter::sendReport(QString path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        co_return false;
+        co_return Delivery::NotDelivered;
     const QByteArray body = file.read(maxReportSize);
     file.close();
 
@@ -164,11 +165,16 @@ QCoro::Task<bool> CrashReporter::sendReport(QString path)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool accepted = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
     reply->deleteLater();
-    if (accepted)
+    if (accepted) {
         logCrash(QStringLiteral("Crash report sent."), AppLogLevel::Info);
-    else
-        logCrash(QStringLiteral("Crash report not accepted. status=") + QString::number(status), AppLogLevel::Warning);
-    co_return accepted;
+        co_return Delivery::Accepted;
+    }
+    // Only the service's own "no" to this report is final; a busy or unreachable service is asked again.
+    const bool refused = status >= 400 && status < 500 && status != 408 && status != 429;
+    logCrash((refused ? QStringLiteral("Crash report refused. status=") : QStringLiteral("Crash report kept for a later start. status="))
+                 + QString::number(status),
+             AppLogLevel::Warning);
+    co_return refused ? Delivery::Refused : Delivery::NotDelivered;
 }
 
 } // namespace quendel

@@ -11,8 +11,9 @@
 namespace quendel {
 
 /// Records fatal crashes of this process into a report file prepared in advance, and posts the
-/// reports that earlier runs left behind to the reporting address once, in the background,
-/// deleting each after its attempt. Reports hold the release, environment, system and the
+/// reports that earlier runs left behind to the reporting address, in the background. A report
+/// goes once the service has taken it or refused it for good; one whose sending failed is kept
+/// and sent at a later start. Reports hold the release, environment, system and the
 /// crashing thread's stack: never a log line, a token or anything the user typed.
 class CrashReporter : public QObject {
     Q_OBJECT
@@ -29,12 +30,14 @@ public:
     static std::optional<QString> releaseName(const QString &version, const QString &build);
 
 signals:
-    /// Every earlier report has had its one attempt; `sent` of them were accepted.
+    /// Every earlier report has had its attempt of this start; `sent` of them were accepted.
     void pendingReportsHandled(int sent);
 
 private:
     QCoro::Task<void> sendPendingReports(QStringList paths);
-    QCoro::Task<bool> sendReport(QString path);
+    enum class Delivery { Accepted, Refused, NotDelivered };
+
+    QCoro::Task<Delivery> sendReport(QString path);
     QByteArray reportHeader() const;
 
     CrashReporterOptions m_options;

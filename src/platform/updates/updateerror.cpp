@@ -15,6 +15,8 @@ QString UpdateError::localizationKey() const
         return QStringLiteral("updater.error.not_configured");
     case Kind::FeedUnreadable:
         return QStringLiteral("updater.error.feed_unreadable");
+    case Kind::FeedTooLarge:
+        return QStringLiteral("updater.error.feed_too_large");
     case Kind::BadServerResponse:
         return QStringLiteral("updater.error.bad_server_response");
     case Kind::InsecureAddress:
@@ -42,6 +44,9 @@ QString UpdateError::defaultText() const
         break;
     case Kind::FeedUnreadable:
         text = QStringLiteral("The update feed could not be read.");
+        break;
+    case Kind::FeedTooLarge:
+        text = QStringLiteral("The update feed is too large to read.");
         break;
     case Kind::BadServerResponse:
         text = QStringLiteral("The update server sent an unusable answer.");

@@ -15,6 +15,8 @@ public:
         NotConfigured,
         /// The feed is not well-formed XML.
         FeedUnreadable,
+        /// The feed grew past the largest one read; its download was stopped there.
+        FeedTooLarge,
         /// The feed or the package answered with a status outside 200 to 299, or not over HTTP.
         BadServerResponse,
         /// The package address is not https (http is allowed only on loopback in tests).

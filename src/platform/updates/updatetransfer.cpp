@@ -1,6 +1,7 @@
 #include "platform/updates/updatetransfer.h"
 
 #include "core/error.h"
+#include "core/replysizelimit.h"
 #include "core/secureaddress.h"
 #include "platform/updates/updateerror.h"
 
@@ -69,13 +70,18 @@ QCoro::Task<QByteArray> UpdateTransfer::fetch(QNetworkRequest request, Cancellat
     token.throwIfCancelled();
     OwnedReply owner(m_network.get(request));
     QPointer<QNetworkReply> reply = owner.get();
+    ReplySizeLimit limit(reply, maximumFeedSize);
+    limit.collectBody();
     auto registration = abortOnCancel(token, reply);
     co_await reply.data();
     registration.reset();
     if (!reply)
         throw CancellationError();
+    token.throwIfCancelled();
+    if (limit.exceeded())
+        throw UpdateError(UpdateError::Kind::FeedTooLarge);
     checkFinished(*reply, token);
-    co_return reply->readAll();
+    co_return limit.body();
 }
 
 QCoro::Task<void> UpdateTransfer::download(QUrl url, QString destinationPath, std::optional<qint64> expectedLength,

@@ -23,8 +23,9 @@ class UpdateTransfer : public QObject {
 public:
     explicit UpdateTransfer(QObject *parent = nullptr);
 
-    /// The body of a GET. Throws `TransportError` when the transfer fails (a cancellation when
-    /// `token` was cancelled), `UpdateError` (BadServerResponse) for a status outside 200 to 299.
+    /// The body of a GET (the feed). Throws `TransportError` when the transfer fails (a
+    /// cancellation when `token` was cancelled), `UpdateError` (BadServerResponse) for a status
+    /// outside 200 to 299 and (FeedTooLarge) once the body passes `maximumFeedSize`.
     QCoro::Task<QByteArray> fetch(QNetworkRequest request, CancellationToken token);
 
     /// Downloads `url` into a new file at `destinationPath`. The body may not exceed
@@ -34,6 +35,8 @@ public:
                                bool allowLoopbackHttp, CancellationToken token);
 
     static constexpr qint64 maximumPackageSize = qint64(2) * 1024 * 1024 * 1024;
+    /// A feed lists a few releases with their notes: far below this.
+    static constexpr qint64 maximumFeedSize = qint64(8) * 1024 * 1024;
 
 private:
     QNetworkAccessManager m_network;

@@ -1,6 +1,7 @@
 #include "ui/account/imagecache.h"
 
 #include "core/localizedtext.h"
+#include "core/replysizelimit.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -57,6 +58,7 @@ QString ImageCacheError::localizationKey() const
     case Kind::InvalidImageData: return QStringLiteral("image.error.invalid_data");
     case Kind::BadServerResponse: return QStringLiteral("image.error.bad_server_response");
     case Kind::UnsupportedAddress: return QStringLiteral("image.error.unsupported_address");
+    case Kind::TooLarge: return QStringLiteral("image.error.too_large");
     }
     return {};
 }
@@ -68,6 +70,7 @@ QString ImageCacheError::defaultText() const
     case Kind::BadServerResponse:
         return fillPlaceholders(QStringLiteral("The image server answered with status %d."), {QString::number(m_status)});
     case Kind::UnsupportedAddress: return QStringLiteral("Only http and https image addresses are loaded.");
+    case Kind::TooLarge: return QStringLiteral("The image is too large to load.");
     }
     return {};
 }
@@ -197,10 +200,14 @@ QCoro::Task<QImage> ImageCache::loadUncachedImage(QUrl url)
     request.setTransferTimeout(60'000);
     ++m_downloads;
     ReplyOwner owner{m_network.get(request)};
+    ReplySizeLimit limit(owner.reply, maxDownloadBytes);
+    limit.collectBody();
     co_await owner.reply.data();
     if (alive.expired() || !owner.reply)
         throw CancellationError();
     QNetworkReply *reply = owner.reply.data();
+    if (limit.exceeded())
+        throw ImageCacheError(ImageCacheError::Kind::TooLarge);
     // A redirect must not lead the download away from the web.
     if (!isFetchable(reply->url()))
         throw ImageCacheError(ImageCacheError::Kind::UnsupportedAddress);
@@ -209,7 +216,7 @@ QCoro::Task<QImage> ImageCache::loadUncachedImage(QUrl url)
         throw ImageCacheError(ImageCacheError::Kind::BadServerResponse, status.toInt());
     if (reply->error() != QNetworkReply::NoError)
         throw TransportError(reply->error(), reply->errorString(), reply->error() == QNetworkReply::OperationCanceledError);
-    const QByteArray bytes = reply->readAll();
+    const QByteArray bytes = limit.body();
 
     QFuture<QImage> storing = m_diskWorker.submit([path, bytes] {
         QImage decoded = downsample(bytes);

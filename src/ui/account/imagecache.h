@@ -26,6 +26,8 @@ public:
         BadServerResponse,
         /// The address is not an http or https address; nothing is fetched or read for it.
         UnsupportedAddress,
+        /// The body grew past `ImageCache::maxDownloadBytes`; the download was stopped there.
+        TooLarge,
     };
 
     explicit ImageCacheError(Kind kind, int status = 0);
@@ -52,6 +54,9 @@ class ImageCache : public QObject {
 public:
     /// `folder` empty: "QuendelImageCache" in the user's cache folder (the temporary folder when
     /// there is none). The folder is created on the first write.
+    /// Profile pictures are small: a body past this is no picture worth its memory.
+    static constexpr qint64 maxDownloadBytes = qint64(10) * 1024 * 1024;
+
     explicit ImageCache(const QString &folder = QString(), QObject *parent = nullptr);
     ~ImageCache() override;
 

@@ -118,6 +118,77 @@ TEST(CrashReporterTest, NextStartPostsTheReportOnceAndDeletesIt)
     EXPECT_EQ(server.requests("POST", "/crash-reports").size(), 1);
 }
 
+TEST(CrashReporterTest, AReportWhoseSendingFailsIsKeptAndTheNextStartSendsIt)
+{
+    QTemporaryDir folder;
+    const QString reports = folder.filePath(QStringLiteral("reports"));
+    ASSERT_EQ(runChild(reports, QStringLiteral("segv")), QProcess::CrashExit);
+    const QByteArray written = test::readFile(reportFiles(reports).first().filePath());
+    const auto keptReports = [&] {
+        int kept = 0;
+        for (const QFileInfo &file : reportFiles(reports))
+            kept += file.size() > 0 ? 1 : 0;
+        return kept;
+    };
+    const auto startOnce = [&](const QUrl &address) {
+        CrashReporter reporter;
+        QSignalSpy handled(&reporter, &CrashReporter::pendingReportsHandled);
+        EXPECT_TRUE(reporter.start(optionsFor(reports, address)));
+        EXPECT_TRUE(handled.size() == 1 || handled.wait(40000));
+        return handled.isEmpty() ? -1 : handled.first().first().toInt();
+    };
+
+    StandinServer server;
+    ASSERT_TRUE(server.listen());
+    const QUrl address = server.baseUrl().resolved(QUrl(QStringLiteral("/crash-reports")));
+    const std::pair<const char *, Reply> failures[] = {
+        {"busy", Reply::text(503, "busy")},
+        {"too many", Reply::text(429, "slow down")},
+        {"connection closed", Reply::closeConnection()},
+    };
+    for (const auto &[name, failure] : failures) {
+        SCOPED_TRACE(name);
+        const auto route = server.on("POST", "/crash-reports", failure);
+        EXPECT_EQ(startOnce(address), 0);
+        EXPECT_EQ(keptReports(), 1);
+        server.removeRoute(route);
+    }
+    // Nobody listening at the address.
+    QUrl goneAddress;
+    {
+        StandinServer gone;
+        ASSERT_TRUE(gone.listen());
+        goneAddress = gone.baseUrl().resolved(QUrl(QStringLiteral("/crash-reports")));
+    }
+    EXPECT_EQ(startOnce(goneAddress), 0);
+    EXPECT_EQ(keptReports(), 1);
+
+    server.clearRequests();
+    server.on("POST", "/crash-reports", Reply::text(200, "ok"));
+    EXPECT_EQ(startOnce(address), 1);
+    const auto posts = server.requests("POST", "/crash-reports");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts.first().body, written);
+    EXPECT_EQ(keptReports(), 0);
+}
+
+TEST(CrashReporterTest, AReportTheServiceRefusesIsNotSentAgain)
+{
+    QTemporaryDir folder;
+    const QString reports = folder.filePath(QStringLiteral("reports"));
+    ASSERT_EQ(runChild(reports, QStringLiteral("segv")), QProcess::CrashExit);
+    StandinServer server;
+    ASSERT_TRUE(server.listen());
+    server.on("POST", "/crash-reports", Reply::text(413, "too large"));
+    CrashReporter reporter;
+    QSignalSpy handled(&reporter, &CrashReporter::pendingReportsHandled);
+    ASSERT_TRUE(reporter.start(optionsFor(reports, server.baseUrl().resolved(QUrl(QStringLiteral("/crash-reports"))))));
+    ASSERT_TRUE(handled.size() == 1 || handled.wait(10000));
+    EXPECT_EQ(handled.first().first().toInt(), 0);
+    for (const QFileInfo &file : reportFiles(reports))
+        EXPECT_EQ(file.size(), 0) << "only this run's prepared report is left";
+}
+
 TEST(CrashReporterTest, ReportsAreKeptWhenTheAddressWouldSendThemInTheClear)
 {
     for (const char *address : {"http://reports.example.com/crash", "file:///tmp/crash", "ftp://127.0.0.1/crash", ""}) {

@@ -381,6 +381,19 @@ TEST_F(AppcastUpdaterTest, UserCheckWithNothingNewerSaysSo)
     EXPECT_TRUE(presenter->offers.isEmpty());
 }
 
+TEST_F(AppcastUpdaterTest, AFeedThatNeverEndsStopsAtTheLimitAndOffersNothing)
+{
+    serve(release(), package);
+    server.on("GET", "/updates/appcast.xml", Reply::endless("<rss><channel>", "application/rss+xml"));
+    makeUpdater();
+
+    runCycle(true);
+
+    EXPECT_EQ(errorKind(events.lastError), UpdateError::Kind::FeedTooLarge);
+    EXPECT_TRUE(presenter->offers.isEmpty());
+    EXPECT_TRUE(everythingInStaging().isEmpty());
+}
+
 TEST_F(AppcastUpdaterTest, StagedPackageChangedAfterVerificationIsNeverInstalled)
 {
     serve(release(), package);
