@@ -1,10 +1,13 @@
 // What 10,000 transcripts cost in the library panel: the panel's list (its model rebuilt and the
 // first screen painted; then one page scrolled and painted) against a QListView over a
-// QStringListModel of the same titles doing the same, in turns in one run. The plain list is set up
-// as Qt advises for a long list of rows of one height (uniform item sizes). Each view lays its rows
-// out as it does in the application, on the event-loop turn after the reset. The library comes from
-// the stand-in service. Prints both times and their ratio; the panel aims to stay within twice the
-// plain list.
+// QStringListModel doing the same, in turns in one run. The plain list is set up as Qt advises for
+// a long list of rows of one height (uniform item sizes), with rows as tall as the panel's (a
+// delegate whose size hint is the panel's row height) showing the same text as the panel's rows
+// (title, date line and ownership line), so both lay out and paint as many rows per screen. Each
+// view lays its rows out as it does in the application, on the event-loop turn after the reset.
+// The library comes from the stand-in service. Prints both sides' clock and CPU times and the
+// ratios; the panel aims to stay within twice the plain list to the first screen and within 1.5
+// times per page scrolled.
 
 #include "../inturns.h"
 #include "../servicebench.h"
@@ -14,8 +17,11 @@
 #include "standin/standinserver.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/librarypanel/librarypanel.h"
+#include "transcripts/librarypanel/librarypaneldelegate.h"
+#include "transcripts/librarypanel/transcriptrowtext.h"
 #include "transcripts/librarypanel/librarypanelmodel.h"
 #include "transcripts/librarypanel/librarypanelview.h"
+#include "ui/design/theme.h"
 #include "ui/navigation/workspacelibrarypresentation.h"
 #include "ui/navigation/workspaceshellstate.h"
 
@@ -25,6 +31,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStringListModel>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <nlohmann/json.hpp>
@@ -54,6 +61,23 @@ json library()
     }
     return rows;
 }
+
+/// Rows of one height, drawn as Qt's item views draw text.
+class FixedHeightDelegate : public QStyledItemDelegate {
+public:
+    FixedHeightDelegate(int height, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_height(height)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return {option.rect.width(), m_height};
+    }
+
+private:
+    int m_height;
+};
 
 /// Rebuilds the view's content, lets it lay its rows out and paints the first screen; returns how
 /// many rows the view holds.
@@ -112,12 +136,30 @@ int main(int argc, char **argv)
     panelView.resize(320, 800);
     panelView.show();
 
-    QStringList titles;
-    for (const TranscriptSummary &transcript : list.transcripts())
-        titles.append(transcript.displayTitle());
+    // The text each panel row shows: title, date line and, where there is one, the ownership line.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QStringList texts;
+    for (const TranscriptSummary &transcript : list.transcripts()) {
+        QStringList lines{transcript.displayTitle()};
+        if (const auto created = transcriptrowtext::createdDate(transcript))
+            lines.append(transcriptrowtext::dateLabel(*created, now, panel.timeZone()));
+        if (const auto ownership = transcriptrowtext::ownershipText(transcript.access))
+            lines.append(*ownership);
+        texts.append(lines.join(QLatin1Char('\n')));
+    }
+    // The panel's row height: the median of its transcript rows' heights.
+    std::vector<int> heights;
+    for (int row = 0; row < panel.model().rowCount(); ++row)
+        if (panel.model().transcriptAt(row))
+            heights.push_back(panelView.delegate().sizeHint({}, panel.model().index(row)).height());
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const int rowHeight = heights[heights.size() / 2];
+    std::printf("rows %d px high on both sides\n", rowHeight);
     QStringListModel plainModel;
     QListView plainView;
     plainView.setUniformItemSizes(true);
+    plainView.setItemDelegate(new FixedHeightDelegate(rowHeight, &plainView));
+    plainView.setFont(Theme::uiFont(13));
     plainView.setModel(&plainModel);
     plainView.resize(320, 800);
     plainView.show();
@@ -129,12 +171,12 @@ int main(int argc, char **argv)
         {{"library panel (model and delegate)",
           [&] { return fillAndPaint(panelView, [&] { panel.model().rebuild(); }) - rowsBeforeTranscripts; }},
          {"QListView, uniform item sizes, over QStringListModel",
-          [&] { return fillAndPaint(plainView, [&] { plainModel.setStringList(titles); }); }, 2.0}},
-        15);
+          [&] { return fillAndPaint(plainView, [&] { plainModel.setStringList(texts); }); }, 2.0, 2.0}},
+        15, bench::Cpu::compared);
     const int scrollResult = bench::compareInTurns(
         "10,000 transcripts: one page scrolled and painted",
         {{"library panel (model and delegate)", [&] { return scrollOnePage(panelView) - rowsBeforeTranscripts; }},
-         {"QListView, uniform item sizes, over QStringListModel", [&] { return scrollOnePage(plainView); }, 2.0}},
-        15);
+         {"QListView, uniform item sizes, over QStringListModel", [&] { return scrollOnePage(plainView); }, 1.5, 1.5}},
+        15, bench::Cpu::compared);
     return fillResult | scrollResult;
 }

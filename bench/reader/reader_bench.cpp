@@ -2,12 +2,13 @@
 // layout is served twice) against a QPlainTextEdit holding the same text as paragraphs:
 // - first paint and memory growth after loading, each side in a new process per round, so neither
 //   reuses what the other freed or cached;
-// - one frame of scrolling one viewport, both views open side by side;
+// - one frame of scrolling one viewport, and one of jumping to the end (or back to the top), both
+//   views open side by side;
 // - one find keystroke over all utterances against a plain case-insensitive QString::indexOf loop,
 //   the matches of both compared.
 // Sides run in turns; min, median and max of each side, their ratios and the goals are printed:
-// first paint and frame time within 2 times the plain editor, memory within 2 times its growth, find
-// within 3 times the plain loop. Run with QT_QPA_PLATFORM=offscreen.
+// first paint within 2 times the plain editor, a scrolling frame and a jump within 1.5 times (clock
+// and CPU), memory within 2 times its growth, find within 3 times the plain loop. Run with QT_QPA_PLATFORM=offscreen.
 
 #include "../inturns.h"
 #include "transcripts/reader/transcriptpassagesearch.h"
@@ -220,6 +221,18 @@ int firstPaintsInFreshProcesses(int rounds)
     return 0;
 }
 
+/// Jumps to the end (back to the top when there) and paints; returns how many utterances the
+/// widget holds.
+qint64 jumpToEnd(const Subject &subject, QWidget *widget)
+{
+    QScrollBar *bar = subject.scrollBar(widget);
+    bar->triggerAction(bar->value() >= bar->maximum() ? QAbstractSlider::SliderToMinimum
+                                                      : QAbstractSlider::SliderToMaximum);
+    subject.viewport(widget)->repaint();
+    QCoreApplication::processEvents();
+    return subject.utterances(widget);
+}
+
 /// Scrolls one viewport down (back to the top at the end) and paints; returns how many utterances
 /// the widget holds.
 qint64 scrollOneViewport(const Subject &subject, QWidget *widget)
@@ -280,8 +293,13 @@ int main(int argc, char **argv)
     result |= bench::compareInTurns(
         "Scrolling 50,000 utterances, one viewport per frame",
         {{"reader", [&] { return scrollOneViewport(ours, readerWidget.get()); }},
-         {"QPlainTextEdit", [&] { return scrollOneViewport(peer, plainWidget.get()); }, 2.0}},
-        201);
+         {"QPlainTextEdit", [&] { return scrollOneViewport(peer, plainWidget.get()); }, 1.5, 1.5}},
+        201, bench::Cpu::compared);
+    result |= bench::compareInTurns(
+        "Jumping to the end of 50,000 utterances and back, one jump per frame",
+        {{"reader", [&] { return jumpToEnd(ours, readerWidget.get()); }},
+         {"QPlainTextEdit", [&] { return jumpToEnd(peer, plainWidget.get()); }, 1.5, 1.5}},
+        21, bench::Cpu::compared);
     result |= bench::compareInTurns("One find keystroke over 50,000 utterances, the matches compared",
                                     {{"reader's passage search", readerFind},
                                      {"QString::indexOf loop, case-insensitive", plainFind, 3.0}},

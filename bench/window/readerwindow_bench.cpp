@@ -3,8 +3,9 @@
 // transcript holds, against a QPlainTextEdit that fetches the same transcript and shows its text,
 // in turns in one run. Both sides fetch the transcript from the stand-in service; every utterance
 // is distinct, so no layout is served from a cache. Prints both sides, the ratios and the goals:
-// first paint within 1 x the plain editor, a page-step frame within 1.5 x and under 8 ms, memory
-// within 1 x.
+// first paint within 1 x the plain editor, a page-step frame within 1.5 x and under 16 ms, a jump
+// to the end within 1.5 x, memory within 1 x. The first paint counts only rows of the transcript
+// clicked, not those of the one shown before.
 
 #include "../inturns.h"
 #include "../servicebench.h"
@@ -106,40 +107,51 @@ private:
 struct Measures {
     double firstPaint = 0;
     double pageStep = 0;
+    double pageStepCpu = 0;
     double scrollToEnd = 0;
+    double scrollToEndCpu = 0;
     double memory = 0;
     qint64 shown = 0;
 };
 
-/// Page steps and the jump to the end of `bar`, each painted at once through `viewport`.
+/// Page steps and the jump to the end of `bar`, each painted at once through `viewport`: the median
+/// step and the jump, in clock and CPU time.
 void scrollAndPaint(QScrollBar *bar, QWidget *viewport, Measures &measures)
 {
     std::vector<double> steps;
+    std::vector<double> stepsCpu;
     for (int step = 0; step < pageSteps; ++step) {
+        const double cpuBefore = bench::cpuMilliseconds();
         QElapsedTimer timer;
         timer.start();
         bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
         viewport->repaint();
         steps.push_back(double(timer.nsecsElapsed()) / 1e6);
+        stepsCpu.push_back(bench::cpuMilliseconds() - cpuBefore);
         QCoreApplication::processEvents();
     }
     measures.pageStep = bench::timingOf(steps).median;
+    measures.pageStepCpu = bench::timingOf(stepsCpu).median;
+    const double cpuBefore = bench::cpuMilliseconds();
     QElapsedTimer timer;
     timer.start();
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
     viewport->repaint();
     measures.scrollToEnd = double(timer.nsecsElapsed()) / 1e6;
+    measures.scrollToEndCpu = bench::cpuMilliseconds() - cpuBefore;
 }
 
+/// Both sides' min and median, and the ratio of the medians with the spread of the per-round ratios.
 void printMetric(const char *what, const char *unit, const std::vector<double> &ours, const std::vector<double> &theirs,
                  double goal, std::optional<double> absoluteGoal = std::nullopt)
 {
     const bench::Timing a = bench::timingOf(ours);
     const bench::Timing b = bench::timingOf(theirs);
+    const bench::Timing rounds = bench::roundRatios(ours, theirs);
     std::printf("  %-22s reader min %9.2f %s median %9.2f %s | plain editor min %9.2f %s median %9.2f %s", what, a.minimum,
                 unit, a.median, unit, b.minimum, unit, b.median, unit);
     const double ratio = a.median / b.median;
-    std::printf(" | ratio %.3f", ratio);
+    std::printf(" | ratio median %.3f (rounds min %.3f max %.3f)", ratio, rounds.minimum, rounds.maximum);
     if (goal > 0)
         std::printf(" (goal <= %.2f: %s)", goal, ratio <= goal ? "met" : "missed");
     if (absoluteGoal)
@@ -174,6 +186,9 @@ int main(int argc, char **argv)
     };
     json longRow = row(2, "Full-day workshop");
     longRow["utterances"] = standin::demoDistinctWorkshopUtterances(utteranceCount);
+    QStringList workshopTexts;
+    for (const json &utterance : longRow["utterances"])
+        workshopTexts.append(QString::fromStdString(utterance["text"].get<std::string>()).trimmed());
     json shortRow = row(1, "Short call");
     shortRow["utterances"] = standin::demoUtterances("Short call");
     standin::installLibraryRoutes(server, std::make_shared<standin::DemoLibrary>(json::array({longRow, shortRow}),
@@ -227,7 +242,13 @@ int main(int argc, char **argv)
         openShort();
         Measures measures;
         const double before = residentMegabytes();
-        FirstPaint painted([](QObject *object) { return qobject_cast<TranscriptNativeRow *>(object) != nullptr; });
+        // Rows of the transcript shown before the click may paint first: only a row showing an
+        // utterance of the clicked one counts.
+        FirstPaint painted([&](QObject *object) {
+            const auto *row = qobject_cast<TranscriptNativeRow *>(object);
+            return row && row->sourceIndex() >= 0 && row->sourceIndex() < workshopTexts.size()
+                && row->selectedText() == workshopTexts[row->sourceIndex()];
+        });
         QElapsedTimer timer;
         timer.start();
         window.libraryPanel()->selectTranscript(workshop);
@@ -285,8 +306,10 @@ int main(int argc, char **argv)
     std::printf("%d distinct utterances in the window's reader against a QPlainTextEdit (%d rounds in turns)\n",
                 utteranceCount, rounds);
     printMetric("click to first paint", "ms", field(ours, &Measures::firstPaint), field(theirs, &Measures::firstPaint), 1.0);
-    printMetric("page-step frame", "ms", field(ours, &Measures::pageStep), field(theirs, &Measures::pageStep), 1.5, 8.0);
-    printMetric("scroll to end", "ms", field(ours, &Measures::scrollToEnd), field(theirs, &Measures::scrollToEnd), 0);
+    printMetric("page-step frame", "ms", field(ours, &Measures::pageStep), field(theirs, &Measures::pageStep), 1.5, 16.0);
+    printMetric("page-step frame CPU", "ms", field(ours, &Measures::pageStepCpu), field(theirs, &Measures::pageStepCpu), 1.5);
+    printMetric("jump to end", "ms", field(ours, &Measures::scrollToEnd), field(theirs, &Measures::scrollToEnd), 1.5);
+    printMetric("jump to end CPU", "ms", field(ours, &Measures::scrollToEndCpu), field(theirs, &Measures::scrollToEndCpu), 1.5);
     printMetric("memory", "MB", field(ours, &Measures::memory), field(theirs, &Measures::memory), 1.0);
     std::printf("  shown: reader %lld utterances, plain editor %lld paragraphs\n", static_cast<long long>(ours[0].shown),
                 static_cast<long long>(theirs[0].shown));

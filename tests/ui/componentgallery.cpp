@@ -49,6 +49,32 @@ QLabel *caption(const QString &text, QWidget *parent)
     return label;
 }
 
+/// Sidebar rows drawn one below the other, as the sidebar's list draws them.
+class SidebarRows : public QWidget {
+public:
+    SidebarRows(QList<WorkspaceSidebarItem> items, QWidget *parent)
+        : QWidget(parent)
+        , m_items(std::move(items))
+    {
+        setFixedHeight(int(m_items.size()) * (WorkspaceSidebarItem::height + spacing));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        for (qsizetype at = 0; at < m_items.size(); ++at)
+            m_items[at].paint(painter,
+                              QRect(0, int(at) * (WorkspaceSidebarItem::height + spacing), width(),
+                                    WorkspaceSidebarItem::height),
+                              Theme::shared().scheme());
+    }
+
+private:
+    static constexpr int spacing = 2;
+    QList<WorkspaceSidebarItem> m_items;
+};
+
 /// A titled group of the gallery.
 QWidget *section(const QString &title, QWidget *content)
 {
@@ -144,39 +170,41 @@ QWidget *ComponentGallery::makeSidebar()
     layout->setContentsMargins(8, 24, 8, 12);
     layout->setSpacing(2);
 
-    auto *ask = new WorkspaceSidebarItem(QStringLiteral("Ask"), false, true, sidebar);
-    ask->setSymbol(QStringLiteral("sparkles"));
-    layout->addWidget(ask);
-    auto *askSelected = new WorkspaceSidebarItem(QStringLiteral("Ask (selected)"), true, true, sidebar);
-    askSelected->setSymbol(QStringLiteral("sparkles"));
-    layout->addWidget(askSelected);
+    const auto item = [](const QString &title, const QString &symbol, bool selected, bool isAI, qreal hover = 0,
+                         const QString &count = {}) {
+        WorkspaceSidebarItem made;
+        made.title = title;
+        made.selected = selected;
+        made.isAI = isAI;
+        made.hover = hover;
+        made.icon = WorkspaceSidebarItem::symbol(symbol);
+        if (!count.isEmpty()) {
+            made.trailing = WorkspaceSidebarItem::text(count);
+            made.trailingWidth = WorkspaceSidebarItem::textWidth(count);
+        }
+        return made;
+    };
+    const auto collection = [](CollectionRowContent content, bool selected, qreal hover = 0) {
+        return WorkspaceCollectionRow{std::move(content), selected, hover, WorkspaceSidebarItem::symbol(QStringLiteral("folder"))}
+            .item();
+    };
+    layout->addWidget(new SidebarRows({item(QStringLiteral("Ask"), QStringLiteral("sparkles"), false, true),
+                                       item(QStringLiteral("Ask (selected)"), QStringLiteral("sparkles"), true, true)},
+                                      sidebar));
     layout->addSpacing(8);
     layout->addWidget(new WorkspaceSeparator(sidebar));
     layout->addSpacing(8);
-
-    auto *all = new WorkspaceSidebarItem(QStringLiteral("All Transcripts"), true, false, sidebar);
-    all->setSymbol(QStringLiteral("doc.text"));
-    layout->addWidget(all);
-    auto *hovered = new WorkspaceSidebarItem(QStringLiteral("Favourites (hovered)"), false, false, sidebar);
-    hovered->setSymbol(QStringLiteral("star"));
-    layout->addWidget(hovered);
-    pretendHovered(hovered);
-    auto *longTitle = new WorkspaceSidebarItem(
-        QStringLiteral("A collection title far too long to fit the sidebar's width"), false, false, sidebar);
-    longTitle->setSymbol(QStringLiteral("tray"));
-    layout->addWidget(longTitle);
-
-    layout->addWidget(new WorkspaceCollectionRow({QStringLiteral("Customer calls"), std::nullopt, 1234, QStringLiteral("Ada")}, false, sidebar));
-    layout->addWidget(new WorkspaceCollectionRow({QStringLiteral("Selected"), true, 42, std::nullopt}, true, sidebar));
-    auto *editable = new WorkspaceCollectionRow({QStringLiteral("Hovered, editable"), true, 7, std::nullopt}, false, sidebar);
-    layout->addWidget(editable);
-    pretendHovered(editable);
-    pretendHovered(editable->item());
-    auto *readOnly = new WorkspaceCollectionRow({QStringLiteral("Hovered, read-only"), false, 9, std::nullopt}, false, sidebar);
-    layout->addWidget(readOnly);
-    pretendHovered(readOnly);
-    pretendHovered(readOnly->item());
-    layout->addWidget(new WorkspaceCollectionRow({QStringLiteral("Untitled collection"), std::nullopt, std::nullopt, std::nullopt}, false, sidebar));
+    layout->addWidget(new SidebarRows(
+        {item(QStringLiteral("All Transcripts"), QStringLiteral("doc.text"), true, false, 0, QStringLiteral("1,234")),
+         item(QStringLiteral("Favourites (hovered)"), QStringLiteral("star"), false, false, 1),
+         item(QStringLiteral("A collection title far too long to fit the sidebar's width"), QStringLiteral("tray"), false,
+              false),
+         collection({QStringLiteral("Customer calls"), std::nullopt, 1234, QStringLiteral("Ada")}, false),
+         collection({QStringLiteral("Selected"), true, 42, std::nullopt}, true),
+         collection({QStringLiteral("Hovered, editable"), true, 7, std::nullopt}, false, 1),
+         collection({QStringLiteral("Hovered, read-only"), false, 9, std::nullopt}, false, 1),
+         collection({QStringLiteral("Untitled collection"), std::nullopt, std::nullopt, std::nullopt}, false)},
+        sidebar));
     layout->addStretch();
     return sidebar;
 }

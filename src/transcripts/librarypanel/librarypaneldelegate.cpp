@@ -1,11 +1,11 @@
 #include "transcripts/librarypanel/librarypaneldelegate.h"
 
 #include "transcripts/librarypanel/librarypanel.h"
-#include "transcripts/librarypanel/sidebarentrypainter.h"
 #include "transcripts/librarypanel/transcriptrowpainter.h"
 #include "collections/collectioninlineicon.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/shell/workspacecollectionrow.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -60,6 +60,33 @@ QRect LibraryPanelDelegate::contentRect(const QRect &itemRect, LibraryPanelItemK
     return content;
 }
 
+WorkspaceSidebarItem LibraryPanelDelegate::entryItem(const QModelIndex &index, qreal hover)
+{
+    WorkspaceSidebarItem item;
+    item.title = index.data().toString();
+    item.selected = index.data(Role::SelectedRole).toBool();
+    item.isAI = index.data(Role::AssistantRole).toBool();
+    item.hover = hover;
+    item.icon = WorkspaceSidebarItem::symbol(index.data(Role::SymbolRole).toString());
+    if (const QString trailing = index.data(Role::TrailingRole).toString(); !trailing.isEmpty()) {
+        item.trailing = WorkspaceSidebarItem::text(trailing);
+        item.trailingWidth = WorkspaceSidebarItem::textWidth(trailing);
+    }
+    return item;
+}
+
+WorkspaceCollectionRow LibraryPanelDelegate::collectionRow(const TranscriptCollection &collection, bool selected,
+                                                           qreal hover, ColorScheme scheme)
+{
+    WorkspaceCollectionRow row = quendel::collectionRow(collection);
+    row.selected = selected;
+    row.hover = hover;
+    row.icon = [collection, scheme](QPainter &painter, const QRect &rect, const QColor &) {
+        CollectionInlineIcon::paint(painter, QRectF(rect), collection, scheme);
+    };
+    return row;
+}
+
 QRect LibraryPanelDelegate::createButtonRect(const QRect &itemRect)
 {
     const QRect content = contentRect(itemRect, Kind::CollectionsHeading)
@@ -81,11 +108,11 @@ QSize LibraryPanelDelegate::sizeHint(const QStyleOptionViewItem &, const QModelI
     int height = 0;
     switch (kind) {
     case Kind::AskEntry:
-        height = SidebarEntryPainter::height + askBottomGap;
+        height = WorkspaceSidebarItem::height + askBottomGap;
         break;
     case Kind::SectionEntry:
     case Kind::CollectionRow:
-        height = SidebarEntryPainter::height;
+        height = WorkspaceSidebarItem::height;
         break;
     case Kind::LibraryHeading:
     case Kind::TranscriptsHeading:
@@ -131,21 +158,12 @@ void LibraryPanelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     switch (kind) {
     case Kind::AskEntry:
     case Kind::SectionEntry:
-    case Kind::CollectionRow: {
-        SidebarEntryPainter entry;
-        entry.symbol = index.data(Role::SymbolRole).toString();
-        entry.title = index.data().toString();
-        entry.trailing = index.data(Role::TrailingRole).toString();
-        entry.selected = index.data(Role::SelectedRole).toBool();
-        entry.hover = hover;
-        entry.isAI = index.data(Role::AssistantRole).toBool();
-        entry.showsSettingsButton = kind == Kind::CollectionRow && hovered && index.data(Role::EditableRole).toBool();
-        if (kind == Kind::CollectionRow)
-            if (const TranscriptCollection *collection = m_panel.model().collectionAt(index.row()))
-                entry.symbolColor = CollectionInlineIcon::color(*collection, scheme);
-        entry.paint(*painter, rect, scheme);
+        entryItem(index, hover).paint(*painter, rect, scheme);
         break;
-    }
+    case Kind::CollectionRow:
+        if (const TranscriptCollection *collection = m_panel.model().collectionAt(index.row()))
+            collectionRow(*collection, index.data(Role::SelectedRole).toBool(), hover, scheme).paint(*painter, rect, scheme);
+        break;
     case Kind::LibraryHeading:
     case Kind::CollectionsHeading:
     case Kind::TranscriptsHeading:
@@ -176,7 +194,7 @@ void LibraryPanelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         break;
     case Kind::TranscriptRow:
         if (const TranscriptSummary *transcript = m_panel.model().transcriptAt(index.row()))
-            TranscriptRowPainter::paint(*painter, rect, *transcript,
+            m_transcriptRows.paint(*painter, rect, *transcript,
                                         {index.data(Role::SelectedRole).toBool(), hover, scheme},
                                         m_panel.clock().now(), m_panel.timeZone());
         break;

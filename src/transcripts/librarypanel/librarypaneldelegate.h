@@ -1,6 +1,8 @@
 #pragma once
 
 #include "transcripts/librarypanel/librarypanelmodel.h"
+#include "transcripts/librarypanel/transcriptrowpainter.h"
+#include "ui/shell/workspacecollectionrow.h"
 
 #include <QStyledItemDelegate>
 #include <functional>
@@ -9,8 +11,8 @@ namespace quendel {
 
 class LibraryPanel;
 
-/// Measures and draws every kind of library panel item: one painter per kind (entries and
-/// collections, headings, placeholders, transcript rows, the paging row, error lines). Items span
+/// Measures and draws every kind of library panel item: one painter per kind (sidebar items and
+/// collection rows, headings, placeholders, transcript rows, the paging row, error lines). Items span
 /// the list's width; their content is inset 16 at the sides and 4 apart.
 class LibraryPanelDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -32,6 +34,11 @@ public:
 
     /// The part of an item's rectangle its content is drawn in.
     static QRect contentRect(const QRect &itemRect, LibraryPanelItemKind kind);
+    /// The sidebar item of the Ask entry or a section entry at `index`.
+    static WorkspaceSidebarItem entryItem(const QModelIndex &index, qreal hover);
+    /// The row of `collection`.
+    static WorkspaceCollectionRow collectionRow(const TranscriptCollection &collection, bool selected, qreal hover,
+                                                ColorScheme scheme);
     /// The create button of the collections heading drawn into `itemRect`.
     static QRect createButtonRect(const QRect &itemRect);
 
@@ -42,6 +49,8 @@ private:
     void paintEmptyState(QPainter &painter, const QRect &rect, const QModelIndex &index) const;
 
     LibraryPanel &m_panel;
+    /// Keeps the texts of the rows drawn lately laid out (painting is const to the view).
+    mutable TranscriptRowPainter m_transcriptRows;
     int m_width = 280;
     int m_spinnerAngle = 0;
 };

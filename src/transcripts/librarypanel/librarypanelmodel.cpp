@@ -5,6 +5,7 @@
 #include "collections/collectionicon.h"
 #include "transcripts/librarypanel/librarypanel.h"
 #include "transcripts/librarypanel/transcriptrowtext.h"
+#include "ui/design/plaintext.h"
 
 #include <QLocale>
 
@@ -20,6 +21,14 @@ QString groupedCount(const std::optional<qint64> &count)
 }
 
 } // namespace
+
+WorkspaceCollectionRow collectionRow(const TranscriptCollection &collection)
+{
+    return {{collection.displayName(), collection.canEdit, collection.transcriptsCount, collection.creatorName},
+            false,
+            0,
+            {}};
+}
 
 LibraryPanelModel::LibraryPanelModel(LibraryPanel &panel, TranscriptListViewModel &list, WorkspaceShellState &state,
                                      QObject *parent)
@@ -122,6 +131,20 @@ int LibraryPanelModel::rowOfTranscript(const QString &recordId) const
 {
     for (int row = 0; row < rowCount(); ++row)
         if (const TranscriptSummary *transcript = transcriptAt(row); transcript && transcript->recordId == recordId)
+            return row;
+    return -1;
+}
+
+int LibraryPanelModel::selectedRow() const
+{
+    const std::optional<SidebarSelection> selection = m_state.sidebarSelection();
+    if (!selection)
+        return -1;
+    if (selection->kind == SidebarSelection::Kind::Transcript)
+        return rowOfTranscript(selection->id);
+    // Every other selection is an item above the transcripts.
+    for (int row = 0; row < rowCount() && kind(row) != Kind::TranscriptsHeading; ++row)
+        if (data(index(row), SelectedRole).toBool())
             return row;
     return -1;
 }
@@ -292,12 +315,11 @@ QVariant LibraryPanelModel::collectionData(const TranscriptCollection &collectio
     case Qt::AccessibleTextRole:
         return collection.displayName();
     case Qt::ToolTipRole:
-        return collection.creatorName ? collection.displayName() + QStringLiteral(" · ") + *collection.creatorName
-                                      : collection.displayName();
+        return collectionRow(collection).toolTip();
     case SymbolRole:
         return CollectionIcon::systemImageName(collection.icon);
     case TrailingRole:
-        return QLocale().toString(collection.transcriptsCount.value_or(0));
+        return collectionRow(collection).countText();
     case SelectedRole:
         return isSelected({SidebarSelection::Kind::Collection, collection.uuid});
     case EditableRole:
@@ -313,7 +335,7 @@ QVariant LibraryPanelModel::transcriptData(const TranscriptSummary &transcript, 
     case Qt::AccessibleTextRole:
         return transcript.displayTitle();
     case Qt::ToolTipRole:
-        return transcriptrowtext::toolTip(transcript, m_panel.timeZone());
+        return plainRichText(transcriptrowtext::toolTip(transcript, m_panel.timeZone()));
     case SelectedRole:
         return isSelected({SidebarSelection::Kind::Transcript, transcript.recordId});
     }

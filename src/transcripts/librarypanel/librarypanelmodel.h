@@ -3,6 +3,7 @@
 #include "api/models/transcriptcollection.h"
 #include "api/models/transcriptsummary.h"
 #include "ui/navigation/workspaceshellstate.h"
+#include "ui/shell/workspacecollectionrow.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -29,6 +30,10 @@ enum class LibraryPanelItemKind {
     PagingRow,           ///< the row that loads the next page when it comes into view
     ListError,           ///< the list's load or search failure; shown even while the list is folded
 };
+
+/// The sidebar's row of `collection`, not selected and at rest; the list's delegate gives it its
+/// state and icon when it draws it.
+WorkspaceCollectionRow collectionRow(const TranscriptCollection &collection);
 
 /// The sections of the library heading.
 enum class LibrarySection { AllTranscripts, Uncategorized, Favourites };
@@ -80,6 +85,9 @@ public:
     int rowOf(LibraryPanelItemKind kind) const;
     /// The row of the transcript with `recordId`, or -1.
     int rowOfTranscript(const QString &recordId) const;
+
+    /// The row of the item that is the window's sidebar selection, or -1.
+    int selectedRow() const;
 
     /// Rebuilds the items from the current state.
     void rebuild();

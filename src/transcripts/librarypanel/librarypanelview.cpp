@@ -1,12 +1,10 @@
 #include "transcripts/librarypanel/librarypanelview.h"
 
-#include "core/localizedtext.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/library/transcriptpermission.h"
 #include "transcripts/librarypanel/librarypanel.h"
 #include "transcripts/librarypanel/librarypaneldelegate.h"
 #include "transcripts/librarypanel/librarypanelmodel.h"
-#include "transcripts/librarypanel/sidebarentrypainter.h"
 #include "transcripts/librarypanel/transcriptcontextactions.h"
 #include "ui/design/theme.h"
 #include "ui/design/plaintext.h"
@@ -33,7 +31,9 @@ LibraryPanelView::LibraryPanelView(LibraryPanel &panel, QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalScrollBar()->setSingleStep(16);
-    setSelectionMode(QAbstractItemView::NoSelection);
+    // The item views' selection mirrors the window's sidebar selection, so assistive technology
+    // hears which item is the current one; clicks and keys never change it themselves.
+    setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(false);
@@ -49,6 +49,7 @@ LibraryPanelView::LibraryPanelView(LibraryPanel &panel, QWidget *parent)
         connect(fade, &StateTransition::frame, viewport(), qOverload<>(&QWidget::update));
     setItemDelegate(m_delegate);
     setModel(&panel.model());
+    mirrorSelection();
 
     // A reset keeps the scroll position (polling adds rows at the top, paging at the end).
     connect(&panel.model(), &QAbstractItemModel::modelAboutToBeReset, this,
@@ -69,7 +70,11 @@ LibraryPanelView::LibraryPanelView(LibraryPanel &panel, QWidget *parent)
         m_pagingRowWasInView = false;
         QTimer::singleShot(0, this, &LibraryPanelView::checkPagingRowInView);
     });
-    connect(&panel.model(), &QAbstractItemModel::dataChanged, this, [this] { viewport()->update(); });
+    connect(&panel.model(), &QAbstractItemModel::dataChanged, this, [this] {
+        mirrorSelection();
+        viewport()->update();
+    });
+    connect(&panel.model(), &QAbstractItemModel::modelReset, this, &LibraryPanelView::mirrorSelection);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &LibraryPanelView::checkPagingRowInView);
     connect(&Theme::shared(), &Theme::changed, viewport(), qOverload<>(&QWidget::update));
 
@@ -91,6 +96,21 @@ LibraryPanelView::LibraryPanelView(LibraryPanel &panel, QWidget *parent)
     m_toastTimer.setInterval(2000);
     connect(&m_toastTimer, &QTimer::timeout, m_toast, &QWidget::hide);
     connect(&panel, &LibraryPanel::toastRequested, this, &LibraryPanelView::showToast);
+}
+
+QItemSelectionModel::SelectionFlags LibraryPanelView::selectionCommand(const QModelIndex &, const QEvent *) const
+{
+    return QItemSelectionModel::NoUpdate;
+}
+
+void LibraryPanelView::mirrorSelection()
+{
+    const int row = m_panel.model().selectedRow();
+    const QModelIndex index = m_panel.model().index(row);
+    if (row < 0)
+        selectionModel()->clearSelection();
+    else if (!selectionModel()->isSelected(index) || selectionModel()->selectedIndexes().size() != 1)
+        selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
 }
 
 void LibraryPanelView::updateSpinner()
@@ -226,11 +246,17 @@ void LibraryPanelView::activate(const QModelIndex &index, const QPoint &position
     LibraryPanelModel &model = m_panel.model();
     switch (model.kind(row)) {
     case Kind::AskEntry:
-        m_panel.showAsk();
+    case Kind::SectionEntry: {
+        // The trailing count lies outside the item's button.
+        const QRect content = LibraryPanelDelegate::contentRect(itemRect, model.kind(row));
+        if (!LibraryPanelDelegate::entryItem(index, 0).buttonRect(content).contains(position))
+            return;
+        if (model.kind(row) == Kind::AskEntry)
+            m_panel.showAsk();
+        else
+            m_panel.selectSection(index.data(LibraryPanelModel::SectionRole).toInt());
         return;
-    case Kind::SectionEntry:
-        m_panel.selectSection(index.data(LibraryPanelModel::SectionRole).toInt());
-        return;
+    }
     case Kind::CollectionsHeading:
         if (LibraryPanelDelegate::createButtonRect(itemRect).contains(position))
             m_panel.openCollectionEditor(std::nullopt);
@@ -239,11 +265,12 @@ void LibraryPanelView::activate(const QModelIndex &index, const QPoint &position
         return;
     case Kind::CollectionRow:
         if (const TranscriptCollection *collection = model.collectionAt(row)) {
+            // The ellipsis asks for the settings; the count of a row that is not editable does nothing.
             const QRect content = LibraryPanelDelegate::contentRect(itemRect, Kind::CollectionRow);
-            if (index.data(LibraryPanelModel::EditableRole).toBool()
-                && SidebarEntryPainter::settingsButtonRect(content).contains(position))
+            const WorkspaceCollectionRow shown = collectionRow(*collection);
+            if (shown.settingsButtonRect(content).contains(position))
                 m_panel.openCollectionEditor(*collection);
-            else
+            else if (shown.item().buttonRect(content).contains(position))
                 m_panel.selectCollection(*collection);
         }
         return;
@@ -264,9 +291,9 @@ QMenu *LibraryPanelView::makeContextMenu(int row, QWidget *parent)
     LibraryPanelModel &model = m_panel.model();
     auto *menu = new QMenu(parent);
     if (const TranscriptCollection *collection = model.collectionAt(row)) {
-        QAction *settings = menu->addAction(localizedText(QStringLiteral("collection.settings"), QStringLiteral("Collection settings")));
+        QAction *settings = menu->addAction(WorkspaceCollectionRow::settingsText());
         settings->setObjectName(QStringLiteral("collectionSettings"));
-        settings->setEnabled(collection->canEdit.value_or(true));
+        settings->setEnabled(collectionRow(*collection).isEditable());
         const TranscriptCollection chosen = *collection;
         connect(settings, &QAction::triggered, this, [this, chosen] { m_panel.openCollectionEditor(chosen); });
         return menu;

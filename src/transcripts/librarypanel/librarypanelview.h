@@ -44,9 +44,12 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index, const QEvent *event) const override;
 
 private:
     void activate(const QModelIndex &index, const QPoint &position);
+    /// Selects the items that are the window's sidebar selection.
+    void mirrorSelection();
     void checkPagingRowInView();
     void updateSpinner();
     void showToast(const QString &message);

@@ -12,6 +12,9 @@ namespace quendel {
 
 namespace {
 
+/// Rows whose texts stay laid out: a few screens of the list.
+constexpr int keptRows = 256;
+
 QFont titleFont(bool selected)
 {
     return Theme::uiFont(13, selected ? QFont::Medium : QFont::Normal);
@@ -42,6 +45,15 @@ int lineHeight()
 
 } // namespace
 
+TranscriptRowPainter::TranscriptRowPainter()
+    : m_titleFont(titleFont(false))
+    , m_selectedTitleFont(titleFont(true))
+    , m_starFont(starFont())
+    , m_lineFont(lineFont())
+    , m_rows(keptRows)
+{
+}
+
 QColor TranscriptRowPainter::starColor()
 {
     return QColor::fromRgbF(0.95f, 0.76f, 0.2f);
@@ -66,59 +78,117 @@ int TranscriptRowPainter::height(const TranscriptSummary &transcript)
     return qMax(minimumHeight, content + 2 * verticalInset);
 }
 
+QDate TranscriptRowPainter::today(const QDateTime &now, const QTimeZone &zone)
+{
+    const qint64 at = now.toMSecsSinceEpoch();
+    if (zone != m_zone || at < m_dayStart || at >= m_dayEnd) {
+        m_zone = zone;
+        m_today = now.toTimeZone(zone).date();
+        m_dayStart = m_today.startOfDay(zone).toMSecsSinceEpoch();
+        m_dayEnd = m_today.addDays(1).startOfDay(zone).toMSecsSinceEpoch();
+    }
+    return m_today;
+}
+
+QStaticText TranscriptRowPainter::laidOut(const QString &text, const QFont &font, int width) const
+{
+    QStaticText laid;
+    laid.setTextFormat(Qt::PlainText);
+    laid.setPerformanceHint(QStaticText::AggressiveCaching);
+    laid.setText(text);
+    laid.prepare(QTransform(), font);
+    if (laid.size().width() > width) {
+        laid.setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+        laid.prepare(QTransform(), font);
+    }
+    return laid;
+}
+
+const TranscriptRowPainter::Prepared &TranscriptRowPainter::prepared(const TranscriptSummary &transcript, bool selected,
+                                                                     int width, const QDateTime &now,
+                                                                     const QTimeZone &zone)
+{
+    const QDate day = today(now, zone);
+    if (const Prepared *kept = m_rows.object(transcript.recordId);
+        kept && kept->headline == transcript.headline && kept->starred == transcript.isStarred
+        && kept->createdAt == transcript.createdAt && kept->selected == selected && kept->width == width
+        && kept->today == day && kept->access == transcript.access)
+        return *kept;
+
+    auto *made = new Prepared;
+    made->headline = transcript.headline;
+    made->starred = transcript.isStarred;
+    made->createdAt = transcript.createdAt;
+    made->access = transcript.access;
+    made->selected = selected;
+    made->width = width;
+    made->today = day;
+    int titleWidth = width;
+    if (transcript.isStarred) {
+        made->star = laidOut(transcriptrowtext::starMark(), m_starFont, width);
+        titleWidth -= qCeil(made->star.size().width());
+    }
+    made->title = laidOut(transcript.displayTitle(), selected ? m_selectedTitleFont : m_titleFont, titleWidth);
+    if (const std::optional<QDateTime> created = transcriptrowtext::createdDate(transcript)) {
+        made->date = laidOut(transcriptrowtext::dateLabel(*created, day, zone), m_lineFont, width);
+        made->hasDate = true;
+    }
+    if (const std::optional<QString> ownership = transcriptrowtext::ownershipText(transcript.access)) {
+        made->ownership = laidOut(*ownership, m_lineFont, width);
+        made->hasOwnership = true;
+    }
+    m_rows.insert(transcript.recordId, made);
+    return *made;
+}
+
 void TranscriptRowPainter::paint(QPainter &painter, const QRect &rect, const TranscriptSummary &transcript, Look look,
                                  const QDateTime &now, const QTimeZone &zone)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect), 8, 8);
-    painter.fillPath(shape, backgroundColor(look));
-
-    const std::optional<QDateTime> created = transcriptrowtext::createdDate(transcript);
-    const std::optional<QString> ownership = transcriptrowtext::ownershipText(transcript.access);
-    const int line = lineHeight();
-    int contentHeight = titleLineHeight();
-    if (created)
-        contentHeight += lineSpacing + line;
-    if (ownership)
-        contentHeight += lineSpacing + line;
     const QRect content = rect.adjusted(horizontalInset, verticalInset, -horizontalInset, -verticalInset);
+    const Prepared &row = prepared(transcript, look.selected, content.width(), now, zone);
+    painter.save();
+    if (const QColor fill = backgroundColor(look); fill.alpha() > 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect), 8, 8);
+        painter.fillPath(shape, fill);
+    }
+
+    const int line = lineHeight();
+    const int titleHeight = titleLineHeight();
+    int contentHeight = titleHeight;
+    if (row.hasDate)
+        contentHeight += lineSpacing + line;
+    if (row.hasOwnership)
+        contentHeight += lineSpacing + line;
     // The lines sit centred in a row that is taller than they need (the 48-point minimum).
     int y = content.top() + qMax(0, (content.height() - contentHeight) / 2);
-
-    const QColor primary = palette::workspacePrimaryTextColor.resolve(look.scheme);
-    const QColor secondary = palette::workspaceSecondaryTextColor.resolve(look.scheme);
-    int x = content.left();
-    const QRect titleLine(x, y, content.width(), titleLineHeight());
-    if (transcript.isStarred) {
-        const QString star = transcriptrowtext::starMark();
-        painter.setFont(starFont());
-        painter.setPen(starColor());
-        painter.drawText(titleLine, Qt::AlignLeft | Qt::AlignVCenter, star);
-        x += QFontMetrics(starFont()).horizontalAdvance(star);
-    }
-    const QFont title = titleFont(look.selected);
-    painter.setFont(title);
-    painter.setPen(primary);
-    const QRect titleText(x, titleLine.top(), content.right() - x, titleLine.height());
-    painter.drawText(titleText, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(title).elidedText(transcript.displayTitle(), Qt::ElideRight, titleText.width()));
-    y = titleLine.bottom() + 1;
-
-    painter.setFont(lineFont());
-    painter.setPen(secondary);
-    const QFontMetrics lineMetrics(lineFont());
-    const auto drawLine = [&](const QString &text) {
-        y += lineSpacing;
-        painter.drawText(QRect(content.left(), y, content.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-                         lineMetrics.elidedText(text, Qt::ElideRight, content.width()));
-        y += line;
+    // Each text is centred vertically in its line, as single lines of text are.
+    const auto draw = [&](const QStaticText &text, qreal x, int top, int height) {
+        painter.drawStaticText(QPointF(x, top + (height - text.size().height()) / 2.0), text);
     };
-    if (created)
-        drawLine(transcriptrowtext::dateLabel(*created, now, zone));
-    if (ownership)
-        drawLine(*ownership);
+
+    qreal x = content.left();
+    if (transcript.isStarred) {
+        painter.setFont(m_starFont);
+        painter.setPen(starColor());
+        draw(row.star, x, y, titleHeight);
+        x += row.star.size().width();
+    }
+    painter.setFont(look.selected ? m_selectedTitleFont : m_titleFont);
+    painter.setPen(palette::workspacePrimaryTextColor.resolve(look.scheme));
+    draw(row.title, x, y, titleHeight);
+    y += titleHeight;
+
+    painter.setFont(m_lineFont);
+    painter.setPen(palette::workspaceSecondaryTextColor.resolve(look.scheme));
+    for (const auto &[shown, text] : {std::pair(row.hasDate, &row.date), std::pair(row.hasOwnership, &row.ownership)}) {
+        if (!shown)
+            continue;
+        y += lineSpacing;
+        draw(*text, content.left(), y, line);
+        y += line;
+    }
     painter.restore();
 }
 

@@ -14,18 +14,29 @@ QString starMark()
 
 QString abbreviatedDateFormat(const QLocale &locale)
 {
+    // Rows ask for it by the screenful: the pattern is derived once per locale.
+    static std::optional<QLocale> derivedFor;
+    static QString derived;
+    if (derivedFor == locale)
+        return derived;
     QString format = locale.dateFormat(QLocale::LongFormat);
     // Weekday names (and what joins them to the date) go; full month names become abbreviations.
     static const QRegularExpression weekday(QStringLiteral("dddd[,\\s]*|[,\\s]*dddd"));
     format.remove(weekday);
     format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return format.trimmed();
+    derivedFor = locale;
+    derived = format.trimmed();
+    return derived;
 }
 
 QString dateLabel(const QDateTime &date, const QDateTime &now, const QTimeZone &zone)
 {
+    return dateLabel(date, now.toTimeZone(zone).date(), zone);
+}
+
+QString dateLabel(const QDateTime &date, const QDate &today, const QTimeZone &zone)
+{
     const QDate day = date.toTimeZone(zone).date();
-    const QDate today = now.toTimeZone(zone).date();
     if (day == today)
         return localizedText(QStringLiteral("date.today"), QStringLiteral("Today"));
     if (day == today.addDays(-1))

@@ -18,6 +18,8 @@ QString starMark();
 /// "Today" or "Yesterday" when `date` falls on that day as seen at `now`, else the abbreviated
 /// date ("Dec 14, 2026" in English) without a time.
 QString dateLabel(const QDateTime &date, const QDateTime &now, const QTimeZone &zone = QTimeZone::systemTimeZone());
+/// The same, with today's date in `zone` already known.
+QString dateLabel(const QDateTime &date, const QDate &today, const QTimeZone &zone);
 
 /// Who owns or shared the transcript ("Shared personal · Created by Ana", "Organization",
 /// "Created by 3f2a9c7e" …); nothing without access facts or when there is nothing to say.

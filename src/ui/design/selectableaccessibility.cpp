@@ -50,8 +50,6 @@ QAccessibleInterface *selectableFactory(const QString &className, QObject *objec
         return nullptr;
     if (className == QLatin1String("quendel::WorkspaceRailButton"))
         return new SelectableAccessible(widget, QAccessible::Button);
-    if (className == QLatin1String("quendel::WorkspaceSidebarItem"))
-        return new SelectableAccessible(widget, QAccessible::ListItem);
     return nullptr;
 }
 

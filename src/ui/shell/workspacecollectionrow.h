@@ -1,15 +1,10 @@
 #pragma once
 
-#include "ui/design/statetransition.h"
+#include "ui/shell/workspacesidebaritem.h"
 
-#include <QWidget>
 #include <optional>
 
-class QAction;
-
 namespace quendel {
-
-class WorkspaceSidebarItem;
 
 /// What a collection row shows of one collection.
 struct CollectionRowContent {
@@ -28,51 +23,33 @@ struct CollectionRowContent {
 /// editable row fades the count out and an ellipsis button in, which asks for the collection's
 /// settings; the context menu offers "Collection settings" too, disabled when the collection is
 /// not editable. The tooltip is the name, followed by " · " and the creator when there is one.
-class WorkspaceCollectionRow : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(bool hovered READ isHovered)
-public:
-    WorkspaceCollectionRow(CollectionRowContent content, bool selected, QWidget *parent = nullptr);
+/// A value, like the item it builds.
+struct WorkspaceCollectionRow {
+    static constexpr int settingsButtonSize = 24;
 
-    const CollectionRowContent &content() const { return m_content; }
-    void setContent(CollectionRowContent content);
-    void setSelected(bool selected);
-    /// The collection's icon, drawn in the row's icon column (the folder symbol until set).
-    void setIconWidget(QWidget *icon);
+    CollectionRowContent content;
+    bool selected = false;
+    /// How far the hover look has faded in (0 to 1): the background, and the count giving way to
+    /// the ellipsis on an editable row.
+    qreal hover = 0;
+    /// The collection's icon; it sets its own size and colour.
+    WorkspaceSidebarItem::View icon;
 
     /// `canEdit`, with an absent value counting as true.
-    bool isEditable() const { return m_content.canEdit.value_or(true); }
-    bool isHovered() const { return m_hovered; }
+    bool isEditable() const { return content.canEdit.value_or(true); }
     /// The count as shown, e.g. "1,234".
     QString countText() const;
+    /// The tooltip, safe to hand to Qt (never read as HTML).
+    QString toolTip() const;
+    /// "Collection settings": the context-menu item, and the ellipsis button's tooltip and name.
+    static QString settingsText();
 
-    WorkspaceSidebarItem *item() const { return m_item; }
-    /// The trailing accessory (count and ellipsis).
-    QWidget *accessory() const { return m_accessory; }
-    /// The "Collection settings" action of the context menu.
-    QAction *settingsAction() const { return m_settingsAction; }
+    WorkspaceSidebarItem item() const;
+    /// The ellipsis button of a row drawn into `rect`; it takes clicks only while the row is
+    /// hovered, and exists only when the row is editable (else a null rectangle).
+    QRect settingsButtonRect(const QRect &rect) const;
 
-Q_SIGNALS:
-    /// The row was clicked (outside the accessory).
-    void selectRequested();
-    /// The ellipsis button or the context-menu item was chosen.
-    void settingsRequested();
-
-protected:
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-
-private:
-    void setHovered(bool hovered);
-    void applyContent();
-
-    CollectionRowContent m_content;
-    bool m_hovered = false;
-    WorkspaceSidebarItem *m_item = nullptr;
-    QWidget *m_accessory = nullptr;
-    QAction *m_settingsAction = nullptr;
-    StateTransition m_transition;
+    void paint(QPainter &painter, const QRect &rect, ColorScheme scheme) const { item().paint(painter, rect, scheme); }
 };
 
 } // namespace quendel

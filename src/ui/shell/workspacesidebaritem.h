@@ -1,74 +1,58 @@
 #pragma once
 
-#include "ui/design/statetransition.h"
+#include "platform/appearance/appearanceprovider.h"
 
-#include <QAbstractButton>
-#include <QPointer>
-#include <QWidget>
+#include <QColor>
+#include <QRect>
+#include <QString>
 #include <functional>
+
+class QPainter;
 
 namespace quendel {
 
-/// A row of the sidebar's lists: a leading icon (a symbol, or any widget), a one-line title and an
-/// optional trailing accessory, on a rounded background (radius 8) that shows, by the first rule
-/// that holds: the assistant tint when `isAI` (18 % selected or hovered, else 12 %), the selection
-/// fill when selected, primary text at 4.5 % when hovered, else nothing. Changes of hover and
-/// selection fade over 0.15 s (at once under reduce motion). Clicking anywhere but the trailing
-/// accessory emits `activated`.
-class WorkspaceSidebarItem : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(bool selected READ isSelected WRITE setSelected)
-    Q_PROPERTY(bool hovered READ isHovered NOTIFY hoveredChanged)
-public:
-    WorkspaceSidebarItem(const QString &title, bool selected, bool isAI, QWidget *parent = nullptr);
+/// A row of the sidebar's lists, as the sidebar's list draws it: a leading icon in a 20-point
+/// column, a one-line title (13, medium when selected, cut at its end) and an optional trailing
+/// accessory, inset 12 at the sides, on a rounded background (radius 8) that shows, by the first
+/// rule that holds: the assistant tint when `isAI` (18 % selected or hovered, else 12 %), the
+/// selection fill when selected, primary text at 4.5 % when hovered, else nothing.
+/// A value: the list builds one per row and paint, and keeps the hover fade itself.
+struct WorkspaceSidebarItem {
+    /// Draws a leading or trailing view into `rect` in `color` (the painter carries the view's font).
+    using View = std::function<void(QPainter &painter, const QRect &rect, const QColor &color)>;
 
-    QString title() const { return m_title; }
-    void setTitle(const QString &title);
-    bool isSelected() const { return m_selected; }
-    void setSelected(bool selected);
-    bool isAI() const { return m_isAI; }
-    bool isHovered() const { return m_hovered; }
+    static constexpr int height = 32;
+    static constexpr int sideInset = 12;
+    static constexpr int iconColumnWidth = 20;
+    static constexpr int iconTitleSpacing = 12;
+    static constexpr int trailingSpacing = 8;
 
-    /// The leading icon: a symbol at 15 in the secondary (assistant when `isAI`) colour …
-    void setSymbol(const QString &symbol);
-    /// … or a widget of the caller's own, placed in the 20-point icon column.
-    void setIconWidget(QWidget *icon);
-    /// The accessory after the clickable area; it gets the trailing font (12) and colour.
-    void setTrailingWidget(QWidget *trailing);
-    QWidget *trailingWidget() const { return m_trailing; }
+    QString title;
+    bool selected = false;
+    bool isAI = false;
+    /// How far the hover look has faded in: 0 not hovered, 1 hovered.
+    qreal hover = 0;
+    /// The leading view; it gets the icon colour (assistant when `isAI`, else secondary text).
+    View icon;
+    /// The trailing accessory, `trailingWidth` wide, outside the clickable area; it gets the
+    /// trailing font (12) and colour (secondary text).
+    View trailing;
+    int trailingWidth = 0;
 
-    /// The clickable area (icon and title).
-    QAbstractButton *button() const { return m_button; }
+    /// A symbol at 15, centred in its rectangle.
+    static View symbol(const QString &name);
+    /// A text (a count) at the trailing edge, and the width it needs.
+    static View text(const QString &text);
+    static int textWidth(const QString &text);
 
-    /// The background fill of the current state, once any fade has ended.
-    QColor backgroundColor() const;
+    /// The background fill at the current hover fade.
+    QColor backgroundColor(ColorScheme scheme) const;
+    /// Where the trailing accessory stands in an item drawn into `rect`.
+    QRect trailingRect(const QRect &rect) const;
+    /// The clickable area of an item drawn into `rect`: everything but the trailing accessory.
+    QRect buttonRect(const QRect &rect) const;
 
-Q_SIGNALS:
-    void activated();
-    void hoveredChanged(bool hovered);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
-private:
-    struct Look {
-        bool selected;
-        bool hovered;
-    };
-    QColor fillFor(Look look) const;
-    void changeLook(const std::function<void()> &change);
-    void applyTrailingColour();
-
-    QString m_title;
-    bool m_selected;
-    bool m_isAI;
-    bool m_hovered = false;
-    Look m_previousLook{false, false};
-    StateTransition m_transition;
-    QAbstractButton *m_button = nullptr;
-    QPointer<QWidget> m_trailing;
+    void paint(QPainter &painter, const QRect &rect, ColorScheme scheme) const;
 };
 
 } // namespace quendel

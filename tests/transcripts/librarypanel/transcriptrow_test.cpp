@@ -5,6 +5,7 @@
 #include "transcripts/librarypanel/transcriptrowtext.h"
 
 #include <QImage>
+#include <functional>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -100,21 +101,64 @@ int pixelsNear(const QImage &image, const QRect &area, const QColor &colour)
     return count;
 }
 
+/// `transcript` drawn by `rows` into a white image 300 wide.
+QImage drawRow(TranscriptRowPainter &rows, const TranscriptSummary &transcript, TranscriptRowPainter::Look look = {},
+               const QDateTime &now = QDateTime::currentDateTimeUtc())
+{
+    QImage image(300, TranscriptRowPainter::height(transcript), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    rows.paint(painter, image.rect(), transcript, look, now, newYork);
+    return image;
+}
+
 TEST(TranscriptRowPainter, StarredTitleBeginsWithAnAmberStar)
 {
+    TranscriptRowPainter rows;
     TranscriptSummary transcript;
     transcript.headline = QStringLiteral("Weekly sync");
-    const auto draw = [&] {
-        QImage image(300, TranscriptRowPainter::height(transcript), QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        TranscriptRowPainter::paint(painter, image.rect(), transcript, {}, QDateTime::currentDateTimeUtc(), newYork);
-        return image;
-    };
     const QRect start(TranscriptRowPainter::horizontalInset, 0, 14, TranscriptRowPainter::minimumHeight);
-    EXPECT_EQ(pixelsNear(draw(), start, TranscriptRowPainter::starColor()), 0);
+    EXPECT_EQ(pixelsNear(drawRow(rows, transcript), start, TranscriptRowPainter::starColor()), 0);
     transcript.isStarred = true;
-    EXPECT_GT(pixelsNear(draw(), start, TranscriptRowPainter::starColor()), 10);
+    EXPECT_GT(pixelsNear(drawRow(rows, transcript), start, TranscriptRowPainter::starColor()), 10);
+    transcript.isStarred = false;
+    EXPECT_EQ(pixelsNear(drawRow(rows, transcript), start, TranscriptRowPainter::starColor()), 0) << "unstarred again";
+}
+
+// Rows keep their texts laid out between paints: whatever a row shows must still follow each change.
+TEST(TranscriptRowPainter, AKeptRowFollowsEveryChangeItShows)
+{
+    TranscriptRowPainter kept;
+    TranscriptSummary original;
+    original.recordId = QStringLiteral("7");
+    original.headline = QStringLiteral("Weekly sync");
+    original.createdAt = double(local(16, 9, 0).toSecsSinceEpoch());
+    const QDateTime now = local(16, 12, 0).toUTC();
+    struct Case {
+        const char *name;
+        std::function<void(TranscriptSummary &)> change;
+        TranscriptRowPainter::Look look;
+        QDateTime now;
+    };
+    const Case cases[] = {
+        {"renamed", [](TranscriptSummary &t) { t.headline = QStringLiteral("Quarterly planning"); }, {}, now},
+        {"a new day turns Today into Yesterday", [](TranscriptSummary &) {}, {}, local(17, 8, 0).toUTC()},
+        {"ownership line", [](TranscriptSummary &t) {
+             t.access = TranscriptAccessMetadata{};
+             t.access->creatorDisplayName = QStringLiteral("Ana");
+         }, {}, now},
+        {"selected (medium title)", [](TranscriptSummary &) {}, {true, 0, ColorScheme::Light}, now},
+        {"dark scheme", [](TranscriptSummary &) {}, {false, 0, ColorScheme::Dark}, now},
+    };
+    for (const Case &c : cases) {
+        TranscriptSummary changed = original;
+        c.change(changed);
+        const QImage before = drawRow(kept, original, {}, now);
+        const QImage after = drawRow(kept, changed, c.look, c.now);
+        TranscriptRowPainter fresh;
+        EXPECT_EQ(after, drawRow(fresh, changed, c.look, c.now)) << c.name << ": drawn as a fresh painter draws it";
+        EXPECT_NE(after, before) << c.name;
+    }
 }
 
 TEST(TranscriptRowPainter, RowsKeepThreeHeights)
