@@ -4,6 +4,7 @@
 
 #include "calendar/calendarauthorizationflow.h"
 #include "calendar/calendarconnectionsheet.h"
+#include "calendar/calendarelidedlabel.h"
 #include "calendar/calendarpanelsection.h"
 #include "calendarconnectionfixture.h"
 #include "platform/singleinstance/singleinstance.h"
@@ -412,7 +413,7 @@ TEST_F(CalendarDisconnectTest, AFailedLoadAfterAGoodOneKeepsTheAccounts)
     ASSERT_TRUE(waitUntil([&] { return view->error().has_value() && !view->isLoading(); }));
     EXPECT_EQ(view->panel()->errorLabel()->text(), QStringLiteral("Try later"));
     ASSERT_EQ(view->panel()->accountRows().size(), 1);
-    EXPECT_EQ(view->panel()->accountRows().first().name->toolTip(), QStringLiteral("demo@example.invalid"));
+    EXPECT_EQ(qobject_cast<CalendarElidedLabel *>(view->panel()->accountRows().first().name)->wholeText(), QStringLiteral("demo@example.invalid"));
     EXPECT_TRUE(view->panel()->preferencesSection()->isVisibleTo(view.get()));
 }
 
