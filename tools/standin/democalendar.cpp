@@ -96,8 +96,8 @@ DemoCalendar::DemoCalendar(DemoLibrary::Now now, std::chrono::seconds currentMee
         withAccount(timedEvent("demo-event-one-on-one", hostileMeetingTitle, at + 4 * hour, 30, pair, nullptr, "Café on 3rd"),
                     "jordan.blake.shared-calendar@partner-team.example.invalid"),
         timedEvent("demo-event-customer",
-                   "Customer call: Northwind renewal, pricing questions and the onboarding plan for their three new "
-                   "regional teams",
+                   "Customer call: Northwind renewal, pricing questions, the onboarding plan for their three new "
+                   "regional teams and the support hand-over before the summer release",
                    at + day + hour, 45, team,
                    "https://meet.example.invalid/northwind"),
         timedEvent("demo-event-planning", "Quarterly planning", at + day + 3 * hour, 90, team),
@@ -113,8 +113,7 @@ DemoCalendar::DemoCalendar(DemoLibrary::Now now, std::chrono::seconds currentMee
         timedEvent("demo-event-hiring", "Hiring sync", at - 5 * day, 30, pair),
     });
     m_accounts = json::array(
-        {{{"id", 42}, {"email", "demo@example.invalid"}, {"display_name", "Demo User"}, {"token_health", "active"}},
-         {{"id", 43}, {"display_name", hostileCalendarAccountName}, {"token_health", "active"}}});
+        {{{"id", 42}, {"email", "demo@example.invalid"}, {"display_name", "Demo User"}, {"token_health", "active"}}});
     m_preferences = {{"reminders_enabled", true}, {"speaker_names_enabled", true}, {"event_title_enabled", false}};
 }
 

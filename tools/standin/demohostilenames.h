@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 namespace quendel::standin {
 
 // Names in the demo written the way anyone who sends an invitation or shares a workspace could
@@ -14,6 +16,11 @@ inline constexpr const char *hostileOffsiteTitle = "Offsite <a href=\"file:///et
 inline constexpr const char *hostilePersonName = "Jordan <b>Blake</b> & Co";
 /// A connected calendar account without an e-mail, so that its name is what the window shows.
 inline constexpr const char *hostileCalendarAccountName = "<a href=\"file:///etc/passwd\">Lab</a> & Co";
+/// The demo's second calendar account, without an e-mail, so that its name is what the window shows.
+inline nlohmann::json hostileCalendarAccount()
+{
+    return {{"id", 43}, {"display_name", hostileCalendarAccountName}, {"token_health", "active"}};
+}
 /// A transcript's title, ending in a lone "&".
 inline constexpr const char *hostileTranscriptTitle = "Interview <a href=\"file:///etc/passwd\">R&D</a> <img src=\"quendel-demo.png\"> &";
 /// The transcript that carries that title.
