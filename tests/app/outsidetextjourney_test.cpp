@@ -451,8 +451,9 @@ TEST_F(OutsideTextJourneyTest, TheCalendarTitlesTheWindowKeepsTitlesToTwoLinesAn
             ASSERT_TRUE(title);
             EXPECT_LE(title->text().count(u'\n'), 1) << title->text().toStdString();
             EXPECT_LE(title->height(), 2 * title->fontMetrics().lineSpacing() + 4);
-            if (row->event().id == QStringLiteral("demo-event-customer"))
+            if (row->event().id == QStringLiteral("demo-event-customer")) {
                 EXPECT_EQ(title->text().count(u'\n'), 1) << "the long title takes its two lines";
+            }
             if (QString(title->text()).replace(u'\n', u' ').simplified() != row->event().title.simplified()) {
                 EXPECT_TRUE(title->text().endsWith(QStringLiteral("\u2026"))) << title->text().toStdString();
                 ++shortened;
@@ -469,7 +470,7 @@ TEST_F(OutsideTextJourneyTest, TheCalendarTitlesTheWindowKeepsTitlesToTwoLinesAn
             }
             EXPECT_LE(email->fontMetrics().horizontalAdvance(email->text()), email->contentsRect().width());
         }
-        EXPECT_GE(shortened, 1) << "the long e-mail meets its limit";
+        EXPECT_GE(shortened, 2) << "the long title and the long e-mail meet their limits";
         saveWindow(window(), nullptr, QStringLiteral("calendar-agenda-narrow"));
         // Another screen gives the window its own title back.
         accountView()->controller()->state().setSidebarSelection(SidebarSelection{SidebarSelection::Kind::AllTranscripts, {}});

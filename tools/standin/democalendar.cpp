@@ -94,7 +94,7 @@ DemoCalendar::DemoCalendar(DemoLibrary::Now now, std::chrono::seconds currentMee
         current,
         timedEvent("demo-event-design", "Design review", at + 2 * hour, 60, team, "https://meet.example.invalid/design"),
         withAccount(timedEvent("demo-event-one-on-one", hostileMeetingTitle, at + 4 * hour, 30, team, nullptr, "Café on 3rd"),
-                    "jordan.blake.shared-calendar@partner-team.example.invalid"),
+                    "jordan.blake.shared-team-calendar-for-partners@partner-team-calendars.example.invalid"),
         timedEvent("demo-event-customer",
                    "Customer call: Northwind renewal, pricing questions, the onboarding plan for their three new "
                    "regional teams and the support hand-over before the summer release",
