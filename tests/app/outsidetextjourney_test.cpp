@@ -262,7 +262,7 @@ protected:
         pointApplicationAt(server);
         standin::installDemoLibrary(server);
         Theme::shared().applyToApplication();
-        for (const QString scheme : {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file")})
+        for (const QString &scheme : {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file")})
             QDesktopServices::setUrlHandler(scheme, &opened, "open");
         app = std::make_unique<QuendelApp>();
         app->showMainWindow();
@@ -272,7 +272,7 @@ protected:
 
     void TearDown() override
     {
-        for (const QString scheme : {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file")})
+        for (const QString &scheme : {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file")})
             QDesktopServices::unsetUrlHandler(scheme);
         app.reset();
         Theme::shared().appearance().setColorScheme(ColorScheme::Light);
