@@ -98,7 +98,6 @@ ReportBugView::ReportBugView(AuthManager &authManager, const ServiceHosts &hosts
     auto *buttons = new QHBoxLayout;
     m_cancel = new QPushButton(localizedText(QStringLiteral("common.cancel"), QStringLiteral("Cancel")), this);
     m_send = new QPushButton(this);
-    m_send->setDefault(true);
     m_sendingIndicator = new ActivityIndicator(11, m_send);
     buttons->addWidget(m_cancel);
     buttons->addStretch(1);

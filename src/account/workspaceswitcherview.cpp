@@ -4,6 +4,7 @@
 #include "account/workspaceswitcherrow.h"
 #include "core/localizedtext.h"
 #include "session/workspacestore.h"
+#include "ui/design/mnemonicsafe.h"
 #include "ui/design/popupplacement.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
@@ -78,7 +79,7 @@ void WorkspaceSwitcherView::refresh()
     if (!m_iconOnly) {
         // The trailing mark: "…" while loading, the chevron when there is something to choose.
         const QString trailing = loading ? QStringLiteral("  …") : empty ? QString() : QStringLiteral("  ⌄");
-        setText(name + trailing);
+        setText(mnemonicSafe(name + trailing));
     }
     setAccessibleDescription(hintText());
     setToolTip(plainRichText(localizedText(QStringLiteral("workspace.switch.current"), QStringLiteral("Current workspace: %1"), {name})

@@ -127,7 +127,7 @@ void RecordingRecoveryOffer::showOffer()
     discard->setObjectName(QStringLiteral("discard"));
     later->setObjectName(QStringLiteral("later"));
     send->setObjectName(QStringLiteral("send"));
-    offer->setDefaultButton(qobject_cast<QPushButton *>(send));
+    offer->setDefaultButton(qobject_cast<QPushButton *>(later));
     offer->setEscapeButton(later);
     connect(offer, &QMessageBox::buttonClicked, this, [this, discard, send](QAbstractButton *button) {
         if (button == send) {

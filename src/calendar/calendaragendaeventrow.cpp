@@ -1,6 +1,7 @@
 #include "calendar/calendaragendaeventrow.h"
 
 #include "calendar/calendaragendapanel.h"
+#include "calendar/calendarelidedlabel.h"
 #include "calendar/capture/calendardateformats.h"
 #include "calendar/capture/calendareventwording.h"
 #include "core/localizedtext.h"
@@ -50,6 +51,16 @@ QLabel *passiveLabel(const QString &text, qreal pixelSize, QFont::Weight weight,
     return label;
 }
 
+CalendarElidedLabel *elidedLabel(const QString &text, Qt::TextElideMode mode, int lines, qreal pixelSize,
+                                 QFont::Weight weight, QWidget *parent)
+{
+    auto *label = new CalendarElidedLabel(mode, lines, parent);
+    label->setFont(Theme::uiFont(pixelSize, weight));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setWholeText(text);
+    return label;
+}
+
 /// 78, or as wide as the locale's widest time needs in the UI font.
 int timeColumnWidth()
 {
@@ -82,7 +93,7 @@ CalendarAgendaEventRow::CalendarAgendaEventRow(const CalendarEvent &event, bool 
     m_open->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_open->setAccessibleName(event.title);
     m_open->setAccessibleDescription(localizedEnglishText("Shows meeting details and participants."));
-    m_open->setToolTip(event.title + QLatin1Char('\n') + dateAndTimeText(event));
+    m_open->setToolTip(plainRichText(event.title + QLatin1Char('\n') + dateAndTimeText(event)));
     connect(m_open, &QAbstractButton::clicked, this, &CalendarAgendaEventRow::openRequested);
     auto *label = new QHBoxLayout(m_open);
     label->setContentsMargins(0, 0, 0, 0);
@@ -117,12 +128,10 @@ CalendarAgendaEventRow::CalendarAgendaEventRow(const CalendarEvent &event, bool 
     auto *titleColumn = new QVBoxLayout(titles);
     titleColumn->setContentsMargins(0, 0, 0, 0);
     titleColumn->setSpacing(5);
-    m_titleLabel = passiveLabel(event.title, 14, isSolo(event) ? QFont::Normal : QFont::Medium, titles);
-    m_titleLabel->setWordWrap(true);
+    m_titleLabel = elidedLabel(event.title, Qt::ElideRight, 2, 14, isSolo(event) ? QFont::Normal : QFont::Medium, titles);
     titleColumn->addWidget(m_titleLabel);
     if (showsAccount && event.accountEmail) {
-        m_accountLabel = passiveLabel(*event.accountEmail, 12, QFont::Normal, titles);
-        m_accountLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_accountLabel = elidedLabel(*event.accountEmail, Qt::ElideMiddle, 1, 12, QFont::Normal, titles);
         setTextColor(m_accountLabel, palette::workspaceSecondaryTextColor);
         titleColumn->addWidget(m_accountLabel);
     }
@@ -133,11 +142,10 @@ CalendarAgendaEventRow::CalendarAgendaEventRow(const CalendarEvent &event, bool 
 
     m_record = new WorkspaceActionButton(localizedEnglishText("Record"), false, this);
     m_record->setObjectName(QStringLiteral("agendaEventRecord"));
-    m_record->setToolTip(localizedEnglishText("Start a recording linked to this meeting"));
     m_record->setAccessibleName(localizedText(QStringLiteral("Record %1"), QStringLiteral("Record %1"), {event.title}));
     connect(m_record, &QAbstractButton::clicked, this, &CalendarAgendaEventRow::recordRequested);
     row->addWidget(m_record, 0, Qt::AlignVCenter);
-    updateRecordOffer(nowSeconds);
+    updateRecordOffer(nowSeconds, true);
 
     applyColors();
     connect(&Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
@@ -148,9 +156,12 @@ bool CalendarAgendaEventRow::offersRecord(const CalendarEvent &event, double now
     return !event.allDay && event.endAt.value_or(0) > nowSeconds;
 }
 
-void CalendarAgendaEventRow::updateRecordOffer(double nowSeconds)
+void CalendarAgendaEventRow::updateRecordOffer(double nowSeconds, bool canStartRecording)
 {
     m_record->setVisible(offersRecord(m_event, nowSeconds));
+    m_record->setEnabled(canStartRecording);
+    m_record->setToolTip(canStartRecording ? localizedEnglishText("Start a recording linked to this meeting")
+                                           : localizedEnglishText("Finish your current recording first"));
 }
 
 QAbstractButton *CalendarAgendaEventRow::recordButton() const

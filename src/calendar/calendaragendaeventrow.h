@@ -22,7 +22,8 @@ public:
 
     const CalendarEvent &event() const { return m_event; }
     /// Offers or withdraws "Record" for the time `nowSeconds`, in place.
-    void updateRecordOffer(double nowSeconds);
+    /// Offers "Record" for a meeting that has not ended, enabled while a recording may start.
+    void updateRecordOffer(double nowSeconds, bool canStartRecording);
     /// Whether "Record" is offered for a timed event ending after `nowSeconds`.
     static bool offersRecord(const CalendarEvent &event, double nowSeconds);
 

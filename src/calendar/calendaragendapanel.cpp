@@ -120,7 +120,7 @@ QLabel *textLabel(const QString &text, qreal pixelSize, QFont::Weight weight, QW
 class CalendarAgendaPanel::DaySection : public QWidget {
 public:
     DaySection(const QString &title, const QList<CalendarEvent> &events, bool showsAccounts, double now,
-               CalendarAgendaPanel *panel, QWidget *parent)
+               bool canStartRecording, CalendarAgendaPanel *panel, QWidget *parent)
         : QWidget(parent)
     {
         auto *column = new QVBoxLayout(this);
@@ -131,6 +131,7 @@ public:
         rows->setSpacing(0);
         for (const CalendarEvent &event : events) {
             auto *row = new CalendarAgendaEventRow(event, showsAccounts, now, card);
+            row->updateRecordOffer(now, canStartRecording);
             connect(row, &CalendarAgendaEventRow::openRequested, panel,
                     [panel, event] { Q_EMIT panel->openRequested(event); });
             connect(row, &CalendarAgendaEventRow::recordRequested, panel,
@@ -153,12 +154,12 @@ public:
         column->addWidget(section);
     }
 
-    void refresh(const QString &title, double now)
+    void refresh(const QString &title, double now, bool canStartRecording)
     {
         m_title->setText(title);
         m_title->setAccessibleName(title);
         for (CalendarAgendaEventRow *row : std::as_const(m_rows))
-            row->updateRecordOffer(now);
+            row->updateRecordOffer(now, canStartRecording);
     }
 
     QLabel *title() const { return m_title; }
@@ -382,7 +383,8 @@ void CalendarAgendaPanel::updateInPlace()
     const QDate today = m_clock.now().toLocalTime().date();
     for (int index = 0; index < m_sections.size(); ++index) {
         if (m_sections[index])
-            m_sections[index]->refresh(CalendarAgendaDay::title(m_days[index].id, today), m_clock.nowSeconds());
+            m_sections[index]->refresh(CalendarAgendaDay::title(m_days[index].id, today), m_clock.nowSeconds(),
+                                       m_state.canStartRecording);
     }
 }
 
@@ -408,7 +410,7 @@ void CalendarAgendaPanel::buildVisibleDays()
     while (m_sections.size() < m_days.size() && bottom <= wanted) {
         const CalendarAgendaDay &day = m_days[m_sections.size()];
         auto *section = new DaySection(CalendarAgendaDay::title(day.id, today), day.events, m_showsAccounts,
-                                       m_clock.nowSeconds(), this, m_dayColumn->parentWidget());
+                                       m_clock.nowSeconds(), m_state.canStartRecording, this, m_dayColumn->parentWidget());
         m_dayColumn->addWidget(section);
         m_sections.append(section);
         const int height = section->heightForWidth(width);

@@ -37,6 +37,8 @@ public:
         bool isLoading = false;
         std::optional<QString> error;
         bool hasMore = false;
+        /// A recording may start now: the rows' "Record" buttons are enabled.
+        bool canStartRecording = true;
     };
 
     /// `clock` decides "Today" and which meetings can still be recorded; it must outlive the panel.

@@ -4,7 +4,9 @@
 #include "api/apiclient.h"
 #include "calendar/capture/calendarcapturestate.h"
 #include "core/localizedtext.h"
+#include "ui/design/mnemonicsafe.h"
 #include "ui/design/palette.h"
+#include "ui/design/plaintext.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 
@@ -65,10 +67,10 @@ void CalendarCaptureAccessory::refreshLabel()
 {
     setVisible(m_client && m_state);
     const QString label = labelText();
-    setToolTip(label);
+    setToolTip(plainRichText(label));
     setAccessibleName(label);
     const int available = width() - iconSize().width() - 16;
-    setText(fontMetrics().elidedText(label, Qt::ElideRight, std::max(available, 0)));
+    setText(mnemonicSafe(fontMetrics().elidedText(label, Qt::ElideRight, std::max(available, 0))));
 }
 
 void CalendarCaptureAccessory::resizeEvent(QResizeEvent *event)
@@ -84,7 +86,7 @@ void CalendarCaptureAccessory::rebuildMenu()
     if (!m_state)
         return;
     for (const CalendarEvent &suggestion : m_state->suggestions()) {
-        QAction *action = items->addAction(suggestion.title);
+        QAction *action = items->addAction(mnemonicSafe(suggestion.title));
         connect(action, &QAction::triggered, this, [state = m_state, suggestion]() {
             if (state)
                 state->setEvent(suggestion);

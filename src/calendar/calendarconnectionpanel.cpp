@@ -1,9 +1,12 @@
 #include "calendar/calendarconnectionpanel.h"
 
+#include "calendar/calendarelidedlabel.h"
+
 #include "calendar/calendarpanelsection.h"
 #include "calendar/calendarpreferenceswitch.h"
 #include "core/localizedtext.h"
 #include "ui/design/activityindicator.h"
+#include "ui/design/plaintext.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 #include "ui/design/workspaceactionbutton.h"
@@ -68,43 +71,9 @@ private:
     bool m_tile = false;
 };
 
-/// A label that shortens its text in the middle to the width it gets; its tooltip is the whole text.
-class MiddleElidedLabel : public QLabel {
-public:
-    explicit MiddleElidedLabel(QWidget *parent)
-        : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-
-    void setWholeText(const QString &text)
-    {
-        m_whole = text;
-        setToolTip(text);
-        setAccessibleName(text);
-        updateShown();
-    }
-    QString wholeText() const { return m_whole; }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        updateShown();
-    }
-
-private:
-    void updateShown() { setText(fontMetrics().elidedText(m_whole, Qt::ElideMiddle, qMax(width(), 1))); }
-
-    QString m_whole;
-};
-
 QLabel *wrappingLabel(const QString &text, int pixelSize, bool secondary, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = plainLabel(text, parent);
     label->setWordWrap(true);
     label->setFont(Theme::uiFont(pixelSize));
     // The theme's palette carries the secondary text colour as the placeholder colour.
@@ -419,7 +388,7 @@ CalendarConnectionPanel::AccountRow CalendarConnectionPanel::makeAccountRow(cons
 
     auto *summary = new QVBoxLayout;
     summary->setSpacing(4);
-    auto *nameLabel = new MiddleElidedLabel(shown.row);
+    auto *nameLabel = new CalendarElidedLabel(Qt::ElideMiddle, 1, shown.row);
     nameLabel->setFont(Theme::uiFont(13, QFont::Medium));
     nameLabel->setWholeText(name);
     summary->addWidget(nameLabel);
@@ -511,8 +480,14 @@ void CalendarConnectionPanel::setState(const CalendarConnectionPanelState &state
         m_busyLabel->setVisible(state.isBusy);
     }
 
+    const bool newError = state.error && (m_errorCard->isHidden() || m_errorLabel->text() != *state.error);
     m_errorCard->setVisible(state.error.has_value());
     m_errorLabel->setText(state.error.value_or(QString()));
+    if (newError) {
+        // A switch far down the page may have failed: its error, at the top, is brought into view
+        // once the card has its place.
+        QMetaObject::invokeMethod(this, [this] { revealError(); }, Qt::QueuedConnection);
+    }
     m_reloadButton->setEnabled(!blocked);
 
     m_emptyLabel->setVisible(hasConnection && state.connection->accounts.isEmpty());
@@ -532,6 +507,17 @@ void CalendarConnectionPanel::setState(const CalendarConnectionPanelState &state
     for (QWidget *row : std::as_const(m_preferenceRows))
         row->setEnabled(!blocked);
     m_alertsWarning->setVisible(state.remindersEnabled && state.notificationAlertsDisabled);
+}
+
+void CalendarConnectionPanel::revealError()
+{
+    if (m_errorCard->isHidden())
+        return;
+    // Every scrolling area around the card, the panel's own and any page the panel sits in.
+    for (QWidget *ancestor = m_errorCard->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(ancestor))
+            area->ensureWidgetVisible(m_errorCard, 0, 0);
+    }
 }
 
 QAbstractButton *CalendarConnectionPanel::preferenceSwitch(CalendarPreference preference) const

@@ -113,6 +113,7 @@ private:
     QWidget *makePreferenceRow(CalendarPreference preference, const QString &title, const QString &help);
     AccountRow makeAccountRow(const CalendarAccount &account);
     void showAccounts(const QList<CalendarAccount> &accounts);
+    void revealError();
 
     bool m_embedded;
     CalendarConnectionPanelState m_state;

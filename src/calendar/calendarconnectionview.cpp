@@ -7,6 +7,7 @@
 #include "core/localizedtext.h"
 #include "core/notificationhub.h"
 #include "platform/notifications/notificationserviceprobe.h"
+#include "ui/design/plaintext.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -199,9 +200,12 @@ void CalendarConnectionView::requestDisconnect(const CalendarAccount &account)
     const QString title = localizedEnglishText("Disconnect Google Calendar?");
     const QString englishMessage
         = QStringLiteral("Events and reminders from %@ will be removed from Quendel. Your recordings will be kept.");
-    auto *box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
-    box->setInformativeText(localizedText(englishMessage, englishMessage, {name}));
+    auto *box = new QMessageBox(QMessageBox::Warning, title, QString(), QMessageBox::NoButton, this);
     box->setTextFormat(Qt::PlainText);
+    box->setText(title);
+    // The account's name comes from outside and the message box opens links in its informative text:
+    // the text goes in escaped, so it holds no link, image or markup.
+    box->setInformativeText(plainRichText(localizedText(englishMessage, englishMessage, {name})));
     QPushButton *confirm = box->addButton(localizedEnglishText("Disconnect"), QMessageBox::DestructiveRole);
     QPushButton *cancel = box->addButton(localizedEnglishText("Cancel"), QMessageBox::RejectRole);
     box->setDefaultButton(cancel);

@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/error.h"
 #include "core/localizedtext.h"
+#include "ui/design/mnemonicsafe.h"
 #include "ui/design/plaintext.h"
 #include "ui/design/symbols.h"
 #include "ui/design/textcolor.h"
@@ -26,12 +27,12 @@ constexpr int participantsMaximumHeight = 200;
 
 QPushButton *linkButton(const QString &text, const QUrl &address, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new QPushButton(mnemonicSafe(text), parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(false);
     button->setProperty("address", address);
-    button->setToolTip(address.toString(QUrl::FullyEncoded));
+    button->setToolTip(plainRichText(address.toString(QUrl::FullyEncoded)));
     button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0; border: none; }"));
     const auto applyColor = [button] {
         QPalette colors = button->palette();
@@ -67,7 +68,8 @@ CalendarEventDetail::CalendarEventDetail(APIClient &client, const CalendarEvent 
     title->setWordWrap(true);
     header->addWidget(title, 1);
     auto *done = new QPushButton(localizedEnglishText("Done"), this);
-    done->setAutoDefault(false);
+    // Return closes the sheet: the one safe action it has. Nothing else takes Return, whatever has the focus.
+    done->setDefault(true);
     connect(done, &QPushButton::clicked, this, &QDialog::reject);
     m_done = done;
     header->addWidget(done, 0, Qt::AlignTop);
@@ -125,7 +127,7 @@ CalendarEventDetail::CalendarEventDetail(APIClient &client, const CalendarEvent 
     auto *actions = new QHBoxLayout;
     auto *startRecording = new QPushButton(localizedEnglishText("Start recording"), this);
     startRecording->setObjectName(QStringLiteral("eventStartRecording"));
-    startRecording->setDefault(true);
+    startRecording->setAutoDefault(false);
     connect(startRecording, &QPushButton::clicked, this, [this] {
         if (m_onRecord)
             m_onRecord(m_event);
@@ -137,7 +139,7 @@ CalendarEventDetail::CalendarEventDetail(APIClient &client, const CalendarEvent 
         auto *join = new QPushButton(localizedEnglishText("Join meeting"), this);
         join->setObjectName(QStringLiteral("eventJoinMeeting"));
         join->setAutoDefault(false);
-        join->setToolTip(meeting.toString(QUrl::FullyEncoded));
+        join->setToolTip(plainRichText(meeting.toString(QUrl::FullyEncoded)));
         connect(join, &QPushButton::clicked, this, [meeting] { QDesktopServices::openUrl(meeting); });
         m_join = join;
         actions->addWidget(join);

@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/localizedtext.h"
 #include "ui/design/palette.h"
+#include "ui/design/plaintext.h"
 #include "ui/design/theme.h"
 
 #include <QButtonGroup>
@@ -41,21 +42,24 @@ public:
         option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, option.widget);
         const Theme &theme = Theme::shared();
         const QRect area = option.rect.adjusted(10, 5, -10, -5);
+        // A selected row sits on the highlight: its texts take the highlighted-text colour.
+        const bool selected = option.state.testFlag(QStyle::State_Selected);
+        const QColor highlighted = option.palette.color(QPalette::HighlightedText);
         painter->save();
         if (index.data(CalendarEventListModel::IsLoadMoreRole).toBool()) {
             painter->setFont(Theme::uiFont(13, QFont::Medium));
-            painter->setPen(theme.color(palette::workspaceAccentColor));
+            painter->setPen(selected ? highlighted : theme.color(palette::workspaceAccentColor));
             painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft, index.data().toString());
         } else {
             const QFont titleFont = Theme::uiFont(13, QFont::Medium);
             const QFont detailFont = Theme::uiFont(11);
             const int titleHeight = QFontMetrics(titleFont).height();
             painter->setFont(titleFont);
-            painter->setPen(theme.color(palette::workspacePrimaryTextColor));
+            painter->setPen(selected ? highlighted : theme.color(palette::workspacePrimaryTextColor));
             painter->drawText(QRect(area.left(), area.top(), area.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
                               QFontMetrics(titleFont).elidedText(index.data().toString(), Qt::ElideRight, area.width()));
             painter->setFont(detailFont);
-            painter->setPen(theme.color(palette::workspaceSecondaryTextColor));
+            painter->setPen(selected ? highlighted : theme.color(palette::workspaceSecondaryTextColor));
             painter->drawText(QRect(area.left(), area.top() + titleHeight + 2, area.width(), area.height() - titleHeight - 2),
                               Qt::AlignLeft | Qt::AlignTop,
                               QFontMetrics(detailFont).elidedText(index.data(CalendarEventListModel::DetailRole).toString(),
@@ -67,8 +71,7 @@ public:
 
 QLabel *secondaryLabel(const QString &text, qreal pixelSize, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = plainLabel(text, parent);
     label->setWordWrap(true);
     label->setFont(Theme::uiFont(pixelSize));
     QPalette palette = label->palette();

@@ -11,6 +11,7 @@
 #include "ui/design/palette.h"
 #include "ui/design/plaintext.h"
 #include "ui/design/symbols.h"
+#include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
 
 #include <QHBoxLayout>
@@ -26,6 +27,8 @@ namespace {
 const QLatin1String completedStatus("completed");
 const QLatin1String failedStatus("failed");
 const QLatin1String cancelledStatus("cancelled");
+/// Failures read in red, apart from the grey of status lines.
+constexpr DynamicColor errorTextColor{qRgb(0xFF, 0x6B, 0x61), qRgb(0xD9, 0x2D, 0x20)};
 
 } // namespace
 
@@ -131,6 +134,7 @@ void CalendarRecordingLinkView::startLoad()
     m_showingCancellation.renew();
     m_link.reset();
     m_message.reset();
+    m_messageIsError = false;
     refresh();
     load(showing(), m_apiClient);
 }
@@ -144,7 +148,7 @@ QCoro::Task<void> CalendarRecordingLinkView::load(Showing showing, APIClient &ap
             showing.view->setLink(std::move(answer));
     } catch (const std::exception &error) {
         if (!showing.isOver() && !isCancellation(error))
-            showing.view->setMessage(errorText(error));
+            showing.view->setError(errorText(error));
     }
 }
 
@@ -171,7 +175,8 @@ QCoro::Task<void> CalendarRecordingLinkView::sendLink(Showing showing, APIClient
             onRename(showing.transcriptUUID, *answer.renamedTitle);
     } catch (const std::exception &error) {
         if (!showing.isOver() && !isCancellation(error))
-            showing.view->setMessage(errorText(error));
+            showing.view->setError(localizedText(QStringLiteral("Couldn’t link the meeting: %1"),
+                                                 QStringLiteral("Couldn’t link the meeting: %1"), {errorText(error)}));
     }
     if (!showing.isOver())
         showing.view->setBusy(false);
@@ -179,6 +184,7 @@ QCoro::Task<void> CalendarRecordingLinkView::sendLink(Showing showing, APIClient
 
 void CalendarRecordingLinkView::unlinkMeeting()
 {
+    setMessage(std::nullopt);
     sendUnlink(showing(), m_apiClient);
 }
 
@@ -191,7 +197,8 @@ QCoro::Task<void> CalendarRecordingLinkView::sendUnlink(Showing showing, APIClie
             showing.view->setLink(std::move(answer));
     } catch (const std::exception &error) {
         if (!showing.isOver() && !isCancellation(error))
-            showing.view->setMessage(errorText(error));
+            showing.view->setError(localizedText(QStringLiteral("Couldn’t unlink the meeting: %1"),
+                                                 QStringLiteral("Couldn’t unlink the meeting: %1"), {errorText(error)}));
     }
 }
 
@@ -208,21 +215,24 @@ QCoro::Task<void> CalendarRecordingLinkView::runIdentification(Showing showing, 
 {
     // Ends the identification with `message` (none after a cancellation), if the view still
     // shows the transcript it ran for.
-    const auto finish = [&showing](std::optional<QString> message) {
+    const auto finish = [&showing](std::optional<QString> message, bool isError) {
         if (showing.isOver())
             return;
-        showing.view->setMessage(std::move(message));
+        if (message && isError)
+            showing.view->setError(*message);
+        else
+            showing.view->setMessage(std::move(message));
         showing.view->setBusy(false);
     };
-    const auto failure = [](const std::exception &error) {
-        return isCancellation(error) ? std::nullopt : std::optional<QString>(errorText(error));
+    const auto failure = [&finish](const std::exception &error) {
+        finish(isCancellation(error) ? std::nullopt : std::optional<QString>(errorText(error)), true);
     };
     QString jobID;
     try {
         auto starting = identifyRecordingSpeakers(apiClient, showing.transcriptUUID);
         jobID = (co_await std::move(starting)).jobId;
     } catch (const std::exception &error) {
-        finish(failure(error));
+        failure(error);
         co_return;
     }
     for (int poll = 0; poll < maximumPolls; ++poll) {
@@ -234,19 +244,19 @@ QCoro::Task<void> CalendarRecordingLinkView::runIdentification(Showing showing, 
             auto polling = fetchCalendarJob(apiClient, jobID, showing.cancellation);
             job = co_await std::move(polling);
         } catch (const std::exception &error) {
-            finish(failure(error));
+            failure(error);
             co_return;
         }
         if (job.status == completedStatus) {
-            finish(localizedEnglishText("Speaker names updated. Reopen the transcript to see the changes."));
+            finish(localizedEnglishText("Speaker names updated. Reopen the transcript to see the changes."), false);
             co_return;
         }
         if (job.status == failedStatus || job.status == cancelledStatus) {
-            finish(identificationFailureMessage(job.errorCode));
+            finish(identificationFailureMessage(job.errorCode), true);
             co_return;
         }
     }
-    finish(localizedEnglishText("Identification is still processing. Reopen the recording shortly."));
+    finish(localizedEnglishText("Identification is still processing. Reopen the recording shortly."), false);
 }
 
 QString CalendarRecordingLinkView::identificationFailureMessage(const std::optional<QString> &errorCode)
@@ -291,6 +301,14 @@ void CalendarRecordingLinkView::setLink(std::optional<CalendarRecordingResponse>
 void CalendarRecordingLinkView::setMessage(std::optional<QString> message)
 {
     m_message = std::move(message);
+    m_messageIsError = false;
+    refresh();
+}
+
+void CalendarRecordingLinkView::setError(QString message)
+{
+    m_message = std::move(message);
+    m_messageIsError = true;
     refresh();
 }
 
@@ -312,9 +330,6 @@ void CalendarRecordingLinkView::applyTheme()
     QPalette accent = m_linkButton->palette();
     accent.setColor(QPalette::ButtonText, Theme::shared().color(palette::workspaceAccentColor));
     m_linkButton->setPalette(accent);
-    QPalette secondary = m_messageLabel->palette();
-    secondary.setColor(QPalette::WindowText, Theme::shared().color(palette::workspaceSecondaryTextColor));
-    m_messageLabel->setPalette(secondary);
 }
 
 void CalendarRecordingLinkView::refresh()
@@ -330,6 +345,7 @@ void CalendarRecordingLinkView::refresh()
     m_linkButton->setEnabled(!m_busy);
     m_messageLabel->setVisible(m_message.has_value());
     m_messageLabel->setText(m_message.value_or(QString()));
+    setTextColor(m_messageLabel, m_messageIsError ? errorTextColor : palette::workspaceSecondaryTextColor);
     // Nothing to show: the view takes no room in the header.
     setVisible(linked || !m_linkButton->isHidden() || m_message.has_value());
     Q_EMIT changed();

@@ -56,6 +56,8 @@ public:
     /// The link as last loaded or returned by a change; none while loading or after a failed load.
     const std::optional<CalendarRecordingResponse> &link() const { return m_link; }
     const std::optional<QString> &message() const { return m_message; }
+    /// Whether the message tells of a failure.
+    bool messageIsError() const { return m_messageIsError; }
     bool isBusy() const { return m_busy; }
 
     /// Links the shown transcript to `event`. Ignored while busy.
@@ -107,6 +109,8 @@ private:
     static QCoro::Task<void> runIdentification(Showing showing, APIClient &apiClient, Clock &clock);
     void setLink(std::optional<CalendarRecordingResponse> link);
     void setMessage(std::optional<QString> message);
+    /// Shows `message` as a failure, in the error colour, until the next attempt or showing.
+    void setError(QString message);
     void setBusy(bool busy);
     bool allowsEditing() const;
     void refresh();
@@ -121,6 +125,7 @@ private:
     ScopedCancellation m_showingCancellation;
     std::optional<CalendarRecordingResponse> m_link;
     std::optional<QString> m_message;
+    bool m_messageIsError = false;
     bool m_busy = false;
     QPointer<CalendarMeetingPicker> m_picker;
     CalendarRecordingLinkRow *m_row;

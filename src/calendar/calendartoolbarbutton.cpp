@@ -143,6 +143,7 @@ void CalendarToolbarButton::setCanStartRecording(bool canStart)
         return;
     m_canStartRecording = canStart;
     rebuild();
+    Q_EMIT canStartRecordingChanged(canStart);
 }
 
 QString CalendarToolbarButton::shownTitle() const
@@ -211,7 +212,12 @@ void CalendarToolbarButton::showConnectionSheet()
 
 QSize CalendarToolbarButton::sizeHint() const
 {
-    return QAbstractButton::sizeHint().expandedTo(layout()->sizeHint());
+    QSize hint = QAbstractButton::sizeHint().expandedTo(layout()->sizeHint());
+    // The capsule keeps the height of two lines when the time line goes, so the toolbar never
+    // changes height under the user.
+    const int twoLines = 2 * verticalPadding + m_titleLabel->fontMetrics().height() + m_subtitleLabel->fontMetrics().height();
+    hint.setHeight(qMax(hint.height(), twoLines));
+    return hint;
 }
 
 void CalendarToolbarButton::paintEvent(QPaintEvent *)

@@ -65,6 +65,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+Q_SIGNALS:
+    void canStartRecordingChanged(bool canStart);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

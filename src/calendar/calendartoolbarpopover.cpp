@@ -1,12 +1,12 @@
 #include "calendar/calendartoolbarpopover.h"
 
+#include "calendar/calendarelidedlabel.h"
 #include "calendar/calendartoolbarevents.h"
 #include "calendar/capture/calendareventwording.h"
 #include "core/clock.h"
 #include "core/localizedtext.h"
 #include "ui/design/activityindicator.h"
 #include "ui/design/plaintext.h"
-#include "ui/design/popupplacement.h"
 #include "ui/design/symbols.h"
 #include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
@@ -17,8 +17,10 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -84,14 +86,13 @@ class MeetingRow : public QAbstractButton {
 public:
     explicit MeetingRow(QWidget *parent)
         : QAbstractButton(parent)
-        , m_title(textLabel(this, 13, QFont::Medium))
+        , m_title(new CalendarElidedLabel(Qt::ElideRight, rowTitleLines, this))
         , m_time(secondaryLabel(this, 11))
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        m_title->setWordWrap(true);
-        m_title->setMaximumHeight(rowTitleLines * m_title->fontMetrics().lineSpacing());
-        for (QLabel *label : {m_title, m_time})
+        m_title->setFont(Theme::uiFont(13, QFont::Medium));
+        for (QLabel *label : {static_cast<QLabel *>(m_title), m_time})
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 10, 10, 10);
@@ -109,7 +110,7 @@ public:
     void present(const CalendarEvent &event, const QDateTime &now)
     {
         m_eventID = event.id;
-        m_title->setText(event.title);
+        m_title->setWholeText(event.title);
         m_time->setText(toolbarEventTimeText(event, now));
         setAccessibleName(event.title + QStringLiteral(", ") + m_time->text());
     }
@@ -125,7 +126,7 @@ protected:
     }
 
 private:
-    QLabel *m_title;
+    CalendarElidedLabel *m_title;
     QLabel *m_time;
     QString m_eventID;
 };
@@ -153,7 +154,7 @@ StateWording wording(State state)
                 "Reconnect calendar", true};
     case State::Unavailable:
         return {"Your calendar is taking a moment", "We couldn\u2019t check your events right now. Give it another try.",
-                "Try again", false};
+                "Try Again", false};
     }
     return {"", nullptr, nullptr, false};
 }
@@ -379,6 +380,9 @@ void CalendarToolbarPopover::rebuild()
         m_list->hide();
     }
     fitHeight();
+    // A popover above its button grows upwards: its arrow stays at the button.
+    if (isVisible() && m_anchor)
+        place();
 }
 
 void CalendarToolbarPopover::showStateHeader()
@@ -477,7 +481,7 @@ void CalendarToolbarPopover::fitHeight()
     layout->invalidate();
     layout->activate();
     const int contentHeight = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
-    m_scroll->setFixedHeight(qMin(contentHeight, maximumScrollHeight));
+    m_scroll->setFixedHeight(qMin(contentHeight, qMin(maximumScrollHeight, m_scrollLimit)));
     adjustSize();
 }
 
@@ -490,19 +494,59 @@ void CalendarToolbarPopover::joinMeeting()
 void CalendarToolbarPopover::popUp(QWidget *anchor)
 {
     m_anchor = anchor;
-    fitHeight();
     setAttribute(Qt::WA_NoMouseReplay, false);
-    // Centred under the button, kept inside its window where the screen allows: the button sits
-    // at the window's trailing edge.
-    const QRect button(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-    const QRect window = anchor->window()->frameGeometry();
-    QRect available = anchor->screen()->availableGeometry();
-    available.setLeft(qMax(available.left(), window.left()));
-    available.setRight(qMin(available.right(), window.right()));
-    const QRect centred(button.center().x() - width() / 2, button.top(), width(), button.height());
-    move(popupPosition(centred, size(), available, PopupSide::Below));
+    place();
     show();
+    // Shown, the content has its final sizes.
+    place();
+}
+
+void CalendarToolbarPopover::place()
+{
+    const QRect button(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
+    const QRect screen = m_anchor->screen()->availableGeometry();
+    // Centred on the button, kept inside its window where the screen allows: the button sits at
+    // the window's trailing edge.
+    const QRect window = m_anchor->window()->frameGeometry();
+    QRect across = screen;
+    if (qMin(screen.right(), window.right()) - qMax(screen.left(), window.left()) + 1 >= width()) {
+        across.setLeft(qMax(screen.left(), window.left()));
+        across.setRight(qMin(screen.right(), window.right()));
+    }
+    // Below the button when the whole popover fits there or that side is the roomier; the
+    // scrolling area gives up what the screen lacks.
+    m_scrollLimit = maximumScrollHeight;
+    layout()->setContentsMargins(0, arrowHeight, 0, 0);
     fitHeight();
+    const int chrome = height() - m_scroll->height();
+    const int below = screen.bottom() - button.bottom();
+    const int above = button.top() - screen.top();
+    m_opensBelow = height() <= below || below >= above;
+    m_scrollLimit = qMax(0, (m_opensBelow ? below : above) - chrome);
+    layout()->setContentsMargins(0, m_opensBelow ? arrowHeight : 0, 0, m_opensBelow ? 0 : arrowHeight);
+    fitHeight();
+    const int x = qBound(across.left(), button.center().x() - width() / 2, qMax(across.left(), across.right() + 1 - width()));
+    const int y = m_opensBelow ? button.bottom() + 1 : button.top() - height();
+    m_arrowX = qBound(arrowHeight + 8, button.center().x() - x, width() - arrowHeight - 8);
+    move(x, y);
+    setMask(QRegion(outline().toFillPolygon().toPolygon()));
+    update();
+}
+
+QPainterPath CalendarToolbarPopover::outline() const
+{
+    // The panel and, on the edge facing the button, a small arrow pointing at it.
+    const QRect panel = rect().adjusted(0, m_opensBelow ? arrowHeight : 0, 0, m_opensBelow ? 0 : -arrowHeight);
+    const int edge = m_opensBelow ? panel.top() : panel.bottom() + 1;
+    const int tip = m_opensBelow ? 0 : height();
+    QPainterPath panelPath;
+    panelPath.addRect(panel);
+    QPainterPath arrow;
+    arrow.moveTo(m_arrowX - arrowHeight - 1, edge);
+    arrow.lineTo(m_arrowX, tip);
+    arrow.lineTo(m_arrowX + arrowHeight + 1, edge);
+    arrow.closeSubpath();
+    return panelPath.united(arrow);
 }
 
 QColor CalendarToolbarPopover::backgroundColor()
@@ -515,9 +559,11 @@ void CalendarToolbarPopover::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), backgroundColor());
-    // A hairline edge sets the popover apart from the window behind it.
-    painter.setPen(Theme::shared().color(palette::workspacePrimaryTextColor, 0.12));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    // A hairline edge sets the popover and its arrow apart from the window behind it.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Theme::shared().color(palette::workspacePrimaryTextColor, 0.12), 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(outline());
 }
 
 void CalendarToolbarPopover::mousePressEvent(QMouseEvent *event)
@@ -530,6 +576,20 @@ void CalendarToolbarPopover::mousePressEvent(QMouseEvent *event)
             setAttribute(Qt::WA_NoMouseReplay);
     }
     QWidget::mousePressEvent(event);
+}
+
+void CalendarToolbarPopover::keyPressEvent(QKeyEvent *event)
+{
+    // Return presses the focused control unless that would start a recording, and nothing else:
+    // a key meant for something else never records.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto *focused = qobject_cast<QAbstractButton *>(focusWidget());
+        if (focused && focused != m_record && focused->isEnabled() && focused->isVisible())
+            focused->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace quendel

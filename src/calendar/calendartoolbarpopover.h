@@ -9,6 +9,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QPainterPath;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -25,12 +26,16 @@ class WorkspaceSeparator;
 /// to pick, or, without meetings, a header explaining the calendar's state with the action that
 /// fits it; below, "Open Calendar" and the connections. 360 pixels wide, as tall as its content up
 /// to 460 pixels of scrolling area. It holds no calendar data: the button sets its inputs, and
-/// everything it does goes back to the button as signals. Its widgets are updated in place.
+/// everything it does goes back to the button as signals. Its widgets are updated in place. It opens
+/// below its button, or above where only that side has room, with an arrow towards the button, and
+/// shortens its scrolling area to the screen's room on that side.
 class CalendarToolbarPopover : public QWidget {
     Q_OBJECT
 public:
     static constexpr int popoverWidth = 360;
     static constexpr int maximumScrollHeight = 460;
+    /// How far the arrow reaches out of the popover towards its button.
+    static constexpr int arrowHeight = 8;
 
     /// What the popover shows; the button sets all of it at each minute tick and model change.
     struct Inputs {
@@ -56,8 +61,10 @@ public:
     /// The picked meeting while it is listed, else the first; none without meetings.
     std::optional<CalendarEvent> selectedEvent() const;
 
-    /// Shows the popover under `anchor`, inside its screen.
+    /// Shows the popover next to `anchor`, inside its screen and clear of the anchor.
     void popUp(QWidget *anchor);
+    /// Whether the popover shows below its anchor (its arrow on its top edge) rather than above.
+    bool opensBelow() const { return m_opensBelow; }
 
     /// The page colour behind the popover, by appearance.
     static QColor backgroundColor();
@@ -97,6 +104,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildStateHeader(QVBoxLayout *content);
@@ -107,12 +115,19 @@ private:
     void showDetail(const CalendarEvent &event);
     void showOtherMeetings(const CalendarEvent &selected);
     void fitHeight();
+    void place();
+    QPainterPath outline() const;
     void joinMeeting();
 
     Clock &m_clock;
     Inputs m_inputs;
     std::optional<QString> m_selectedEventID;
     QWidget *m_anchor = nullptr;
+    /// The scrolling area's height as the screen allows it beside the anchor.
+    int m_scrollLimit = maximumScrollHeight;
+    bool m_opensBelow = true;
+    /// The arrow's tip, in the popover's own coordinates.
+    int m_arrowX = popoverWidth / 2;
 
     QScrollArea *m_scroll;
     QWidget *m_content;

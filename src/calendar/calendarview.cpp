@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace quendel {
 
@@ -55,13 +56,44 @@ QDialog *CalendarView::connectionSheet() const
     return m_settingsSheet;
 }
 
+CalendarView::~CalendarView()
+{
+    releaseWindowTitle();
+}
+
+void CalendarView::setCanStartRecording(bool canStart)
+{
+    if (canStart == m_canStartRecording)
+        return;
+    m_canStartRecording = canStart;
+    publish();
+}
+
 void CalendarView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The window is titled after the screen it shows, and takes its own title back when the screen goes.
+    if (QWidget *top = window(); top != this && !m_titledWindow) {
+        m_titledWindow = top;
+        m_windowTitleBefore = top->windowTitle();
+        top->setWindowTitle(windowTitle());
+    }
     if (m_shown)
         return;
     m_shown = true;
     reloadForPeriod();
+}
+
+void CalendarView::hideEvent(QHideEvent *event)
+{
+    releaseWindowTitle();
+    QWidget::hideEvent(event);
+}
+
+void CalendarView::releaseWindowTitle()
+{
+    if (QPointer<QWidget> top = std::exchange(m_titledWindow, nullptr); top && top->windowTitle() == windowTitle())
+        top->setWindowTitle(m_windowTitleBefore);
 }
 
 void CalendarView::setPeriod(const QString &period)
@@ -143,6 +175,7 @@ void CalendarView::publish()
     state.isLoading = m_loading;
     state.error = m_error;
     state.hasMore = m_nextOffset.has_value();
+    state.canStartRecording = m_canStartRecording;
     m_panel->setState(state);
 }
 

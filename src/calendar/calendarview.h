@@ -43,6 +43,8 @@ public:
     CalendarView(APIClient &client, OnRecord onRecord, ConnectionSheetOpener openConnectionSheet,
                  const QUrl &webAppOrigin, Clock &clock, QWidget *parent = nullptr);
 
+    ~CalendarView() override;
+
     const QList<CalendarEvent> &events() const { return m_events; }
     QString period() const { return m_period; }
     std::optional<qint64> nextOffset() const { return m_nextOffset; }
@@ -58,6 +60,8 @@ public:
     /// Appends the next page; ignored while any load runs.
     void loadMore();
     void openSettings();
+    /// Whether a recording may start now: the rows' "Record" buttons follow it.
+    void setCanStartRecording(bool canStart);
     void openEvent(const CalendarEvent &event);
 
     CalendarAgendaPanel *panel() const { return m_panel; }
@@ -72,6 +76,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     static QCoro::Task<void> loadEvents(QPointer<CalendarView> self, bool append,
@@ -79,6 +84,7 @@ private:
     void reloadForPeriod();
     void recordFromDetail(const CalendarEvent &event);
     void publish();
+    void releaseWindowTitle();
 
     QPointer<APIClient> m_client;
     OnRecord m_onRecord;
@@ -100,6 +106,9 @@ private:
     CalendarAgendaPanel *m_panel = nullptr;
     QPointer<CalendarEventDetail> m_detail;
     QPointer<QDialog> m_settingsSheet;
+    bool m_canStartRecording = true;
+    QPointer<QWidget> m_titledWindow;
+    QString m_windowTitleBefore;
 };
 
 } // namespace quendel

@@ -1,5 +1,6 @@
 #include "collections/collectionsuggestionbutton.h"
 
+#include "ui/design/mnemonicsafe.h"
 #include "ui/design/palette.h"
 #include "ui/design/plaintext.h"
 #include "ui/design/symbols.h"
@@ -30,8 +31,9 @@ QFont nameFont()
 CollectionSuggestionButton::CollectionSuggestionButton(QString uuid, const QString &name, QWidget *parent)
     : QAbstractButton(parent)
     , m_uuid(std::move(uuid))
+    , m_name(name)
 {
-    setText(name);
+    setText(mnemonicSafe(name));
     setToolTip(plainRichText(name));
     setAccessibleName(name);
     setCheckable(true);
@@ -66,7 +68,7 @@ int CollectionSuggestionButton::heightForWidth(int width) const
 {
     const QRect text = nameRect(QRect(0, 0, width, 1000));
     const QFontMetrics metrics(nameFont());
-    const int lines = metrics.horizontalAdvance(this->text()) > text.width() ? 2 : 1;
+    const int lines = metrics.horizontalAdvance(m_name) > text.width() ? 2 : 1;
     return qMax(CollectionSuggestionButtonStyle::minimumHeight, 2 * verticalPadding + lines * metrics.lineSpacing());
 }
 
@@ -102,7 +104,7 @@ void CollectionSuggestionButton::paintEvent(QPaintEvent *)
     const QRect textRect = nameRect(rect());
     const QFontMetrics metrics(nameFont());
     // At most two lines: the second is elided when the name needs more.
-    QTextLayout layout(text(), nameFont());
+    QTextLayout layout(m_name, nameFont());
     layout.beginLayout();
     QStringList lines;
     int start = 0;
@@ -112,8 +114,8 @@ void CollectionSuggestionButton::paintEvent(QPaintEvent *)
             break;
         textLine.setLineWidth(textRect.width());
         start = textLine.textStart();
-        lines << (line == 1 ? metrics.elidedText(text().mid(start), Qt::ElideRight, textRect.width())
-                            : text().mid(start, textLine.textLength()));
+        lines << (line == 1 ? metrics.elidedText(m_name.mid(start), Qt::ElideRight, textRect.width())
+                            : m_name.mid(start, textLine.textLength()));
     }
     layout.endLayout();
     const int blockHeight = int(lines.size()) * metrics.lineSpacing();

@@ -32,6 +32,8 @@ private:
     QRect nameRect(const QRect &bounds) const;
 
     QString m_uuid;
+    /// The name as drawn; the button's text has its "&" doubled so that it makes no shortcut.
+    QString m_name;
     bool m_hovered = false;
 };
 

@@ -6,6 +6,7 @@
 #include "api/apierror.h"
 #include "api/apiurl.h"
 #include "calendar/calendarconnectionsheet.h"
+#include "calendar/calendartoolbarbutton.h"
 #include "core/clock.h"
 #include "core/localizedtext.h"
 #include "recording/flow/recordingviewmodel.h"
@@ -174,6 +175,10 @@ void AccountView::build()
         auto *toolbar = new AccountWindowToolbar(controller, *m_recordingModel, plainTranscript, openConnectionSheet);
         toolbar->setSidebarToggle(m_navigation->toggleSidebarAction());
         m_toolbar = toolbar;
+        // The agenda's "Record" buttons follow the recording as the toolbar's calendar does.
+        m_calendarSlot->setCanStartRecording(toolbar->calendarButton()->canStartRecording());
+        connect(toolbar->calendarButton(), &CalendarToolbarButton::canStartRecordingChanged, m_calendarSlot,
+                &CalendarScreenSlot::setCanStartRecording);
         Q_EMIT toolbarCreated(m_toolbar);
     }
     // The View menu names what the toggle does next.

@@ -24,7 +24,15 @@ void CalendarScreenSlot::present()
     if (m_screen)
         return;
     m_screen = new CalendarView(m_client, m_onRecord, m_openConnectionSheet, m_webAppOrigin, m_clock, this);
+    m_screen->setCanStartRecording(m_canStartRecording);
     layout()->addWidget(m_screen);
+}
+
+void CalendarScreenSlot::setCanStartRecording(bool canStart)
+{
+    m_canStartRecording = canStart;
+    if (m_screen)
+        m_screen->setCanStartRecording(canStart);
 }
 
 void CalendarScreenSlot::dismiss()

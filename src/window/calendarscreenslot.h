@@ -24,6 +24,8 @@ public:
     void present();
     /// Discards the agenda in place, if any, with its sheets.
     void dismiss();
+    /// Whether a recording may start now; every agenda follows it.
+    void setCanStartRecording(bool canStart);
     /// The agenda in place; none while another screen shows.
     CalendarView *screen() const { return m_screen; }
 
@@ -34,6 +36,7 @@ private:
     CalendarView::OnRecord m_onRecord;
     CalendarView::ConnectionSheetOpener m_openConnectionSheet;
     QPointer<CalendarView> m_screen;
+    bool m_canStartRecording = true;
 };
 
 } // namespace quendel

@@ -1,6 +1,7 @@
 #include "window/passagebookmarksmenu.h"
 
 #include "core/localizedtext.h"
+#include "ui/design/mnemonicsafe.h"
 #include "window/passagebookmarkcontroller.h"
 
 #include <QMenu>
@@ -28,8 +29,7 @@ void fillPassageBookmarksMenu(QMenu &submenu, PassageBookmarkController &bookmar
         return;
     }
     for (const PassageBookmarkMenuRow &row : bookmarks.menuRows()) {
-        // An ampersand in the text is text, not a mnemonic.
-        QAction *item = submenu.addAction(QString(row.title).replace(u'&', QStringLiteral("&&")));
+        QAction *item = submenu.addAction(mnemonicSafe(row.title));
         item->setData(row.id);
         QObject::connect(item, &QAction::triggered, &submenu,
                          [&bookmarks, bookmark = row.bookmark] { bookmarks.navigateToBookmark(bookmark); });

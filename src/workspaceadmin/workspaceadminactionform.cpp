@@ -135,7 +135,7 @@ WorkspaceAdminActionForm::WorkspaceAdminActionForm(WorkspaceAdminAction action, 
     m_submitButton = new WorkspaceAdminPrimaryAction(
         localized(m_action.destructive ? m_action.title : m_action.submitTitle), m_action.destructive);
     m_submitButton->setObjectName(QStringLiteral("workspace-admin-submit"));
-    m_submitButton->setDefault(true);
+    m_submitButton->setDefault(!m_action.destructive);
     connect(m_submitButton, &QPushButton::clicked, this, &WorkspaceAdminActionForm::save);
     footer->addWidget(m_submitButton);
     refresh();

@@ -2,6 +2,7 @@
 
 #include "core/localizedtext.h"
 #include "session/workspacestore.h"
+#include "ui/design/mnemonicsafe.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 #include "api/apiclient.h"
@@ -319,7 +320,7 @@ void WorkspaceAdministrationView::updateHeader()
     m_back->setVisible(opened.has_value());
     m_subtitle->setVisible(!opened);
     if (opened) {
-        m_back->setText(m_page ? opened->displayName() : workspacesTitle());
+        m_back->setText(mnemonicSafe(m_page ? opened->displayName() : workspacesTitle()));
     }
     if (opened && m_page)
         m_title->setText(workspaceadminpage::title(*m_page));

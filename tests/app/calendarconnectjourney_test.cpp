@@ -6,6 +6,7 @@
 #include "appjourney.h"
 #include "calendar/calendarconnectionsheet.h"
 #include "calendar/calendarconnectionview.h"
+#include "calendar/calendarelidedlabel.h"
 #include "core/notificationhub.h"
 #include "core/preferences.h"
 #include "platform/singleinstance/singleinstance.h"
@@ -14,6 +15,7 @@
 #include "settings/settingswindow.h"
 #include "settings/settingswindowcontroller.h"
 #include "standin/democalendarconnections.h"
+#include "standin/demohostilenames.h"
 #include "ui/design/theme.h"
 
 #include <QAbstractButton>
@@ -136,7 +138,7 @@ protected:
     {
         QStringList names;
         for (const auto &row : view.panel()->accountRows())
-            names << row.name->toolTip();
+            names << qobject_cast<const CalendarElidedLabel *>(row.name)->wholeText();
         return names;
     }
 
@@ -154,7 +156,9 @@ TEST_F(CalendarConnectJourneyTest, TheSettingsCalendarPaneConnectsThroughTheBrow
     CalendarConnectionView *view = openCalendarPane();
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->panel()->isEmbedded());
-    EXPECT_EQ(shownAccounts(*view), QStringList{QStringLiteral("demo@example.invalid")});
+    const QStringList demoAccounts{QStringLiteral("demo@example.invalid"),
+                                   QString::fromUtf8(standin::hostileCalendarAccountName)};
+    EXPECT_EQ(shownAccounts(*view), demoAccounts);
     for (const ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
         Theme::shared().appearance().setColorScheme(scheme);
         saveShot(SettingsWindowController::shared().window(), QStringLiteral("calendar-settings-pane"), scheme);
@@ -168,8 +172,8 @@ TEST_F(CalendarConnectJourneyTest, TheSettingsCalendarPaneConnectsThroughTheBrow
     ASSERT_TRUE(waitUntil([&] { return !view->isBusy(); }, 20s));
     EXPECT_EQ(view->error(), std::nullopt);
     EXPECT_EQ(server.requests("POST", "/v1/calendar/connections").size(), 1);
-    EXPECT_EQ(shownAccounts(*view), (QStringList{QStringLiteral("demo@example.invalid"),
-                                                  QString::fromLatin1(standin::DemoCalendarConnections::connectedAccountEmail)}));
+    EXPECT_EQ(shownAccounts(*view),
+              demoAccounts + QStringList{QString::fromLatin1(standin::DemoCalendarConnections::connectedAccountEmail)});
     EXPECT_EQ(changes, 1);
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 }

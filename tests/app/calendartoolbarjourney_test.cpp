@@ -1,6 +1,6 @@
 // The toolbar's calendar button through the whole application against the demo stand-in, on the
 // test sound server: the meeting it names, its popover, a meeting picked and recorded from there,
-// the connections sheet, "Try again" after a failed load, and "Open Calendar". Under a real X
+// the connections sheet, "Try Again" after a failed load, and "Open Calendar". Under a real X
 // server; the toolbar and the popover are kept as screenshots in light and dark.
 
 #include "appjourney.h"
@@ -159,7 +159,7 @@ TEST_F(CalendarToolbarJourneyTest, TheToolbarNamesTheMeetingNowAndItsPopoverReco
     EXPECT_EQ(popover->recordButton()->toolTip(), QStringLiteral("Finish your current recording first"));
     await(recording.cancel());
 
-    // The connections sheet from the gear; its close refreshes, which fails once: "Try again" mends it.
+    // The connections sheet from the gear; its close refreshes, which fails once: "Try Again" mends it.
     const int connectionsBefore = requests("GET", "/v1/calendar/connections");
     server.once("GET", "/v1/calendar/connections", standin::Reply::json(500, {{"message", "Calendar service is down"}}));
     click(popover->connectionsButton());

@@ -10,7 +10,9 @@
 #include "standin/standinserver.h"
 #include "testsupport.h"
 
+#include <QKeySequence>
 #include <QListView>
+#include <QTextDocument>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -24,6 +26,16 @@ json eventJson(const char *id, const char *title)
 {
     return {{"id", id}, {"title", title}, {"start_at", 1'700'000'000}, {"end_at", 1'700'003'600},
             {"all_day", false}, {"eligible_for_reminder", true}, {"participants", json::array()}};
+}
+
+/// What a tooltip shows: rich text as the tooltip draws it, anything else as it stands.
+QString shownText(const QString &tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
 }
 
 class CalendarCaptureAccessoryTest : public ::testing::Test {
@@ -120,7 +132,27 @@ TEST_F(CalendarCaptureAccessoryTest, ALongTitleStaysOnOneElidedLine)
     EXPECT_EQ(accessory->labelText(), event.title);
     EXPECT_TRUE(accessory->text().endsWith(QStringLiteral("\u2026")));
     EXPECT_FALSE(accessory->text().contains(QLatin1Char('\n')));
-    EXPECT_EQ(accessory->toolTip(), event.title);
+    EXPECT_EQ(shownText(accessory->toolTip()), event.title);
+}
+
+TEST_F(CalendarCaptureAccessoryTest, AnAmpersandInATitleShowsAsWrittenAndMakesNoShortcut)
+{
+    // Qt reads "&" in button and menu text as a shortcut mark: "R&D" would show "RD" with Alt+D.
+    for (const char *title : {"R&D sync", "Q&&A", "Sales &", "<b>R&D</b> <a href=\"file:///etc/passwd\">x</a>"}) {
+        SCOPED_TRACE(title);
+        const QString written = QString::fromUtf8(title);
+        server.on("GET", "/v1/calendar/events", Reply::json(200, {{"events", json::array({eventJson("a", title)})}}));
+        state->recordingStarted(client.get());
+        ASSERT_TRUE(test::waitUntil([&] { return state->suggestions().size() == 1; }));
+        QAction *suggestion = item(QString(written).replace(u'&', QStringLiteral("&&")));
+        ASSERT_TRUE(suggestion) << items().join(u'|').toStdString();
+        EXPECT_TRUE(QKeySequence::mnemonic(suggestion->text()).isEmpty());
+        state->setEvent(state->suggestions().first());
+        EXPECT_EQ(accessory->text(), QString(written).replace(u'&', QStringLiteral("&&")));
+        EXPECT_TRUE(QKeySequence::mnemonic(accessory->text()).isEmpty());
+        EXPECT_EQ(shownText(accessory->toolTip()), written) << "the tooltip reads the title as HTML";
+        state->reset();
+    }
 }
 
 TEST_F(CalendarCaptureAccessoryTest, ThePickerOpenedDuringARecordingGetsTheStartAndNoEnd)

@@ -3,6 +3,7 @@
 // alerts check against the session bus with and without a notification service.
 
 #include "calendar/calendarconnectionpanel.h"
+#include "calendar/calendarelidedlabel.h"
 #include "calendar/calendarpanelsection.h"
 #include "calendarconnectionfixture.h"
 #include "platform/notifications/testnotificationserver.h"
@@ -157,7 +158,7 @@ TEST_F(CalendarConnectionPanelTest, AccountRowsShowNameHealthAndTheirCommands)
         const auto &row = panel.accountRows()[index];
         const auto &item = cases[index];
         SCOPED_TRACE(item.name);
-        EXPECT_EQ(row.name->toolTip(), QString::fromUtf8(item.name));
+        EXPECT_EQ(qobject_cast<CalendarElidedLabel *>(row.name)->wholeText(), QString::fromUtf8(item.name));
         EXPECT_EQ(row.menuButton->accessibleName(), QStringLiteral("Manage ") + QString::fromUtf8(item.name));
         EXPECT_EQ(row.health->text(), item.healthy ? QStringLiteral("Connected") : QStringLiteral("Needs reconnection"));
         EXPECT_EQ(row.reconnect != nullptr, !item.healthy);

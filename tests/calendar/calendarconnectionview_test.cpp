@@ -4,6 +4,7 @@
 
 #include "calendar/calendarauthorizationflow.h"
 #include "calendar/calendarconnectionsheet.h"
+#include "calendar/calendarelidedlabel.h"
 #include "calendar/calendarpanelsection.h"
 #include "calendarconnectionfixture.h"
 #include "platform/singleinstance/singleinstance.h"
@@ -12,6 +13,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -375,14 +377,19 @@ TEST_F(CalendarDisconnectTest, TheConfirmationNamesTheAccount)
         {{1, QStringLiteral("a@example.invalid"), QStringLiteral("Alex"), {}}, "a@example.invalid"},
         {{2, std::nullopt, QStringLiteral("Alex"), {}}, "Alex"},
         {{3, std::nullopt, std::nullopt, {}}, "this account"},
+        // A name that is markup shows as written: no link in the question to click.
+        {{4, std::nullopt, QStringLiteral("<a href=\"file:///etc/passwd\">R&D</a>"), {}},
+         "<a href=\"file:///etc/passwd\">R&D</a>"},
     };
     for (const auto &item : cases) {
         QMessageBox *box = askToDisconnect(*view, item.account);
         ASSERT_TRUE(box);
         EXPECT_EQ(box->text(), QStringLiteral("Disconnect Google Calendar?"));
-        EXPECT_EQ(box->informativeText(), QStringLiteral("Events and reminders from %1 will be removed from Quendel. "
-                                                         "Your recordings will be kept.")
-                                              .arg(QString::fromLatin1(item.named)));
+        QTextDocument shown;
+        shown.setHtml(box->informativeText());
+        EXPECT_EQ(shown.toPlainText(), QStringLiteral("Events and reminders from %1 will be removed from Quendel. "
+                                                      "Your recordings will be kept.")
+                                           .arg(QString::fromLatin1(item.named)));
         QPointer<QMessageBox> gone(box);
         QTest::keyClick(box, Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return !gone || !gone->isVisible(); }));
@@ -442,7 +449,7 @@ TEST_F(CalendarDisconnectTest, AFailedLoadAfterAGoodOneKeepsTheAccounts)
     ASSERT_TRUE(waitUntil([&] { return view->error().has_value() && !view->isLoading(); }));
     EXPECT_EQ(view->panel()->errorLabel()->text(), QStringLiteral("Try later"));
     ASSERT_EQ(view->panel()->accountRows().size(), 1);
-    EXPECT_EQ(view->panel()->accountRows().first().name->toolTip(), QStringLiteral("demo@example.invalid"));
+    EXPECT_EQ(qobject_cast<CalendarElidedLabel *>(view->panel()->accountRows().first().name)->wholeText(), QStringLiteral("demo@example.invalid"));
     EXPECT_TRUE(view->panel()->preferencesSection()->isVisibleTo(view.get()));
 }
 

@@ -173,11 +173,11 @@ TEST_F(CalendarToolbarButtonTest, OpeningTwiceWithinAMinuteSendsNothingWhileTryA
     test::processEventsFor(50ms);
     EXPECT_EQ(connectionRequests(), 1) << "both openings fall within a minute of the refresh";
 
-    // "Try again" refreshes at once, with the popover left open.
+    // "Try Again" refreshes at once, with the popover left open.
     server.once("GET", "/v1/calendar/connections", Reply::json(500, {{"message", "down"}}));
     test::await(model->refresh(true));
     ASSERT_EQ(model->state(), State::Unavailable);
-    ASSERT_EQ(button->popover()->stateAction()->text(), QStringLiteral("Try again"));
+    ASSERT_EQ(button->popover()->stateAction()->text(), QStringLiteral("Try Again"));
     button->popover()->stateAction()->click();
     ASSERT_TRUE(test::waitUntil([&] { return connectionRequests() == 3 && !model->isRefreshing(); }));
     EXPECT_TRUE(button->isPresented());

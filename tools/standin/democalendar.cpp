@@ -2,6 +2,7 @@
 
 #include "standin/democalendarlinkedrecordings.h"
 #include "standin/democalendarconnections.h"
+#include "standin/demohostilenames.h"
 
 #include <QMutexLocker>
 #include <algorithm>
@@ -34,6 +35,13 @@ json timedEvent(const char *id, const char *title, qint64 start, qint64 minutes,
         event["meeting_url"] = meetingURL;
     if (location)
         event["location"] = location;
+    return event;
+}
+
+/// `event` from another calendar than the demo user's own.
+json withAccount(json event, const char *email)
+{
+    event["account_email"] = email;
     return event;
 }
 
@@ -77,7 +85,7 @@ DemoCalendar::DemoCalendar(DemoLibrary::Now now, std::chrono::seconds currentMee
     const qint64 day = 24 * hour;
     const json team = json::array({participant("Demo User", "accepted", true), participant("Alex Rivera", "accepted", false),
                                    participant("Priya Natarajan", "tentative", false),
-                                   participant("Jordan Blake", "declined", false)});
+                                   participant(hostilePersonName, "declined", false)});
     const json pair = json::array({participant("Demo User", "accepted", true), participant("Alex Rivera", "accepted", false)});
     json current = timedEvent("demo-event-now", "Product sync", at - 10 * 60, 0, team,
                               "https://meet.example.invalid/product-sync", "Room 4");
@@ -85,12 +93,16 @@ DemoCalendar::DemoCalendar(DemoLibrary::Now now, std::chrono::seconds currentMee
     m_events = json::array({
         current,
         timedEvent("demo-event-design", "Design review", at + 2 * hour, 60, team, "https://meet.example.invalid/design"),
-        timedEvent("demo-event-one-on-one", "1:1 with Alex", at + 4 * hour, 30, pair, nullptr, "Café on 3rd"),
-        timedEvent("demo-event-customer", "Customer call: Northwind", at + day + hour, 45, team,
+        withAccount(timedEvent("demo-event-one-on-one", hostileMeetingTitle, at + 4 * hour, 30, team, nullptr, "Café on 3rd"),
+                    "jordan.blake.shared-team-calendar-for-partners@partner-team-calendars.example.invalid"),
+        timedEvent("demo-event-customer",
+                   "Customer call: Northwind renewal, pricing questions, the onboarding plan for their three new "
+                   "regional teams and the support hand-over before the summer release",
+                   at + day + hour, 45, team,
                    "https://meet.example.invalid/northwind"),
         timedEvent("demo-event-planning", "Quarterly planning", at + day + 3 * hour, 90, team),
         {{"id", "demo-event-offsite"},
-         {"title", "Team offsite"},
+         {"title", hostileOffsiteTitle},
          {"all_day", true},
          {"start_date", start.toUTC().addDays(1).date().toString(Qt::ISODate).toStdString()},
          {"account_email", "demo@example.invalid"},

@@ -1,5 +1,7 @@
 #include "standin/democalendarrecordings.h"
 
+#include "standin/demohostilenames.h"
+
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <algorithm>
@@ -226,6 +228,7 @@ std::shared_ptr<DemoCalendarRecordings> installDemoCalendarRecordings(StandinSer
                                                                       const HandlerWrap &wrap)
 {
     const auto calendar = std::make_shared<DemoCalendar>();
+    calendar->addAccount(hostileCalendarAccount());
     installCalendarRoutes(server, calendar, wrap);
     auto recordings = std::make_shared<DemoCalendarRecordings>(calendar, std::move(library));
     recordings->link(QStringLiteral("demo-transcript-58"), QStringLiteral("demo-event-retro"));

@@ -5,6 +5,7 @@
 #include "standin/democalendarrecordings.h"
 #include "standin/democollections.h"
 #include "standin/demoexports.h"
+#include "standin/demohostilenames.h"
 #include "standin/demosorting.h"
 #include "standin/demooperations.h"
 #include "standin/demooutputs.h"
@@ -280,7 +281,7 @@ std::shared_ptr<DemoLibrary> DemoLibrary::demo(const QDateTime &start, Now now)
     const json collections = json::array({
         {{"uuid", "demo-collection-customers"}, {"name", "Customers"}, {"icon", "fa-user-group"}, {"color", "blue"},
          {"sort_order", 1}},
-        {{"uuid", "demo-collection-team"}, {"name", "Team"}, {"icon", "fa-star"}, {"color", "green"},
+        {{"uuid", "demo-collection-team"}, {"name", hostileCollectionName}, {"icon", "fa-star"}, {"color", "green"},
          {"sort_order", 2}, {"is_shared_with_workspace", true}, {"workspace_uuid", "demo-team-workspace"},
          {"workspace_type", "organization"}, {"workspace_name", "Demo Team"}},
         {{"uuid", "demo-collection-research"}, {"name", " Research "}, {"icon", "fa-flask"}, {"color", "purple"},
@@ -321,6 +322,8 @@ std::shared_ptr<DemoLibrary> DemoLibrary::demo(const QDateTime &start, Now now)
         // utterances live in the row as a renamed one's do.
         if (id == workshopID)
             transcript["utterances"] = demoWorkshopUtterances(workshopUtteranceCount);
+        if (id == hostileTranscriptID)
+            transcript["headline"] = hostileTranscriptTitle;
         transcripts.push_back(std::move(transcript));
     }
     return std::make_shared<DemoLibrary>(std::move(transcripts), collections, 20, makeDemoAudio(), std::move(now));

@@ -1,5 +1,7 @@
 #include "standin/demooutputs.h"
 
+#include "standin/demohostilenames.h"
+
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
@@ -82,7 +84,7 @@ constexpr std::array workshopTopics = {
     "the résumé screening",        "the Q3 roadmap",
 };
 
-constexpr std::array workshopSpeakers = {"Alex Morgan", "Sam Patel",     "Robin Lee",  "Jordan Kim",
+constexpr std::array workshopSpeakers = {"Alex Morgan", "Sam Patel",     "Robin Lee",  hostileSpeakerName,
                                          "Zoë Martin",  "Taylor Brooks", "Priya Shah"};
 
 /// A fixed sequence of numbers, so that the workshop reads the same on every run.

@@ -5,6 +5,7 @@
 #include "standin/demoadministration.h"
 #include "standin/demobilling.h"
 #include "standin/democalendar.h"
+#include "standin/demohostilenames.h"
 #include "standin/demoexports.h"
 #include "standin/demosettings.h"
 #include "standin/demouploads.h"
@@ -96,7 +97,10 @@ DemoState installDemoRoutes(StandinServer &server)
     installUploadRoutes(server, std::make_shared<DemoUploads>(), [&server](StandinServer::Handler handler) {
         return requireSignIn(server.oauth(), std::move(handler));
     });
-    installCalendarRoutes(server, std::make_shared<DemoCalendar>(), [&server](StandinServer::Handler handler) {
+    const auto calendar = std::make_shared<DemoCalendar>();
+    // A second calendar, named the way anyone could name it.
+    calendar->addAccount(hostileCalendarAccount());
+    installCalendarRoutes(server, calendar, [&server](StandinServer::Handler handler) {
         return requireSignIn(server.oauth(), std::move(handler));
     });
     installSettingsRoutes(server, state.settings, [&server](StandinServer::Handler handler) {

@@ -2,6 +2,7 @@
 
 #include "core/localizedtext.h"
 #include "transcripts/chat/promptinputtextview.h"
+#include "ui/design/mnemonicsafe.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 
@@ -112,7 +113,7 @@ AskComposerView::AskComposerView(QWidget *parent)
 
 void AskComposerView::setScopeTitle(const QString &title)
 {
-    m_scope->setText(title);
+    m_scope->setText(mnemonicSafe(title));
 }
 
 void AskComposerView::setBusy(bool busy)

@@ -2,6 +2,7 @@
 
 #include "core/localizedtext.h"
 #include "collections/collectionicon.h"
+#include "ui/design/mnemonicsafe.h"
 #include "ui/design/symbols.h"
 
 #include <QMenu>
@@ -50,7 +51,7 @@ void TranscriptCollectionActions::addTo(QMenu &menu) const
                                       [&](const TranscriptCollection &own) { return own.uuid == collection.uuid; });
         QAction *entry = menu.addAction(
             symbols::icon(held ? QStringLiteral("checkmark") : CollectionIcon::systemImageName(collection.icon), colour),
-            collection.displayName());
+            mnemonicSafe(collection.displayName()));
         entry->setObjectName(QStringLiteral("collection:") + collection.uuid);
         entry->setProperty("held", held);
         const auto assign = onAssignCollection;

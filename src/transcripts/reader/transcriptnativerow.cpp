@@ -10,6 +10,7 @@
 #include "transcripts/reader/transcriptselectabletextview.h"
 #include "transcripts/reader/transcriptspeakerbutton.h"
 #include "transcripts/reader/transcripttextprocessingview.h"
+#include "ui/design/mnemonicsafe.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 #include "ui/design/plaintext.h"
@@ -188,7 +189,7 @@ void TranscriptNativeRow::configure(const TranscriptUtterance &utterance, bool c
     m_textView->setAccessibleName(presentation.processing == TranscriptProcessingKind::Translation ? QString() : text);
 
     const std::optional<QString> timestamp = m_start ? timestampText(*m_start) : std::nullopt;
-    m_speakerButton->setText(speaker);
+    m_speakerButton->setText(mnemonicSafe(speaker));
     m_speakerButton->setTint(color);
     m_speakerButton->setEnabled((canEdit || bool(actions.inspectSpeaker)) && !presentation.isProcessing());
     m_speakerButton->setVisible(!speaker.isEmpty());

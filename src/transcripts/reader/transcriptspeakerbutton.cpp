@@ -52,7 +52,9 @@ void TranscriptSpeakerButton::paintEvent(QPaintEvent *)
         painter.fillRect(textRect, theme.color(palette::workspaceAccentColor, 0.3));
     painter.setFont(font);
     painter.setPen(tint);
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text(), Qt::ElideRight, textRect.width()));
+    // The text has its "&" doubled (no shortcut): drawn as mnemonic text, it shows as written.
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                     metrics.elidedText(text(), Qt::ElideRight, textRect.width(), Qt::TextShowMnemonic));
 }
 
 void TranscriptSpeakerButton::mousePressEvent(QMouseEvent *event)

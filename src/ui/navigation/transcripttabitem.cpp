@@ -93,7 +93,7 @@ TranscriptTabItem::TranscriptTabItem(QString id, QString title, QString symbol, 
         close->setIcon(symbols::icon(QStringLiteral("xmark"), palette::workspaceSecondaryTextColor));
         close->setIconSize(QSize(10, 10));
         const QString label = localizedText(QStringLiteral("Close"), QStringLiteral("Close")) + QStringLiteral(": ") + title;
-        close->setToolTip(label);
+        close->setToolTip(plainRichText(label));
         close->setAccessibleName(label);
         m_close = close;
         row->addWidget(close);
