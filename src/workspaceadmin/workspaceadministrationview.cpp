@@ -25,8 +25,6 @@ namespace quendel {
 
 namespace {
 
-constexpr int lockPollMs = 500;
-
 QString workspacesTitle()
 {
     return localizedEnglishText("Workspaces");
@@ -143,8 +141,7 @@ WorkspaceAdministrationView::WorkspaceAdministrationView(APIClient &apiClient, W
                         &WorkspaceStore::organizationMembershipLimitChanged, &WorkspaceStore::canCreateOrganizationChanged})
         connect(&m_store, signal, this, &WorkspaceAdministrationView::rebuildList);
 
-    m_lockPoll.setInterval(lockPollMs);
-    connect(&m_lockPoll, &QTimer::timeout, this, &WorkspaceAdministrationView::updateLockState);
+    connect(&m_store, &WorkspaceStore::selectionLockedChanged, this, &WorkspaceAdministrationView::updateLockState);
     rebuildList();
     showState();
 }
@@ -377,7 +374,6 @@ void WorkspaceAdministrationView::updateLockState()
 void WorkspaceAdministrationView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_lockPoll.start();
     updateLockState();
     m_store.refresh(true, m_shownRefresh.renew());
 }
@@ -385,7 +381,6 @@ void WorkspaceAdministrationView::showEvent(QShowEvent *event)
 void WorkspaceAdministrationView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    m_lockPoll.stop();
     m_shownRefresh.renew();
 }
 
