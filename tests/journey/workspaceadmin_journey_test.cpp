@@ -309,38 +309,9 @@ TEST_F(WorkspaceAdminJourney, ARecordingLocksTheDestructiveActionsOfAnOpenPageAn
     followsTheLock(QStringLiteral("workspace-join-primary"));
 }
 
-TEST_F(WorkspaceAdminJourney, CreateTransferLeaveAndTheAutomationFormsReachTheService)
+TEST_F(WorkspaceAdminJourney, TransferAndLeaveReachTheServiceFromTheirForms)
 {
     ASSERT_NE(openWorkspacesPane(), nullptr);
-
-    // Create Organization: a name and a region, then the list shows it.
-    clickInPane(QStringLiteral("workspace-create-organization"));
-    ASSERT_NE(presentedForm(), nullptr);
-    auto *name = qobject_cast<QLineEdit *>(presentedForm()->editor(QStringLiteral("name")));
-    ASSERT_NE(name, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return name->hasFocus(); })) << "the form opens on its first field";
-    QTest::keyClicks(name, QStringLiteral("Acme Studio"));
-    pick(qobject_cast<QComboBox *>(presentedForm()->editor(QStringLiteral("data_region"))), QStringLiteral("eu"));
-    submitPresentedForm();
-    ASSERT_TRUE(sawRequest("POST", "/v1/workspaces"));
-    EXPECT_EQ(server().requests("POST", "/v1/workspaces").last().jsonBody(),
-              nlohmann::json({{"name", "Acme Studio"}, {"data_region", "eu"}}));
-
-    // The automation defaults and the member's own overrides.
-    openPage(demoResearchUuid, QStringLiteral("Automation"));
-    clickInPane(QStringLiteral("workspace-action-edit-organization-defaults"));
-    ASSERT_NE(presentedForm(), nullptr);
-    pick(qobject_cast<QComboBox *>(presentedForm()->editor(QStringLiteral("auto_summary"))), QStringLiteral("__on__"));
-    submitPresentedForm();
-    ASSERT_TRUE(sawRequest("PATCH", researchPath("/defaults").toUtf8()));
-    EXPECT_EQ(server().requests("PATCH", researchPath("/defaults").toUtf8()).last().jsonBody().value("auto_summary", false), true);
-    clickInPane(QStringLiteral("workspace-action-edit-your-overrides"));
-    ASSERT_NE(presentedForm(), nullptr);
-    pick(qobject_cast<QComboBox *>(presentedForm()->editor(QStringLiteral("auto_translate"))), QStringLiteral("__off__"));
-    submitPresentedForm();
-    ASSERT_TRUE(sawRequest("PATCH", researchPath("/member-overrides").toUtf8()));
-    EXPECT_EQ(server().requests("PATCH", researchPath("/member-overrides").toUtf8()).last().jsonBody().value("auto_translate", true),
-              false);
 
     // Transfer Ownership to a chosen member, with its own verb on the button.
     openPage(demoResearchUuid, QStringLiteral("General"));

@@ -52,16 +52,17 @@ WorkspaceAdministrationView *WorkspaceAdminJourney::openWorkspacesPane()
 
 void WorkspaceAdminJourney::clickInPane(const QString &name)
 {
+    // The pane settles after the last click (a rebuilt list, a page shown) before the next.
+    processEventsFor(std::chrono::milliseconds(100));
     ASSERT_TRUE(waitUntil([&] { return visibleWidget(name) != nullptr; })) << "nothing named " << name.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget(name) && visibleWidget(name)->isEnabled(); }))
+        << name.toStdString() << " stays disabled";
     QWidget *widget = visibleWidget(name);
-    ASSERT_TRUE(waitUntil([&] { return widget->isEnabled(); })) << name.toStdString() << " stays disabled";
     // Scrolled into view first, as a user would; a button below the fold is pressed from the keyboard.
     for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget())
         if (auto *scroll = qobject_cast<QScrollArea *>(parent))
             scroll->ensureWidgetVisible(widget);
     if (!widget->visibleRegion().isEmpty()) {
-        // The pane settles after the last click (a rebuilt list, a page shown) before the next.
-        processEventsFor(std::chrono::milliseconds(100));
         clickInWindow(widget);
     } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
         button->setFocus();
