@@ -2,6 +2,7 @@
 
 #include "account/accountpopoveractionrow.h"
 #include "account/accountviewmodel.h"
+#include "billing/billingformat.h"
 #include "account/viewhelpers.h"
 #include "ui/design/textcolor.h"
 #include "core/localizedtext.h"
@@ -187,17 +188,16 @@ void AccountPopover::refresh()
 
 QString AccountPopover::planValueText(const AccountViewModel &model)
 {
+    // The plan's name as the Billing pane shows it ("pro" → "Pro").
     if (model.subscription() && !model.subscription()->plan.isEmpty())
-        return model.subscription()->plan;
+        return billingformat::capitalizedWords(model.subscription()->plan);
     return loadingOrUnavailable(model);
 }
 
 QString AccountPopover::periodEndValueText(const AccountViewModel &model)
 {
-    if (model.subscription() && model.subscription()->periodEnd) {
-        const QDateTime end = QDateTime::fromMSecsSinceEpoch(qint64(*model.subscription()->periodEnd * 1000.0));
-        return QLocale().toString(end.date(), QStringLiteral("d MMM yyyy"));
-    }
+    if (model.subscription() && model.subscription()->periodEnd)
+        return billingformat::abbreviatedDate(*model.subscription()->periodEnd);
     return loadingOrUnavailable(model);
 }
 

@@ -76,6 +76,8 @@ QuendelApp::QuendelApp(QObject *parent)
     m_workspaceStore->setSelectionLocked([model = QPointer<RecordingViewModel>(m_recordingModel.get())]() {
         return model && model->isSessionActive();
     });
+    connect(m_recordingModel.get(), &RecordingViewModel::isSessionActiveChanged, m_workspaceStore.get(),
+            &WorkspaceStore::selectionLockedChanged);
     m_pushClock = std::make_unique<BootTimeClock>();
     m_pushTransport = std::make_unique<UnavailablePushTransport>();
     m_pushManager = std::make_unique<PushNotificationManager>(*m_apiClient, *m_notificationCenter, *m_pushTransport,

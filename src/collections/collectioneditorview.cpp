@@ -1,6 +1,7 @@
 #include "collections/collectioneditorview.h"
 
 #include "collections/collectioneditortile.h"
+#include "collections/collectioneditortilegrid.h"
 #include "collections/collectionicon.h"
 #include "collections/collectionpalette.h"
 #include "collections/collectionsviewmodel.h"
@@ -11,7 +12,6 @@
 #include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,18 +40,6 @@ QVBoxLayout *section(QLabel *title, QLayout *content, int spacing)
     layout->addWidget(title);
     layout->addLayout(content);
     return layout;
-}
-
-QGridLayout *tileGrid(const QList<CollectionEditorTile *> &tiles)
-{
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(8);
-    for (qsizetype index = 0; index < tiles.size(); ++index)
-        grid->addWidget(tiles[index], int(index / CollectionEditorView::columns),
-                        int(index % CollectionEditorView::columns));
-    grid->setAlignment(Qt::AlignHCenter);
-    return grid;
 }
 
 } // namespace
@@ -112,23 +100,34 @@ CollectionEditorView::CollectionEditorView(const CollectionEditorDraft &draft, C
     stack->addLayout(section(caption(localizedText(QStringLiteral("collection.editor.name"), QStringLiteral("Name"))),
                              nameRow, 8));
 
-    for (const CollectionIcon &icon : CollectionIcon::all()) {
-        auto *tile = CollectionEditorTile::icon(icon.name, icon.label(), icon.systemImageName(), this);
-        connect(tile, &QAbstractButton::clicked, this, [this, name = icon.name] { chooseIcon(name); });
-        m_iconTiles << tile;
-    }
+    QList<CollectionEditorTile *> iconTiles;
+    for (const CollectionIcon &icon : CollectionIcon::all())
+        iconTiles << CollectionEditorTile::icon(icon.name, icon.label(), icon.systemImageName());
+    m_iconGrid = new CollectionEditorTileGrid(iconTiles, columns, this);
+    m_iconGrid->setObjectName(QStringLiteral("collectionEditorIcons"));
+    connect(m_iconGrid, &CollectionEditorTileGrid::chosen, this, [this](const QString &icon) {
+        m_icon = icon;
+        clearError();
+    });
+    auto *iconRow = new QVBoxLayout;
+    iconRow->addWidget(m_iconGrid);
     stack->addLayout(section(caption(localizedText(QStringLiteral("collection.editor.icon"), QStringLiteral("Icon"))),
-                             tileGrid(m_iconTiles), 10));
+                             iconRow, 10));
 
-    for (CollectionPalette color : collectionpalette::all()) {
-        const QString value = collectionpalette::rawValue(color);
-        auto *tile = CollectionEditorTile::swatch(value, collectionpalette::label(color),
-                                                  collectionpalette::color(color), this);
-        connect(tile, &QAbstractButton::clicked, this, [this, value] { chooseColor(value); });
-        m_colorTiles << tile;
-    }
+    QList<CollectionEditorTile *> colorTiles;
+    for (CollectionPalette color : collectionpalette::all())
+        colorTiles << CollectionEditorTile::swatch(collectionpalette::rawValue(color), collectionpalette::label(color),
+                                                   collectionpalette::color(color));
+    m_colorGrid = new CollectionEditorTileGrid(colorTiles, columns, this);
+    m_colorGrid->setObjectName(QStringLiteral("collectionEditorColors"));
+    connect(m_colorGrid, &CollectionEditorTileGrid::chosen, this, [this](const QString &color) {
+        m_color = color;
+        clearError();
+    });
+    auto *colorRow = new QVBoxLayout;
+    colorRow->addWidget(m_colorGrid);
     stack->addLayout(section(caption(localizedText(QStringLiteral("collection.editor.color"), QStringLiteral("Color"))),
-                             tileGrid(m_colorTiles), 10));
+                             colorRow, 10));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -144,44 +143,67 @@ CollectionEditorView::CollectionEditorView(const CollectionEditorDraft &draft, C
     buttons->addWidget(m_save);
     stack->addLayout(buttons);
 
-    connect(m_name, &QLineEdit::textChanged, this, &CollectionEditorView::refresh);
+    connect(m_name, &QLineEdit::textChanged, this, [this] {
+        clearError();
+        refresh();
+    });
     connect(&m_model, &CollectionsViewModel::isSavingChanged, this, &CollectionEditorView::refresh);
-    connect(&m_model, &CollectionsViewModel::bannerMessageChanged, this, &CollectionEditorView::refresh);
-    chooseIcon(m_icon);
-    chooseColor(m_color);
+    connect(&m_model, &CollectionsViewModel::bannerMessageChanged, this, [this] {
+        // The model's message fades; the sheet's copy stays until the user edits or tries again.
+        if (m_model.bannerMessage())
+            m_error = m_model.bannerMessage();
+        refresh();
+    });
+    // A failure that just happened in an earlier sheet still explains itself here.
+    m_error = m_model.bannerMessage();
+    m_iconGrid->choose(m_icon);
+    m_colorGrid->choose(m_color);
+    // Typing goes to the name, which the user came to give.
+    m_name->setFocus(Qt::OtherFocusReason);
     refresh();
 }
 
-void CollectionEditorView::chooseIcon(const QString &icon)
+const QList<CollectionEditorTile *> &CollectionEditorView::iconTiles() const
 {
-    m_icon = icon;
-    for (CollectionEditorTile *tile : std::as_const(m_iconTiles))
-        tile->setChosen(tile->value() == icon);
+    return m_iconGrid->tiles();
 }
 
-void CollectionEditorView::chooseColor(const QString &color)
+const QList<CollectionEditorTile *> &CollectionEditorView::colorTiles() const
 {
-    m_color = color;
-    for (CollectionEditorTile *tile : std::as_const(m_colorTiles))
-        tile->setChosen(tile->value() == color);
+    return m_colorGrid->tiles();
+}
+
+void CollectionEditorView::clearError()
+{
+    if (!m_error)
+        return;
+    m_error.reset();
+    refresh();
 }
 
 void CollectionEditorView::startSave()
 {
     if (m_model.isSaving() || m_name->text().trimmed().isEmpty())
         return;
+    clearError();
     QPointer<CollectionEditorView> self(this);
     auto saving = m_model.save(m_draft.collection, m_name->text(), m_icon, m_color);
     QCoro::connect(std::move(saving), this, [self](bool saved) {
-        if (saved && self)
+        if (!self)
+            return;
+        if (saved) {
             self->accept();
+        } else if (self->m_model.bannerMessage()) {
+            self->m_error = self->m_model.bannerMessage();
+            self->refresh();
+        }
     });
 }
 
 void CollectionEditorView::refresh()
 {
     m_save->setEnabled(!m_model.isSaving() && !m_name->text().trimmed().isEmpty());
-    const std::optional<QString> &banner = m_model.bannerMessage();
+    const std::optional<QString> &banner = m_error;
     m_banner->setText(banner.value_or(QString()));
     if (m_banner->isVisibleTo(this) != banner.has_value()) {
         m_banner->setVisible(banner.has_value());

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -12,12 +13,13 @@ class QPushButton;
 namespace quendel {
 
 class CollectionEditorTile;
+class CollectionEditorTileGrid;
 class CollectionsViewModel;
 
 /// The collection editor sheet, 420 wide: a name, an icon from a grid of 32 and a colour from
 /// a grid of 16, saved through the collections model ("Create Collection" for a new one, "Edit
 /// Collection" for an existing one). It closes itself only when the save succeeded; a refused or
-/// failed save keeps it open under the model's banner. Cancel and the close button send nothing.
+/// failed save keeps it open under the model's banner until the next edit or save. Cancel and the close button send nothing.
 /// Main thread.
 class CollectionEditorView : public QDialog {
     Q_OBJECT
@@ -37,15 +39,14 @@ public:
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *closeButton() const { return m_close; }
     QLabel *bannerLabel() const { return m_banner; }
-    const QList<CollectionEditorTile *> &iconTiles() const { return m_iconTiles; }
-    const QList<CollectionEditorTile *> &colorTiles() const { return m_colorTiles; }
+    const QList<CollectionEditorTile *> &iconTiles() const;
+    const QList<CollectionEditorTile *> &colorTiles() const;
 
     /// Save: passes the name, icon and colour to the model and closes on success.
     void startSave();
 
 private:
-    void chooseIcon(const QString &icon);
-    void chooseColor(const QString &color);
+    void clearError();
     void refresh();
 
     CollectionEditorDraft m_draft;
@@ -57,8 +58,10 @@ private:
     QPushButton *m_close = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_save = nullptr;
-    QList<CollectionEditorTile *> m_iconTiles;
-    QList<CollectionEditorTile *> m_colorTiles;
+    CollectionEditorTileGrid *m_iconGrid = nullptr;
+    CollectionEditorTileGrid *m_colorGrid = nullptr;
+    /// The last refusal or failure, shown until the next edit or save.
+    std::optional<QString> m_error;
 };
 
 } // namespace quendel

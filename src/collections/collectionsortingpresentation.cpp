@@ -63,14 +63,16 @@ void CollectionSortingPresentation::update()
     if (!shows || m_review)
         return;
     auto *review = new CollectionSortingReview(m_controller, *proposal, m_host->window());
-    review->setWindowModality(Qt::WindowModal);
+    // Not modal: a proposal must not lock the window the user is typing in.
+    review->setWindowModality(Qt::NonModal);
     review->setAttribute(Qt::WA_DeleteOnClose);
     connect(review, &QDialog::finished, this, [this, review] {
         if (m_review == review)
             m_review.clear();
     });
     m_review = review;
-    review->open();
+    // Shown, not opened: open() would make it window-modal again.
+    review->show();
 }
 
 } // namespace quendel

@@ -12,7 +12,8 @@ namespace quendel {
 
 class CollectionSortingController;
 
-/// Puts the sorting controller's proposal before the user as a window-modal review over `host`
+/// Puts the sorting controller's proposal before the user as a review beside `host`, which it never
+/// blocks,
 /// exactly while there is one, the window allows it (`canPresent`) and the application is
 /// active; it takes the review down (without putting the proposal off) when either stops. It
 /// refreshes the controller when it starts and each time the application becomes active again.

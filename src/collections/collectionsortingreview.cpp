@@ -5,7 +5,9 @@
 #include "core/localizedtext.h"
 #include "ui/design/workspaceactionbutton.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QCoro/QCoroTask>
 
@@ -19,6 +21,7 @@ CollectionSortingReview::CollectionSortingReview(CollectionSortingController &co
 {
     setObjectName(QStringLiteral("CollectionSortingReview"));
     setWindowTitle(localizedEnglishText("Suggested collections"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
     for (const SortingCollection &collection : proposal.proposedCollections)
         m_selected.insert(collection.uuid);
     m_panel = new CollectionSortingReviewPanel(proposal, m_selected, this);
@@ -35,6 +38,70 @@ CollectionSortingReview::CollectionSortingReview(CollectionSortingController &co
     connect(&controller, &CollectionSortingController::isSavingChanged, this, &CollectionSortingReview::follow);
     connect(&controller, &CollectionSortingController::errorChanged, this, &CollectionSortingReview::follow);
     follow();
+    qApp->installEventFilter(this);
+}
+
+namespace {
+
+bool isAnsweringKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Escape;
+}
+
+} // namespace
+
+void CollectionSortingReview::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_engaged)
+        return;
+    QWidget *active = QApplication::activeWindow();
+    m_returnWindow = active != this ? active : nullptr;
+    m_returnFocus = m_returnWindow ? QApplication::focusWidget() : nullptr;
+    m_appearing = true;
+    QTimer::singleShot(appearanceGrace, this, [this] { m_appearing = false; });
+}
+
+void CollectionSortingReview::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || m_engaged)
+        return;
+    if (!m_appearing || !m_returnWindow) {
+        // The user brought the sheet forward (the window switcher, a click on it).
+        m_engaged = true;
+        return;
+    }
+    // The window system activated the sheet as it appeared: the user goes on where they were.
+    m_returnWindow->activateWindow();
+    if (m_returnFocus)
+        m_returnFocus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool CollectionSortingReview::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (m_engaged || !widget || widget->window() != this)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_engaged = true;
+        if (!isActiveWindow())
+            activateWindow();
+        break;
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            m_engaged = true;
+        else if (isAnsweringKey(key))
+            return true; // a key meant for another field never answers the sheet
+        break;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CollectionSortingReview::follow()

@@ -10,7 +10,7 @@
 #include "ui/design/theme.h"
 #include "ui/design/workspaceactionbutton.h"
 #include "ui/design/workspaceseparator.h"
-#include "ui/design/workspacesurface.h"
+#include "ui/design/workspacesurfacecard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,7 +118,7 @@ QWidget *CollectionSortingReviewPanel::makeHeader()
 
 QWidget *CollectionSortingReviewPanel::makeTranscriptCard(const SortingProposal &proposal)
 {
-    auto *surface = new WorkspaceSurface(12);
+    auto *surface = new WorkspaceSurfaceCard(nullptr, 12);
     auto *row = new QHBoxLayout(surface);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);

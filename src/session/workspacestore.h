@@ -76,7 +76,8 @@ public:
     /// Back to the signed-out state, with a new `sessionID`. The remembered selections stay.
     void reset();
 
-    /// Asked before the user's selection changes; true forbids it (a recording is under way).
+    /// Asked before the user's selection changes; true forbids it (a recording is under way). Whoever
+    /// sets it emits `selectionLockedChanged` when its answer changes.
     void setSelectionLocked(std::function<bool()> locked) { m_selectionLocked = std::move(locked); }
     bool selectionLocked() const { return m_selectionLocked(); }
 
@@ -89,6 +90,8 @@ Q_SIGNALS:
     void isLoadingChanged();
     void errorMessageChanged();
     void contextVersionChanged();
+    /// The answer of `selectionLocked` changed.
+    void selectionLockedChanged();
 
 private:
     void applyResponse(const WorkspaceListResponse &response);

@@ -31,9 +31,12 @@ QString capitalisedWords(const QString &text, const QLocale &locale)
 
 QString appLanguageDisplayName(const QString &translationLanguage, const QLocale &locale)
 {
-    const QString code = translationLanguage.isEmpty() ? locale.name() : translationLanguage;
+    // The C (POSIX) locale names no language; the texts it gets are the application's English ones.
+    const bool plain = locale.language() == QLocale::C;
+    const QString localeName = plain ? QStringLiteral("en") : locale.name();
+    const QString code = translationLanguage.isEmpty() ? localeName : translationLanguage;
     const icu::Locale named(code.toUtf8().constData());
-    const icu::Locale current(locale.name().toUtf8().constData());
+    const icu::Locale current(localeName.toUtf8().constData());
     icu::UnicodeString display;
     named.getDisplayName(current, display);
     QString name = icutext::fromIcu(display);

@@ -25,6 +25,7 @@
 #include "ui/design/workspaceseparator.h"
 #include "ui/design/workspacesidebarbackground.h"
 
+#include <QCoro/QCoroSignal>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,6 +70,26 @@ QWidget *hostedPane(const QuendelSettingsViewOptions::PaneFactory &make, const Q
     return widget;
 }
 
+// A message speaks for the panes of the operation it reports: a failed save for the three panes
+// that edit the draft, an unlink for the sign-in methods, the automation overrides for the
+// preferences. A failed load speaks for every pane while nothing is loaded, since none can show.
+bool messageConcerns(SettingsOperation operation, SettingsTab tab, bool hasSettings)
+{
+    switch (operation) {
+    case SettingsOperation::Load:
+        return !hasSettings
+            || tab == SettingsTab::Account || tab == SettingsTab::Preferences || tab == SettingsTab::Region
+            || tab == SettingsTab::Connections;
+    case SettingsOperation::Save:
+        return tab == SettingsTab::Account || tab == SettingsTab::Preferences || tab == SettingsTab::Region;
+    case SettingsOperation::Unlink:
+        return tab == SettingsTab::Connections;
+    case SettingsOperation::WorkspaceAutomation:
+        return tab == SettingsTab::Preferences;
+    }
+    return false;
+}
+
 } // namespace
 
 QuendelSettingsView::QuendelSettingsView(AuthManager &authManager, APIClient &apiClient, WorkspaceStore &workspaceStore,
@@ -80,7 +101,7 @@ QuendelSettingsView::QuendelSettingsView(AuthManager &authManager, APIClient &ap
     , m_options(std::move(options))
     , m_model(new SettingsViewModel(apiClient, workspaceStore, m_options.clock ? *m_options.clock : Clock::system(), this))
 {
-    setFixedSize(contentSize);
+    setMinimumSize(minimumContentSize);
     m_screens = new QStackedLayout(this);
     m_signedOut = makeSignedOutScreen();
     m_signedIn = makeSignedInScreen();
@@ -100,8 +121,10 @@ QuendelSettingsView::QuendelSettingsView(AuthManager &authManager, APIClient &ap
     connect(m_model, &SettingsViewModel::isLoadingChanged, this, &QuendelSettingsView::showContent);
     for (const auto signal : {&SettingsViewModel::errorMessageChanged, &SettingsViewModel::statusMessageChanged})
         connect(m_model, signal, this, [this] {
-            if (m_header)
-                m_header->banner()->setMessages(m_model->errorMessage(), m_model->statusMessage());
+            if (m_header) {
+                const auto [error, status] = headerMessages();
+                m_header->banner()->setMessages(error, status);
+            }
         });
     for (const auto signal : {&SettingsViewModel::draftChanged, &SettingsViewModel::isSavingSettingsChanged,
                               &SettingsViewModel::settingsSaveConfirmationChanged})
@@ -358,11 +381,19 @@ void QuendelSettingsView::showHeader()
         m_header = nullptr;
     }
     if (shown && !m_header) {
-        m_header = new SettingsDetailHeader(tab, m_model->errorMessage(), m_model->statusMessage(), m_detail);
+        const auto [error, status] = headerMessages();
+        m_header = new SettingsDetailHeader(tab, error, status, m_detail);
         m_header->setObjectName(QStringLiteral("settingsDetailHeader"));
         m_header->setProperty("tab", int(tab));
         static_cast<QVBoxLayout *>(m_detail->layout())->insertWidget(0, m_header);
     }
+}
+
+std::pair<std::optional<QString>, std::optional<QString>> QuendelSettingsView::headerMessages() const
+{
+    if (!messageConcerns(m_model->messageOperation(), selectedTab(), m_model->hasSettings()))
+        return {};
+    return {m_model->errorMessage(), m_model->statusMessage()};
 }
 
 void QuendelSettingsView::showFooterState()
@@ -480,6 +511,63 @@ void QuendelSettingsView::requestUnlink(SettingsOAuthProvider provider)
     });
     m_unlinkDialog = dialog;
     dialog->open();
+}
+
+bool QuendelSettingsView::confirmClose()
+{
+    if (!m_authManager.isAuthenticated() || !m_model->hasSettings() || !m_model->hasChanges())
+        return true;
+    if (m_unsavedDialog) {
+        m_unsavedDialog->raise();
+        return false;
+    }
+    auto *dialog = new QMessageBox(this);
+    dialog->setObjectName(QStringLiteral("settingsUnsavedChangesQuestion"));
+    dialog->setIcon(QMessageBox::Question);
+    dialog->setWindowTitle(localizedText(QStringLiteral("settings.title"), QStringLiteral("Settings")));
+    dialog->setTextFormat(Qt::PlainText);
+    dialog->setText(localizedText(QStringLiteral("settings.unsaved.title"), QStringLiteral("Save your changes before closing?")));
+    dialog->setInformativeText(localizedText(QStringLiteral("settings.unsaved.message"),
+                                             QStringLiteral("Your edits are lost if you close without saving them.")));
+    QPushButton *save = dialog->addButton(localizedText(QStringLiteral("settings.save_changes"), QStringLiteral("Save changes")),
+                                          QMessageBox::AcceptRole);
+    save->setObjectName(QStringLiteral("settingsUnsavedSaveButton"));
+    QPushButton *discard = dialog->addButton(localizedText(QStringLiteral("settings.unsaved.discard"), QStringLiteral("Discard changes")),
+                                             QMessageBox::DestructiveRole);
+    discard->setObjectName(QStringLiteral("settingsUnsavedDiscardButton"));
+    QPushButton *cancel = dialog->addButton(localizedText(QStringLiteral("common.cancel"), QStringLiteral("Cancel")),
+                                            QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("settingsUnsavedCancelButton"));
+    // Return must neither send nor throw away edits: the safe answer is the default.
+    dialog->setDefaultButton(cancel);
+    dialog->setEscapeButton(cancel);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QMessageBox::finished, this, [this, dialog, save, discard] {
+        if (dialog->clickedButton() == save) {
+            QCoro::connect(saveAndClose(), this, [] {});
+        } else if (dialog->clickedButton() == discard) {
+            m_model->setDraft(m_model->originalDraft());
+            Q_EMIT closeApproved();
+        }
+    });
+    m_unsavedDialog = dialog;
+    dialog->open();
+    return false;
+}
+
+QCoro::Task<void> QuendelSettingsView::saveAndClose()
+{
+    QPointer<QuendelSettingsView> self(this);
+    // A save already under way answers for the edits it sends; the rest go in a save of their own.
+    if (m_model->isSavingSettings())
+        co_await qCoro(m_model, &SettingsViewModel::isSavingSettingsChanged);
+    if (!self)
+        co_return;
+    auto saving = m_model->save();
+    co_await std::move(saving);
+    // A failed save keeps the window open with the edits and the error on the pane.
+    if (self && !m_model->hasChanges())
+        Q_EMIT closeApproved();
 }
 
 void QuendelSettingsView::openURL(const QUrl &address) const

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QPushButton;
@@ -57,6 +58,8 @@ class QuendelSettingsView : public QWidget {
 public:
     static inline const QString selectedPaneKey = QStringLiteral("settings.selectedPane");
     static constexpr QSize contentSize{840, 620};
+    /// The least the view shrinks to on a small screen (its panes scroll).
+    static constexpr QSize minimumContentSize{560, 360};
     static constexpr int sidebarWidth = 208;
 
     using Options = QuendelSettingsViewOptions;
@@ -64,6 +67,8 @@ public:
     QuendelSettingsView(AuthManager &authManager, APIClient &apiClient, WorkspaceStore &workspaceStore,
                         Options options = {}, QWidget *parent = nullptr);
     ~QuendelSettingsView() override;
+
+    QSize sizeHint() const override { return contentSize; }
 
     /// Switches to the pane stored under "settings.selectedPane", which another window may have
     /// set while this one was open.
@@ -81,6 +86,15 @@ public:
     const std::optional<SettingsOAuthProvider> &pendingUnlinkProvider() const { return m_pendingUnlinkProvider; }
     /// The open unlink confirmation, if any.
     QMessageBox *unlinkConfirmation() const { return m_unlinkDialog; }
+
+    /// Whether the window may close now. With unsaved edits it asks to save or discard them and
+    /// answers false; `closeApproved` follows once they are saved or discarded.
+    bool confirmClose();
+    /// The open question about unsaved edits, if any.
+    QMessageBox *unsavedChangesQuestion() const { return m_unsavedDialog; }
+
+Q_SIGNALS:
+    void closeApproved();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -107,12 +121,15 @@ private:
     void showScreen();
     void showContent();
     void showHeader();
+    /// The model's error and status messages when they concern the selected pane.
+    std::pair<std::optional<QString>, std::optional<QString>> headerMessages() const;
     void showFooterState();
     void showSignInState();
     void rebuildPane();
     void startLoadForSignInState();
     QCoro::Task<void> loadForSignInState(CancellationToken token);
     QCoro::Task<void> signIn();
+    QCoro::Task<void> saveAndClose();
     void handleContextChange();
     void requestUnlink(SettingsOAuthProvider provider);
     void openURL(const QUrl &address) const;
@@ -142,6 +159,7 @@ private:
     std::optional<SettingsTab> m_paneTab;
     SettingsSaveFooter *m_footer = nullptr;
     QPointer<QMessageBox> m_unlinkDialog;
+    QPointer<QMessageBox> m_unsavedDialog;
     ScopedCancellation m_loadRun;
     bool m_isLoadRunning = false;
 };

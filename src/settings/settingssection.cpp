@@ -2,7 +2,7 @@
 
 #include "settings/settingsfonts.h"
 #include "ui/design/theme.h"
-#include "ui/design/workspacesurface.h"
+#include "ui/design/workspacesurfacecard.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -23,7 +23,7 @@ SettingsSection::SettingsSection(const QString &title, QWidget *content, QWidget
     applyColor();
     connect(&Theme::shared(), &Theme::changed, this, applyColor);
 
-    auto *surface = new WorkspaceSurface(10, this);
+    auto *surface = new WorkspaceSurfaceCard(this, 10);
     auto *surfaceLayout = new QVBoxLayout(surface);
     surfaceLayout->setContentsMargins(12, 6, 12, 6);
     content->setParent(surface);

@@ -27,6 +27,21 @@ QWidget *makeBrandHeader(QWidget *parent)
     return header;
 }
 
+// The symbol in the secondary colour, and on the selected row in the colour of the selected text,
+// which the theme makes readable on the accent.
+QIcon tabIcon(SettingsTab tab)
+{
+    const QString name = settingstab::symbolName(tab);
+    const QIcon normal = symbols::icon(name, Theme::shared().color(palette::workspaceSecondaryTextColor));
+    const QIcon selected = symbols::icon(name, Theme::shared().color(palette::primaryButtonLabelColor));
+    QIcon icon;
+    for (const int side : {16, 32}) {
+        icon.addPixmap(normal.pixmap(side, side), QIcon::Normal);
+        icon.addPixmap(selected.pixmap(side, side), QIcon::Selected);
+    }
+    return icon;
+}
+
 int rowOf(SettingsTab tab)
 {
     return int(settingstab::allTabs().indexOf(tab));
@@ -45,15 +60,18 @@ SettingsSidebar::SettingsSidebar(SettingsTab selectedTab, QWidget *parent)
     m_list->setFont(Theme::uiFont(13, QFont::Medium));
     m_list->setIconSize(QSize(16, 16));
     m_list->setSpacing(2);
-    const QColor symbolColor = Theme::shared().color(palette::workspaceSecondaryTextColor);
     for (const SettingsTab tab : settingstab::allTabs()) {
-        auto *item = new QListWidgetItem(symbols::icon(settingstab::symbolName(tab), symbolColor), settingstab::title(tab));
+        auto *item = new QListWidgetItem(tabIcon(tab), settingstab::title(tab));
         item->setData(Qt::UserRole, settingstab::rawValue(tab));
         item->setSizeHint(QSize(0, 30));
         m_list->addItem(item);
     }
     m_list->setCurrentRow(rowOf(m_selected));
     connect(m_list, &QListWidget::itemSelectionChanged, this, &SettingsSidebar::followListSelection);
+    connect(&Theme::shared(), &Theme::changed, this, [this] {
+        for (int row = 0; row < m_list->count(); ++row)
+            m_list->item(row)->setIcon(tabIcon(settingstab::allTabs().at(row)));
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

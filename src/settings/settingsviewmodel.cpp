@@ -84,7 +84,7 @@ QCoro::Task<void> SettingsViewModel::load()
         if (!self)
             co_return;
         if (!isCancellation(error)) {
-            setErrorMessage(errorText(error));
+            setErrorMessage(errorText(error), SettingsOperation::Load);
             log(QStringLiteral("Failed to load settings: ") + errorText(error), AppLogLevel::Error, settingsCategory);
         }
         setLoading(false);
@@ -123,7 +123,7 @@ QCoro::Task<void> SettingsViewModel::loadWorkspaceAutomation()
         if (!self)
             co_return;
         if (!isCancellation(error)) {
-            setErrorMessage(errorText(error));
+            setErrorMessage(errorText(error), SettingsOperation::WorkspaceAutomation);
             log(QStringLiteral("Failed to load Organization Workspace automation settings: ") + errorText(error),
                 AppLogLevel::Error, workspaceCategory);
         }
@@ -159,7 +159,7 @@ QCoro::Task<void> SettingsViewModel::save()
         if (!self)
             co_return;
         if (!isCancellation(error)) {
-            setErrorMessage(errorText(error));
+            setErrorMessage(errorText(error), SettingsOperation::Save);
             log(QStringLiteral("Failed to save settings: ") + errorText(error), AppLogLevel::Error, settingsCategory);
         }
     }
@@ -186,12 +186,13 @@ QCoro::Task<void> SettingsViewModel::unlink(SettingsOAuthProvider provider)
         }
         applyCalendarSelection(response.connections.googleCalendar);
         setStatusMessage(localizedText(QStringLiteral("settings.status.provider_unlinked"), QStringLiteral("%@ unlinked."),
-                                       {settingsOAuthProviderTitle(provider)}));
+                                       {settingsOAuthProviderTitle(provider)}),
+                         SettingsOperation::Unlink);
     } catch (const std::exception &error) {
         if (!self)
             co_return;
         if (!isCancellation(error)) {
-            setErrorMessage(errorText(error));
+            setErrorMessage(errorText(error), SettingsOperation::Unlink);
             log(QStringLiteral("Failed to unlink ") + raw + QStringLiteral(": ") + errorText(error), AppLogLevel::Error,
                 settingsCategory);
         }
@@ -334,18 +335,22 @@ void SettingsViewModel::setLoadingAutomation(bool loading)
     Q_EMIT isLoadingWorkspaceAutomationChanged();
 }
 
-void SettingsViewModel::setErrorMessage(std::optional<QString> message)
+void SettingsViewModel::setErrorMessage(std::optional<QString> message, SettingsOperation operation)
 {
-    if (message == m_errorMessage)
+    if (message == m_errorMessage && (!message || operation == m_messageOperation))
         return;
+    if (message)
+        m_messageOperation = operation;
     m_errorMessage = std::move(message);
     Q_EMIT errorMessageChanged();
 }
 
-void SettingsViewModel::setStatusMessage(std::optional<QString> message)
+void SettingsViewModel::setStatusMessage(std::optional<QString> message, SettingsOperation operation)
 {
-    if (message == m_statusMessage)
+    if (message == m_statusMessage && (!message || operation == m_messageOperation))
         return;
+    if (message)
+        m_messageOperation = operation;
     m_statusMessage = std::move(message);
     Q_EMIT statusMessageChanged();
 }
@@ -360,8 +365,8 @@ void SettingsViewModel::setSaveConfirmation(std::optional<QString> text)
 
 void SettingsViewModel::clearMessages()
 {
-    setErrorMessage(std::nullopt);
-    setStatusMessage(std::nullopt);
+    setErrorMessage(std::nullopt, m_messageOperation);
+    setStatusMessage(std::nullopt, m_messageOperation);
 }
 
 void SettingsViewModel::cancelSaveConfirmation()

@@ -27,6 +27,9 @@ struct SettingsPickerOption {
     bool operator==(const SettingsPickerOption &) const = default;
 };
 
+/// The operation whose outcome the model's error or status message reports.
+enum class SettingsOperation { Load, Save, Unlink, WorkspaceAutomation };
+
 /// The state behind the account, preferences, region and connections panes: the settings as last
 /// received, the draft the panes edit beside the copy last received (`originalDraft`), the save with
 /// its short confirmation, the unlinking of sign-in methods and the member's automation overrides
@@ -64,6 +67,8 @@ public:
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     const std::optional<QString> &statusMessage() const { return m_statusMessage; }
     const std::optional<QString> &settingsSaveConfirmation() const { return m_saveConfirmation; }
+    /// The operation that set the current error or status message (meaningless while both are empty).
+    SettingsOperation messageOperation() const { return m_messageOperation; }
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
     QString statusMessageText() const { return m_statusMessage.value_or(QString()); }
     QString settingsSaveConfirmationText() const { return m_saveConfirmation.value_or(QString()); }
@@ -115,8 +120,8 @@ private:
     void setSaving(bool saving);
     void setUnlinkingProvider(std::optional<SettingsOAuthProvider> provider);
     void setLoadingAutomation(bool loading);
-    void setErrorMessage(std::optional<QString> message);
-    void setStatusMessage(std::optional<QString> message);
+    void setErrorMessage(std::optional<QString> message, SettingsOperation operation);
+    void setStatusMessage(std::optional<QString> message, SettingsOperation operation);
     void setSaveConfirmation(std::optional<QString> text);
     void clearMessages();
     void cancelSaveConfirmation();
@@ -134,6 +139,7 @@ private:
     std::optional<SettingsOAuthProvider> m_unlinkingProvider;
     std::optional<QString> m_errorMessage;
     std::optional<QString> m_statusMessage;
+    SettingsOperation m_messageOperation = SettingsOperation::Load;
     std::optional<QString> m_saveConfirmation;
     WorkspaceAutomationDraft m_automationDraft;
     bool m_isLoadingWorkspaceAutomation = false;

@@ -1,14 +1,39 @@
 #include "settings/settingswindow.h"
 
+#include "platform/desktopcompositing.h"
+#include "settings/quendelsettingsview.h"
 #include "settings/settingswindowframe.h"
 
+#include <QBitmap>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QSettings>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 
 namespace quendel {
+
+namespace {
+
+// Room kept between the window and the screen's edges, and below a floating panel.
+constexpr int screenMargin = 8;
+
+// The floating tool windows shown now (the recording controls), in global coordinates.
+QList<QRect> floatingPanels(const QWidget *self)
+{
+    QList<QRect> panels;
+    for (const QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible() && window != self->windowHandle() && window->type() == Qt::Tool)
+            panels << window->frameGeometry();
+    }
+    return panels;
+}
+
+} // namespace
 
 SettingsWindow::SettingsWindow(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -26,6 +51,12 @@ SettingsWindow::SettingsWindow(QWidget *parent)
 void SettingsWindow::setContent(QWidget *content)
 {
     m_frame->setContent(content);
+    if (auto *view = qobject_cast<QuendelSettingsView *>(content))
+        connect(view, &QuendelSettingsView::closeApproved, this, [this] {
+            m_closeApproved = true;
+            close();
+            m_closeApproved = false;
+        });
     layout()->activate();
     resize(sizeHint());
 }
@@ -35,19 +66,56 @@ QWidget *SettingsWindow::content() const
     return m_frame->content();
 }
 
+QRect SettingsWindow::fittedGeometry(QRect wanted, QSize minimum, const QRect &available, const QList<QRect> &floating)
+{
+    const QRect room = available.adjusted(screenMargin, screenMargin, -screenMargin, -screenMargin);
+    wanted.setWidth(std::max(minimum.width(), std::min(wanted.width(), room.width())));
+    wanted.setHeight(std::max(minimum.height(), std::min(wanted.height(), room.height())));
+    // The header goes below a floating panel it would lie under, shrinking the window if it must.
+    for (const QRect &panel : floating) {
+        const QRect header(wanted.left(), wanted.top(), wanted.width(), SettingsWindowFrame::headerHeight);
+        if (!panel.intersects(header))
+            continue;
+        const int top = panel.bottom() + 1 + screenMargin;
+        // Where no room is left below the panel, the window keeps the top; its title and close
+        // button at the ends of the header stay clear of a panel centred above it.
+        if (room.bottom() + 1 - top >= minimum.height()) {
+            wanted.moveTop(top);
+            wanted.setHeight(std::min(wanted.height(), room.bottom() + 1 - top));
+        }
+    }
+    wanted.moveLeft(std::max(room.left(), std::min(wanted.left(), room.right() + 1 - wanted.width())));
+    wanted.moveTop(std::max(room.top(), std::min(wanted.top(), room.bottom() + 1 - wanted.height())));
+    return wanted;
+}
+
 void SettingsWindow::restoreOrCenter()
 {
     m_restoring = true;
     const QByteArray saved = QSettings().value(geometryKey).toByteArray();
-    const QSize fitting = size();
+    const QSize wanted = sizeHint().expandedTo(minimumSizeHint());
     if (saved.isEmpty() || !restoreGeometry(saved)) {
         const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
         const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1440, 900);
-        move(available.center() - QPoint(fitting.width() / 2, fitting.height() / 2));
+        move(available.center() - QPoint(wanted.width() / 2, wanted.height() / 2));
     }
-    // The content decides the size; only the place comes from the saved geometry.
-    resize(fitting);
+    // The content decides the size and the screen bounds it; only the place comes from the saved geometry.
+    const QScreen *screen = QGuiApplication::screenAt(QRect(pos(), wanted).center());
+    if (!screen)
+        screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1440, 900);
+    setGeometry(fittedGeometry(QRect(pos(), wanted), minimumSizeHint(), available, floatingPanels(this)));
     m_restoring = false;
+}
+
+void SettingsWindow::closeEvent(QCloseEvent *event)
+{
+    auto *view = qobject_cast<QuendelSettingsView *>(content());
+    if (!m_closeApproved && view && !view->confirmClose()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void SettingsWindow::keyPressEvent(QKeyEvent *event)
@@ -59,6 +127,12 @@ void SettingsWindow::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
 }
 
+void SettingsWindow::showEvent(QShowEvent *event)
+{
+    updateShape();
+    QWidget::showEvent(event);
+}
+
 void SettingsWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
@@ -68,6 +142,7 @@ void SettingsWindow::moveEvent(QMoveEvent *event)
 void SettingsWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    updateShape();
     saveGeometryToSettings();
 }
 
@@ -75,6 +150,23 @@ void SettingsWindow::saveGeometryToSettings()
 {
     if (!m_restoring && isVisible())
         QSettings().setValue(geometryKey, saveGeometry());
+}
+
+void SettingsWindow::updateShape()
+{
+    // Without a compositor the see-through corners would show black: the window takes the panel's shape.
+    if (isDesktopCompositing()) {
+        clearMask();
+        return;
+    }
+    QBitmap shape(size());
+    shape.fill(Qt::color0);
+    QPainter painter(&shape);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::color1);
+    painter.drawRoundedRect(QRectF(rect()), SettingsWindowFrame::cornerRadius, SettingsWindowFrame::cornerRadius);
+    painter.end();
+    setMask(shape);
 }
 
 } // namespace quendel

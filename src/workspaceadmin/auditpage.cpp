@@ -53,6 +53,44 @@ QString humanizedEventType(const QString &type)
     return capitalizedWords(text);
 }
 
+namespace {
+
+// The picker's wording for a known event type; the humanised type for one the table does not know.
+QString eventTitle(const QString &type)
+{
+    for (const auto &[known, label] : auditEventTypes()) {
+        if (type == QLatin1String(known))
+            return localizedEnglishText(label);
+    }
+    return humanizedEventType(type);
+}
+
+QString targetTypeTitle(const QString &type)
+{
+    return capitalizedWords(QString(type).replace(QLatin1Char('_'), QLatin1Char(' ')));
+}
+
+// The member's name for a person, the workspace's name for this workspace; other targets (an
+// invitation, a domain, a transcript) have no name here and keep their identifier.
+QString targetText(const WorkspaceAdminPageInput &input, const WorkspaceAdminJSON::Elements &members,
+                   const QString &type, const QString &identifier)
+{
+    if (type == QLatin1String("user")) {
+        for (const WorkspaceAdminJSON &member : members) {
+            if (member.id() == identifier)
+                return member.memberDisplayName();
+        }
+    }
+    if (type == QLatin1String("workspace") && identifier == input.workspaceID) {
+        const QString name = input.value(QStringLiteral("workspace")).lookup(QStringLiteral("name")).displayText();
+        if (!name.isEmpty())
+            return name;
+    }
+    return identifier;
+}
+
+} // namespace
+
 WorkspaceAdminPageContent build(const WorkspaceAdminPageInput &input, const QString &eventFilter,
                                 const QString &actorFilter, const QString &targetFilter, bool loading)
 {
@@ -71,7 +109,7 @@ WorkspaceAdminPageContent build(const WorkspaceAdminPageInput &input, const QStr
     WorkspaceAdminPagePicker target{localizedEnglishText("Target"), WorkspaceAdminPagePicker::Filter::Target, {}, targetFilter};
     target.choices.append({QString(), localizedEnglishText("All targets")});
     for (const char *type : auditTargetTypes())
-        target.choices.append({QString::fromLatin1(type), capitalizedWords(QString::fromLatin1(type).replace(QLatin1Char('_'), QLatin1Char(' ')))});
+        target.choices.append({QString::fromLatin1(type), targetTypeTitle(QString::fromLatin1(type))});
     filters.pickers = {event, actor, target};
     WorkspaceAdminPageButton apply;
     apply.title = localizedEnglishText("Apply Filters");
@@ -88,7 +126,7 @@ WorkspaceAdminPageContent build(const WorkspaceAdminPageInput &input, const QStr
     for (const WorkspaceAdminJSON &entry : entries) {
         WorkspaceAdminPageRow row;
         row.id = entry.id();
-        row.title = humanizedEventType(entry.lookup(QStringLiteral("event_type")).displayText());
+        row.title = eventTitle(entry.lookup(QStringLiteral("event_type")).displayText());
         const WorkspaceAdminJSON createdAt = entry.lookup(QStringLiteral("created_at"));
         if (createdAt.kind() == WorkspaceAdminJSON::Kind::Number && createdAt.wireText().toDouble() > 0)
             row.captions.append(adminDateText(createdAt.wireText().toDouble()));
@@ -101,8 +139,9 @@ WorkspaceAdminPageContent build(const WorkspaceAdminPageInput &input, const QStr
         }
         const QString targetType = entry.lookup(QStringLiteral("target_type")).displayText();
         if (!targetType.isEmpty())
-            row.selectable.append({QString(), capitalizedWords(targetType) + QStringLiteral(": ")
-                                                  + entry.lookup(QStringLiteral("target_identifier")).displayText()});
+            row.selectable.append({QString(), targetTypeTitle(targetType) + QStringLiteral(": ")
+                                                  + targetText(input, members, targetType,
+                                                               entry.lookup(QStringLiteral("target_identifier")).displayText())});
         events.rows.append(row);
     }
     if (!audit.lookup(QStringLiteral("next_cursor")).displayText().isEmpty()) {

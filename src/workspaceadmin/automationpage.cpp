@@ -31,10 +31,19 @@ WorkspaceAdminJSON settingsObject(const WorkspaceAdminPageInput &input, const ch
     return input.value(QStringLiteral("automation")).lookup(QLatin1String(name));
 }
 
-QList<WorkspaceAdminPageRow> valueRows(const WorkspaceAdminJSON &settings, bool inheriting)
+// A language by the name the service gives it, as the edit form lists it; the code only when unnamed.
+QString languageName(const WorkspaceAdminPageInput &input, const QString &code)
+{
+    const QString name = input.value(QStringLiteral("languages")).lookup(code).displayText();
+    return name.isEmpty() ? code : name;
+}
+
+QList<WorkspaceAdminPageRow> valueRows(const WorkspaceAdminPageInput &input, const WorkspaceAdminJSON &settings,
+                                       bool inheriting)
 {
     QList<WorkspaceAdminPageRow> rows;
-    const QString language = settings.lookup(QLatin1String(languageSetting.key)).displayText();
+    const QString code = settings.lookup(QLatin1String(languageSetting.key)).displayText();
+    const QString language = code.isEmpty() ? code : languageName(input, code);
     rows.append(labelledRow(localizedEnglishText(languageSetting.label),
                             !language.isEmpty() ? language : inheriting ? inheritText() : localizedEnglishText("None")));
     for (const Setting &setting : switches)
@@ -123,6 +132,7 @@ WorkspaceAdminAction useOrganizationDefaultsAction(const WorkspaceAdminPageInput
 {
     WorkspaceAdminAction action;
     action.title = QStringLiteral("Use Organization Defaults");
+    action.submitTitle = action.title;
     action.message = QStringLiteral("Clear your overrides for this organization?");
     action.method = "DELETE";
     action.path = QStringLiteral("workspaces/") + pathSegment(input.workspaceID) + QStringLiteral("/member-overrides");
@@ -134,19 +144,19 @@ WorkspaceAdminPageContent build(const WorkspaceAdminPageInput &input)
     WorkspaceAdminPageContent content;
     WorkspaceAdminPageSection effective;
     effective.header = localizedEnglishText("Effective Settings");
-    effective.rows = valueRows(settingsObject(input, "effective"), false);
+    effective.rows = valueRows(input, settingsObject(input, "effective"), false);
     content.append(effective);
     if (input.isManager()) {
         WorkspaceAdminPageSection defaults;
         defaults.header = localizedEnglishText("Organization Defaults");
-        defaults.rows = valueRows(settingsObject(input, "defaults"), false);
+        defaults.rows = valueRows(input, settingsObject(input, "defaults"), false);
         defaults.buttons.append({localizedEnglishText("Edit Organization Defaults"), editAction(input, false)});
         defaults.buttonsBelowRows = true;
         content.append(defaults);
     }
     WorkspaceAdminPageSection overrides;
     overrides.header = localizedEnglishText("Your Overrides");
-    overrides.rows = valueRows(settingsObject(input, "overrides"), true);
+    overrides.rows = valueRows(input, settingsObject(input, "overrides"), true);
     overrides.buttons.append({localizedEnglishText("Edit Your Overrides"), editAction(input, true)});
     overrides.buttons.append({localizedEnglishText("Use Organization Defaults"), useOrganizationDefaultsAction(input)});
     overrides.buttonsBelowRows = true;

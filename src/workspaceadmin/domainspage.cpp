@@ -26,6 +26,8 @@ WorkspaceAdminAction post(const char *title, QString message, QString path)
 {
     WorkspaceAdminAction action;
     action.title = QString::fromLatin1(title);
+    // These add or check something; the button says so rather than "Save".
+    action.submitTitle = action.title;
     action.message = std::move(message);
     action.method = "POST";
     action.path = std::move(path);

@@ -39,6 +39,7 @@ WorkspaceAdminAction transferOwnershipAction(const WorkspaceAdminPageInput &inpu
 {
     WorkspaceAdminAction action;
     action.title = QStringLiteral("Transfer Ownership");
+    action.submitTitle = QStringLiteral("Transfer");
     action.message = QStringLiteral("The new owner will manage this organization's billing. You will remain an admin.");
     action.method = "POST";
     action.path = workspacePath(input, QStringLiteral("/transfer-ownership"));

@@ -80,6 +80,7 @@ WorkspaceAdminAction inviteMemberAction(const WorkspaceAdminPageInput &input)
 {
     WorkspaceAdminAction action;
     action.title = QStringLiteral("Invite Member");
+    action.submitTitle = QStringLiteral("Send Invitation");
     action.message = QStringLiteral("An invitation email will be sent to this address.");
     action.method = "POST";
     action.path = workspacePath(input, QStringLiteral("/invitations"));
@@ -95,6 +96,7 @@ WorkspaceAdminAction resendInvitationAction(const WorkspaceAdminPageInput &input
 {
     WorkspaceAdminAction action;
     action.title = QStringLiteral("Resend Invitation");
+    action.submitTitle = action.title;
     action.message = text(invitation, "email");
     action.method = "POST";
     action.path = workspacePath(input, QStringLiteral("/invitations/") + pathSegment(invitation.id()) + QStringLiteral("/resend"));

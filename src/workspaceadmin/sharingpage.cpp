@@ -65,6 +65,7 @@ WorkspaceAdminAction useDefaultAction(const WorkspaceAdminPageInput &input, cons
 {
     WorkspaceAdminAction action = personalAction(input);
     action.title = QStringLiteral("Use Sharing Default");
+    action.submitTitle = action.title;
     action.message = collection.lookup(QStringLiteral("name")).displayText();
     action.method = "DELETE";
     action.path = collectionPath(collection);

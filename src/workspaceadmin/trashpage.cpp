@@ -19,6 +19,7 @@ WorkspaceAdminAction restoreAction(const WorkspaceAdminPageInput &input, const W
 {
     WorkspaceAdminAction action;
     action.title = QStringLiteral("Restore Item");
+    action.submitTitle = QStringLiteral("Restore");
     action.message = item.lookup(QStringLiteral("title")).displayText();
     action.method = "POST";
     action.path = trashPath(input, QStringLiteral("restore"));

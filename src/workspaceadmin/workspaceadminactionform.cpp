@@ -135,10 +135,27 @@ WorkspaceAdminActionForm::WorkspaceAdminActionForm(WorkspaceAdminAction action, 
     m_submitButton = new WorkspaceAdminPrimaryAction(
         localized(m_action.destructive ? m_action.title : m_action.submitTitle), m_action.destructive);
     m_submitButton->setObjectName(QStringLiteral("workspace-admin-submit"));
+    // Return never deletes or leaves: a destructive action is pressed, not defaulted to.
     m_submitButton->setDefault(!m_action.destructive);
+    m_submitButton->setAutoDefault(!m_action.destructive);
     connect(m_submitButton, &QPushButton::clicked, this, &WorkspaceAdminActionForm::save);
     footer->addWidget(m_submitButton);
     refresh();
+    initialFocus()->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *WorkspaceAdminActionForm::initialFocus() const
+{
+    // The first place the user types; a form without one starts on its safe button.
+    for (const WorkspaceAdminField &field : m_action.fields) {
+        if (auto *edit = qobject_cast<QLineEdit *>(m_editors.value(field.id)))
+            return edit;
+    }
+    if (m_confirmation)
+        return m_confirmation;
+    if (!m_action.fields.isEmpty())
+        return m_editors.value(m_action.fields.first().id);
+    return m_action.destructive ? static_cast<QWidget *>(m_cancel) : m_submitButton;
 }
 
 QPushButton *WorkspaceAdminActionForm::submitButton() const

@@ -55,6 +55,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QWidget *initialFocus() const;
     QCoro::Task<void> runSubmit(WorkspaceAdminBody body);
     void refresh();
     void setSaving(bool saving);

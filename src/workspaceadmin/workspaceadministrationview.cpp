@@ -26,8 +26,6 @@ namespace quendel {
 
 namespace {
 
-constexpr int lockPollMs = 500;
-
 QString workspacesTitle()
 {
     return localizedEnglishText("Workspaces");
@@ -144,8 +142,7 @@ WorkspaceAdministrationView::WorkspaceAdministrationView(APIClient &apiClient, W
                         &WorkspaceStore::organizationMembershipLimitChanged, &WorkspaceStore::canCreateOrganizationChanged})
         connect(&m_store, signal, this, &WorkspaceAdministrationView::rebuildList);
 
-    m_lockPoll.setInterval(lockPollMs);
-    connect(&m_lockPoll, &QTimer::timeout, this, &WorkspaceAdministrationView::updateLockState);
+    connect(&m_store, &WorkspaceStore::selectionLockedChanged, this, &WorkspaceAdministrationView::updateLockState);
     rebuildList();
     showState();
 }
@@ -378,7 +375,6 @@ void WorkspaceAdministrationView::updateLockState()
 void WorkspaceAdministrationView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_lockPoll.start();
     updateLockState();
     m_store.refresh(true, m_shownRefresh.renew());
 }
@@ -386,7 +382,6 @@ void WorkspaceAdministrationView::showEvent(QShowEvent *event)
 void WorkspaceAdministrationView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    m_lockPoll.stop();
     m_shownRefresh.renew();
 }
 

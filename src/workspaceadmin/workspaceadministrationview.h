@@ -95,8 +95,6 @@ private:
     QPointer<WorkspaceAdminActionForm> m_form;
     QPointer<WorkspaceInvitationJoinView> m_joinSheet;
     ScopedCancellation m_shownRefresh;
-    // The recording lock answers without telling of changes: asked again while the pane shows.
-    QTimer m_lockPoll;
 };
 
 } // namespace quendel

@@ -82,6 +82,7 @@ WorkspaceAdminPageView::WorkspaceAdminPageView(APIClient &apiClient, WorkspaceSt
         connect(m_model, signal, this, &WorkspaceAdminPageView::scheduleRebuild);
     connect(m_model, &WorkspaceAdminPageModel::savingChanged, this, [this] { m_pane->setEnabled(!m_model->saving()); });
     connect(&m_store, &WorkspaceStore::workspacesChanged, this, &WorkspaceAdminPageView::scheduleRebuild);
+    connect(&m_store, &WorkspaceStore::selectionLockedChanged, this, &WorkspaceAdminPageView::followLock);
     rebuild();
 }
 
@@ -190,34 +191,7 @@ void WorkspaceAdminPageView::rebuild()
     const bool loaded = m_model->data().contains(QStringLiteral("workspace"));
     const bool allowed = !workspaceadminpage::requiresManager(m_page) || m_model->isManager();
     if (loaded && allowed) {
-        const WorkspaceAdminPageInput pageInput = input();
-        switch (m_page) {
-        case WorkspaceAdminPage::General:
-            m_content = generalpage::build(pageInput);
-            break;
-        case WorkspaceAdminPage::People:
-            m_content = peoplepage::build(pageInput);
-            break;
-        case WorkspaceAdminPage::Automation:
-            m_content = automationpage::build(pageInput);
-            break;
-        case WorkspaceAdminPage::Sharing:
-            m_content = sharingpage::build(pageInput, m_workspace.displayName());
-            break;
-        case WorkspaceAdminPage::Domains:
-            m_content = domainspage::build(pageInput);
-            break;
-        case WorkspaceAdminPage::Audit:
-            m_content = auditpage::build(pageInput, m_model->eventFilter(), m_model->actorFilter(), m_model->targetFilter(),
-                                         m_model->loading());
-            break;
-        case WorkspaceAdminPage::Trash:
-            m_content = trashpage::build(pageInput);
-            break;
-        case WorkspaceAdminPage::Billing:
-            m_content = billingpage::build(pageInput, ServiceHosts::fromEnvironment().webHost);
-            break;
-        }
+        m_content = buildContent(input());
         for (const WorkspaceAdminPageSection &section : m_content)
             addSection(section);
     }
@@ -229,6 +203,50 @@ void WorkspaceAdminPageView::rebuild()
     connect(refresh, &QPushButton::clicked, this, [this] { startModelTask(&WorkspaceAdminPageModel::load, false); });
     m_pane->addWidget(refresh);
     m_pane->setEnabled(!m_model->saving());
+}
+
+WorkspaceAdminPageContent WorkspaceAdminPageView::buildContent(const WorkspaceAdminPageInput &pageInput) const
+{
+    switch (m_page) {
+    case WorkspaceAdminPage::General:
+        return generalpage::build(pageInput);
+    case WorkspaceAdminPage::People:
+        return peoplepage::build(pageInput);
+    case WorkspaceAdminPage::Automation:
+        return automationpage::build(pageInput);
+    case WorkspaceAdminPage::Sharing:
+        return sharingpage::build(pageInput, m_workspace.displayName());
+    case WorkspaceAdminPage::Domains:
+        return domainspage::build(pageInput);
+    case WorkspaceAdminPage::Audit:
+        return auditpage::build(pageInput, m_model->eventFilter(), m_model->actorFilter(), m_model->targetFilter(),
+                                     m_model->loading());
+    case WorkspaceAdminPage::Trash:
+        return trashpage::build(pageInput);
+    case WorkspaceAdminPage::Billing:
+        return billingpage::build(pageInput, ServiceHosts::fromEnvironment().webHost);
+    }
+    return {};
+}
+
+void WorkspaceAdminPageView::followLock()
+{
+    if (m_content.isEmpty())
+        return;
+    // The buttons stay where they are under the pointer; only whether they answer changes.
+    m_content = buildContent(input());
+    const auto follow = [this](const WorkspaceAdminPageButton &button, const QString &suffix) {
+        if (auto *push = m_pane->findChild<QPushButton *>(objectNameOf(button.title, suffix)))
+            push->setEnabled(button.enabled);
+    };
+    for (const WorkspaceAdminPageSection &section : std::as_const(m_content)) {
+        for (const WorkspaceAdminPageButton &button : section.buttons)
+            follow(button, QString());
+        for (const WorkspaceAdminPageRow &row : section.rows) {
+            for (const WorkspaceAdminPageButton &button : row.buttons)
+                follow(button, row.id);
+        }
+    }
 }
 
 QPushButton *WorkspaceAdminPageView::makeButton(const WorkspaceAdminPageButton &button, const QString &nameSuffix)

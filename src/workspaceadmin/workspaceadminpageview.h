@@ -64,6 +64,9 @@ protected:
 private:
     void scheduleRebuild();
     void rebuild();
+    WorkspaceAdminPageContent buildContent(const WorkspaceAdminPageInput &pageInput) const;
+    /// Enables and disables the page's buttons in place as the recording lock comes and goes.
+    void followLock();
     bool workspaceListed() const;
     void addSection(const WorkspaceAdminPageSection &section);
     QPushButton *makeButton(const WorkspaceAdminPageButton &button, const QString &nameSuffix);

@@ -100,9 +100,12 @@ WorkspaceInvitationJoinView::WorkspaceInvitationJoinView(APIClient &apiClient, W
     connect(m_primary, &QPushButton::clicked, this, [this] { run(m_preview.has_value()); });
     footer->addWidget(m_primary);
 
-    for (auto signal : {&WorkspaceStore::organizationMembershipCountChanged, &WorkspaceStore::organizationMembershipLimitChanged})
+    for (auto signal : {&WorkspaceStore::organizationMembershipCountChanged, &WorkspaceStore::organizationMembershipLimitChanged,
+                        &WorkspaceStore::selectionLockedChanged})
         connect(&m_store, signal, this, &WorkspaceInvitationJoinView::refresh);
     refresh();
+    // The user came to paste the invitation link.
+    m_link->setFocus(Qt::OtherFocusReason);
 }
 
 QPushButton *WorkspaceInvitationJoinView::primaryButton() const

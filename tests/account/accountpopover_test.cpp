@@ -1,6 +1,7 @@
 #include "account/accountpopover.h"
 #include "account/accountpopoveractionrow.h"
 #include "account/accountviewmodel.h"
+#include "billing/billingformat.h"
 #include "api/apiclient.h"
 #include "api/faketokenprovider.h"
 #include "standin/gate.h"
@@ -98,8 +99,9 @@ TEST_F(AccountPopoverTest, ShowsLoadingTextsWhileTheAccountLoads)
     await(std::move(loading));
 
     EXPECT_EQ(shown.header()->text(), QStringLiteral("Ada Byron"));
-    EXPECT_EQ(shown.planValue()->text(), QStringLiteral("pro"));
-    EXPECT_NE(shown.periodEndValue()->text(), QStringLiteral("Unavailable"));
+    // The plan's name and the date as the Billing pane writes them, not the raw id or a fixed pattern.
+    EXPECT_EQ(shown.planValue()->text(), QStringLiteral("Pro"));
+    EXPECT_EQ(shown.periodEndValue()->text(), billingformat::abbreviatedDate(1767225600));
     EXPECT_FALSE(shown.usageMessage()->isVisible());
     EXPECT_EQ(shown.remainingValue()->text(), QStringLiteral("0 of 10"));
     EXPECT_EQ(shown.aiRemainingValue()->text(), QStringLiteral("7 of 10"));

@@ -202,7 +202,7 @@ TEST_F(CollectionEditorViewTest, CancelAndCloseDuringASaveSendNothingMoreWhileTh
     }
 }
 
-TEST_F(CollectionEditorViewTest, ABannerOfAnEarlierFailureStillShowsInANewSheetUntilItsFiveSecondsEnd)
+TEST_F(CollectionEditorViewTest, AFailuresBannerStaysInItsSheetUntilTheNextEdit)
 {
     server.once("POST", createRoute, Reply::json(500, {{"message", "No room for more collections"}}));
     CollectionEditorView *first = open();
@@ -216,8 +216,12 @@ TEST_F(CollectionEditorViewTest, ABannerOfAnEarlierFailureStillShowsInANewSheetU
     CollectionEditorView *second = open();
     EXPECT_TRUE(second->bannerLabel()->isVisible());
     EXPECT_EQ(second->bannerLabel()->text(), QStringLiteral("No room for more collections"));
-    clock.advance(std::chrono::seconds(2));
-    EXPECT_FALSE(second->bannerLabel()->isVisible());
+    // The model's message fades; the open sheet keeps telling why nothing was saved.
+    clock.advance(std::chrono::seconds(3));
+    EXPECT_FALSE(model->bannerMessage().has_value());
+    EXPECT_TRUE(second->bannerLabel()->isVisible());
+    QTest::keyClicks(second->nameField(), QStringLiteral("x"));
+    EXPECT_FALSE(second->bannerLabel()->isVisible()) << "the next edit puts it away";
 }
 
 } // namespace

@@ -78,6 +78,12 @@ protected:
     CollectionSortingReview *review() const { return presentation->review(); }
     CollectionSortingReviewPanel *panel() const { return review()->panel(); }
     QString shownID() const { return review() ? review()->proposal().id : QString(); }
+    /// The user turns to the review: a click on its title.
+    void turnToReview() const
+    {
+        QTest::mouseClick(panel()->titleLabel(), Qt::LeftButton);
+        ASSERT_TRUE(review()->isEngaged());
+    }
     /// Refreshes and waits until the review shows `id` ("" for none).
     ::testing::AssertionResult refreshedTo(const QString &id)
     {
@@ -96,7 +102,7 @@ TEST_F(CollectionSortingReviewTest, ItShowsExactlyWhileTheWindowAllowsAndTheAppl
 {
     EXPECT_EQ(shownID(), QStringLiteral("p1"));
     EXPECT_TRUE(review()->isVisible());
-    EXPECT_EQ(review()->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(review()->windowModality(), Qt::NonModal) << "the window the user types in stays usable";
     EXPECT_EQ(review()->parentWidget(), &window);
 
     presentation->setCanPresent(false);
@@ -116,7 +122,10 @@ TEST_F(CollectionSortingReviewTest, EveryDismissalByTheUserPutsTheProposalOffOnc
 {
     serve(json::array({proposal("p1"), proposal("p2"), proposal("p3"), proposal("p4"), proposal("p5")}));
     const std::function<void()> dismissals[] = {
-        [&] { QTest::keyClick(review(), Qt::Key_Escape); },
+        [&] {
+            turnToReview();
+            QTest::keyClick(review(), Qt::Key_Escape);
+        },
         [&] { panel()->closeButton()->click(); },
         [&] { panel()->laterButton()->click(); },
         [&] { review()->close(); },
@@ -130,6 +139,28 @@ TEST_F(CollectionSortingReviewTest, EveryDismissalByTheUserPutsTheProposalOffOnc
         ASSERT_TRUE(refreshedTo(next[index]));
     }
     EXPECT_EQ(server.requests("POST", resolveRoute).size(), 0);
+}
+
+TEST_F(CollectionSortingReviewTest, KeysAnswerItOnlyOnceTheUserTurnedToIt)
+{
+    // Shown while the user works elsewhere: Return, Enter, Space and Escape pass it by, on any of its controls.
+    server.on("POST", resolveRoute, Reply::json(200, {{"status", "ok"}}));
+    EXPECT_FALSE(review()->isEngaged());
+    for (QWidget *target : {static_cast<QWidget *>(review()), static_cast<QWidget *>(panel()->addButton()),
+                            static_cast<QWidget *>(panel()->laterButton()), static_cast<QWidget *>(panel()->rows().first())}) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Escape})
+            QTest::keyClick(target, key);
+    }
+    EXPECT_EQ(shownID(), QStringLiteral("p1"));
+    EXPECT_TRUE(panel()->rows().first()->isChosen());
+    EXPECT_EQ(server.requests("POST", resolveRoute).size(), 0);
+
+    // Tab within it is turning to it as well; then Return adds.
+    QTest::keyClick(review(), Qt::Key_Tab);
+    EXPECT_TRUE(review()->isEngaged());
+    QTest::keyClick(review(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return review() == nullptr; }));
+    EXPECT_EQ(server.requests("POST", resolveRoute).size(), 1);
 }
 
 TEST_F(CollectionSortingReviewTest, WhileSavingNothingDismissesItAndEveryControlWaits)
@@ -161,6 +192,7 @@ TEST_F(CollectionSortingReviewTest, AllProposedCollectionsStartChosenAndTheAddBu
         EXPECT_TRUE(row->isChosen());
     WorkspaceActionButton *add = panel()->addButton();
     EXPECT_EQ(add->text(), QStringLiteral("Add to collections"));
+    turnToReview();
     panel()->rows()[0]->click();
     EXPECT_EQ(add->text(), QStringLiteral("Add to collection"));
     EXPECT_FALSE(panel()->rows()[0]->isChosen());

@@ -19,6 +19,9 @@
 #include "shelljourney.h"
 #include "standin/demosorting.h"
 #include "testsupport.h"
+#include "windowclick.h"
+#include "collections/collectionsuggestionbutton.h"
+#include "transcripts/chat/promptinputtextview.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/librarypanel/librarypaneldelegate.h"
 #include "transcripts/librarypanel/librarypanelmodel.h"
@@ -105,6 +108,18 @@ protected:
         return editor;
     }
 
+    /// Presses the "+" of the collections heading and waits for the editor.
+    CollectionEditorView *createFromTheSidebar() const
+    {
+        LibraryPanelView *view = panelView();
+        const int heading = panelModel().rowOf(LibraryPanelItemKind::CollectionsHeading);
+        if (heading < 0)
+            return nullptr;
+        clickInWindow(view->viewport(), Qt::LeftButton, {},
+                      LibraryPanelDelegate::createButtonRect(view->visualRect(panelModel().index(heading))).center());
+        return openEditor();
+    }
+
     CollectionSortingReview *shownReview() const
     {
         return qobject_cast<CollectionSortingReview *>(visibleWindow(QStringLiteral("CollectionSortingReview")));
@@ -145,17 +160,19 @@ TEST_F(CollectionsJourney, ACollectionIsMadeFromTheSidebarThenRenamedAndRecolour
     const int heading = panelModel().rowOf(LibraryPanelItemKind::CollectionsHeading);
     ASSERT_GE(heading, 0);
     const QRect plus = LibraryPanelDelegate::createButtonRect(view->visualRect(panelModel().index(heading)));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, plus.center());
+    clickInWindow(view->viewport(), Qt::LeftButton, {}, plus.center());
     CollectionEditorView *editor = openEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("Create Collection"));
+    // Typing goes to the name at once.
+    EXPECT_TRUE(waitUntil([&] { return editor->nameField()->hasFocus(); }));
     EXPECT_FALSE(controller().sortingController().proposal() && accountView()->sortingReviewGate()->presentation().review())
         << "no review over the editor";
     QTest::keyClicks(editor->nameField(), QStringLiteral("Launch plans"));
-    QTest::mouseClick(editor->iconTiles()[18], Qt::LeftButton);
-    QTest::mouseClick(editor->colorTiles()[3], Qt::LeftButton);
+    clickInWindow(editor->iconTiles()[18]);
+    clickInWindow(editor->colorTiles()[3]);
     photograph(editor, QStringLiteral("collection-editor"));
-    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    clickInWindow(editor->saveButton());
 
     // The service has it, and the sidebar draws it with its icon and colour.
     ASSERT_TRUE(waitUntil([&] { return sidebarCollection(QStringLiteral("Launch plans")) != nullptr; }));
@@ -187,7 +204,7 @@ TEST_F(CollectionsJourney, ACollectionIsMadeFromTheSidebarThenRenamedAndRecolour
     EXPECT_EQ(editor->nameField()->text(), QStringLiteral("Launch plans"));
     editor->nameField()->selectAll();
     QTest::keyClicks(editor->nameField(), QStringLiteral("Launches"));
-    QTest::mouseClick(editor->colorTiles()[13], Qt::LeftButton);
+    clickInWindow(editor->colorTiles()[13]);
     QTest::keyClick(editor->nameField(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return sidebarCollection(QStringLiteral("Launches")) != nullptr; }));
     const auto edited = server().requests("PATCH", "/api/collections/{id}");
@@ -237,7 +254,7 @@ TEST_F(CollectionsJourney, TheSortingReviewComesUpForTheNewTranscriptAndFilesItW
     photograph(review, QStringLiteral("sorting-review"));
 
     // Adding files the transcript in both proposed collections, and the library shows it.
-    QTest::mouseClick(review->panel()->addButton(), Qt::LeftButton);
+    clickInWindow(review->panel()->addButton());
     ASSERT_TRUE(waitUntil([&] { return shownReview() == nullptr; }));
     const auto resolved = server().requests("POST", "/v1/collection-sorting/{id}/resolve");
     ASSERT_EQ(resolved.size(), 1);
@@ -258,7 +275,7 @@ TEST_F(CollectionsJourney, TheSortingReviewComesUpForTheNewTranscriptAndFilesItW
     switchAwayAndBack();
     ASSERT_TRUE(waitUntil([&] { return (review = shownReview()) != nullptr; }));
     EXPECT_EQ(review->proposal().id, QStringLiteral("demo-proposal-second"));
-    QTest::mouseClick(review->panel()->skipButton(), Qt::LeftButton);
+    clickInWindow(review->panel()->skipButton());
     ASSERT_TRUE(waitUntil([&] { return shownReview() == nullptr; }));
     EXPECT_EQ(server().requests("POST", "/v1/collection-sorting/{id}/resolve").last().jsonBody().value("action", ""),
               "dismiss");
@@ -276,7 +293,7 @@ TEST_F(CollectionsJourney, SortingIsTunedInThePreferencesWithScreenshot)
     auto *view = qobject_cast<QuendelSettingsView *>(settings->content());
     ASSERT_NE(view, nullptr);
     QListWidget *panes = view->sidebar()->list();
-    QTest::mouseClick(panes->viewport(), Qt::LeftButton, {}, panes->visualItemRect(panes->item(1)).center());
+    clickInWindow(panes->viewport(), Qt::LeftButton, {}, panes->visualItemRect(panes->item(1)).center());
     CollectionSortingSettingsView *block = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         block = settings->findChild<CollectionSortingSettingsView *>();
@@ -296,6 +313,134 @@ TEST_F(CollectionsJourney, SortingIsTunedInThePreferencesWithScreenshot)
         EXPECT_TRUE(settings->grab().save(screenshotFolder() + QStringLiteral("/journey-sorting-settings.png")));
     }
     settings->close();
+}
+
+TEST_F(CollectionsJourney, AProposalArrivingWhileTheUserTypesNeverTakesTheFocusNorAnyKeyMeantForTheField)
+{
+    PromptInputTextView *ask = nullptr;
+    for (PromptInputTextView *input : app().mainWindow()->findChildren<PromptInputTextView *>())
+        if (input->isVisible())
+            ask = input;
+    ASSERT_NE(ask, nullptr) << "the Ask box shows";
+    clickInWindow(ask);
+    ASSERT_TRUE(waitUntil([&] { return ask->hasFocus(); }));
+    const auto type = [&](const QString &text) {
+        for (const QChar character : text)
+            QTest::keyClick(QGuiApplication::focusWindow(), character.toLatin1());
+    };
+    type(QStringLiteral("what did we"));
+
+    // The proposal comes while the user types; the review shows beside the window, which keeps the focus.
+    switchAwayAndBack();
+    CollectionSortingReview *review = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (review = shownReview()) != nullptr; }));
+    processEventsFor(300ms);
+    EXPECT_TRUE(ask->hasFocus()) << "the focus went to " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    EXPECT_EQ(QApplication::activeWindow(), app().mainWindow());
+    type(QStringLiteral(" decide "));
+    EXPECT_TRUE(ask->toPlainText().endsWith(QStringLiteral("what did we decide ")));
+
+    // Keys meant for the field never answer the review, even when they reach its window.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape}) {
+        QTest::keyClick(review->panel()->addButton(), key);
+        QTest::keyClick(review, key);
+    }
+    processEventsFor(200ms);
+    EXPECT_EQ(shownReview(), review);
+    EXPECT_TRUE(server().requests("POST", "/v1/collection-sorting/{id}/resolve").isEmpty());
+    EXPECT_FALSE(review->isEngaged());
+
+    // Once the user turns to it, its keys answer it: Escape puts it off.
+    clickInWindow(review->panel()->rows().first());
+    EXPECT_TRUE(review->isEngaged());
+    QTest::keyClick(review, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return shownReview() == nullptr; }));
+    EXPECT_TRUE(server().requests("POST", "/v1/collection-sorting/{id}/resolve").isEmpty());
+}
+
+TEST_F(CollectionsJourney, EveryControlOfTheSortingReviewAnswersAndLaterPutsItOffForTheRun)
+{
+    switchAwayAndBack();
+    CollectionSortingReview *review = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (review = shownReview()) != nullptr; }));
+    CollectionSortingReviewPanel *panel = review->panel();
+    ASSERT_EQ(panel->rows().size(), 2);
+
+    // Each row unchooses and chooses its collection; with none chosen, adding is off.
+    for (CollectionSuggestionButton *row : panel->rows()) {
+        clickInWindow(row);
+        EXPECT_FALSE(row->isChosen());
+    }
+    EXPECT_TRUE(review->selected().isEmpty());
+    EXPECT_FALSE(panel->addButton()->isEnabled());
+    clickInWindow(panel->rows().first());
+    EXPECT_EQ(review->selected().size(), 1);
+    EXPECT_EQ(panel->addButton()->text(), QStringLiteral("Add to collection"));
+
+    // "Later" puts it off: nothing is resolved, and it does not come back in this run.
+    clickInWindow(panel->laterButton());
+    ASSERT_TRUE(waitUntil([&] { return shownReview() == nullptr; }));
+    switchAwayAndBack();
+    processEventsFor(300ms);
+    EXPECT_EQ(shownReview(), nullptr);
+
+    // The next proposal's close button does the same.
+    sorting->propose("", {{"id", "demo-proposal-second"},
+                          {"transcript_uuid", "demo-transcript-60"},
+                          {"transcript_title", "Budget review 7"},
+                          {"existing_collections", json::array()},
+                          {"proposed_collections", json::array({{{"uuid", "demo-collection-research"}, {"name", "Research"}}})}});
+    switchAwayAndBack();
+    ASSERT_TRUE(waitUntil([&] { return (review = shownReview()) != nullptr; }));
+    EXPECT_EQ(review->proposal().id, QStringLiteral("demo-proposal-second"));
+    clickInWindow(review->panel()->closeButton());
+    ASSERT_TRUE(waitUntil([&] { return shownReview() == nullptr; }));
+    EXPECT_TRUE(server().requests("POST", "/v1/collection-sorting/{id}/resolve").isEmpty());
+}
+
+TEST_F(CollectionsJourney, TheColourAndIconGridsAreOneTabStopEachAndTheArrowsMoveByRowAndColumn)
+{
+    CollectionEditorView *editor = createFromTheSidebar();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return editor->nameField()->hasFocus(); }));
+    // Tab leaves the name for the chosen icon, then for the chosen colour.
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), editor->iconTiles()[0]);
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), editor->colorTiles()[0]);
+    // Down a row and right a column in the colours (eight to a row), then up in the icons.
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Down);
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), editor->colorTiles()[9]);
+    EXPECT_EQ(editor->chosenColor(), QStringLiteral("teal"));
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), editor->iconTiles()[0]);
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Down);
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Down);
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Up);
+    EXPECT_EQ(editor->chosenIcon(), QStringLiteral("fa-video"));
+    editor->reject();
+}
+
+TEST_F(CollectionsJourney, TheEditorKeepsAFailedSavesErrorUntilTheNextEditWithScreenshots)
+{
+    server().once("POST", "/api/collections", standin::Reply::json(500, {{"message", "Collections are read-only today"}}));
+    CollectionEditorView *editor = createFromTheSidebar();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor->nameField(), QStringLiteral("Board"));
+    clickInWindow(editor->saveButton());
+    ASSERT_TRUE(waitUntil([&] { return editor->bannerLabel()->isVisible(); }));
+    EXPECT_TRUE(editor->bannerLabel()->text().contains(QStringLiteral("read-only")));
+    // Longer than the model shows its message: the open sheet still tells why nothing was saved.
+    processEventsFor(CollectionsViewModel::bannerDuration + 500ms);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->bannerLabel()->isVisible());
+    photograph(editor, QStringLiteral("collection-editor-error"));
+    QTest::keyClicks(editor->nameField(), QStringLiteral("s"));
+    EXPECT_FALSE(editor->bannerLabel()->isVisible()) << "the next edit puts it away";
+    clickInWindow(editor->saveButton());
+    ASSERT_TRUE(waitUntil([&] { return !editor->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return sidebarCollection(QStringLiteral("Boards")) != nullptr; }));
 }
 
 } // namespace

@@ -7,10 +7,13 @@
 #include "app/quendelapp.h"
 #include "core/preferences.h"
 #include "recording/flow/recordingviewmodel.h"
+#include "recording/hud/recordinghudpanel.h"
+#include "recording/hud/recordinghudview.h"
 #include "recording/hud/recordinghudwindowcontroller.h"
 #include "screenshotfolder.h"
 #include "account/accountpopover.h"
 #include "billing/plansbillingmodel.h"
+#include "collections/collectionsortingsettingsview.h"
 #include "settings/billingusagebar.h"
 #include "settings/plansbillingview.h"
 #include "settings/quendelsettingsview.h"
@@ -20,18 +23,30 @@
 #include "settings/settingsregionpane.h"
 #include "settings/settingssavefooter.h"
 #include "settings/settingssidebar.h"
+#include "settings/settingsdetailheader.h"
+#include "settings/settingsstatusbadge.h"
+#include "settings/settingsstatusbanner.h"
 #include "settings/settingsviewmodel.h"
 #include "settings/settingswindow.h"
 #include "settings/settingswindowcontroller.h"
+#include "settings/settingswindowframe.h"
 #include "standin/demobilling.h"
 #include "standin/demosettings.h"
 #include "testsupport.h"
+#include "windowclick.h"
 #include "window/accountmenupresenter.h"
 #include "window/accountview.h"
 #include "ui/design/theme.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -60,15 +75,67 @@ void clickButton(QWidget *button)
 {
     ASSERT_NE(button, nullptr);
     scrollTo(button);
-    QTest::mouseClick(button, Qt::LeftButton);
+    clickInWindow(button);
 }
 
 // A check box or radio button answers clicks on its mark and its text only.
+QPoint markOf(QWidget *button)
+{
+    return QPoint(8, button->height() / 2);
+}
+
 void clickMark(QWidget *button)
 {
     ASSERT_NE(button, nullptr);
     scrollTo(button);
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    clickInWindow(button, Qt::LeftButton, {}, markOf(button));
+}
+
+// Clicks every enabled control inside `root` where it shows in its window, one after the other, and
+// checks that each answers: a button reports the click, a field takes the focus, a picker opens its
+// list. What a click opens (a confirmation, a list) is put away before the next one; `settle` waits
+// for the work a click started.
+void clickEveryControl(QWidget *root, const std::function<void()> &settle)
+{
+    QList<QPointer<QWidget>> controls;
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if ((qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget))
+            && widget->isVisibleTo(root) && widget->isEnabled() && !qobject_cast<QLineEdit *>(widget->parentWidget()))
+            controls.append(widget);
+    }
+    ASSERT_FALSE(controls.isEmpty()) << "nothing to click in " << root->metaObject()->className();
+    for (const QPointer<QWidget> &control : controls) {
+        // A click before may have rebuilt the pane or turned this one off.
+        if (!control || !control->isVisible() || !control->isEnabled())
+            continue;
+        SCOPED_TRACE(std::string(control->metaObject()->className()) + " '" + control->objectName().toStdString() + "' "
+                     + control->accessibleName().toStdString());
+        // The pane settles after the last click before the next, as between two clicks of a user.
+        processEventsFor(100ms);
+        if (!control || !control->isVisible() || !control->isEnabled())
+            continue;
+        scrollTo(control);
+        if (auto *button = qobject_cast<QAbstractButton *>(control.data())) {
+            QSignalSpy clicked(button, &QAbstractButton::clicked);
+            const bool mark = qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button);
+            clickInWindow(button, Qt::LeftButton, {}, mark ? markOf(button) : QPoint(-1, -1));
+            EXPECT_EQ(clicked.size(), 1) << "the button did not answer";
+        } else if (auto *field = qobject_cast<QLineEdit *>(control.data())) {
+            clickInWindow(field);
+            EXPECT_TRUE(field->hasFocus()) << "the field did not take the focus";
+        } else if (auto *picker = qobject_cast<QComboBox *>(control.data())) {
+            clickInWindow(picker);
+            EXPECT_TRUE(waitUntil([&] { return picker->view()->isVisible(); })) << "the picker did not open";
+            picker->hidePopup();
+        }
+        // Put away what the click opened: a confirmation, a menu.
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
+                box->reject();
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        settle();
+    }
 }
 
 class SettingsJourney : public ShellJourney {
@@ -106,8 +173,16 @@ protected:
             if (list->item(row)->text() != settingstab::title(tab))
                 continue;
             const QRect area = list->visualItemRect(list->item(row));
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, area.center());
+            clickInWindow(list->viewport(), Qt::LeftButton, {}, area.center());
             ASSERT_TRUE(waitUntil([&] { return view->selectedTab() == tab && view->currentPane(); }));
+            // The sorting block grows once loaded; clicks wait until the preferences stand still.
+            if (tab == SettingsTab::Preferences) {
+                ASSERT_TRUE(waitUntil([&] {
+                    auto *sorting = view->currentPane()->findChild<CollectionSortingSettingsView *>();
+                    return sorting && sorting->response().has_value();
+                }));
+                processEventsFor(30ms);
+            }
             return;
         }
         FAIL() << "no row " << settingstab::rawValue(tab).toStdString();
@@ -120,7 +195,215 @@ protected:
     }
 
     nlohmann::json storedSettings() const { return demo().settings->state(); }
+
+    /// The header's message on the pane shown, empty when there is none.
+    static QString headerMessage(QuendelSettingsView *view)
+    {
+        SettingsStatusBadge *badge = view->detailHeader() ? view->detailHeader()->banner()->badge() : nullptr;
+        return badge && badge->isVisible() ? badge->text() : QString();
+    }
+
+    /// The question the window asks before it closes with unsaved edits, once it shows.
+    static QMessageBox *unsavedQuestion(QuendelSettingsView *view)
+    {
+        QMessageBox *question = nullptr;
+        waitUntil([&] { return (question = view->unsavedChangesQuestion()) && question->isVisible(); });
+        return question;
+    }
+
+    /// Presses the question's button named `name` where it shows.
+    static void answer(QMessageBox *question, const QString &name)
+    {
+        auto *button = question->findChild<QPushButton *>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        clickInWindow(button);
+    }
 };
+
+TEST_F(SettingsJourney, TheSettingsWindowFitsTheScreenBesideTheRecordingPanel)
+{
+    RecordingHUDWindowController &hud = app().recordingHUD();
+    app().recordingModel().presentMeetingReady();
+    ASSERT_TRUE(waitUntil([&] { return hud.isPanelVisible(); }));
+    const auto closeHUD = qScopeGuard([&] { app().recordingModel().closeHUD(); });
+    QuendelSettingsView *view = openSettings();
+    ASSERT_NE(view, nullptr);
+    SettingsWindow *window = SettingsWindowController::shared().window();
+    processEventsFor(100ms);
+    const QRect available = window->screen()->availableGeometry();
+    const auto onScreen = [](QWidget *widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
+    QWidget *close = window->findChild<QWidget *>(QStringLiteral("settings-window-close"));
+    ASSERT_NE(close, nullptr);
+    const QRect header(window->mapToGlobal(QPoint(0, 0)), QSize(window->width(), SettingsWindowFrame::headerHeight));
+    SCOPED_TRACE(QStringLiteral("screen %1×%2 at %3×, window at %4,%5 %6×%7")
+                     .arg(available.width()).arg(available.height()).arg(window->devicePixelRatioF())
+                     .arg(window->x()).arg(window->y()).arg(window->width()).arg(window->height()).toStdString());
+    EXPECT_TRUE(available.contains(window->frameGeometry()));
+    EXPECT_TRUE(available.contains(header));
+    EXPECT_TRUE(available.contains(onScreen(close)));
+    EXPECT_FALSE(hud.panel()->frameGeometry().intersects(header)) << "the recording panel covers the header";
+    EXPECT_EQ(widgetHitAt(close), close) << "something covers the close button";
+
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+        Theme::shared().applyToApplication();
+        AppearanceProvider &appearance = Theme::shared().appearance();
+        const auto followDesktopAgain = qScopeGuard([&] { appearance.setColorScheme(std::nullopt); });
+        const QString size = QStringLiteral("%1x%2").arg(available.width()).arg(available.height());
+        for (const auto &[scheme, name] : {std::pair{ColorScheme::Light, "light"}, std::pair{ColorScheme::Dark, "dark"}}) {
+            appearance.setColorScheme(scheme);
+            processEventsFor(200ms);
+            const QPixmap shot = window->screen()->grabWindow(0, available.x(), available.y(), available.width(), available.height());
+            EXPECT_TRUE(shot.save(screenshotFolder() + QStringLiteral("/settings-window-fit-") + size + QLatin1Char('-')
+                                  + QLatin1String(name) + QStringLiteral(".png")));
+        }
+    }
+    clickInWindow(close);
+    EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+}
+
+TEST_F(SettingsJourney, EveryControlOfEveryPaneAnswersAClickWhereItShows)
+{
+    QuendelSettingsView *view = openSettings();
+    ASSERT_NE(view, nullptr);
+    const auto settle = [&] {
+        processEventsFor(30ms);
+        if (auto *billing = qobject_cast<PlansBillingView *>(view->currentPane()))
+            waitUntil([&] { return !billing->model().isBusy(); });
+        if (auto *sorting = view->currentPane()->findChild<CollectionSortingSettingsView *>())
+            waitUntil([&] { return !sorting->isSaving(); });
+    };
+    for (SettingsTab tab : {SettingsTab::Account, SettingsTab::Preferences, SettingsTab::Region, SettingsTab::Connections,
+                            SettingsTab::Billing}) {
+        SCOPED_TRACE(settingstab::rawValue(tab).toStdString());
+        visit(view, tab);
+        if (auto *billing = qobject_cast<PlansBillingView *>(view->currentPane())) {
+            ASSERT_TRUE(waitUntil([&] { return billing->model().hasSnapshot(); }));
+        }
+        settle();
+        clickEveryControl(view->currentPane(), settle);
+        if (HasFatalFailure())
+            return;
+        // The edits the clicks made are saved from the footer under the pane.
+        if (view->saveFooter()->isVisible() && view->saveFooter()->button()->isEnabled()) {
+            clickButton(view->saveFooter()->button());
+            ASSERT_TRUE(waitUntil([&] { return !view->model().hasChanges() && !view->model().isSavingSettings(); }));
+        }
+    }
+}
+
+TEST_F(SettingsJourney, ClosingWithUnsavedEditsAsksToSaveOrDiscardThem)
+{
+    QuendelSettingsView *view = openSettings();
+    ASSERT_NE(view, nullptr);
+    SettingsWindow *window = SettingsWindowController::shared().window();
+    const QString original = pane<SettingsAccountPane>(view)->firstNameField()->text();
+    const auto edit = [&](const QString &name) {
+        QLineEdit *firstName = pane<SettingsAccountPane>(view)->firstNameField();
+        clickInWindow(firstName);
+        firstName->selectAll();
+        QTest::keyClicks(firstName, name);
+    };
+    edit(QStringLiteral("Grace"));
+
+    // Escape asks; Cancel keeps the window and the edit.
+    QTest::keyClick(pane<SettingsAccountPane>(view)->firstNameField(), Qt::Key_Escape);
+    QMessageBox *question = unsavedQuestion(view);
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    answer(question, QStringLiteral("settingsUnsavedCancelButton"));
+    ASSERT_TRUE(waitUntil([&] { return !view->unsavedChangesQuestion(); }));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(pane<SettingsAccountPane>(view)->firstNameField()->text(), QStringLiteral("Grace"));
+
+    // Ctrl+W asks; Discard closes and sends nothing.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_W));
+    question = unsavedQuestion(view);
+    ASSERT_NE(question, nullptr);
+    answer(question, QStringLiteral("settingsUnsavedDiscardButton"));
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    EXPECT_TRUE(server().requests("POST", "/v1/settings").isEmpty());
+
+    // Opened again it shows what the service holds; the close button asks, and Save sends the edit.
+    choose(QStringLiteral("File"), QStringLiteral("Settings…"));
+    view = loadedSettings();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(pane<SettingsAccountPane>(view)->firstNameField()->text(), original);
+    edit(QStringLiteral("Grace"));
+    clickInWindow(window->findChild<QWidget *>(QStringLiteral("settings-window-close")));
+    question = unsavedQuestion(view);
+    ASSERT_NE(question, nullptr);
+    answer(question, QStringLiteral("settingsUnsavedSaveButton"));
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    EXPECT_EQ(storedSettings()["profile"]["first_name"], "Grace");
+}
+
+TEST_F(SettingsJourney, AFailedSaveShowsOnThePanesThatEditTheDraftOnly)
+{
+    server().once("POST", "/v1/settings", standin::Reply::json(503, {{"message", "Settings store unavailable"}}));
+    QuendelSettingsView *view = openSettings();
+    ASSERT_NE(view, nullptr);
+    visit(view, SettingsTab::Account);
+    QLineEdit *firstName = pane<SettingsAccountPane>(view)->firstNameField();
+    clickInWindow(firstName);
+    QTest::keyClicks(firstName, QStringLiteral("x"));
+    clickButton(view->saveFooter()->button());
+    ASSERT_TRUE(waitUntil([&] { return headerMessage(view) == QStringLiteral("Settings store unavailable"); }));
+    for (const auto &[tab, shown] : {std::pair{SettingsTab::Billing, false}, std::pair{SettingsTab::Connections, false},
+                                     std::pair{SettingsTab::Region, true}, std::pair{SettingsTab::Preferences, true}}) {
+        visit(view, tab);
+        processEventsFor(50ms);
+        EXPECT_EQ(headerMessage(view).isEmpty(), !shown) << settingstab::rawValue(tab).toStdString();
+    }
+    // The edit waits to be saved again; a save that succeeds clears the message.
+    clickButton(view->saveFooter()->button());
+    ASSERT_TRUE(waitUntil([&] { return !view->model().hasChanges(); }));
+    EXPECT_TRUE(headerMessage(view).isEmpty());
+}
+
+TEST_F(SettingsJourney, UnlinkLinkAndManageBillingAreDoneFromTheirButtons)
+{
+    QuendelSettingsView *view = openSettings();
+    ASSERT_NE(view, nullptr);
+    visit(view, SettingsTab::Connections);
+    auto *connections = pane<SettingsConnectionsPane>(view);
+    clickButton(connections->unlinkButton(SettingsOAuthProvider::Google));
+    QMessageBox *confirmation = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirmation = view->unlinkConfirmation()) && confirmation->isVisible(); }));
+    clickInWindow(confirmation->findChild<QPushButton *>(QStringLiteral("settingsUnlinkConfirmButton")));
+    ASSERT_TRUE(waitUntil([&] { return storedSettings()["connections"]["google"]["linked"] == false; }));
+    const auto unlinks = server().requests("POST", "/v1/settings/oauth/unlink");
+    ASSERT_EQ(unlinks.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return headerMessage(view) == QStringLiteral("Google unlinked."); }));
+
+    // Google now offers "Link", which hands over to the web settings page of the stand-in.
+    connections = pane<SettingsConnectionsPane>(view);
+    ASSERT_TRUE(waitUntil([&] {
+        QPushButton *link = connections->linkButton(SettingsOAuthProvider::Google);
+        return link && link->isVisible();
+    }));
+    int opened = browser().opened;
+    clickButton(connections->linkButton(SettingsOAuthProvider::Google));
+    ASSERT_TRUE(waitUntil([&] { return browser().opened == opened + 1; }));
+    EXPECT_EQ(browser().addresses.last().host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(browser().addresses.last().port(), server().port());
+    EXPECT_EQ(browser().addresses.last().path(), QStringLiteral("/settings"));
+
+    // "Manage billing" reaches the stand-in's billing portal.
+    visit(view, SettingsTab::Billing);
+    auto *billing = qobject_cast<PlansBillingView *>(view->currentPane());
+    ASSERT_NE(billing, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return billing->model().hasSnapshot(); }));
+    processEventsFor(50ms);
+    opened = browser().opened;
+    clickButton(billing->findChild<QPushButton *>(QStringLiteral("billingManage")));
+    ASSERT_TRUE(waitUntil([&] { return browser().opened == opened + 1; }));
+    EXPECT_EQ(server().requests("POST", "/v1/billing/portal").size(), 1);
+    EXPECT_EQ(browser().addresses.last().host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(browser().addresses.last().port(), server().port());
+    EXPECT_EQ(browser().addresses.last().path(), QStringLiteral("/payment/portal"));
+}
 
 TEST_F(SettingsJourney, CtrlCommaOpensEveryPaneAndASavedNameComesBackWithoutMovingTheRegion)
 {
@@ -173,6 +456,7 @@ TEST_F(SettingsJourney, EveryDraftPaneSavesAndTheConnectionsHandOverTheWebSettin
     const int opened = browser().opened;
     clickButton(connections->openWebSettingsButton());
     ASSERT_TRUE(waitUntil([&] { return browser().opened == opened + 1; }));
+    EXPECT_EQ(browser().addresses.last().host(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(browser().addresses.last().path(), QStringLiteral("/settings"));
     EXPECT_EQ(browser().addresses.last().port(), server().port());
 }
@@ -182,7 +466,17 @@ TEST_F(SettingsJourney, TheRecordingPanelsSettingsOpenThePreferencesAndItsSwitch
     RecordingHUDWindowController &hud = app().recordingHUD();
     app().recordingModel().presentMeetingReady();
     ASSERT_TRUE(waitUntil([&] { return hud.isPanelVisible(); }));
-    app().recordingModel().openSettingsFromHUD();
+    // The panel's options button, then "Recording Settings…" in its menu.
+    ASSERT_NE(hud.view(), nullptr);
+    clickInWindow(&hud.view()->optionsButton());
+    QMenu *options = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (options = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; }));
+    QAction *settingsItem = nullptr;
+    for (QAction *action : options->actions())
+        if (action->text() == QStringLiteral("Recording Settings…"))
+            settingsItem = action;
+    ASSERT_NE(settingsItem, nullptr);
+    clickInWindow(options, Qt::LeftButton, {}, options->actionGeometry(settingsItem).center());
     QuendelSettingsView *view = loadedSettings();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->selectedTab(), SettingsTab::Preferences);
@@ -208,7 +502,8 @@ TEST_F(SettingsJourney, TheBillingPaneShowsThePlanUsageAndPlansAndHandsTheChecko
     // The account menu tells the plan and the usage; its Settings… leads on to the billing pane.
     click(QStringLiteral("accountButton"));
     ASSERT_TRUE(waitUntil([&] { return visibleWindow(QStringLiteral("account-popover")) != nullptr; }));
-    EXPECT_EQ(accountView()->accountMenu()->popover()->planValue()->text(), QStringLiteral("pro"));
+    // The plan by its name, as the Billing pane shows it.
+    EXPECT_EQ(accountView()->accountMenu()->popover()->planValue()->text(), QStringLiteral("Pro"));
     click(QStringLiteral("accountSettingsRow"));
     QuendelSettingsView *view = loadedSettings();
     ASSERT_NE(view, nullptr);
@@ -231,6 +526,7 @@ TEST_F(SettingsJourney, TheBillingPaneShowsThePlanUsageAndPlansAndHandsTheChecko
     clickButton(change);
     ASSERT_TRUE(waitUntil([&] { return browser().opened == opened + 1; }));
     EXPECT_EQ(browser().addresses.last().host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(browser().addresses.last().port(), server().port());
     EXPECT_EQ(browser().addresses.last().path(), QStringLiteral("/payment/checkout"));
     const auto checkouts = server().requests("POST", "/v1/billing/checkout");
     ASSERT_EQ(checkouts.size(), 1);
@@ -265,6 +561,54 @@ TEST_F(SettingsJourney, SettingsPanesScreenshot)
                                             + QLatin1Char('-') + QLatin1String(name) + QStringLiteral(".png")));
         }
     }
+}
+
+TEST_F(SettingsJourney, SettingsStatesScreenshot)
+{
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        GTEST_SKIP() << "photographed under a real X server (journey_screens)";
+    Theme::shared().applyToApplication();
+    AppearanceProvider &appearance = Theme::shared().appearance();
+    const auto followDesktopAgain = qScopeGuard([&] { appearance.setColorScheme(std::nullopt); });
+    const auto photograph = [&](QWidget *window, const QString &name) {
+        for (const auto &[scheme, suffix] : {std::pair{ColorScheme::Light, "light"}, std::pair{ColorScheme::Dark, "dark"}}) {
+            appearance.setColorScheme(scheme);
+            processEventsFor(200ms);
+            const QRect area = window->frameGeometry();
+            const QPixmap shot = window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+            EXPECT_TRUE(shot.save(screenshotFolder() + QStringLiteral("/") + name + QLatin1Char('-') + QLatin1String(suffix)
+                                  + QStringLiteral(".png")));
+        }
+        appearance.setColorScheme(std::nullopt);
+    };
+
+    // The account menu names the plan and writes its date as the Billing pane does.
+    click(QStringLiteral("accountButton"));
+    QWidget *popover = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (popover = visibleWindow(QStringLiteral("account-popover"))) != nullptr; }));
+    photograph(popover, QStringLiteral("account-popover"));
+    popover->close();
+
+    // A failed save on the pane that saved; the question before closing with the edit unsaved.
+    server().once("POST", "/v1/settings", standin::Reply::json(503, {{"message", "Settings store unavailable"}}));
+    QuendelSettingsView *view = openSettings();
+    ASSERT_NE(view, nullptr);
+    SettingsWindow *window = SettingsWindowController::shared().window();
+    visit(view, SettingsTab::Account);
+    QLineEdit *firstName = pane<SettingsAccountPane>(view)->firstNameField();
+    clickInWindow(firstName);
+    QTest::keyClicks(firstName, QStringLiteral("x"));
+    clickButton(view->saveFooter()->button());
+    ASSERT_TRUE(waitUntil([&] { return !headerMessage(view).isEmpty(); }));
+    photograph(window, QStringLiteral("settings-save-failed"));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_W));
+    QMessageBox *question = unsavedQuestion(view);
+    ASSERT_NE(question, nullptr);
+    photograph(question, QStringLiteral("settings-unsaved-question"));
+    answer(question, QStringLiteral("settingsUnsavedDiscardButton"));
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "app/quendelapp.h"
 #include "session/workspacestore.h"
 #include "testsupport.h"
+#include "windowclick.h"
+#include "recording/flow/recordingviewmodel.h"
 #include "workspaceadmin/workspaceadministrationdetail.h"
 #include "workspaceadmin/workspaceadminactionform.h"
 #include "workspaceadmin/workspaceadministrationview.h"
@@ -130,7 +132,7 @@ TEST_F(WorkspaceAdminJourney, GeneralAndPeopleChangesReachTheServiceThroughTheAc
     EXPECT_FALSE(presentedForm()->submitButton()->isEnabled());
     QTest::keyClicks(presentedForm()->confirmationEdit(), demoResearchUuid.toUpper());
     EXPECT_TRUE(presentedForm()->submitButton()->isEnabled());
-    QTest::mouseClick(presentedForm()->cancelButton(), Qt::LeftButton);
+    clickInWindow(presentedForm()->cancelButton());
     ASSERT_TRUE(waitUntil([&] { return presentedForm() == nullptr; }));
     EXPECT_TRUE(server().requests("DELETE", researchPath().toUtf8()).isEmpty());
 
@@ -174,9 +176,9 @@ TEST_F(WorkspaceAdminJourney, AnInvitationLinkJoinsAThirdOrganization)
     const QString link = QStringLiteral("https://127.0.0.1/workspace-invitation/") + QString::fromLatin1(standin::demoInvitationWorkspace())
                          + QStringLiteral("#token=") + QString::fromLatin1(standin::demoInvitationToken());
     QTest::keyClicks(m_pane->joinSheet()->linkEdit(), link);
-    QTest::mouseClick(m_pane->joinSheet()->primaryButton(), Qt::LeftButton);
+    clickInWindow(m_pane->joinSheet()->primaryButton());
     ASSERT_TRUE(waitUntil([&] { return m_pane->joinSheet()->preview().has_value(); }));
-    QTest::mouseClick(m_pane->joinSheet()->primaryButton(), Qt::LeftButton);
+    clickInWindow(m_pane->joinSheet()->primaryButton());
     EXPECT_TRUE(sawRequest("POST", "/v1/workspaces/{id}/invitations/accept"));
     EXPECT_TRUE(waitUntil([&] {
         return visibleWidget(QStringLiteral("workspace-") + QString::fromLatin1(standin::demoInvitationWorkspace())) != nullptr;
@@ -248,23 +250,93 @@ TEST_F(WorkspaceAdminJourney, WorkspacePagesScreenshot)
     openPage(demoResearchUuid, QStringLiteral("People"));
     clickInPane(QStringLiteral("workspace-action-invite-member"));
     screenshotSettingsWindow(QStringLiteral("workspace-form-invite"));
-    QTest::mouseClick(presentedForm()->cancelButton(), Qt::LeftButton);
+    clickInWindow(presentedForm()->cancelButton());
     ASSERT_TRUE(waitUntil([&] { return presentedForm() == nullptr; }));
     openPage(demoResearchUuid, QStringLiteral("General"));
     clickInPane(QStringLiteral("workspace-action-delete-organization"));
     screenshotSettingsWindow(QStringLiteral("workspace-form-delete"));
-    QTest::mouseClick(presentedForm()->cancelButton(), Qt::LeftButton);
+    clickInWindow(presentedForm()->cancelButton());
     ASSERT_TRUE(waitUntil([&] { return presentedForm() == nullptr; }));
 
-    while (m_pane->openedWorkspaceID())
-        m_pane->goBack();
+    backToTheList();
     clickInPane(QStringLiteral("workspace-join"));
     QTest::keyClicks(m_pane->joinSheet()->linkEdit(), QStringLiteral("https://127.0.0.1/workspace-invitation/")
                                                           + QString::fromLatin1(standin::demoInvitationWorkspace()) + QStringLiteral("#token=")
                                                           + QString::fromLatin1(standin::demoInvitationToken()));
-    QTest::mouseClick(m_pane->joinSheet()->primaryButton(), Qt::LeftButton);
+    clickInWindow(m_pane->joinSheet()->primaryButton());
     ASSERT_TRUE(waitUntil([&] { return m_pane->joinSheet()->preview().has_value(); }));
     screenshotSettingsWindow(QStringLiteral("workspace-join"));
+}
+
+TEST_F(WorkspaceAdminJourney, ARecordingLocksTheDestructiveActionsOfAnOpenPageAndTheInvitationSheetAtOnce)
+{
+    ASSERT_NE(openWorkspacesPane(), nullptr);
+    RecordingViewModel &recording = app().recordingModel();
+    const auto closeHUD = qScopeGuard([&] { recording.closeHUD(); });
+    const auto enabled = [&](const QString &name) {
+        QWidget *widget = visibleWidget(name);
+        return widget && widget->isEnabled();
+    };
+    // Each open screen follows the lock in the turn it changes in, without a timer.
+    const auto followsTheLock = [&](const QString &name) {
+        ASSERT_TRUE(waitUntil([&] { return enabled(name); })) << name.toStdString();
+        recording.presentMeetingReady();
+        ASSERT_TRUE(recording.isSessionActive());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(enabled(name)) << name.toStdString() << " stays enabled during the recording";
+        recording.closeHUD();
+        ASSERT_FALSE(recording.isSessionActive());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(enabled(name)) << name.toStdString() << " stays disabled after the recording";
+    };
+
+    openPage(demoResearchUuid, QStringLiteral("General"));
+    followsTheLock(QStringLiteral("workspace-action-delete-organization"));
+    openPage(demoResearchUuid, QStringLiteral("People"));
+    followsTheLock(QStringLiteral("workspace-action-remove-member-1a2b3c4d-0000-4000-8000-00000000000c"));
+    openPage(demoHaldenUuid, QStringLiteral("General"));
+    followsTheLock(QStringLiteral("workspace-action-leave-organization"));
+
+    backToTheList();
+    clickInPane(QStringLiteral("workspace-join"));
+    ASSERT_NE(m_pane->joinSheet(), nullptr);
+    QTest::keyClicks(m_pane->joinSheet()->linkEdit(), QStringLiteral("https://127.0.0.1/workspace-invitation/")
+                                                          + QString::fromLatin1(standin::demoInvitationWorkspace()) + QStringLiteral("#token=")
+                                                          + QString::fromLatin1(standin::demoInvitationToken()));
+    followsTheLock(QStringLiteral("workspace-join-primary"));
+    clickInWindow(m_pane->joinSheet()->primaryButton());
+    ASSERT_TRUE(waitUntil([&] { return m_pane->joinSheet()->preview().has_value() && !m_pane->joinSheet()->isBusy(); }));
+    followsTheLock(QStringLiteral("workspace-join-primary"));
+}
+
+TEST_F(WorkspaceAdminJourney, TransferAndLeaveReachTheServiceFromTheirForms)
+{
+    ASSERT_NE(openWorkspacesPane(), nullptr);
+
+    // Transfer Ownership to a chosen member, with its own verb on the button.
+    openPage(demoResearchUuid, QStringLiteral("General"));
+    clickInPane(QStringLiteral("workspace-action-transfer-ownership"));
+    ASSERT_NE(presentedForm(), nullptr);
+    EXPECT_EQ(presentedForm()->submitButton()->text(), QStringLiteral("Transfer"));
+    auto *owner = qobject_cast<QComboBox *>(presentedForm()->editor(QStringLiteral("new_owner_user_uuid")));
+    ASSERT_NE(owner, nullptr);
+    ASSERT_GT(owner->count(), 1);
+    const QString newOwner = owner->itemData(1).toString();
+    pick(owner, newOwner);
+    submitPresentedForm();
+    ASSERT_TRUE(sawRequest("POST", researchPath("/transfer-ownership").toUtf8()));
+    EXPECT_EQ(server().requests("POST", researchPath("/transfer-ownership").toUtf8()).last().jsonBody(),
+              nlohmann::json({{"new_owner_user_uuid", newOwner.toStdString()}}));
+
+    // Leave Organization from a workspace the user is a member of: pressed, never the default.
+    openPage(demoHaldenUuid, QStringLiteral("General"));
+    clickInPane(QStringLiteral("workspace-action-leave-organization"));
+    ASSERT_NE(presentedForm(), nullptr);
+    EXPECT_FALSE(presentedForm()->submitButton()->isDefault());
+    submitPresentedForm();
+    const QString leave = QStringLiteral("/v1/workspaces/") + demoHaldenUuid + QStringLiteral("/leave");
+    ASSERT_TRUE(sawRequest("POST", leave.toUtf8()));
+    EXPECT_TRUE(waitUntil([&] { return visibleWidget(QStringLiteral("workspace-") + demoHaldenUuid) == nullptr; }));
 }
 
 } // namespace quendel::test

@@ -5,6 +5,7 @@
 #include "settings/settingswindow.h"
 #include "settings/settingswindowcontroller.h"
 #include "testsupport.h"
+#include "windowclick.h"
 #include "workspaceadmin/workspaceadminactionform.h"
 #include "workspaceadmin/workspaceadministrationview.h"
 #include "workspaceadmin/workspaceadminpagemodel.h"
@@ -16,7 +17,9 @@
 #include "session/workspacestore.h"
 #include "app/quendelapp.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QSettings>
 #include <QTest>
 
@@ -49,15 +52,18 @@ WorkspaceAdministrationView *WorkspaceAdminJourney::openWorkspacesPane()
 
 void WorkspaceAdminJourney::clickInPane(const QString &name)
 {
+    // The pane settles after the last click (a rebuilt list, a page shown) before the next.
+    processEventsFor(std::chrono::milliseconds(100));
     ASSERT_TRUE(waitUntil([&] { return visibleWidget(name) != nullptr; })) << "nothing named " << name.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget(name) && visibleWidget(name)->isEnabled(); }))
+        << name.toStdString() << " stays disabled";
     QWidget *widget = visibleWidget(name);
-    ASSERT_TRUE(waitUntil([&] { return widget->isEnabled(); })) << name.toStdString() << " stays disabled";
     // Scrolled into view first, as a user would; a button below the fold is pressed from the keyboard.
     for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget())
         if (auto *scroll = qobject_cast<QScrollArea *>(parent))
             scroll->ensureWidgetVisible(widget);
     if (!widget->visibleRegion().isEmpty()) {
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        clickInWindow(widget);
     } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
         button->setFocus();
         QTest::keyClick(button, Qt::Key_Space);
@@ -67,8 +73,7 @@ void WorkspaceAdminJourney::clickInPane(const QString &name)
 void WorkspaceAdminJourney::openPage(const QString &uuid, const QString &page)
 {
     ASSERT_NE(m_pane, nullptr);
-    while (m_pane->openedWorkspaceID())
-        m_pane->goBack();
+    backToTheList();
     clickInPane(QStringLiteral("workspace-") + uuid);
     clickInPane(QStringLiteral("workspace-page-") + page);
     ASSERT_NE(m_pane->pageView(), nullptr);
@@ -91,8 +96,35 @@ void WorkspaceAdminJourney::submitPresentedForm()
     QPointer<WorkspaceAdminActionForm> form = presentedForm();
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(form->submitButton()->isEnabled());
-    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    clickInWindow(form->submitButton());
     ASSERT_TRUE(waitUntil([&] { return !form || !form->isVisible(); })) << (form ? form->errorText().toStdString() : "");
+}
+
+void WorkspaceAdminJourney::backToTheList()
+{
+    ASSERT_NE(m_pane, nullptr);
+    for (int step = 0; step < 3 && m_pane->openedWorkspaceID(); ++step) {
+        ASSERT_TRUE(m_pane->backButton()->isVisible());
+        clickInWindow(m_pane->backButton());
+        processEventsFor(std::chrono::milliseconds(30));
+    }
+    ASSERT_FALSE(m_pane->openedWorkspaceID().has_value());
+}
+
+void WorkspaceAdminJourney::pick(QComboBox *picker, const QString &value)
+{
+    ASSERT_NE(picker, nullptr);
+    const int index = picker->findData(value);
+    ASSERT_GE(index, 0) << value.toStdString();
+    clickInWindow(picker);
+    QAbstractItemView *list = picker->view();
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
+    const QModelIndex item = picker->model()->index(index, picker->modelColumn());
+    list->scrollTo(item);
+    processEventsFor(std::chrono::milliseconds(30));
+    clickInWindow(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+    ASSERT_TRUE(waitUntil([&] { return !list->isVisible(); }));
+    EXPECT_EQ(picker->currentIndex(), index);
 }
 
 bool WorkspaceAdminJourney::sawRequest(const QByteArray &method, const QByteArray &pattern, int count)

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QComboBox;
+
 namespace quendel {
 
 class WorkspaceAdminActionForm;
@@ -27,6 +29,10 @@ protected:
     WorkspaceAdministrationView *openWorkspacesPane();
     /// Clicks the row or button named `name` inside the pane.
     void clickInPane(const QString &name);
+    /// Goes back from a page or a workspace to the list with the pane's back button.
+    void backToTheList();
+    /// Opens `picker` and clicks the choice whose value is `value` in its list.
+    void pick(QComboBox *picker, const QString &value);
     /// Waits until the stand-in saw a request `method` on a path matching `pattern`.
     bool sawRequest(const QByteArray &method, const QByteArray &pattern, int count = 1);
     /// Opens the organization `uuid` and its page `page` (a raw value such as "People").

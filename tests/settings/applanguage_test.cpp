@@ -21,6 +21,8 @@ TEST(AppLanguage, IsNamedInTheCurrentLocaleWithCapitalisedWords)
         {"", QLocale(QLocale::French, QLocale::France), QStringLiteral("Français (France)")},
         {"en_US", QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("English (United States)")},
         {"xq", QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("Xq")},
+        // The C locale names no language, not "C": the texts are the application's English.
+        {"", QLocale::c(), QStringLiteral("English")},
     };
     for (const auto &testCase : cases)
         EXPECT_EQ(appLanguageDisplayName(QString::fromLatin1(testCase.translation), testCase.locale), testCase.expected)

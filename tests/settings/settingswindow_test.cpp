@@ -18,6 +18,13 @@ using namespace quendel;
 
 namespace {
 
+// A page that wants the settings size and, as the settings do, shrinks to a smaller screen.
+class SizedPage : public QWidget {
+public:
+    SizedPage() { setMinimumSize(560, 360); }
+    QSize sizeHint() const override { return {840, 620}; }
+};
+
 class SettingsWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -26,8 +33,7 @@ protected:
         controller.setMakeContent([this]() {
             ++contentBuilds;
             // A see-through page with one field in its middle, as settings panes are.
-            auto *page = new QWidget;
-            page->setFixedSize(840, 620);
+            auto *page = new SizedPage;
             auto *field = new QLineEdit(page);
             field->setGeometry(300, 280, 240, 30);
             return page;
@@ -52,13 +58,15 @@ TEST(SettingsWindowControllerTest, WithoutContentNothingIsCreated)
     EXPECT_EQ(controller.window(), nullptr);
 }
 
-TEST_F(SettingsWindowTest, FirstShowIsCentredAndSizedByTheContent)
+TEST_F(SettingsWindowTest, FirstShowIsCentredAndSizedByTheContentWithinTheScreen)
 {
     controller.show();
     SettingsWindow *window = controller.window();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->size(), QSize(840, 620 + SettingsWindowFrame::headerHeight));
+    const QRect room = window->screen()->availableGeometry().adjusted(8, 8, -8, -8);
+    EXPECT_EQ(window->size(), QSize(std::min(840, room.width()), std::min(620 + SettingsWindowFrame::headerHeight, room.height())));
+    EXPECT_TRUE(room.contains(window->frameGeometry()));
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(window->testAttribute(Qt::WA_TranslucentBackground));
     const QRect available = window->screen()->availableGeometry();
@@ -97,11 +105,39 @@ TEST_F(SettingsWindowTest, RemembersWhereItWasLeft)
     SettingsWindowController later;
     later.setMakeContent([]() {
         auto *content = new QWidget;
-        content->setFixedSize(840, 620);
+        content->setFixedSize(400, 300);
         return content;
     });
     later.show();
     EXPECT_EQ(later.window()->pos(), left);
+}
+
+TEST(SettingsWindowPlacement, FitsTheAreaAndKeepsItsHeaderClearOfFloatingPanels)
+{
+    const QSize minimum(560, 400);
+    const QRect laptop(0, 0, 1366, 728);       // 1366×768 less a panel
+    const QRect doubled(0, 0, 800, 500);       // 1600×1000 at 2×
+    const QRect hud(563, 48, 240, 166);        // the recording panel, centred at the top of the laptop
+    const QRect hudDoubled(280, 48, 240, 166); // … and of the doubled screen
+    const struct {
+        const char *name;
+        QRect wanted;
+        QRect available;
+        QList<QRect> floating;
+        QRect expected;
+    } cases[] = {
+        {"fits as wanted", QRect(263, 34, 840, 660), laptop, {}, QRect(263, 34, 840, 660)},
+        {"off the top left", QRect(-42, -162, 840, 660), laptop, {}, QRect(8, 8, 840, 660)},
+        {"shrinks to a small area", QRect(-20, -80, 840, 660), doubled, {}, QRect(8, 8, 784, 484)},
+        {"never below its minimum", QRect(0, 0, 840, 660), QRect(0, 0, 500, 300), {}, QRect(8, 8, 560, 400)},
+        {"header below the panel", QRect(263, 34, 840, 660), laptop, {hud}, QRect(263, 222, 840, 498)},
+        {"panel elsewhere", QRect(263, 300, 840, 400), laptop, {hud}, QRect(263, 300, 840, 400)},
+        {"no room below the panel", QRect(8, 8, 784, 484), doubled, {hudDoubled}, QRect(8, 8, 784, 484)},
+    };
+    for (const auto &testCase : cases)
+        EXPECT_EQ(SettingsWindow::fittedGeometry(testCase.wanted, minimum, testCase.available, testCase.floating),
+                  testCase.expected)
+            << testCase.name;
 }
 
 TEST_F(SettingsWindowTest, PaintsThePanelAndHeaderInTheSchemesColours)

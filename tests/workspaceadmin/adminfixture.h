@@ -32,7 +32,10 @@ protected:
         settings = std::make_unique<QSettings>(directory.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
         store = std::make_unique<WorkspaceStore>(*client, *settings);
         client->setWorkspaceContext(store.get());
-        store->setSelectionLocked([this] { return recording; });
+        store->setSelectionLocked([this] {
+            ++lockQueries;
+            return recording;
+        });
         await(store->refresh(true));
         ASSERT_EQ(store->workspaces().size(), 3);
         server.clearRequests();
@@ -42,6 +45,13 @@ protected:
     {
         store.reset();
         client.reset();
+    }
+
+    /// Starts or ends the recording that locks the workspace selection, telling the views as the app does.
+    void setRecording(bool on)
+    {
+        recording = on;
+        Q_EMIT store->selectionLockedChanged();
     }
 
     /// "METHOD /path?query" of every request since the last clear, in order.
@@ -60,6 +70,8 @@ protected:
     std::unique_ptr<QSettings> settings;
     std::unique_ptr<WorkspaceStore> store;
     bool recording = false;
+    /// How often anything asked whether the selection is locked.
+    int lockQueries = 0;
 };
 
 } // namespace quendel::test

@@ -48,7 +48,7 @@ TEST(AutomationPageTest, RowsAndInitialFieldsFollowTheThreeSettingsObjects)
     const auto content = automationpage::build(input);
     ASSERT_EQ(content.size(), 3);
     EXPECT_EQ(labelledValues(*section(content, "Effective Settings")),
-              strings({"Translation language=de", "Auto translate=On", "Auto summary=Off",
+              strings({"Translation language=Deutsch", "Auto translate=On", "Auto summary=Off",
                        "Automatically sort transcripts=Off", "Allow sorting to expand sharing=Off",
                        "Review proposed collections=Always"}));
     EXPECT_EQ(labelledValues(*section(content, "Organization Defaults")),
@@ -168,25 +168,36 @@ TEST(DomainsPageTest, StatusDecidesAutojoinAndTheRecordIsSelectable)
     }
 }
 
-TEST(AuditPageTest, RowsHumaniseTheTypeAndShowOnlyWhatTheDataHolds)
+TEST(AuditPageTest, RowsNameTheEventAndTargetInWordsAndShowOnlyWhatTheDataHolds)
 {
     const auto input = pageInput("owner", {{"members", R"([{"user_uuid":"u1","first_name":"Ada","email":"a@x"}])"},
                                            {"audit", R"({"events":[
         {"event_uuid":"e1","event_type":"workspace.content.deleted_permanently","created_at":1712345678,"actor_user_uuid":"u1"},
         {"event_uuid":"e2","event_type":"member.left","created_at":0,"actor_user_uuid":"stranger"},
         {"event_uuid":"e3","event_type":"workspace.member.joined","created_at":-5,"target_type":"personal_workspace","target_identifier":"p-1"},
-        {"event_uuid":"e4","event_type":"x","created_at":"2024-01-01T00:00:00Z"}],"next_cursor":""})"}});
+        {"event_uuid":"e4","event_type":"x","created_at":"2024-01-01T00:00:00Z"},
+        {"event_uuid":"e5","event_type":"workspace.member.removed","target_type":"user","target_identifier":"u1"},
+        {"event_uuid":"e6","event_type":"workspace.defaults.updated","target_type":"workspace","target_identifier":"w-1"},
+        {"event_uuid":"e7","event_type":"workspace.invitation.created","target_type":"invitation","target_identifier":"i-9"}],
+        "next_cursor":""})"},
+                                           {"workspace", R"({"uuid":"w-1","name":"Acme"})"}});
     const auto content = auditpage::build(input, {}, {}, {}, false);
     const auto &rows = section(content, "Events")->rows;
-    ASSERT_EQ(rows.size(), 4);
-    EXPECT_EQ(rows.at(0).title, QStringLiteral("Content \u00B7 Deleted Permanently"));
+    ASSERT_EQ(rows.size(), 7);
+    // Known types read as the Event picker words them; unknown ones are humanised.
+    EXPECT_EQ(rows.at(0).title, QStringLiteral("Content permanently deleted"));
     EXPECT_EQ(rows.at(0).captions.size(), 2);
     EXPECT_EQ(rows.at(0).captions.at(1), QStringLiteral("Ada"));
     EXPECT_EQ(rows.at(1).title, QStringLiteral("Member \u00B7 Left"));
+    EXPECT_EQ(rows.at(2).title, QStringLiteral("Member joined"));
     EXPECT_TRUE(rows.at(1).captions.isEmpty());
     EXPECT_TRUE(rows.at(2).captions.isEmpty());
-    EXPECT_EQ(rows.at(2).selectable.first().second, QStringLiteral("Personal_workspace: p-1"));
+    EXPECT_EQ(rows.at(2).selectable.first().second, QStringLiteral("Personal Workspace: p-1"));
     EXPECT_TRUE(rows.at(3).captions.isEmpty());
+    // A member and this workspace are named; an invitation has no name and keeps its identifier.
+    EXPECT_EQ(rows.at(4).selectable.first().second, QStringLiteral("User: Ada"));
+    EXPECT_EQ(rows.at(5).selectable.first().second, QStringLiteral("Workspace: Acme"));
+    EXPECT_EQ(rows.at(6).selectable.first().second, QStringLiteral("Invitation: i-9"));
     EXPECT_EQ(buttonTitles(content), strings({"Apply Filters"}));
 
     const auto &pickers = section(content, "Filters")->pickers;

@@ -102,7 +102,7 @@ TEST_F(PaneTest, ShowingThePaneRefreshesTheListWithItsCountsAndLockState)
     EXPECT_TRUE(named(QStringLiteral("workspace-create-organization"))->isEnabled());
 
     // While recording both buttons lock and the notice says why; rows and Refresh stay usable.
-    recording = true;
+    setRecording(true);
     ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("workspace-recording-notice")) != nullptr; }));
     EXPECT_FALSE(named(QStringLiteral("workspace-create-organization"))->isEnabled());
     EXPECT_FALSE(named(QStringLiteral("workspace-join"))->isEnabled());
@@ -131,14 +131,14 @@ TEST_F(PaneTest, CreateOrganizationPostsTheTrimmedNameAndRegionThenListsIt)
     region->setCurrentIndex(region->findData(QStringLiteral("eu")));
 
     // During a recording it is refused before anything goes out, and the form stays open.
-    recording = true;
+    setRecording(true);
     server.clearRequests();
     form->save();
     ASSERT_TRUE(waitUntil([&] { return !form->errorText().isEmpty(); }));
     EXPECT_EQ(form->errorText(), WorkspaceAdminError::recording().text());
     EXPECT_EQ(server.requests("POST", "/v1/workspaces").size(), 0);
 
-    recording = false;
+    setRecording(false);
     form->save();
     ASSERT_TRUE(waitUntil([&] { return !pane->presentedForm(); }));
     const auto posts = server.requests("POST", "/v1/workspaces");
@@ -314,7 +314,7 @@ TEST_F(PaneTest, JoinAtTheLimitPreviewsButCannotAcceptAndARecordingStopsItFirst)
     ASSERT_TRUE(waitUntil([&] { return join->preview().has_value() && !join->isBusy(); }));
     EXPECT_EQ(join->previewValues(), QStringList({QString(), QString(), QString()}));
 
-    recording = true;
+    setRecording(true);
     server.clearRequests();
     QTest::keyClick(join->linkEdit(), Qt::Key_Space);
     join->run(false);
@@ -344,4 +344,27 @@ TEST_F(PaneTest, APageRedrawsItsNumbersWhenTheLocaleChanges)
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(&billing, &change);
     EXPECT_TRUE(waitUntil([&] { return shown(QStringLiteral("6.000")); }));
+}
+
+TEST_F(PaneTest, AnOpenPageFollowsTheRecordingLockAsItChangesAndNeverPollsIt)
+{
+    pane->show();
+    ASSERT_TRUE(waitUntil([&] { return !store->isLoading(); }));
+    clickNamed(QStringLiteral("workspace-") + researchUuid);
+    clickNamed(QStringLiteral("workspace-page-General"));
+    QPushButton *remove = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (remove = named<QPushButton>(QStringLiteral("workspace-action-delete-organization"))); }));
+    ASSERT_TRUE(remove->isEnabled());
+
+    // Idle, nothing asks: the views wait to be told.
+    lockQueries = 0;
+    processEventsFor(1200ms);
+    EXPECT_EQ(lockQueries, 0) << "something polls the lock";
+
+    // Told, the same button follows at once, and comes back when the recording ends.
+    setRecording(true);
+    EXPECT_EQ(named<QPushButton>(QStringLiteral("workspace-action-delete-organization")), remove) << "updated in place";
+    EXPECT_FALSE(remove->isEnabled());
+    setRecording(false);
+    EXPECT_TRUE(remove->isEnabled());
 }

@@ -266,7 +266,7 @@ TEST_F(PageModelTest, SubmitGuardsRefuseBeforeAnythingIsSent)
     await(general->load());
     server.clearRequests();
 
-    recording = true;
+    setRecording(true);
     WorkspaceAdminAction leave = action("POST", QStringLiteral("workspaces/") + researchUuid + QStringLiteral("/leave"));
     leave.destinationChanges = true;
     EXPECT_EQ(adminCase(failureOf(general->submit(leave, {}))), WorkspaceAdminError::Case::Recording);

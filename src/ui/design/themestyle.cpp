@@ -1,5 +1,7 @@
 #include "ui/design/themestyle.h"
 
+#include "ui/design/focusring.h"
+
 #include <QAbstractButton>
 #include <QPainter>
 #include <QStyleFactory>
@@ -96,7 +98,9 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
             fill = isDark(colours) ? fill.lighter(125) : fill.darker(110);
         else if ((option->state & State_MouseOver) && enabled)
             fill = isDark(colours) ? fill.lighter(112) : fill.darker(104);
-        const bool keyboardFocus = focused && (option->state & State_KeyboardFocusChange);
+        // The application's focus ring outlines a button it surrounds; the panel adds no second one.
+        const bool keyboardFocus = focused && (option->state & State_KeyboardFocusChange)
+            && !(widget && FocusRing::target() == widget);
         drawRounded(painter, option->rect, fill,
                     keyboardFocus ? colours.color(QPalette::Highlight) : hairline(colours, enabled ? 0.12 : 0.06),
                     keyboardFocus ? 1.5 : 1);
@@ -108,8 +112,12 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
             return;
         break;
     case PE_PanelLineEdit: {
-        const QColor border = focused ? colours.color(QPalette::Highlight) : hairline(colours, enabled ? 0.14 : 0.07);
-        drawRounded(painter, option->rect, colours.color(QPalette::Base), border, focused ? 1.5 : 1);
+        // A field shows its focus once: the focus ring when it surrounds the field, else the border.
+        const QWidget *ring = FocusRing::target();
+        const bool ringed = widget && ring && (ring == widget || ring->isAncestorOf(widget));
+        const bool marked = focused && !ringed;
+        const QColor border = marked ? colours.color(QPalette::Highlight) : hairline(colours, enabled ? 0.14 : 0.07);
+        drawRounded(painter, option->rect, colours.color(QPalette::Base), border, marked ? 1.5 : 1);
         return;
     }
     case PE_FrameLineEdit:

@@ -1,5 +1,6 @@
 #include "ui/design/workspaceactionbutton.h"
 
+#include "ui/design/focusring.h"
 #include "ui/design/theme.h"
 
 #include <QFocusEvent>
@@ -69,7 +70,8 @@ void WorkspaceActionButton::paintEvent(QPaintEvent *)
     painter.drawText(textArea, Qt::AlignCenter,
                      QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, textArea.width()));
 
-    if (hasFocus() && m_keyboardFocus) {
+    // The application's focus ring, when it surrounds the button, is its only ring.
+    if (hasFocus() && m_keyboardFocus && FocusRing::target() != this) {
         painter.setOpacity(1.0);
         painter.setPen(QPen(theme.systemPrimary(0.55), 2));
         painter.setBrush(Qt::NoBrush);

@@ -1,5 +1,6 @@
 #include "ui/design/workspacesurfacecard.h"
 
+#include "ui/design/theme.h"
 #include "ui/design/workspacesurface.h"
 
 #include <QPainter>
@@ -10,6 +11,7 @@ WorkspaceSurfaceCard::WorkspaceSurfaceCard(QWidget *parent, qreal cornerRadius)
     : QWidget(parent)
     , m_cornerRadius(cornerRadius)
 {
+    connect(&Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void WorkspaceSurfaceCard::paintEvent(QPaintEvent *)
