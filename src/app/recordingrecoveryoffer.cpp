@@ -30,6 +30,7 @@ QString text(const char *key, const char *english, const QStringList &arguments 
 struct Recovered {
     QString path;
     double seconds = 0;
+    RecordedSpan span;
 };
 
 } // namespace
@@ -41,6 +42,7 @@ RecordingRecoveryOffer::RecordingRecoveryOffer(RecordingViewModel &model, AuthMa
     , m_authManager(authManager)
     , m_window(window)
 {
+    connect(this, &RecordingRecoveryOffer::finished, this, [this] { m_model.setRecoveryPending(false); });
 }
 
 RecordingRecoveryOffer::~RecordingRecoveryOffer()
@@ -63,13 +65,16 @@ QCoro::Task<void> RecordingRecoveryOffer::recover()
         Q_EMIT finished();
         co_return;
     }
+    // The offer comes before any other prompt of the window.
+    m_model.setRecoveryPending(true);
     log(QStringLiteral("Found %1 file(s) of an interrupted recording.").arg(QString::number(leftovers.filePaths().size())),
         AppLogLevel::Info, category);
     std::optional<Recovered> recovered;
     try {
-        const QString output = RecordingDestination::make().finalPath;
-        const QFuture<Recovered> making = m_worker.submit([leftovers, output] {
-            Recovered result{recoverInterruptedRecording(leftovers, output), 0};
+        const QFuture<Recovered> making = m_worker.submit([leftovers] {
+            // Read before the pieces are joined: the joined file is newer than they are.
+            const RecordedSpan span{leftovers.startedAt(), leftovers.endedAt()};
+            Recovered result{recoverInterruptedRecording(leftovers), 0, span};
             const TrackFileReader reader(result.path);
             if (reader.sampleRate() > 0)
                 result.seconds = double(reader.frames()) / reader.sampleRate();
@@ -88,6 +93,7 @@ QCoro::Task<void> RecordingRecoveryOffer::recover()
         co_return;
     m_path = recovered->path;
     m_seconds = recovered->seconds;
+    m_span = recovered->span;
     // Sending needs an account: the offer waits for the sign-in.
     if (m_authManager.isAuthenticated()) {
         showOffer();
@@ -125,7 +131,7 @@ void RecordingRecoveryOffer::showOffer()
     offer->setEscapeButton(later);
     connect(offer, &QMessageBox::buttonClicked, this, [this, discard, send](QAbstractButton *button) {
         if (button == send) {
-            if (!m_model.sendRecoveredRecording(std::make_shared<RecoveredRecordingSession>(m_path)))
+            if (!m_model.sendRecoveredRecording(std::make_shared<RecoveredRecordingSession>(m_path, m_span)))
                 log(QStringLiteral("Another recording is under way; the interrupted one is offered at the next start."),
                     AppLogLevel::Info, category);
         } else if (button == discard) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/serialworker.h"
+#include "recording/recordingsessioncontrolling.h"
 
 #include <QMessageBox>
 #include <QObject>
@@ -47,6 +48,7 @@ private:
     QPointer<QMessageBox> m_offer;
     QString m_path;
     double m_seconds = 0;
+    RecordedSpan m_span;
     QMetaObject::Connection m_waitForSignIn;
     SerialWorker m_worker{QStringLiteral("io.tarnelo.quendel.recovery")};
 };

@@ -50,6 +50,9 @@ public:
     virtual std::optional<UnmixedSegment> takeUnmixedSegment() { return std::nullopt; }
     /// Set before `start`.
     virtual void setInterruptionHandler(InterruptionHandler) {}
+    /// Called, on any thread, when a microphone joins the running segment or leaves it (the new
+    /// `microphoneInUse`). Set before `start`.
+    virtual void setMicrophoneHandler(std::function<void(bool)>) {}
     /// Whether the running segment records a microphone; false when the only input is the
     /// monitor of an output, which would record the system audio a second time.
     virtual bool microphoneInUse() const { return true; }

@@ -16,15 +16,24 @@ namespace {
 constexpr std::uint64_t piece = 1u << 20;
 // A correction below this (in frames) is noise, not a shift.
 constexpr std::int64_t noticeableFrames = 24;
-// At a move the server may skip or repeat one of the device's blocks (a null sink's 5 ms, a card's
-// period), and its reports show only part of that: a step this small is not known well enough to
-// correct, and re-anchoring on it would add the reports' error to the track. A move between devices
-// of different latency steps further, and that the reports show.
-constexpr double reportSpreadSeconds = 0.010;
+// Audio never overlaps audio captured before it: an overlap is the reports' error, dropped so
+// that the track stays on the host clock. A larger one means the reports have not settled, and
+// captured audio is not given up on them.
+constexpr double mostDroppedSeconds = 0.05;
 
 QString millisecondsText(double frames, double rate)
 {
-    return QString::number(frames / rate * 1000.0, 'f', 0);
+    return QString::number(frames / rate * 1000.0, 'f', 1);
+}
+
+QString causeText(CaptureTimeline::Discontinuity kind)
+{
+    switch (kind) {
+    case CaptureTimeline::Discontinuity::Moved: return QStringLiteral("a move to another device");
+    case CaptureTimeline::Discontinuity::Rerouted: return QStringLiteral("switching to another device");
+    case CaptureTimeline::Discontinuity::Reconnected: break;
+    }
+    return QStringLiteral("reconnecting");
 }
 
 } // namespace
@@ -75,12 +84,15 @@ std::optional<std::uint64_t> CaptureTimeline::startTimeEstimate() const
     return std::uint64_t(std::max<std::int64_t>(0, median(m_startEstimates, m_startCount)));
 }
 
-void CaptureTimeline::beginHold(Discontinuity kind)
+void CaptureTimeline::beginHold(Discontinuity kind, PulseCaptureStream::Receiver *receiver)
 {
     // A move before the track has its start (as when the server places a new stream) has nothing
     // to re-anchor against: the start's median takes the new device's reports in.
-    if (m_holding || (kind == Discontinuity::Moved && m_recentCount < window))
+    if (kind == Discontinuity::Moved && m_recentCount < window && !m_holding)
         return;
+    // A discontinuity while holding ends the audio held so far: no more reports of it will come,
+    // so it is placed now on its own, and what follows is placed on its own reports.
+    release(receiver);
     m_holding = true;
     m_startClosed = true;
     m_discontinuity = kind;
@@ -145,33 +157,34 @@ void CaptureTimeline::release(PulseCaptureStream::Receiver *receiver)
         return;
     // The latest estimates are the settled ones.
     const std::int64_t heldStart = median(m_holdEstimates, m_holdCount);
-    std::int64_t shift = 0; // frames: silence before the held audio, or (negative) frames to drop
+    std::int64_t shift = 0; // frames: silence before the held audio, or (negative) frames that overlap
     if (m_recentCount > 0) {
         const std::int64_t trackStart = median(m_recent, m_recentCount);
         const auto wanted = std::int64_t(double(heldStart - trackStart) * m_rate / 1e9);
         shift = wanted - std::int64_t(m_frames);
-        if (m_discontinuity == Discontinuity::Moved && double(std::abs(shift)) < reportSpreadSeconds * m_rate)
+        if (std::abs(shift) < noticeableFrames)
             shift = 0;
     }
-    // Captured audio is never given up for more than a move's few milliseconds on an estimate: a
-    // larger overlap means the reports have not settled yet.
-    const auto mostDropped = std::uint64_t(m_rate * 0.05);
-    const std::uint64_t dropped = shift < 0 && m_discontinuity == Discontinuity::Moved
-        ? std::min({std::uint64_t(-shift), m_heldFrames, mostDropped})
-        : 0;
+    const std::uint64_t overlap = shift < 0 ? std::uint64_t(-shift) : 0;
+    const std::uint64_t dropped = std::min({overlap, m_heldFrames, std::uint64_t(m_rate * mostDroppedSeconds)});
     const std::uint64_t silence = shift > 0 ? std::uint64_t(shift) : 0;
     const QString name = QString::fromUtf8(m_streamName);
+    const QString where = QString::number(double(m_frames) / m_rate, 'f', 2);
     if (m_discontinuity == Discontinuity::Reconnected && silence > 0) {
         logAsync(QStringLiteral("Gap in %1 while the sound server was away: %2 s from %3 s on, kept as silence.")
-                     .arg(name, QString::number(double(silence) / m_rate, 'f', 2),
-                          QString::number(double(m_frames) / m_rate, 'f', 2)),
+                     .arg(name, QString::number(double(silence) / m_rate, 'f', 3), where),
                  AppLogLevel::Warning, QStringLiteral("recording"));
-    } else if (std::abs(shift) >= noticeableFrames) {
-        const QString cause = m_discontinuity == Discontinuity::Moved  ? QStringLiteral("a move to another device")
-            : m_discontinuity == Discontinuity::Rerouted ? QStringLiteral("switching to another device")
-                                                         : QStringLiteral("reconnecting");
-        logAsync(QStringLiteral("%1 re-anchored to the host clock after %2 by %3 ms.")
-                     .arg(name, cause, millisecondsText(double(shift), m_rate)),
+    } else if (silence > 0) {
+        logAsync(QStringLiteral("%1 after %2 at %3 s: a gap of %4 ms kept as silence.")
+                     .arg(name, causeText(m_discontinuity), where, millisecondsText(double(silence), m_rate)),
+                 AppLogLevel::Info, QStringLiteral("recording"));
+    } else if (overlap > 0) {
+        const QString kept = dropped < overlap
+            ? QStringLiteral(" (the reports say %1 ms; the rest is kept, as they have not settled)")
+                  .arg(millisecondsText(double(overlap), m_rate))
+            : QString();
+        logAsync(QStringLiteral("%1 after %2 at %3 s: %4 ms of overlapping audio dropped%5.")
+                     .arg(name, causeText(m_discontinuity), where, millisecondsText(double(dropped), m_rate), kept),
                  AppLogLevel::Info, QStringLiteral("recording"));
     }
     const auto heldAt = std::uint64_t(std::max<std::int64_t>(0, heldStart));

@@ -18,8 +18,8 @@ namespace quendel {
 /// reconnected, was connected anew to another device, or was moved to another device) the
 /// server's latency reports are off for a while (by a third of a second after a reconnection): the
 /// timeline holds the audio that arrives until the reports have settled, then puts it where the
-/// settled estimates say, with silence for a gap before it or dropping what would overlap. After a
-/// move only a step larger than the reports' own spread (10 ms) is taken for a shift. Each
+/// settled estimates say, with silence for a gap before it or dropping what would overlap, whatever
+/// the kind of discontinuity; a discontinuity while holding places what is held before it. Each
 /// stretch between discontinuities is a clock of its own: its drift is fitted apart from the
 /// others'. Runs on the stream's thread; holds no lock.
 class CaptureTimeline {
@@ -34,8 +34,9 @@ public:
 
     /// Audio from here on is held, for `holdSpan` (`moveHoldSpan` after a move: the reports are
     /// right again at once, and the level meters wait for the held audio) from when it flows
-    /// again. A move before the track's start is known is no discontinuity.
-    void beginHold(Discontinuity kind);
+    /// again. Audio held when it comes is placed first, on its own reports. A move before the
+    /// track's start is known is no discontinuity.
+    void beginHold(Discontinuity kind, PulseCaptureStream::Receiver *receiver);
     bool isHolding() const { return m_holding; }
     /// Places what is held now, on what is known (at a stop).
     void release(PulseCaptureStream::Receiver *receiver);

@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "recording/offlinealignmixer.h"
 #include "recording/recordingerror.h"
+#include "recording/storagefullerror.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -117,10 +118,14 @@ QString CombinedAudioRecorder::startCapture()
             },
             m_options.microphoneSource, m_options.serverLossLimit);
         microphone->setInterruptionHandler(reportInterruption);
-        const bool hasMicrophone = microphone->start();
-        m_microphoneInUse = hasMicrophone;
-        if (hasMicrophone)
-            m_micCapture = std::move(microphone);
+        // The capture stops before the recorder goes: no report comes after that.
+        microphone->setMicrophoneHandler([this](bool inUse) {
+            m_microphoneInUse = inUse;
+            if (m_microphoneHandler)
+                m_microphoneHandler(inUse);
+        });
+        m_microphoneInUse = microphone->start();
+        m_micCapture = std::move(microphone);
     } catch (const std::exception &error) {
         stopCapture(false);
         log(QStringLiteral("Failed to start capture: ") + errorText(error) + QLatin1Char('.'), AppLogLevel::Error,
@@ -163,6 +168,15 @@ std::optional<QString> CombinedAudioRecorder::finishSession(const RecordingSessi
                                                             const std::optional<TrackInfo> &microphone)
 {
     if (!system && !microphone) {
+        // On a full disk the tracks could not be finished, but what they hold is kept: the next
+        // start offers it (see `InterruptedRecording`).
+        const QString folder = QFileInfo(session.systemTrackPath).absolutePath();
+        if (StorageFullError::isFull(folder)) {
+            log(QStringLiteral("The disk is full: the segment's tracks could not be finished and are kept in ") + folder
+                    + QLatin1Char('.'),
+                AppLogLevel::Error, category);
+            return std::nullopt;
+        }
         removeItemIfExists(session.systemTrackPath);
         removeItemIfExists(session.micTrackPath);
         return std::nullopt;

@@ -33,7 +33,7 @@ struct CombinedAudioRecorderOptions {
 /// Records one segment: the system audio and the microphone in parallel into two track files,
 /// mixed offline into one WAVE file at stop. Combines both input levels into one, published on
 /// every 4th report. Without a microphone (the default input is only the monitor of an output) it
-/// records the system audio alone. When the sound server stays away, the interruption handler
+/// records the system audio alone, and a microphone that comes during the segment joins it. When the sound server stays away, the interruption handler
 /// hears of it once; the owner then stops the recorder as usual.
 class CombinedAudioRecorder : public AudioSegmentRecording {
 public:
@@ -48,6 +48,7 @@ public:
     QCoro::Task<std::optional<QString>> stop() override;
     std::optional<UnmixedSegment> takeUnmixedSegment() override;
     void setInterruptionHandler(InterruptionHandler handler) override;
+    void setMicrophoneHandler(std::function<void(bool)> handler) override { m_microphoneHandler = std::move(handler); }
     bool microphoneInUse() const override { return m_microphoneInUse.load(); }
 
 private:
@@ -72,6 +73,7 @@ private:
     std::optional<RecordingSession> m_session;
     bool m_isRecording = false;
     std::atomic<bool> m_microphoneInUse{true};
+    std::function<void(bool)> m_microphoneHandler;
     const std::shared_ptr<Interruption> m_interruption = std::make_shared<Interruption>();
     std::mutex m_unmixedLock;
     std::optional<UnmixedSegment> m_unmixed;

@@ -36,16 +36,12 @@ TrackAudioFormat MicrophoneCapture::trackFormat()
 bool MicrophoneCapture::start()
 {
     if (isRunning())
-        return true;
+        return recordsMicrophone();
     m_sumOfSquares.store(0.0);
     m_sampleCount.store(0);
     try {
         startTrack();
-    } catch (const PulseCaptureStream::StartError &error) {
-        if (error.failure() == PulseCaptureStream::Failure::SourceIsMonitor) {
-            removeItemIfExists(m_filePath);
-            return false;
-        }
+    } catch (const PulseCaptureStream::StartError &) {
         // There is no permission prompt for the microphone here: a stream the server will not
         // give us is what a refusal looks like.
         throw RecordingError(RecordingError::microphoneDenied);
@@ -62,7 +58,7 @@ bool MicrophoneCapture::start()
         QObject::connect(m_meterTimer.get(), &QTimer::timeout, [this] { meterTick(); });
         m_meterTimer->start();
     }
-    return true;
+    return recordsMicrophone();
 }
 
 std::optional<TrackInfo> MicrophoneCapture::stop()

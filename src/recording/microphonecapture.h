@@ -26,9 +26,10 @@ public:
     ~MicrophoneCapture() override;
 
     /// Starts recording; the meter runs on the calling thread, which needs an event loop.
-    /// Returns false, recording nothing and leaving no file, when the default input is no
-    /// microphone but the monitor of an output. Throws `RecordingError::microphoneDenied` when no
-    /// input stream can be opened, or the writer's `RecordingError`.
+    /// Returns whether a microphone is recorded: while the default input is no microphone but the
+    /// monitor of an output, the track is silence until a microphone becomes the default input
+    /// (see `setMicrophoneHandler`). Throws `RecordingError::microphoneDenied` when no input
+    /// stream can be opened, or the writer's `RecordingError`.
     bool start();
     /// Stops recording and describes the finished track read back from its file; none when the
     /// capture never started or the file cannot be read. Call on the thread that started it.

@@ -16,8 +16,11 @@ namespace quendel {
 namespace {
 
 constexpr auto stopWaitLimit = std::chrono::milliseconds(400);
-constexpr auto firstRetryDelay = std::chrono::milliseconds(200);
-constexpr auto longestRetryDelay = std::chrono::milliseconds(1000);
+// The server's socket is watched, and a try starts as soon as it appears; these tries find a server
+// the watch cannot see. A try still connecting is given this long before another replaces it.
+constexpr auto firstRetryDelay = std::chrono::milliseconds(25);
+constexpr auto longestRetryDelay = std::chrono::milliseconds(250);
+constexpr auto tryPatience = std::chrono::milliseconds(1000);
 // Refusals of a connection to the default output's monitor in a row before the stream counts as
 // lost to the server, and is reconnected as such.
 constexpr int mostRefusedRoutes = 5;
@@ -100,6 +103,7 @@ void PulseCaptureStream::start(Receiver *receiver)
     m_reconnecting = false;
     m_lost = false;
     m_onOutputMonitor = false;
+    m_watchesServer = false;
     m_mainloop = pa_threaded_mainloop_new();
 
     const auto fail = [this](Failure failure, const char *what) {
@@ -152,8 +156,10 @@ void PulseCaptureStream::start(Receiver *receiver)
             fail(Failure::ServerUnavailable, "no sound server");
         if (m_sourceName.isEmpty())
             fail(Failure::SourceUnavailable, "no default input");
-        if (isMonitor)
-            fail(Failure::SourceIsMonitor, "the default input is the monitor of the default output");
+        // No microphone yet: the stream waits on the monitor, recording silence, for one to
+        // become the default input (see `followMicrophone`).
+        m_onOutputMonitor = isMonitor;
+        m_watchesServer = true;
         break;
     }
     case Source::Named:
@@ -166,6 +172,7 @@ void PulseCaptureStream::start(Receiver *receiver)
         if (m_sourceName.isEmpty())
             fail(Failure::SourceUnavailable, "no default output");
         m_following = true;
+        m_watchesServer = true;
         break;
     }
 
@@ -185,9 +192,9 @@ void PulseCaptureStream::start(Receiver *receiver)
     m_deadlineEvent = nullptr;
     m_running = true;
     m_refusedRoutes = 0;
-    if (m_following) {
-        followDefaultOutput();
-        // The default output may have changed since it was looked up.
+    if (m_watchesServer) {
+        watchServer();
+        // The default device may have changed since it was looked up.
         checkSource();
     }
     pa_threaded_mainloop_unlock(m_mainloop);
@@ -231,7 +238,7 @@ bool PulseCaptureStream::connectStream(const char *device)
     return pa_stream_connect_record(m_stream, device, &attributes, flags) >= 0;
 }
 
-void PulseCaptureStream::followDefaultOutput()
+void PulseCaptureStream::watchServer()
 {
     pa_context_set_subscribe_callback(
         m_context,
@@ -255,6 +262,7 @@ void PulseCaptureStream::checkSource()
             // brings one.
             if (!self->m_running || context != self->m_context || !info || !info->default_sink_name)
                 return;
+            self->m_defaultInput = info->default_source_name ? info->default_source_name : "";
             pa_operation *lookup = pa_context_get_sink_info_by_name(
                 context, info->default_sink_name,
                 [](pa_context *context, const pa_sink_info *sink, int eol, void *userdata) {
@@ -263,6 +271,8 @@ void PulseCaptureStream::checkSource()
                         return;
                     if (self->m_following)
                         self->routeTo(sink->monitor_source_name);
+                    else if (self->m_options.source == Source::DefaultInput)
+                        self->followMicrophone(sink->monitor_source_name);
                     else
                         self->noteMicrophoneSource(sink->monitor_source_name);
                 },
@@ -275,24 +285,55 @@ void PulseCaptureStream::checkSource()
         pa_operation_unref(operation);
 }
 
+void PulseCaptureStream::followMicrophone(const char *monitor)
+{
+    if (!m_running || !m_stream)
+        return;
+    const pa_stream_state_t state = pa_stream_get_state(m_stream);
+    if (state == PA_STREAM_CREATING)
+        return; // it checks again once it is ready
+    const char *device = state == PA_STREAM_READY ? pa_stream_get_device_name(m_stream) : nullptr;
+    const bool microphoneIsDefault = !m_defaultInput.isEmpty() && m_defaultInput != monitor;
+    if (!microphoneIsDefault || (device && m_defaultInput == device)) {
+        noteMicrophoneSource(monitor);
+        return;
+    }
+    // A microphone came, or the user chose another: it joins the track where its audio belongs.
+    logAsync(QStringLiteral("%1 follows the default input to %2.")
+                 .arg(QString::fromUtf8(m_options.streamName), QString::fromUtf8(m_defaultInput)),
+             AppLogLevel::Info, QStringLiteral("recording"));
+    m_timeline->beginHold(CaptureTimeline::Discontinuity::Rerouted, m_receiver);
+    dropStream();
+    m_sourceName = m_defaultInput;
+    setOnOutputMonitor(false);
+    if (!connectStream(m_sourceName.constData()))
+        connectionLost();
+}
+
 void PulseCaptureStream::noteMicrophoneSource(const char *monitor)
 {
     if (!m_running || !m_stream || pa_stream_get_state(m_stream) != PA_STREAM_READY)
         return;
     const char *device = pa_stream_get_device_name(m_stream);
-    const bool onMonitor = device && qstrcmp(device, monitor) == 0;
+    setOnOutputMonitor(device && qstrcmp(device, monitor) == 0);
+}
+
+void PulseCaptureStream::setOnOutputMonitor(bool onMonitor)
+{
     if (onMonitor == m_onOutputMonitor)
         return;
     m_onOutputMonitor = onMonitor;
     const QString name = QString::fromUtf8(m_options.streamName);
     if (onMonitor)
-        logAsync(QStringLiteral("%1 was moved to %2, the monitor of the default output; it records silence until it "
-                                "is on a microphone again.")
-                     .arg(name, QString::fromUtf8(monitor)),
+        logAsync(QStringLiteral("%1 is on %2, the monitor of the default output; it records silence until it is on a "
+                                "microphone again.")
+                     .arg(name, QString::fromUtf8(m_sourceName)),
                  AppLogLevel::Warning, QStringLiteral("recording"));
     else
-        logAsync(QStringLiteral("%1 records %2 again.").arg(name, QString::fromUtf8(device ? device : "")),
-                 AppLogLevel::Info, QStringLiteral("recording"));
+        logAsync(QStringLiteral("%1 records %2.").arg(name, QString::fromUtf8(m_sourceName)), AppLogLevel::Info,
+                 QStringLiteral("recording"));
+    if (m_receiver)
+        m_receiver->microphoneChanged(!onMonitor);
 }
 
 void PulseCaptureStream::routeTo(const char *monitor)
@@ -309,7 +350,7 @@ void PulseCaptureStream::routeTo(const char *monitor)
         logAsync(QStringLiteral("%1 follows the default output to %2.")
                      .arg(QString::fromUtf8(m_options.streamName), QString::fromUtf8(monitor)),
                  AppLogLevel::Info, QStringLiteral("recording"));
-        m_timeline->beginHold(CaptureTimeline::Discontinuity::Rerouted);
+        m_timeline->beginHold(CaptureTimeline::Discontinuity::Rerouted, m_receiver);
         dropStream();
     }
     m_sourceName = monitor;
@@ -338,6 +379,7 @@ void PulseCaptureStream::stop()
     }
     m_timeline->release(m_receiver);
     teardownLocked();
+    m_socketWatch.stop();
     pa_mainloop_api *api = pa_threaded_mainloop_get_api(m_mainloop);
     if (m_retryEvent) {
         api->time_free(m_retryEvent);
@@ -368,6 +410,16 @@ std::vector<ClockSpan> PulseCaptureStream::clockSpans() const
     if (m_mainloop)
         pa_threaded_mainloop_unlock(m_mainloop);
     return spans;
+}
+
+bool PulseCaptureStream::recordsMicrophone() const
+{
+    if (!m_mainloop)
+        return false;
+    pa_threaded_mainloop_lock(m_mainloop);
+    const bool recordsMicrophone = !m_onOutputMonitor;
+    pa_threaded_mainloop_unlock(m_mainloop);
+    return recordsMicrophone;
 }
 
 QByteArray PulseCaptureStream::currentSourceName() const
@@ -453,12 +505,12 @@ void PulseCaptureStream::onContextState(pa_context *context, void *userdata)
     } else if (state == PA_CONTEXT_READY && self->m_reconnecting && !self->m_stream) {
         // The same choice of device as at the start: the default output's monitor as the new
         // server has it, by its name.
-        if (self->m_following) {
-            self->followDefaultOutput();
+        if (self->m_watchesServer)
+            self->watchServer();
+        if (self->m_following)
             self->checkSource();
-        } else {
+        else
             self->connectStream(self->m_sourceName.constData());
-        }
     }
 }
 
@@ -500,9 +552,18 @@ void PulseCaptureStream::connectionLost()
     m_reconnecting = true;
     m_outageStart = hostTimeNanos();
     m_retryDelay = firstRetryDelay;
+    m_tryStart = 0;
     logAsync(QStringLiteral("Lost the sound server while recording %1; reconnecting.")
                  .arg(QString::fromUtf8(m_options.streamName)),
              AppLogLevel::Warning, QStringLiteral("recording"));
+    // The server is back when its socket is: a try starts then, at once.
+    m_socketWatch.start(pa_threaded_mainloop_get_api(m_mainloop), [this] {
+        if (!m_running || !m_reconnecting)
+            return;
+        m_retryDelay = firstRetryDelay;
+        m_tryStart = 0; // whatever the last try got to, the new socket is the one to reach
+        scheduleRetry(std::chrono::milliseconds(0));
+    });
     // Not here: the failed context may not be released inside its own callback.
     scheduleRetry(std::chrono::milliseconds(0));
 }
@@ -527,7 +588,13 @@ void PulseCaptureStream::retryConnection()
 {
     if (!m_running || !m_reconnecting)
         return;
-    // Whatever the last try got to (it has not reached a ready stream) goes.
+    // A try on its way through is left to finish; one that failed, or hangs, goes.
+    const std::uint64_t now = hostTimeNanos();
+    if (m_context && PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)) && m_tryStart != 0
+        && now - m_tryStart < std::uint64_t(std::chrono::nanoseconds(tryPatience).count())) {
+        scheduleRetry(m_retryDelay);
+        return;
+    }
     const bool following = m_following;
     teardownLocked();
     m_following = following;
@@ -535,6 +602,7 @@ void PulseCaptureStream::retryConnection()
         > std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(m_options.serverLossLimit).count())) {
         m_reconnecting = false;
         m_lost = true;
+        m_socketWatch.stop();
         logAsync(QStringLiteral("The sound server stayed away for more than %1 s; %2 ends with what was captured.")
                      .arg(secondsText(std::uint64_t(
                               std::chrono::duration_cast<std::chrono::nanoseconds>(m_options.serverLossLimit).count())),
@@ -545,6 +613,7 @@ void PulseCaptureStream::retryConnection()
         return;
     }
     createContext();
+    m_tryStart = now;
     pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
     // The next try, unless this one gets through first. A try that hangs is given up then too.
     scheduleRetry(m_retryDelay);
@@ -554,7 +623,8 @@ void PulseCaptureStream::retryConnection()
 void PulseCaptureStream::reconnected()
 {
     m_reconnecting = false;
-    m_timeline->beginHold(CaptureTimeline::Discontinuity::Reconnected);
+    m_socketWatch.stop();
+    m_timeline->beginHold(CaptureTimeline::Discontinuity::Reconnected, m_receiver);
     logAsync(QStringLiteral("Reconnected %1 to the sound server after %2 s.")
                  .arg(QString::fromUtf8(m_options.streamName), secondsText(hostTimeNanos() - m_outageStart)),
              AppLogLevel::Info, QStringLiteral("recording"));
@@ -565,7 +635,7 @@ void PulseCaptureStream::onMoved(pa_stream *stream, void *userdata)
     auto *self = static_cast<PulseCaptureStream *>(userdata);
     if (!self->m_running || stream != self->m_stream)
         return;
-    self->m_timeline->beginHold(CaptureTimeline::Discontinuity::Moved);
+    self->m_timeline->beginHold(CaptureTimeline::Discontinuity::Moved, self->m_receiver);
     if (const char *device = pa_stream_get_device_name(stream))
         self->m_sourceName = device;
     if (self->m_following || self->m_options.source == Source::DefaultInput)
@@ -614,7 +684,7 @@ void PulseCaptureStream::onServerEvent(pa_context *, int type, std::uint32_t, vo
 {
     // The default output (or input) changed, or the server's setup did.
     auto *self = static_cast<PulseCaptureStream *>(userdata);
-    if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) == PA_SUBSCRIPTION_EVENT_SERVER && self->m_following)
+    if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) == PA_SUBSCRIPTION_EVENT_SERVER && self->m_watchesServer)
         self->checkSource();
 }
 

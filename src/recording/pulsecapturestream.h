@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recording/soundserversocketwatch.h"
 #include "recording/trackinfo.h"
 
 #include <QByteArray>
@@ -29,8 +30,9 @@ namespace quendel {
 /// minus the stream's latency). A stream on the default output's monitor follows a change of
 /// default output by moving itself to the new monitor.
 ///
-/// When the sound server goes away (it crashed or restarts), the stream reconnects with growing
-/// pauses between tries, on the same choice of device, and hands the time it missed to the
+/// When the sound server goes away (it crashed or restarts), the stream reconnects as soon as the
+/// server's socket is back (and with short pauses between tries, for a server it cannot watch), on
+/// the same choice of device, and hands the time it missed to the
 /// receiver as silence, so the track keeps its timeline. When the server stays away past
 /// `serverLossLimit`, the receiver hears `streamLost` and nothing more arrives.
 ///
@@ -42,9 +44,10 @@ namespace quendel {
 /// the default output's monitor records silence there.
 class PulseCaptureStream {
 public:
-    /// `DefaultInput` is a microphone only: a default input that is the monitor of the default
-    /// output (what PulseAudio picks when there is no microphone), which would record the system
-    /// audio a second time, is refused with `SourceIsMonitor`.
+    /// `DefaultInput` is a microphone only, and follows the default input: while the default input
+    /// is the monitor of the default output (what PulseAudio picks when there is no microphone),
+    /// which would record the system audio a second time, the stream records silence there, and a
+    /// microphone that becomes the default input (plugged in, or chosen) joins the track at once.
     enum class Source { DefaultInput, DefaultOutputMonitor, Named };
 
     static constexpr std::chrono::milliseconds defaultServerLossLimit{10000};
@@ -72,9 +75,12 @@ public:
         virtual void receiveSilence(std::uint32_t frameCount, std::uint64_t firstFrameTime) = 0;
         /// The server stayed away past the limit; nothing more arrives.
         virtual void streamLost() {}
+        /// A `DefaultInput` stream came onto a microphone (true) or onto the monitor of the default
+        /// output, where it records silence (false). Not on the audio's path: may allocate.
+        virtual void microphoneChanged(bool) {}
     };
 
-    enum class Failure { ServerUnavailable, SourceUnavailable, StreamRefused, SourceIsMonitor };
+    enum class Failure { ServerUnavailable, SourceUnavailable, StreamRefused };
 
     class StartError : public std::exception {
     public:
@@ -105,6 +111,8 @@ public:
 
     /// The source the stream records from now.
     QByteArray currentSourceName() const;
+    /// Whether a `DefaultInput` stream records a microphone now (see `Receiver::microphoneChanged`).
+    bool recordsMicrophone() const;
 
     /// When the stream's first frame was captured: the median of what the first buffers say.
     /// The sound server's first timing reports are a few milliseconds off, so a single buffer's
@@ -124,17 +132,22 @@ private:
     void createContext();
     /// Creates the record stream on `device` and connects it; false when the server refuses.
     bool connectStream(const char *device);
-    void followDefaultOutput();
+    /// Hears of changes of the default devices.
+    void watchServer();
     /// Looks up the default output's monitor and checks the stream's source against it (see
     /// `routeTo` and `noteMicrophoneSource`).
     void checkSource();
     /// The system audio: unless the stream records `monitor` already (or is still connecting),
     /// connects it to `monitor` anew.
     void routeTo(const char *monitor);
+    /// The microphone of `Source::DefaultInput`: to the default input when that is a microphone
+    /// other than the one it records; otherwise see `noteMicrophoneSource`.
+    void followMicrophone(const char *monitor);
     /// The microphone: on `monitor` (where the server moves it when the microphone goes away and
     /// the monitor is the default input) it would record the system audio a second time, so it
     /// records silence there until it is on a microphone again.
     void noteMicrophoneSource(const char *monitor);
+    void setOnOutputMonitor(bool onMonitor);
     QByteArray defaultOutputMonitor();
     /// The default input's name, and whether it is the monitor of the default output.
     QByteArray defaultInput(bool *isMonitor);
@@ -155,6 +168,9 @@ private:
     pa_stream *m_stream = nullptr;
     QByteArray m_sourceName;
     bool m_following = false;
+    bool m_watchesServer = false;
+    // The default input as last looked up.
+    QByteArray m_defaultInput;
     // Connections to the default output's monitor in a row that the server refused.
     int m_refusedRoutes = 0;
     // The microphone stream sits on the default output's monitor.
@@ -168,6 +184,9 @@ private:
     std::uint64_t m_outageStart = 0;
     std::chrono::milliseconds m_retryDelay{0};
     pa_time_event *m_retryEvent = nullptr;
+    /// Host time the last try began; 0 when no try is to be waited for.
+    std::uint64_t m_tryStart = 0;
+    SoundServerSocketWatch m_socketWatch;
     std::uint64_t m_stopAt = 0;
     /// Host time up to which the server has handed over audio (cut at a stop or not).
     std::uint64_t m_readUntil = 0;

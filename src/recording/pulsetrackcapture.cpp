@@ -70,6 +70,12 @@ void PulseTrackCapture::receiveSilence(std::uint32_t frameCount, std::uint64_t f
     didReceiveSilence(frameCount);
 }
 
+void PulseTrackCapture::microphoneChanged(bool inUse)
+{
+    if (m_microphoneHandler)
+        m_microphoneHandler(inUse);
+}
+
 void PulseTrackCapture::streamLost()
 {
     if (m_interruptionHandler)

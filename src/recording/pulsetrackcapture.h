@@ -18,9 +18,13 @@ public:
     bool isRunning() const { return m_stream != nullptr; }
     /// The source recorded now.
     QByteArray currentSourceName() const;
+    bool recordsMicrophone() const { return m_stream && m_stream->recordsMicrophone(); }
     /// Called on the stream's thread when the sound server stayed away for good; set before
     /// `start`. The track keeps what came before.
     void setInterruptionHandler(std::function<void()> handler) { m_interruptionHandler = std::move(handler); }
+    /// Called on the stream's thread when a microphone joins the track or leaves it; set before
+    /// `start`.
+    void setMicrophoneHandler(std::function<void(bool)> handler) { m_microphoneHandler = std::move(handler); }
 
 protected:
     PulseTrackCapture(QString filePath, PulseCaptureStream::Options options);
@@ -50,8 +54,10 @@ private:
     void receive(const void *frames, std::uint32_t frameCount, std::uint64_t firstFrameTime) final;
     void receiveSilence(std::uint32_t frameCount, std::uint64_t firstFrameTime) final;
     void streamLost() final;
+    void microphoneChanged(bool inUse) final;
 
     std::function<void()> m_interruptionHandler;
+    std::function<void(bool)> m_microphoneHandler;
     std::unique_ptr<AudioTrackWriter> m_writer;
     std::unique_ptr<PulseCaptureStream> m_stream;
 };

@@ -1,10 +1,18 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace quendel {
+
+/// When a recording ran.
+struct RecordedSpan {
+    QDateTime start;
+    QDateTime end;
+};
 
 /// How the recording view model drives a recording session that can be paused and resumed.
 class RecordingSessionControlling {
@@ -26,6 +34,9 @@ public:
     virtual QCoro::Task<void> discard() = 0;
     /// Whether a segment's recorder is still held: a pause that failed may already have let go of it.
     virtual bool hasActiveRecorder() const = 0;
+    /// When the recording ran, where the session knows it better than the view model's clock (a
+    /// recording left behind by an earlier run).
+    virtual std::optional<RecordedSpan> recordedSpan() const { return std::nullopt; }
 };
 
 } // namespace quendel

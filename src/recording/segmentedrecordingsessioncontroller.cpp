@@ -6,6 +6,7 @@
 #include "recording/offlinealignmixer.h"
 #include "recording/segmentedrecordingerror.h"
 #include "recording/segmentmerge.h"
+#include "recording/storagefullerror.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
@@ -45,10 +46,30 @@ void mixUnmixedSegments(const QList<UnmixedSegment> &unmixed)
     }
 }
 
+QString finalizeSegments(const QStringList &segments, const QList<UnmixedSegment> &unmixed,
+                         const SegmentedRecordingSessionController::DestinationFactory &makeDestination);
+
 // The finalization, as one block on the file queue: mixes what still needs it, then merges two or
-// more segments into a new dated file; a single segment is the recording itself.
+// more segments into a new dated file; a single segment is the recording itself. Failing on a full
+// disk, it says so, and where the recording's files are kept.
 QString finalizeRecording(const QStringList &segments, const QList<UnmixedSegment> &unmixed,
                           const SegmentedRecordingSessionController::DestinationFactory &makeDestination)
+{
+    try {
+        return finalizeSegments(segments, unmixed, makeDestination);
+    } catch (const Error &error) {
+        const QString folder = QFileInfo(segments.first()).absolutePath();
+        if (error.isCancellation() || !StorageFullError::isFull(folder))
+            throw;
+        log(QStringLiteral("Unable to finish the recording: the disk is full. Its files are kept in ") + folder
+                + QStringLiteral(" (") + errorText(error) + QStringLiteral(")."),
+            AppLogLevel::Error, category);
+        throw StorageFullError(folder);
+    }
+}
+
+QString finalizeSegments(const QStringList &segments, const QList<UnmixedSegment> &unmixed,
+                         const SegmentedRecordingSessionController::DestinationFactory &makeDestination)
 {
     mixUnmixedSegments(unmixed);
     if (segments.size() == 1) {
@@ -154,7 +175,7 @@ QCoro::Task<void> SegmentedRecordingSessionController::pause()
         if (segment)
             m_pausedSegmentPaths.append(*segment);
         else if (!keepUnmixedSegment(*recorder))
-            throw SegmentedRecordingError(SegmentedRecordingError::segmentFinalizationFailed);
+            throwSegmentLost();
         co_return;
     }
     QStringList files = segment ? QStringList{*segment} : QStringList{};
@@ -190,8 +211,11 @@ QCoro::Task<QString> SegmentedRecordingSessionController::finalize()
         if (!current())
             throw CancellationError();
     }
-    if (m_pausedSegmentPaths.isEmpty())
+    if (m_pausedSegmentPaths.isEmpty()) {
+        if (StorageFullError::isFull(recordingsFolderPath()))
+            throw StorageFullError(recordingsFolderPath());
         throw SegmentedRecordingError(SegmentedRecordingError::noAudioSegments);
+    }
     if (m_pausedSegmentPaths.size() == 1 && m_unmixedSegments.isEmpty()) {
         m_finalizedPath = m_pausedSegmentPaths.first();
         co_return *m_finalizedPath;
@@ -274,6 +298,16 @@ std::shared_ptr<AudioSegmentRecording> SegmentedRecordingSessionController::make
             },
             Qt::QueuedConnection);
     });
+    recorder->setMicrophoneHandler([self, weakRecorder](bool inUse) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, weakRecorder, inUse] {
+                const std::shared_ptr<AudioSegmentRecording> recorder = weakRecorder.lock();
+                if (self && recorder && self->m_activeRecorder == recorder)
+                    self->setMicrophoneInUse(inUse);
+            },
+            Qt::QueuedConnection);
+    });
     return recorder;
 }
 
@@ -297,6 +331,14 @@ QCoro::Task<void> SegmentedRecordingSessionController::endInterruptedSegment(
     Q_EMIT recordingInterrupted();
 }
 
+void SegmentedRecordingSessionController::throwSegmentLost() const
+{
+    // A full disk is what the user can do something about: say so, and where the tracks are.
+    if (StorageFullError::isFull(recordingsFolderPath()))
+        throw StorageFullError(recordingsFolderPath());
+    throw SegmentedRecordingError(SegmentedRecordingError::segmentFinalizationFailed);
+}
+
 bool SegmentedRecordingSessionController::keepUnmixedSegment(AudioSegmentRecording &recorder)
 {
     std::optional<UnmixedSegment> unmixed = recorder.takeUnmixedSegment();
@@ -316,7 +358,7 @@ void SegmentedRecordingSessionController::setMicrophoneInUse(bool inUse)
     if (m_microphoneInUse == inUse)
         return;
     m_microphoneInUse = inUse;
-    log(inUse ? QStringLiteral("A microphone is in use again.")
+    log(inUse ? QStringLiteral("A microphone is in use.")
               : QStringLiteral("No microphone: the default input is the monitor of an output, which would record "
                                "the system audio a second time. Recording the system audio alone."),
         inUse ? AppLogLevel::Info : AppLogLevel::Warning, category);

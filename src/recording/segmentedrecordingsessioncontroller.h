@@ -45,8 +45,8 @@ public:
     /// Throws `SegmentedRecordingError::alreadyFinalized`, the cancellation error, or the
     /// recorder's start error. Returns at once while a segment records.
     QCoro::Task<void> start() override;
-    /// Throws `SegmentedRecordingError` (`notRecording`, `segmentFinalizationFailed`) or the
-    /// cancellation error.
+    /// Throws `SegmentedRecordingError` (`notRecording`, `segmentFinalizationFailed`),
+    /// `StorageFullError` or the cancellation error.
     QCoro::Task<void> pause() override;
     /// One segment is returned as it is; more are merged into a new dated file and deleted.
     /// Throws `SegmentedRecordingError` (`noAudioSegments`, the merge's), the pause's errors,
@@ -77,6 +77,9 @@ private:
     /// After `recorder` stopped without a file: keeps its tracks as a segment to mix later, when
     /// it left any. Returns whether it did.
     bool keepUnmixedSegment(AudioSegmentRecording &recorder);
+    /// Throws why the segment that just ended kept nothing: a full disk, or else
+    /// `segmentFinalizationFailed`.
+    [[noreturn]] void throwSegmentLost() const;
     void setMicrophoneInUse(bool inUse);
 
     LevelHandler m_levelUpdateHandler;

@@ -193,7 +193,7 @@ void AccountView::build()
                                               ExportSheetServices::standard(m_settings, m_hosts.platformName), this);
     connect(m_exportSheets, &ExportSheetPresenter::closedByUser, &controller, &AccountViewController::noteExportClosed);
     m_dialogs = new TranscriptDialogs(controller, *m_libraryPanel, this);
-    m_sortingReviewGate = new SortingReviewGate(controller.state(), controller.sortingController(), this);
+    m_sortingReviewGate = new SortingReviewGate(controller.state(), controller.sortingController(), m_recordingModel, this);
     // Search hits and Ask sources open the same way.
     m_libraryPanel->searchResultOpener = [this](const AskCitation &citation) {
         m_controller->askSources().openSearchResult(citation);

@@ -1,7 +1,11 @@
 #include "window/sortingreviewgate.h"
 
+#include "collections/collectionsortingcontroller.h"
 #include "collections/collectionsortingpresentation.h"
+#include "recording/flow/recordingviewmodel.h"
 #include "window/accountviewstate.h"
+
+#include <QCoro/QCoroTask>
 
 namespace quendel {
 
@@ -13,19 +17,34 @@ bool canPresentSortingReview(const AccountViewState &state)
 }
 
 SortingReviewGate::SortingReviewGate(const AccountViewState &state, CollectionSortingController &controller,
-                                     QWidget *view)
+                                     const RecordingViewModel *recording, QWidget *view)
     : QObject(view)
     , m_state(state)
+    , m_controller(controller)
+    , m_recording(recording)
     , m_presentation(std::make_unique<CollectionSortingPresentation>(controller, view))
 {
-    m_presentation->setCanPresent(canPresentSortingReview(state));
-    const auto follow = [this] { m_presentation->setCanPresent(canPresentSortingReview(m_state)); };
+    follow();
     for (auto changed : {&AccountViewState::exportSelectionChanged, &AccountViewState::isCommandPalettePresentedChanged,
                          &AccountViewState::renamingTranscriptChanged, &AccountViewState::collectionEditorDraftChanged,
                          &AccountViewState::transcriptFeedbackDraftChanged,
                          &AccountViewState::transcriptDetailsDraftChanged,
                          &AccountViewState::deleteConfirmationTranscriptChanged})
-        connect(&state, changed, this, follow);
+        connect(&state, changed, this, &SortingReviewGate::follow);
+    if (recording) {
+        connect(recording, &RecordingViewModel::holdsOtherPromptsChanged, this, [this] {
+            follow();
+            // A proposal made while the recording ran is not known yet: the window learns of
+            // proposals when it asks.
+            if (!m_recording->holdsOtherPrompts())
+                QCoro::connect(m_controller.refresh(), this, [] {});
+        });
+    }
+}
+
+void SortingReviewGate::follow()
+{
+    m_presentation->setCanPresent(canPresentSortingReview(m_state) && !(m_recording && m_recording->holdsOtherPrompts()));
 }
 
 SortingReviewGate::~SortingReviewGate() = default;

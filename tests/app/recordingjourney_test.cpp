@@ -19,12 +19,17 @@
 #include "settings/settingswindow.h"
 #include "settings/settingswindowcontroller.h"
 #include "standin/demolibrary.h"
+#include "standin/demosorting.h"
+#include "collections/collectionsortingreview.h"
+#include "windowclick.h"
 #include "api/endpoints/sortingrecords.h"
 #include "window/recordtoolbarbutton.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
+#include <QWindow>
 #include <QScreen>
 #include <QMenu>
 #include <QPointer>
@@ -76,7 +81,7 @@ protected:
         ASSERT_TRUE(server.listen());
         pointApplicationAt(server);
         // The library the demo shows, which a sent recording joins.
-        standin::installDemoLibrary(server);
+        sorting = standin::installDemoLibrary(server);
         QDir(recordingsFolderPath()).removeRecursively();
     }
 
@@ -130,7 +135,27 @@ protected:
         ASSERT_EQ(model().hudState(), State::Done) << model().errorMessage().toStdString();
     }
 
+    /// The sorting review standing over the main window, if any.
+    CollectionSortingReview *shownReview() const
+    {
+        for (CollectionSortingReview *review : app->mainWindow()->findChildren<CollectionSortingReview *>())
+            if (review->isVisible())
+                return review;
+        return nullptr;
+    }
+
+    void proposeSorting() const
+    {
+        sorting->propose("", {{"id", "demo-proposal-recording"},
+                              {"transcript_uuid", "demo-transcript-60"},
+                              {"transcript_title", "Budget review 7"},
+                              {"existing_collections", nlohmann::json::array()},
+                              {"proposed_collections",
+                               nlohmann::json::array({{{"uuid", "demo-collection-research"}, {"name", "Research"}}})}});
+    }
+
     standin::StandinServer server;
+    std::shared_ptr<standin::DemoSorting> sorting;
     BrowserHandler browser;
     std::unique_ptr<QuendelApp> app;
 };
@@ -249,7 +274,7 @@ TEST_F(RecordingJourneyTest, QuitAsksWhileRecordingAndKeepsTheRecording)
     sendFromHUD();
 }
 
-TEST_F(RecordingJourneyTest, WithoutAMicrophoneStartShowsItsNotice)
+TEST_F(RecordingJourneyTest, WithoutAMicrophoneStartShowsItsNoticeUntilOneComes)
 {
     // A sound server of this test's own with no input but the output's monitor.
     PrivateSoundServer sound(PrivateSoundServer::Input::OutputMonitorOnly);
@@ -262,6 +287,13 @@ TEST_F(RecordingJourneyTest, WithoutAMicrophoneStartShowsItsNotice)
     EXPECT_EQ(hud()->visibleErrorText(), QStringLiteral("No microphone found. Recording system audio only."));
     EXPECT_EQ(model().noticeMessage(), hud()->visibleErrorText());
     saveScreen(QStringLiteral("hud-no-microphone"));
+    // A microphone comes during the segment: it is recorded from then on, and the notice goes.
+    ASSERT_TRUE(sound.control({QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
+                               QStringLiteral("source_name=headsetmic"), QStringLiteral("rate=48000")}));
+    ASSERT_TRUE(sound.control({QStringLiteral("set-default-source"), QStringLiteral("headsetmic")}));
+    EXPECT_TRUE(waitUntil([&] { return model().noticeMessage().isEmpty(); }, 10s));
+    EXPECT_EQ(hud()->visibleErrorText(), QString());
+    EXPECT_TRUE(model().isRecording());
     await(model().cancel());
     EXPECT_EQ(model().noticeMessage(), QString());
     app.reset();
@@ -271,8 +303,9 @@ TEST_F(RecordingJourneyTest, WithoutAMicrophoneStartShowsItsNotice)
         qputenv("PULSE_SERVER", shared);
 }
 
-/// Records in a process of its own for about `seconds` of tone, then kills it (SIGKILL).
-void recordThenKill(double seconds)
+/// Records in a process of its own for about `seconds` of tone, then kills it (SIGKILL); `killedAt`
+/// tells when.
+void recordThenKill(double seconds, QDateTime *killedAt = nullptr)
 {
     QProcess child;
     child.start(QStringLiteral(QUENDEL_RECORDING_CHILD));
@@ -282,6 +315,8 @@ void recordThenKill(double seconds)
     const QString tone = QDir::temp().filePath(QStringLiteral("quendel-interrupted-tone.wav"));
     writeTone(tone, TrackAudioFormat{48000.0, 2, TrackAudioFormat::Sample::Float32}, seconds, 440.0, 0.3);
     ASSERT_TRUE(playInto(QStringLiteral("speakers"), tone));
+    if (killedAt)
+        *killedAt = QDateTime::currentDateTime();
     ::kill(pid_t(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished(10000));
     QFile::remove(tone);
@@ -325,6 +360,107 @@ TEST_F(RecordingJourneyTest, AKilledRecordingDiscardedLeavesNoFile)
     processEventsFor(100ms);
     EXPECT_EQ(recordingFiles(), QStringList());
     EXPECT_EQ(model().hudState(), State::Idle);
+}
+
+// A user who goes on pressing Stop because nothing seemed to happen (ten presses of 120 ms, 240 ms
+// apart, through the HUD's window): the recording pauses and nothing is sent, though Send comes
+// up where Stop was; a press of its own, once the presses have stopped, sends it.
+TEST_F(RecordingJourneyTest, TenPressesOnStopPauseAndNeverSend)
+{
+    startApplication();
+    recordFromToolbar();
+    ASSERT_TRUE(hud());
+    HUDActionButton *stop = hud()->actionButtons().value(0);
+    ASSERT_TRUE(stop);
+    ASSERT_EQ(stop->text(), QStringLiteral("Stop recording"));
+    ASSERT_EQ(widgetHitAt(stop), stop);
+    QWindow *window = stop->window()->windowHandle();
+    const QPoint slot = stop->mapTo(stop->window(), stop->rect().center());
+    for (int i = 0; i < 10; ++i) {
+        QTest::mousePress(window, Qt::LeftButton, {}, slot);
+        processEventsFor(120ms);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, slot);
+        processEventsFor(120ms);
+    }
+    ASSERT_TRUE(waitUntil([&] { return !model().isBusy(); }, 30s));
+    EXPECT_EQ(model().hudState(), State::Paused);
+    processEventsFor(500ms);
+    EXPECT_TRUE(server.requests("POST", "/v1/uploads/init").isEmpty()) << "a press meant for Stop sent the recording";
+    saveScreen(QStringLiteral("hud-paused-after-presses"));
+
+    const QList<HUDActionButton *> buttons = hud()->actionButtons();
+    ASSERT_EQ(buttons.size(), 1);
+    ASSERT_EQ(buttons.first()->text(), QStringLiteral("Send"));
+    clickInWindow(buttons.first());
+    ASSERT_TRUE(waitUntil([&] { return model().hudState() == State::Done || model().hudState() == State::Failed; }, 120s));
+    EXPECT_EQ(server.requests("POST", "/v1/uploads/init").size(), 1);
+}
+
+// A take killed at a known time is offered at the next start, before (never under) the sorting
+// review that also waits; "Later" twice leaves it under its own name, and sent at last it carries
+// its own start (its name's time) and end (when it was killed), not the moment of sending. Each
+// start made a new file named with the time of that start, and the upload was dated as sent. The
+// sorting review comes up once the recording is sent.
+TEST_F(RecordingJourneyTest, RecoveredTakeKeepsItsNameAndTimesAndComesBeforeOtherSheets)
+{
+    QDateTime killed;
+    recordThenKill(3, &killed);
+    const QStringList left = recordingFiles();
+    ASSERT_FALSE(left.isEmpty());
+    const QString name = left.first().section(QLatin1Char('_'), 0, 2) + QStringLiteral(".wav");
+    const QDateTime started = QDateTime::fromString(name.mid(8, 19), QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    ASSERT_TRUE(started.isValid()) << name.toStdString();
+    proposeSorting();
+
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        startApplication();
+        RecordingRecoveryOffer *recovery = app->recoveryOffer();
+        ASSERT_TRUE(waitUntil([&] { return recovery->offer() != nullptr; }, 60s));
+        processEventsFor(500ms);
+        EXPECT_EQ(shownReview(), nullptr) << "another sheet over the offer";
+        EXPECT_EQ(recordingFiles(), QStringList{name});
+        if (start == 0)
+            saveScreen(QStringLiteral("recovery-offer-first"));
+        QAbstractButton *answer =
+            recovery->offer()->findChild<QAbstractButton *>(start < 2 ? QStringLiteral("later") : QStringLiteral("send"));
+        ASSERT_TRUE(answer);
+        clickInWindow(answer);
+        if (start < 2) {
+            processEventsFor(200ms);
+            app.reset();
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return model().hudState() == State::Done || model().hudState() == State::Failed; }, 120s));
+    ASSERT_EQ(model().hudState(), State::Done) << model().errorMessage().toStdString();
+    const QList<standin::RecordedRequest> inits = server.requests("POST", "/v1/uploads/init");
+    ASSERT_EQ(inits.size(), 1);
+    const nlohmann::json body = inits.first().jsonBody();
+    ASSERT_TRUE(body.contains("recorded_start_at") && body.contains("recorded_end_at")) << body.dump();
+    EXPECT_EQ(body["recorded_start_at"].get<qint64>(), started.toSecsSinceEpoch());
+    EXPECT_NEAR(double(body["recorded_end_at"].get<qint64>()), double(killed.toSecsSinceEpoch()), 3.0);
+
+    // The review that waited comes up now.
+    EXPECT_TRUE(waitUntil([&] { return shownReview() != nullptr; }, 30s));
+}
+
+// A sorting proposal made while a recording runs is not put over the window then, and is offered
+// once the recording has been sent, without the window having to be left and entered again: the
+// window asked for proposals only at its start and when it became active again.
+TEST_F(RecordingJourneyTest, SortingProposalMadeWhileRecordingIsOfferedAfterIt)
+{
+    startApplication();
+    processEventsFor(500ms);
+    ASSERT_EQ(shownReview(), nullptr);
+    recordFromToolbar();
+    proposeSorting();
+    processEventsFor(1000ms);
+    EXPECT_EQ(shownReview(), nullptr) << "the review stood over a running recording";
+    toolbarButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return model().hudState() == State::Paused && !model().isBusy(); }, 30s));
+    EXPECT_EQ(shownReview(), nullptr) << "the review came before the paused recording was sent";
+    sendFromHUD();
+    EXPECT_TRUE(waitUntil([&] { return shownReview() != nullptr; }, 30s)) << "the proposal was not offered";
 }
 
 } // namespace

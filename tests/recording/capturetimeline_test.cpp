@@ -74,7 +74,7 @@ TEST(CaptureTimelineTest, StartOutweighsTheFirstReportsAndEndsAtAMove)
     ASSERT_TRUE(timeline.startTimeEstimate());
     EXPECT_NEAR(double(*timeline.startTimeEstimate()), double(origin), 0.5e6);
 
-    timeline.beginHold(CaptureTimeline::Discontinuity::Moved);
+    timeline.beginHold(CaptureTimeline::Discontinuity::Moved, &receiver);
     for (std::size_t i = 0; i < 300; ++i, now += 10'000'000)
         timeline.deliver(&receiver, samples.data(), buffer, now + 4'000'000, now); // within the spread
     EXPECT_NEAR(double(*timeline.startTimeEstimate()), double(origin), 0.5e6);
@@ -114,25 +114,31 @@ TEST(CaptureTimelineTest, DriftCountsOnlyWhereItIsKnownWell)
     }
 }
 
-// After a move the device's audio comes later (or earlier) than the frames so far account for,
+// After a discontinuity the audio comes later (or earlier) than the frames so far account for,
 // and the first reports after it are far off: once they settle, the held audio is put where they
-// say, behind silence, or with what would overlap dropped. A step within the reports' own spread
-// (a few milliseconds) is no evidence of a shift and leaves the track as it is.
-TEST(CaptureTimelineTest, MoveIsReanchoredOnTheSettledReports)
+// say, behind silence, or with what would overlap dropped, whatever the kind of discontinuity. A
+// rule that dropped overlaps only after a move left each followed switch of the output a few
+// milliseconds later than the one before.
+TEST(CaptureTimelineTest, HeldAudioIsPlacedOnTheSettledReports)
 {
+    using Kind = CaptureTimeline::Discontinuity;
     struct Case {
+        Kind kind;
         std::int64_t shiftMs;
         std::uint64_t silence;
         std::int64_t addedFrames;
     };
-    for (const Case &move : {Case{30, 30 * 48, 30 * 48}, Case{-30, 0, -30 * 48}, Case{4, 0, 0}, Case{-4, 0, 0}}) {
+    for (const Case &move : {Case{Kind::Moved, 30, 30 * 48, 30 * 48}, Case{Kind::Moved, -30, 0, -30 * 48},
+                             Case{Kind::Moved, 4, 4 * 48, 4 * 48}, Case{Kind::Moved, -4, 0, -4 * 48},
+                             Case{Kind::Rerouted, -12, 0, -12 * 48}, Case{Kind::Rerouted, 9, 9 * 48, 9 * 48},
+                             Case{Kind::Reconnected, -6, 0, -6 * 48}}) {
         CaptureTimeline timeline("Test", 48000.0, 4, 1000ms, 1000ms);
         Recorder receiver;
         const std::vector<float> samples(buffer);
         std::uint64_t now = origin;
         for (std::size_t i = 0; i < 200; ++i, now += 10'000'000)
             timeline.deliver(&receiver, samples.data(), buffer, now + std::uint64_t(jitter(i) + 2'000'000), now);
-        timeline.beginHold(CaptureTimeline::Discontinuity::Moved);
+        timeline.beginHold(move.kind, &receiver);
         EXPECT_TRUE(timeline.isHolding());
         for (std::size_t i = 0; i < 150; ++i, now += 10'000'000) {
             const std::int64_t transient = i < 50 ? -300'000'000 : 0;
@@ -158,7 +164,7 @@ TEST(CaptureTimelineTest, MoveBeforeTheStartIsKnownIsNotHeld)
     const std::vector<float> samples(buffer);
     for (std::size_t i = 0; i < 5; ++i)
         timeline.deliver(&receiver, samples.data(), buffer, origin + i * 10'000'000, origin + i * 10'000'000);
-    timeline.beginHold(CaptureTimeline::Discontinuity::Moved);
+    timeline.beginHold(CaptureTimeline::Discontinuity::Moved, &receiver);
     EXPECT_FALSE(timeline.isHolding());
     timeline.deliver(&receiver, samples.data(), buffer, origin + 50'000'000, origin + 50'000'000);
     EXPECT_EQ(receiver.audio, 6u * buffer);
@@ -178,7 +184,7 @@ TEST(CaptureTimelineTest, ClockRateIsFittedAfreshAfterAReconnection)
     for (std::size_t i = 0; i < 20 * 100; ++i, now += 10'000'000)
         timeline.deliver(&receiver, samples.data(), buffer, now, now);
     now += 2'000'000'000; // away for two seconds
-    timeline.beginHold(CaptureTimeline::Discontinuity::Reconnected);
+    timeline.beginHold(CaptureTimeline::Discontinuity::Reconnected, &receiver);
     for (std::size_t i = 0; i < 12 * 100; ++i, now += 10'000'000) {
         const std::uint64_t settling = timeline.isHolding() ? 0 : 3'000'000;
         timeline.deliver(&receiver, samples.data(), buffer, now + settling, now);
@@ -204,7 +210,7 @@ TEST(CaptureTimelineTest, MoveBeginsAClockOfItsOwn)
     std::uint64_t frames = 0;
     for (std::size_t i = 0; i < 30 * 100; ++i, now += 10'000'000, frames += buffer)
         timeline.deliver(&receiver, samples.data(), buffer, now + std::uint64_t(jitter(i) + 2'000'000), now);
-    timeline.beginHold(CaptureTimeline::Discontinuity::Moved);
+    timeline.beginHold(CaptureTimeline::Discontinuity::Moved, &receiver);
     const double fastRate = 48000.0 * (1 + 100e-6);
     const std::uint64_t moved = now;
     for (std::size_t i = 0; i < 30 * 100; ++i, frames += buffer) {
@@ -245,4 +251,34 @@ TEST(CaptureTimelineTest, LastingStepInTheReportsIsAStep)
         EXPECT_NEAR(double(spans[1].firstFrame), double(stepAt * buffer), 10.0 * buffer) << step.stepNanos;
         EXPECT_NEAR(double(spans[1].stepNanos), double(step.stepNanos), 0.5e6) << step.stepNanos;
     }
+}
+
+// The server goes away again 2 s after a reconnection, while the audio since is still held, and is
+// away for another second: both outages are silence where they were, and the audio of each
+// stretch sits where its own reports say. Held as one, the second outage was lost.
+TEST(CaptureTimelineTest, LossWhileHoldingKeepsBothOutages)
+{
+    CaptureTimeline timeline("Test", 48000.0, 4, 3000ms);
+    Recorder receiver;
+    const std::vector<float> samples(buffer);
+    std::uint64_t now = origin;
+    const auto run = [&](double seconds) {
+        for (std::size_t i = 0; i < std::size_t(seconds * 100); ++i, now += 10'000'000) {
+            // Each server's first reports are a third of a second off.
+            const std::int64_t settling = i < 30 ? -330'000'000 : 0;
+            timeline.deliver(&receiver, samples.data(), buffer, std::uint64_t(std::int64_t(now) + settling + jitter(i)),
+                             now);
+        }
+    };
+    run(3);
+    now += 1'500'000'000;
+    timeline.beginHold(CaptureTimeline::Discontinuity::Reconnected, &receiver);
+    run(2);
+    now += 1'000'000'000;
+    timeline.beginHold(CaptureTimeline::Discontinuity::Reconnected, &receiver);
+    run(4);
+    timeline.release(&receiver);
+
+    EXPECT_NEAR(double(receiver.silence), 2.5 * 48000, 48.0);
+    EXPECT_NEAR(double(timeline.frames()), 11.5 * 48000, 48.0);
 }

@@ -5,6 +5,7 @@
 #include "logcapture.h"
 #include "privatesoundserver.h"
 #include "recording/combinedaudiorecorder.h"
+#include "recording/offlinealignmixer.h"
 #include "recording/recordingdestination.h"
 #include "recording/recordingerror.h"
 #include "recording/segmentedrecordingsessioncontroller.h"
@@ -12,6 +13,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -118,8 +122,8 @@ TEST_F(SoundServerTest, RestartMidSegmentKeepsTheTimelineAndTheAudioAfterIt)
 
 // With micsink the default output, the system audio records micsink's monitor, as the microphone
 // does: a click played there is one click in the mix. The default output then goes to the
-// speakers and back, and the system audio follows it, connecting anew each time: a click played
-// after that is one click still, unless the switches shifted the system track (as sinks that
+// speakers and back five times, and the system audio follows it, connecting anew each time: a
+// click played after that is one click still, unless the switches shifted the system track (as sinks that
 // re-render for a new stream, or that fell idle when their keep-alive streams followed the default
 // output, did by up to 10 ms), or the gap of a switch was placed on unsettled reports.
 TEST_F(SoundServerTest, SwitchesOfTheDefaultOutputKeepTheSystemTrackOnTheHostClock)
@@ -147,10 +151,12 @@ TEST_F(SoundServerTest, SwitchesOfTheDefaultOutputKeepTheSystemTrackOnTheHostClo
     processEventsFor(500ms);
     ASSERT_TRUE(server.play(QStringLiteral("micsink"), click));
     processEventsFor(300ms); // the click is in both tracks before the move
-    ASSERT_TRUE(switchTo(QStringLiteral("speakers")));
-    processEventsFor(300ms);
-    ASSERT_TRUE(switchTo(QStringLiteral("micsink")));
-    processEventsFor(300ms);
+    // Ten switches, compressed from a minute: one every 600 ms, each while the audio since the one
+    // before is still held.
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(switchTo(i % 2 == 0 ? QStringLiteral("speakers") : QStringLiteral("micsink")));
+        processEventsFor(600ms);
+    }
     ASSERT_TRUE(server.play(QStringLiteral("micsink"), click));
     processEventsFor(1000ms); // the last switch's audio is placed at the stop, within its hold
     const std::optional<QString> path = await(recorder.stop());
@@ -172,16 +178,19 @@ TEST_F(SoundServerTest, SwitchesOfTheDefaultOutputKeepTheSystemTrackOnTheHostClo
         found += " at " + std::to_string(heard.first) + ": " + std::to_string(heard.overlapping) + " full, "
             + std::to_string(heard.halfHeight) + " half;";
     ASSERT_EQ(clicks.size(), 2u) << found << "\n" << logged.text().toStdString();
-    // Before the moves within 2 ms (a loaded machine's margin). Now and then a move between two
-    // null sinks skips or repeats one of their 5 ms blocks, which their reports show only in part
-    // (2 of the 5 ms): that much is allowed for each move.
-    const std::size_t allowed[] = {96, 2 * 240 + 96};
-    for (std::size_t i = 0; i < clicks.size(); ++i) {
-        EXPECT_GT(clicks[i].overlapping, 0u) << found; // both tracks have it
-        EXPECT_LT(clicks[i].halfHeight, 2u * allowed[i]) << found << "\n" << logged.text().toStdString();
-    }
-    EXPECT_EQ(logged.linesContaining(QStringLiteral("System Audio follows the default output to")).size(), 2)
+    // Before the switches within 2 ms (a loaded machine's margin); after ten, within 5 ms of that.
+    // A rule that dropped no overlap after a switch left the system audio 31 ms behind.
+    for (const ClickInMix &heard : clicks)
+        EXPECT_GT(heard.overlapping, 0u) << found; // both tracks have it
+    EXPECT_LT(clicks[0].halfHeight, 2u * 96) << found;
+    EXPECT_LT(clicks[1].halfHeight, clicks[0].halfHeight + 2u * 240) << found << "\n" << logged.text().toStdString();
+    EXPECT_EQ(logged.linesContaining(QStringLiteral("System Audio follows the default output to")).size(), 10)
         << logged.text().toStdString();
+    // What each switch lost, as the placing of its audio says.
+    static const QRegularExpression gap(QStringLiteral(R"(System Audio after switching.*a gap of ([0-9.]+) ms)"));
+    for (const QString &line : logged.linesContaining(QStringLiteral("System Audio after switching")))
+        if (const QRegularExpressionMatch lost = gap.match(line); lost.hasMatch())
+            EXPECT_LE(lost.captured(1).toDouble(), 30.0) << line.toStdString();
 }
 
 TEST_F(SoundServerTest, ServerThatStaysAwayEndsTheSegmentWithWhatWasCaptured)
@@ -269,4 +278,111 @@ TEST(NoMicrophoneSoundServerTest, MonitorAsTheDefaultInputIsNoMicrophone)
     EXPECT_NEAR(peak(mix), 0.9 * gain, 0.02); // one copy of the tone
     EXPECT_LE(peak(mix), 1.0f);
     await(controller.discard());
+}
+
+
+// The server dies twice, 2 s apart (the second time while the audio since the first reconnection is
+// still held), and each time comes back after a second. Both tracks record the output, where the
+// server itself plays a tone, there again whenever the server is: both outages are silence, where
+// they were, the tone resumes at once when the server is back, both tracks keep the take's length,
+// and a click played before the first loss and one after the second lie as far apart in one track
+// as in the other. Held as one, the second outage was dropped, and the tracks came out seconds
+// short and apart.
+TEST(RestartingSoundServerTest, TwoRestartsTwoSecondsApartKeepBothOutages)
+{
+    QDir(recordingsFolderPath()).removeRecursively();
+    PrivateSoundServer server;
+    // On the default output, where it stays: the server moves such a stream along with it.
+    server.loadAtStart(QStringLiteral("module-sine sink=speakers frequency=440"));
+    ASSERT_TRUE(server.start());
+    const ScopedSoundServer scoped(server.address());
+    QTemporaryDir kept;
+    const QString click = kept.filePath(QStringLiteral("click.wav"));
+    writeAudioFile(click, TrackAudioFormat{48000.0, 2, TrackAudioFormat::Sample::Float32}, 4800 + 480 + 4800,
+                   [](std::size_t frame, int) { return frame >= 4800 && frame < 4800 + 480 ? 0.45f : 0.0f; });
+    std::optional<TrackInfo> system;
+    std::optional<TrackInfo> microphone;
+    CombinedAudioRecorder::Options options;
+    options.microphoneSource = "speakers.monitor";
+    options.mixer = [&](const std::optional<TrackInfo> &systemTrack, const std::optional<TrackInfo> &microphoneTrack,
+                        const QString &output) {
+        system = systemTrack;
+        microphone = microphoneTrack;
+        for (auto *track : {&system, &microphone}) {
+            if (!*track)
+                continue;
+            const QString copy = kept.filePath(QFileInfo((*track)->filePath).fileName());
+            QFile::copy((*track)->filePath, copy);
+            (*track)->filePath = copy;
+        }
+        OfflineAlignMixer::mix(systemTrack, microphoneTrack, output);
+    };
+    CombinedAudioRecorder recorder({}, options);
+    const LogCapture logged(LogCapture::OtherThreads::Include);
+
+    await(recorder.start());
+    const std::uint64_t started = hostTimeNanos();
+    processEventsFor(500ms);
+    const std::uint64_t firstClick = hostTimeNanos();
+    ASSERT_TRUE(server.play(QStringLiteral("speakers"), click));
+    processEventsFor(500ms);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> outages; // killed, back
+    for (int restart = 0; restart < 2; ++restart) {
+        const std::uint64_t killed = hostTimeNanos();
+        server.kill();
+        processEventsFor(1000ms);
+        ASSERT_TRUE(server.restart());
+        outages.emplace_back(killed, server.returnedAt());
+        if (restart == 0)
+            processEventsFor(std::chrono::milliseconds(2000 - (hostTimeNanos() - server.returnedAt()) / 1'000'000));
+    }
+    processEventsFor(500ms);
+    const std::uint64_t secondClick = hostTimeNanos();
+    ASSERT_TRUE(server.play(QStringLiteral("speakers"), click));
+    processEventsFor(3000ms); // past the last hold
+    const std::uint64_t stopping = hostTimeNanos();
+    ASSERT_TRUE(await(recorder.stop()));
+    const std::uint64_t stopped = hostTimeNanos();
+
+    ASSERT_TRUE(system && microphone) << logged.text().toStdString();
+    ASSERT_TRUE(system->startHostTime && microphone->startHostTime);
+    const double take = double(stopping - started) / 1e9;
+    const double slack = double(stopped - stopping) / 1e9 + 0.1;
+    const auto frameAt = [](std::uint64_t time, std::uint64_t from) {
+        return time > from ? std::size_t(double(time - from) / 1e9 * 48000.0) : 0;
+    };
+    // Host time in ms of each click's onset in a track: the tone (0.5) and the click (0.45) add up
+    // past 0.8 at the same crest of the tone wherever the track is.
+    std::vector<double> clicks[2];
+    for (int index = 0; index < 2; ++index) {
+        const TrackInfo &track = index == 0 ? *system : *microphone;
+        const double seconds = double(track.totalFrames) / 48000.0;
+        EXPECT_GT(seconds, take - 0.1) << logged.text().toStdString();
+        EXPECT_LT(seconds, take + slack) << logged.text().toStdString();
+
+        const AudioData audio = readAudioFile(track.filePath);
+        const std::uint64_t origin = *track.startHostTime;
+        const float level = peak(audio, 0, frameAt(firstClick, origin));
+        ASSERT_NEAR(level, 0.5f, 0.05f) << "the server's tone";
+        for (const auto &[killed, back] : outages) {
+            EXPECT_LT(peak(audio, frameAt(killed, origin) + 4800, frameAt(back, origin) - 4800), 1e-3f)
+                << logged.text().toStdString();
+            const std::optional<std::size_t> resumed = firstFrameAbove(audio, level / 2, frameAt(killed, origin) + 4800);
+            ASSERT_TRUE(resumed);
+            EXPECT_LT(double(*resumed), double(frameAt(back, origin)) + 0.150 * 48000)
+                << "resumed " << (double(*resumed) - double(frameAt(back, origin))) / 48.0 << " ms after the return\n"
+                << logged.text().toStdString();
+        }
+        for (const std::uint64_t played : {firstClick, secondClick}) {
+            const std::optional<std::size_t> onset = firstFrameAbove(audio, 0.8f, frameAt(played, origin));
+            ASSERT_TRUE(onset) << logged.text().toStdString();
+            clicks[index].push_back(double(origin) / 1e6 + double(*onset) / 48.0);
+        }
+    }
+    const double before = clicks[0][0] - clicks[1][0];
+    const double after = clicks[0][1] - clicks[1][1];
+    EXPECT_LT(std::abs(before), 5.0);
+    EXPECT_NEAR(after, before, 5.0) << logged.text().toStdString();
+    EXPECT_EQ(logged.linesContaining(QStringLiteral("while the sound server was away")).size(), 4)
+        << logged.text().toStdString();
 }

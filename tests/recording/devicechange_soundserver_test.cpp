@@ -6,6 +6,7 @@
 #include "privatesoundserver.h"
 #include "recording/combinedaudiorecorder.h"
 #include "recording/recordingdestination.h"
+#include "recording/segmentedrecordingsessioncontroller.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -66,8 +67,9 @@ protected:
 } // namespace
 
 // With no microphone the default input is the output's monitor, which the system audio records.
-// A headset that becomes the default input 3 s into the take takes nothing from the system audio:
-// the sound server would move a stream on the default input along to it.
+// A headset that becomes the default input 3 s into the take takes nothing from the system audio
+// (the sound server would move a stream on the default input along to it): its microphone joins
+// the take beside the output's tone.
 TEST_F(NoMicrophoneTest, HeadsetThatBecomesTheDefaultInputLeavesTheSystemAudioOnTheOutput)
 {
     CombinedAudioRecorder recorder;
@@ -92,14 +94,49 @@ TEST_F(NoMicrophoneTest, HeadsetThatBecomesTheDefaultInputLeavesTheSystemAudioOn
     const std::optional<std::size_t> first = firstFrameAbove(mix, 0.1f);
     ASSERT_TRUE(first);
     expectOutputToneAlone(mix, *first + 2400, frameAt(plugged, started), "before the headset came");
-    expectOutputToneAlone(mix, frameAt(plugged, started) + 4800, frameAt(stopping, started) - 4800,
-                          "after the headset came");
+    EXPECT_GT(peak(mix, frameAt(plugged, started) + 9600, frameAt(stopping, started) - 4800), 0.5 * gain + 0.2)
+        << "the headset's microphone is not in the mix\n" << logged.text().toStdString();
+    EXPECT_TRUE(recorder.microphoneInUse());
     EXPECT_TRUE(logged.linesContaining(QStringLiteral("follows the default output")).isEmpty())
         << logged.text().toStdString();
 }
 
+// A microphone loaded mid-segment, with nothing else playing: its tone is in that segment's mix from
+// within half a second of its arrival, and the session says a microphone is in use (the notice
+// "No microphone found" goes with that). Decided once at the segment's start, it was missing
+// until the next segment.
+TEST_F(NoMicrophoneTest, MicrophoneLoadedMidSegmentJoinsThatSegment)
+{
+    SegmentedRecordingSessionController controller;
+    const LogCapture logged(LogCapture::OtherThreads::Include);
+    await(controller.start());
+    const std::uint64_t started = hostTimeNanos();
+    EXPECT_FALSE(controller.microphoneInUse());
+    processEventsFor(2000ms);
+    const std::uint64_t loading = hostTimeNanos();
+    ASSERT_TRUE(server.control({QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
+                                QStringLiteral("source_name=headsetmic"), QStringLiteral("rate=48000"),
+                                QStringLiteral("frequency=880")}));
+    ASSERT_TRUE(server.control({QStringLiteral("set-default-source"), QStringLiteral("headsetmic")}));
+    const std::uint64_t arrived = hostTimeNanos();
+    ASSERT_TRUE(waitUntil([&] { return controller.microphoneInUse(); }, 5s)) << logged.text().toStdString();
+    processEventsFor(2000ms);
+    const QString path = await(controller.finalize());
+
+    const AudioData mix = readAudioFile(path);
+    EXPECT_LT(peak(mix, 0, frameAt(loading, started)), 1e-3f) << "heard before it came";
+    const std::optional<std::size_t> heard = firstFrameAbove(mix, 0.05f);
+    ASSERT_TRUE(heard) << logged.text().toStdString();
+    EXPECT_LT(double(*heard), double(frameAt(arrived, started)) + 0.5 * 48000)
+        << "heard " << (double(*heard) - double(frameAt(arrived, started))) / 48.0 << " ms after it came\n"
+        << logged.text().toStdString();
+    EXPECT_NEAR(toneFrequency(excerpt(mix, *heard + 4800, *heard + 4800 + 24000)), 880.0, 880.0 * 0.15);
+    await(controller.discard());
+}
+
 // The server restarts mid-take and comes back without the headset; the headset becomes the
-// default input only after the capture has reconnected.
+// default input only after the capture has reconnected: the system audio stays on the output, and
+// the headset's microphone joins.
 TEST_F(NoMicrophoneTest, HeadsetSetAsDefaultInputAfterARestartLeavesTheSystemAudioOnTheOutput)
 {
     CombinedAudioRecorder recorder;
@@ -128,7 +165,9 @@ TEST_F(NoMicrophoneTest, HeadsetSetAsDefaultInputAfterARestartLeavesTheSystemAud
     const AudioData mix = readAudioFile(*path);
     const std::optional<std::size_t> first = firstFrameAbove(mix, 0.1f, frameAt(plugged, started));
     ASSERT_TRUE(first) << logged.text().toStdString();
-    expectOutputToneAlone(mix, *first + 2400, frameAt(stopping, started) - 4800, "after the restart");
+    // The output's tone, and the headset's microphone beside it.
+    EXPECT_GT(peak(mix, *first + 9600, frameAt(stopping, started) - 4800), 0.5 * gain + 0.2)
+        << logged.text().toStdString();
 }
 
 // The microphone is unplugged mid-take; with no microphone left, the output's monitor becomes the

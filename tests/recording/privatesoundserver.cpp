@@ -1,6 +1,7 @@
 #include "privatesoundserver.h"
 
 #include "audiofixtures.h"
+#include "recording/trackinfo.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -50,11 +51,13 @@ bool PrivateSoundServer::restart()
     // the code under test finds the new server once it is set up, as it would find a server that
     // starts in one piece.
     const QString next = QStringLiteral("native-next");
-    return startOn(next)
-        && ::rename(QFile::encodeName(m_folder.filePath(next)).constData(),
+    if (!startOn(next)
+        || ::rename(QFile::encodeName(m_folder.filePath(next)).constData(),
                     QFile::encodeName(m_folder.filePath(QStringLiteral("native"))).constData())
-        == 0
-        && settle();
+            != 0)
+        return false;
+    m_returnedAt = hostTimeNanos();
+    return settle();
 }
 
 QProcessEnvironment PrivateSoundServer::environmentFor(const QString &socket) const
@@ -112,6 +115,8 @@ bool PrivateSoundServer::startOn(const QString &socket)
                           QStringLiteral("module-null-sink sink_name=speakers rate=48000 channels=2 norewinds=1"),
                           QStringLiteral("-L"),
                           QStringLiteral("module-null-sink sink_name=micsink rate=48000 channels=1 norewinds=1")};
+    for (const QString &module : m_modules)
+        arguments << QStringLiteral("-L") << module;
     m_server = std::make_unique<QProcess>();
     m_server->setProcessEnvironment(environment);
     m_server->setStandardOutputFile(QProcess::nullDevice());

@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
     PrivateSoundServer(const PrivateSoundServer &) = delete;
     PrivateSoundServer &operator=(const PrivateSoundServer &) = delete;
 
+    /// Has the server load `module` (with its arguments) whenever it starts, restarts included: a
+    /// source that is there again when the server comes back. Call before `start`.
+    void loadAtStart(const QString &module) { m_modules.append(module); }
     /// Starts the server and waits until it answers and its sinks run with low latency; false
     /// when it did not come up.
     bool start();
@@ -33,6 +37,8 @@ public:
     /// address only once it has settled, so clients that reconnect find it as a real sound
     /// server would be (a fresh null sink reports its latency wrongly for a while).
     bool restart();
+    /// When the last `restart` put the new server in place (host clock), so that clients could reach it.
+    std::uint64_t returnedAt() const { return m_returnedAt; }
     /// Ends the server at once (SIGKILL), as a crash would.
     void kill();
     /// Freezes (SIGSTOP) and thaws (SIGCONT) the server.
@@ -68,6 +74,8 @@ private:
     void stopProcesses();
 
     Input m_input;
+    QStringList m_modules;
+    std::uint64_t m_returnedAt = 0;
     QTemporaryDir m_folder;
     std::unique_ptr<QProcess> m_server;
     std::vector<std::unique_ptr<QProcess>> m_keepAlive;

@@ -4,11 +4,14 @@
 #include "recording/offlinealignmixerror.h"
 #include "recording/recordingdestination.h"
 #include "recording/segmentedrecordingsessioncontroller.h"
+#include "recording/storagefullerror.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -157,4 +160,52 @@ TEST(SegmentedRecordingSessionCaptureTest, SegmentWhoseMixFailedIsMixedAtFinaliz
     EXPECT_EQ(QDir(recordingsFolderPath()).entryList({QStringLiteral("*.caf")}, QDir::Files), tracks);
     await(controller.discard());
     EXPECT_TRUE(QDir(recordingsFolderPath()).entryList(QDir::Files).isEmpty());
+}
+
+// The disk that holds the recordings fills up during a take and stays full: finishing the
+// recording fails with an error that says the disk is full and names the folder that keeps the
+// recording's tracks, which are still there. It ended in "Unable to merge paused recording
+// segments…", which says neither. (A small disk of the test's own: it needs the right to mount.)
+TEST(DiskFullTest, DiskThatStaysFullSaysSoAndWhereTheTracksAre)
+{
+    const QString folder = recordingsFolderPath();
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                          QStringLiteral("size=6m"), QStringLiteral("tmpfs"), folder});
+    if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
+        GTEST_SKIP() << "no small disk to fill: " << mount.readAllStandardError().toStdString();
+    const auto unmount = qScopeGuard([&] {
+        QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), folder});
+        QDir(folder).removeRecursively();
+    });
+    SegmentedRecordingSessionController controller;
+    await(controller.start());
+    processEventsFor(500ms);
+    {
+        // Whatever room is left goes.
+        QFile filler(QDir(folder).filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(64 * 1024, '\0');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    processEventsFor(1000ms);
+    try {
+        await(controller.pause());
+    } catch (const std::exception &) {
+        // Nothing could be kept on a full disk: finishing says why.
+    }
+    try {
+        await(controller.finalize());
+        ADD_FAILURE() << "finished on a full disk";
+    } catch (const StorageFullError &error) {
+        EXPECT_EQ(error.folder(), QFileInfo(folder).absoluteFilePath());
+        EXPECT_TRUE(error.text().contains(QStringLiteral("The disk is full"))) << error.text().toStdString();
+        EXPECT_TRUE(error.text().contains(QFileInfo(folder).absoluteFilePath())) << error.text().toStdString();
+    }
+    QStringList tracks = QDir(folder).entryList({QStringLiteral("*.caf")}, QDir::Files);
+    EXPECT_FALSE(tracks.isEmpty()) << "the tracks are kept";
+    await(controller.discard());
 }

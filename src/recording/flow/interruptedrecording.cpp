@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QtEndian>
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace quendel {
@@ -94,8 +95,41 @@ InterruptedRecording InterruptedRecording::find(const QString &folder)
     return found;
 }
 
-QString recoverInterruptedRecording(const InterruptedRecording &recording, const QString &outputPath)
+QString InterruptedRecording::recoveredPath() const
 {
+    if (pieces.isEmpty())
+        return {};
+    const Piece &first = pieces.first();
+    return first.unmixed ? first.unmixed->mixPath : first.segmentPath;
+}
+
+QDateTime InterruptedRecording::startedAt() const
+{
+    const QRegularExpressionMatch name = recordingName.match(QFileInfo(recoveredPath()).fileName());
+    if (!name.hasMatch())
+        return {};
+    return QDateTime::fromString(name.captured(1).mid(QStringLiteral("Quendel_").size()),
+                                 QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+}
+
+QDateTime InterruptedRecording::endedAt() const
+{
+    QDateTime latest;
+    for (const QString &path : filePaths()) {
+        const QDateTime changed = QFileInfo(path).lastModified();
+        if (changed.isValid() && (!latest.isValid() || changed > latest))
+            latest = changed;
+    }
+    return latest;
+}
+
+QString recoverInterruptedRecording(const InterruptedRecording &recording)
+{
+    const QString outputPath = recording.recoveredPath();
+    if (recording.pieces.size() == 1 && !recording.pieces.first().unmixed)
+        return outputPath;
+    // Read before anything is written.
+    const QDateTime ended = recording.endedAt();
     QStringList segments;
     for (const InterruptedRecording::Piece &piece : recording.pieces) {
         if (!piece.unmixed) {
@@ -116,14 +150,37 @@ QString recoverInterruptedRecording(const InterruptedRecording &recording, const
     }
     if (segments.isEmpty())
         throw SegmentedRecordingError(SegmentedRecordingError::noAudioSegments);
-    const MergeLosses losses = mergeSegments(segments, outputPath);
-    if (!losses.isEmpty())
-        log(QStringLiteral("Recovered recording leaves out %1 unreadable segment(s).")
-                .arg(QString::number(losses.lost.size() + losses.cutShort.size())),
-            AppLogLevel::Warning, category);
+    if (segments != QStringList{outputPath}) {
+        // Joined apart and then put in place: the first piece may hold the name, and until the
+        // joined file has it, the pieces are what there is.
+        const QFileInfo output(outputPath);
+        const QString joining = output.dir().filePath(output.completeBaseName() + QStringLiteral(".joining"));
+        removeItemIfExists(joining);
+        MergeLosses losses;
+        try {
+            losses = mergeSegments(segments, joining);
+        } catch (...) {
+            removeItemIfExists(joining);
+            throw;
+        }
+        if (!losses.isEmpty())
+            log(QStringLiteral("Recovered recording leaves out %1 unreadable segment(s).")
+                    .arg(QString::number(losses.lost.size() + losses.cutShort.size())),
+                AppLogLevel::Warning, category);
+        // In one step, over the first piece where that holds the name.
+        if (::rename(QFile::encodeName(joining).constData(), QFile::encodeName(outputPath).constData()) != 0) {
+            removeItemIfExists(joining);
+            throw SegmentedRecordingError(SegmentedRecordingError::concatFailed);
+        }
+    }
     for (const QString &path : recording.filePaths() + segments)
         if (path != outputPath)
             removeItemIfExists(path);
+    if (ended.isValid()) {
+        QFile file(outputPath);
+        if (file.open(QIODevice::ReadWrite))
+            file.setFileTime(ended, QFileDevice::FileModificationTime);
+    }
     return outputPath;
 }
 

@@ -2,6 +2,7 @@
 
 #include "recording/recordingdestination.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,15 +31,24 @@ struct InterruptedRecording {
     bool isEmpty() const { return pieces.isEmpty(); }
     /// Every file the pieces hold.
     QStringList filePaths() const;
+    /// Where the recovered recording goes: the first piece's name, which holds when the take began.
+    QString recoveredPath() const;
+    /// When the take began, read from the first piece's name; invalid when the name holds none.
+    QDateTime startedAt() const;
+    /// When the take was last written to: the latest change of its files.
+    QDateTime endedAt() const;
 
     /// The recording and track files now in `folder`, oldest first by the time in their names.
     static InterruptedRecording find(const QString &folder = recordingsFolderPath());
 };
 
-/// Mixes the unmixed segments, joins every readable piece, in order, into `outputPath` and then
-/// deletes the pieces; a piece that cannot be read is left out. Returns `outputPath`. Throws
-/// `SegmentedRecordingError` when nothing can be read (the pieces then stay). Blocking.
-QString recoverInterruptedRecording(const InterruptedRecording &recording, const QString &outputPath);
+/// Mixes the unmixed segments, joins every readable piece, in order, into the recording's
+/// `recoveredPath` and then deletes the pieces; a piece that cannot be read is left out. The file
+/// keeps the take's name and, as its modification time, when the take ended, so that a recording
+/// recovered again (offered again later) is the same file, named and dated as before. A single
+/// finished file is the recording as it is. Returns the path. Throws `SegmentedRecordingError` when
+/// nothing can be read (the pieces then stay). Blocking.
+QString recoverInterruptedRecording(const InterruptedRecording &recording);
 
 /// Makes a track file that a process left unclosed readable to its end: a CAF file's audio data
 /// chunk is given the length the file really has. Returns whether the file is a CAF file whose

@@ -104,6 +104,8 @@ RecordingViewModel::RecordingViewModel(APIClient *apiClient, QObject *workspaceC
     }
     m_elapsedTimer.setInterval(elapsedTimerInterval);
     connect(&m_elapsedTimer, &QTimer::timeout, this, &RecordingViewModel::updateElapsed);
+    connect(this, &RecordingViewModel::hudStateChanged, this, &RecordingViewModel::updateHoldsOtherPrompts);
+    connect(this, &RecordingViewModel::isRecordingChanged, this, &RecordingViewModel::updateHoldsOtherPrompts);
 }
 
 APIClient *RecordingViewModel::apiClient() const
@@ -225,6 +227,26 @@ void RecordingViewModel::setHUDPresented(bool value)
     m_isHUDPresented = value;
     Q_EMIT isHUDPresentedChanged();
     updateSessionActive();
+}
+
+bool RecordingViewModel::holdsOtherPrompts() const
+{
+    return m_recoveryPending || m_isRecording || m_hudState == RecordingHUDState::Recording
+        || m_hudState == RecordingHUDState::Paused || m_hudState == RecordingHUDState::Uploading;
+}
+
+void RecordingViewModel::setRecoveryPending(bool pending)
+{
+    m_recoveryPending = pending;
+    updateHoldsOtherPrompts();
+}
+
+void RecordingViewModel::updateHoldsOtherPrompts()
+{
+    if (m_heldOtherPrompts == holdsOtherPrompts())
+        return;
+    m_heldOtherPrompts = holdsOtherPrompts();
+    Q_EMIT holdsOtherPromptsChanged();
 }
 
 void RecordingViewModel::updateSessionActive()
@@ -435,6 +457,10 @@ QCoro::Task<void> RecordingViewModel::start()
             }
         });
         m_session = session;
+        // A microphone that comes or goes during a segment takes the notice with it.
+        if (auto *segmented = dynamic_cast<SegmentedRecordingSessionController *>(session.get()))
+            connect(segmented, &SegmentedRecordingSessionController::microphoneInUseChanged, this,
+                    &RecordingViewModel::updateMicrophoneNotice, Qt::UniqueConnection);
         auto starting = session->start();
         co_await std::move(starting);
     } catch (...) {
@@ -747,6 +773,13 @@ QCoro::Task<void> RecordingViewModel::convertAndUpload(QString finalizedPath)
     upload.contentType = contentTypeFor(converted);
     upload.durationSourcePath = finalizedPath;
     upload.calendar = m_calendar->payload();
+    // A take recovered from an earlier run is dated by its files, not by the moment it is sent.
+    if (const std::optional<RecordedSpan> span = m_session ? m_session->recordedSpan() : std::nullopt) {
+        if (!upload.calendar)
+            upload.calendar = CalendarCapturePayload{};
+        upload.calendar->recordedStartAt = span->start.isValid() ? std::optional(span->start.toSecsSinceEpoch()) : std::nullopt;
+        upload.calendar->recordedEndAt = span->end.isValid() ? std::optional(span->end.toSecsSinceEpoch()) : std::nullopt;
+    }
     upload.workspaceUUID = workspace;
     upload.onPartStarted = [self](qint64 part, qint64 count) {
         if (self)

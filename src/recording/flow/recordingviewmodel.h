@@ -103,6 +103,11 @@ public:
     bool isHUDPresented() const { return m_isHUDPresented; }
     /// Busy, recording or showing the HUD: the workspace must not change and updates wait.
     bool isSessionActive() const { return m_isBusy || m_isRecording || m_isHUDPresented; }
+    /// Whether the window's other prompts wait: a take is recorded, paused or on its way, or an
+    /// interrupted one is still to be offered (see `setRecoveryPending`).
+    bool holdsOtherPrompts() const;
+    /// Set while an interrupted recording is looked at or offered, so that it comes first.
+    void setRecoveryPending(bool pending);
 
     /// `elapsed` as "MM:SS", minutes not wrapped at 60.
     QString toolbarElapsedText() const;
@@ -175,6 +180,7 @@ Q_SIGNALS:
     void uploadProgressChanged();
     void isRecordingChanged();
     void isBusyChanged();
+    void holdsOtherPromptsChanged();
     void elapsedChanged();
     void statusMessageChanged();
     void errorMessageChanged();
@@ -199,6 +205,7 @@ private:
     void setCloseConfirmationVisible(bool value);
     void setHUDPresented(bool value);
     void updateSessionActive();
+    void updateHoldsOtherPrompts();
 
     void presentHUD();
     /// `isHUDPresented` and the controller's present, without bringing the panel forward.
@@ -241,6 +248,8 @@ private:
     bool m_isCloseConfirmationVisible = false;
     bool m_isHUDPresented = false;
     bool m_wasSessionActive = false;
+    bool m_recoveryPending = false;
+    bool m_heldOtherPrompts = false;
 
     std::shared_ptr<RecordingSessionControlling> m_session;
     CancellationToken m_hudAutoDismiss;

@@ -10,8 +10,10 @@ namespace quendel {
 /// finished into one file, which it finalizes to and deletes on discard. It cannot record more.
 class RecoveredRecordingSession : public RecordingSessionControlling {
 public:
-    explicit RecoveredRecordingSession(QString path)
+    /// `span`: when the take ran, as its files tell.
+    explicit RecoveredRecordingSession(QString path, std::optional<RecordedSpan> span = std::nullopt)
         : m_path(std::move(path))
+        , m_span(std::move(span))
     {
     }
 
@@ -24,9 +26,11 @@ public:
     QCoro::Task<QString> finalize() override;
     QCoro::Task<void> discard() override;
     bool hasActiveRecorder() const override { return false; }
+    std::optional<RecordedSpan> recordedSpan() const override { return m_span; }
 
 private:
     QString m_path;
+    std::optional<RecordedSpan> m_span;
 };
 
 } // namespace quendel

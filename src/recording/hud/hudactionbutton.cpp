@@ -5,6 +5,7 @@
 #include "ui/design/theme.h"
 
 #include <QFontMetricsF>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace quendel {
@@ -32,6 +33,30 @@ QSize HUDActionButton::sizeHint() const
 }
 
 QSize HUDActionButton::minimumSizeHint() const { return {text().isEmpty() ? 24 : 0, text().isEmpty() ? 24 : 30}; }
+
+void HUDActionButton::ignorePressesUntilQuiet(int quietMilliseconds)
+{
+    m_quiet = quietMilliseconds;
+    m_sinceIgnored.start();
+}
+
+void HUDActionButton::mousePressEvent(QMouseEvent *event)
+{
+    if (m_sinceIgnored.isValid() && m_sinceIgnored.elapsed() < m_quiet) {
+        // Taken, so it reaches nothing beneath: the release then makes no click either.
+        m_sinceIgnored.start();
+        event->accept();
+        return;
+    }
+    m_sinceIgnored.invalidate();
+    QAbstractButton::mousePressEvent(event);
+}
+
+void HUDActionButton::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A second press in quick succession is a press as well.
+    mousePressEvent(event);
+}
 
 void HUDActionButton::enterEvent(QEnterEvent *event)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 
 namespace quendel {
 
@@ -20,6 +21,11 @@ public:
     qreal titleSize() const { return m_compact ? 11 : 12; }
     int horizontalPadding() const { return m_compact ? 8 : 10; }
 
+    /// From now on the button ignores presses until none came for `quiet`: one that has just taken
+    /// the place of another (Send where Stop was) is not pressed by a user who goes on pressing
+    /// the other. Each ignored press starts the wait again.
+    void ignorePressesUntilQuiet(int quietMilliseconds = 700);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -27,12 +33,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     QString m_symbol;
     bool m_isPrimary;
     bool m_compact;
     bool m_hovered = false;
+    QElapsedTimer m_sinceIgnored;
+    int m_quiet = 0;
 };
 
 } // namespace quendel

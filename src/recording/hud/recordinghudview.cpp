@@ -15,6 +15,7 @@
 #include "ui/design/plaintext.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -499,6 +500,11 @@ void RecordingHUDView::refreshActionArea()
         case State::Failed: button = m_retryButton; break;
         }
     }
+    // Send and Retry send the recording, which cannot be undone: one that comes in the place where
+    // the user was pressing waits for a press meant for it.
+    if (button != m_shownButton && (button == m_sendButton || button == m_retryButton))
+        button->ignorePressesUntilQuiet();
+    m_shownButton = button;
     for (HUDActionButton *each : {m_startButton, m_stopButton, m_sendButton, m_retryButton}) {
         each->setHidden(each != button);
         // A hidden button takes no click that was already on its way to it.
@@ -629,16 +635,34 @@ void RecordingHUDView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
-    // The window manager moves the panel; where it cannot, the panel follows the pointer itself.
-    QWindow *handle = window()->windowHandle();
-    m_manualDrag = !(handle && handle->startSystemMove());
-    m_dragOffset = event->globalPosition().toPoint() - window()->pos();
+    // A move starts once the pointer travels with the button held: a click or a tap on the
+    // background moves nothing, and no move outlives the press.
+    m_pressAt = event->globalPosition().toPoint();
+    m_dragOffset = m_pressAt - window()->pos();
+    m_drag = Drag::Pressed;
 }
 
 void RecordingHUDView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_manualDrag && (event->buttons() & Qt::LeftButton))
-        window()->move(event->globalPosition().toPoint() - m_dragOffset);
+    if (!(event->buttons() & Qt::LeftButton) || m_drag == Drag::None)
+        return;
+    const QPoint at = event->globalPosition().toPoint();
+    if (m_drag == Drag::Pressed) {
+        if ((at - m_pressAt).manhattanLength() < QApplication::startDragDistance())
+            return;
+        // The window manager moves the panel; where it cannot, the panel follows the pointer itself.
+        QWindow *handle = window()->windowHandle();
+        m_drag = handle && handle->startSystemMove() ? Drag::BySystem : Drag::Manual;
+    }
+    if (m_drag == Drag::Manual)
+        window()->move(at - m_dragOffset);
+}
+
+void RecordingHUDView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_drag = Drag::None;
+    QWidget::mouseReleaseEvent(event);
 }
 
 } // namespace quendel

@@ -55,6 +55,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QWidget *makeFullLayout();
@@ -99,8 +100,12 @@ private:
     QString m_capsuleText;
     QString m_capsuleSymbol;
     QString m_lastAnnouncement;
+    enum class Drag { None, Pressed, BySystem, Manual };
+    QPoint m_pressAt;
     QPoint m_dragOffset;
-    bool m_manualDrag = false;
+    Drag m_drag = Drag::None;
+    // The action button on show, to tell when another takes its place.
+    HUDActionButton *m_shownButton = nullptr;
 };
 
 } // namespace quendel

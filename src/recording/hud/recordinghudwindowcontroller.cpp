@@ -45,9 +45,19 @@ RecordingHUDWindowController::RecordingHUDWindowController(QSettings &settings, 
             panel->setAlwaysOnTop(alwaysOnTop);
     });
     observeScreens();
+    m_afterMove.setSingleShot(true);
+    m_afterMove.setInterval(250);
+    connect(&m_afterMove, &QTimer::timeout, this, [this] { updatePanelFrame(false); });
 }
 
 RecordingHUDWindowController::~RecordingHUDWindowController() = default;
+
+bool RecordingHUDWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_panel && watched == m_panel.get() && event->type() == QEvent::Move)
+        m_afterMove.start();
+    return QObject::eventFilter(watched, event);
+}
 
 void RecordingHUDWindowController::observeScreens()
 {
@@ -131,6 +141,7 @@ void RecordingHUDWindowController::present(RecordingViewModel &viewModel)
 void RecordingHUDWindowController::makePanel(RecordingViewModel &viewModel)
 {
     m_panel = std::make_unique<RecordingHUDPanel>(m_presentation.isAlwaysOnTop());
+    m_panel->installEventFilter(this);
     m_panel->resize(panelSize);
     m_panel->setContent(new RecordingHUDView(viewModel, m_presentation));
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 #include <memory>
 
 class QSettings;
@@ -19,7 +20,8 @@ class RecordingHUDView;
 
 /// Creates, places, sizes, shows and hides the recording HUD's panel for the recording view
 /// model, keeps its size in step with the model, and takes it off the screen while the screen is
-/// shared when the user asked for that ("recordingHUD.hideWhenScreenSharing"). Main thread.
+/// shared when the user asked for that ("recordingHUD.hideWhenScreenSharing"). Keeps it on the screen
+/// after any move. Main thread.
 class RecordingHUDWindowController : public QObject, public RecordingHUDPresenting {
     Q_OBJECT
 public:
@@ -51,6 +53,9 @@ public:
     /// clamped into `available` (aligning with its right and top edges when larger).
     static QRect resizedFrame(const QRect &current, const QSize &size, const QRect &available);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     bool hidesWhenScreenSharing() const;
     void makePanel(RecordingViewModel &viewModel);
@@ -69,6 +74,9 @@ private:
     QPointer<RecordingViewModel> m_viewModel;
     QList<QMetaObject::Connection> m_stateObserver;
     bool m_didPositionPanel = false;
+    // Once a move of the panel (by the user, the window manager or a resize) has come to rest,
+    // the panel is brought back onto the screen when it left it.
+    QTimer m_afterMove;
 };
 
 } // namespace quendel

@@ -95,12 +95,20 @@ TEST_F(InterruptedRecordingTest, RecoveryJoinsWhatCanBeReadAndRemovesThePieces)
 
     const InterruptedRecording found = InterruptedRecording::find(folder.path());
     ASSERT_EQ(found.pieces.size(), 3);
-    const QString output = path("Quendel_2026-03-01_11-00-00.wav");
-    EXPECT_EQ(recoverInterruptedRecording(found, output), output);
+    // The take keeps its first piece's name, which holds when it began, and is dated by when it
+    // was last written to; recovered again (offered again later), it is the same file.
+    const QDateTime ended = found.endedAt();
+    const QString output = path("Quendel_2026-03-01_10-00-00.wav");
+    EXPECT_EQ(found.startedAt(), QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)));
+    EXPECT_EQ(recoverInterruptedRecording(found), output);
     const auto info = audioFileInfo(output);
     ASSERT_TRUE(info);
     EXPECT_NEAR(double(info->frames) / info->sampleRate, 3.0, 0.05);
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("Quendel_2026-03-01_11-00-00.wav")});
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("Quendel_2026-03-01_10-00-00.wav")});
+    const InterruptedRecording again = InterruptedRecording::find(folder.path());
+    EXPECT_EQ(recoverInterruptedRecording(again), output);
+    EXPECT_EQ(again.startedAt(), found.startedAt());
+    EXPECT_EQ(again.endedAt().toSecsSinceEpoch(), ended.toSecsSinceEpoch());
 
     // Nothing readable: an error, and the pieces stay.
     QFile(path("Quendel_2026-03-01_12-00-00_mic.caf")).open(QIODevice::WriteOnly);
@@ -108,7 +116,7 @@ TEST_F(InterruptedRecordingTest, RecoveryJoinsWhatCanBeReadAndRemovesThePieces)
     unreadable.pieces << InterruptedRecording::Piece{{}, InterruptedRecording::UnmixedSegment{
                                                              path("Quendel_2026-03-01_12-00-00.wav"), {},
                                                              path("Quendel_2026-03-01_12-00-00_mic.caf")}};
-    EXPECT_THROW(recoverInterruptedRecording(unreadable, path("out.wav")), SegmentedRecordingError);
+    EXPECT_THROW(recoverInterruptedRecording(unreadable), SegmentedRecordingError);
     EXPECT_TRUE(QFile::exists(path("Quendel_2026-03-01_12-00-00_mic.caf")));
 }
 

@@ -89,6 +89,44 @@ TEST_F(HUDClicksTest, StopTakesTheFirstOfTwentyClicksWhileTheTimeRuns)
     EXPECT_TRUE(stop) << "a control is kept, not rebuilt";
 }
 
+// A user who goes on pressing where Stop was (ten presses of 120 ms, 240 ms apart) pauses the
+// recording and never sends it, though Send comes up in that place while the presses go on; a
+// press that starts once the presses have stopped sends. Presses go to the window, which picks the
+// button under the pointer.
+TEST_F(HUDClicksTest, PressesGoingOnWhereStopWasNeverSend)
+{
+    const auto model = makeViewModel();
+    RecordingHUDPresentation presentation;
+    RecordingHUDView view(*model, presentation);
+    view.resize(RecordingHUDWindowController::panelSize);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    record(*model);
+    const QPointer<HUDActionButton> stop = view.actionButtons().value(0);
+    ASSERT_TRUE(stop);
+    const QPoint slot = stop->mapTo(&view, stop->rect().center());
+    const auto press = [&](std::chrono::milliseconds hold) {
+        QTest::mousePress(view.windowHandle(), Qt::LeftButton, {}, slot);
+        processEventsFor(hold);
+        QTest::mouseRelease(view.windowHandle(), Qt::LeftButton, {}, slot);
+    };
+    bool sendShown = false;
+    for (int i = 0; i < 10; ++i) {
+        press(120ms);
+        processEventsFor(120ms);
+        const QList<HUDActionButton *> shown = view.actionButtons();
+        sendShown = sendShown || (!shown.isEmpty() && shown.first()->text() == QStringLiteral("Send"));
+    }
+    EXPECT_TRUE(sendShown) << "Send came up where the presses went";
+    EXPECT_EQ(session().pauses, 1);
+    // Signed out here, a send ends as Failed at once.
+    EXPECT_EQ(model->hudState(), State::Paused) << "sent by a press meant for Stop";
+
+    processEventsFor(800ms);
+    press(100ms);
+    EXPECT_TRUE(waitUntil([&] { return model->hudState() == State::Failed; }, 5s)) << "a press meant for Send sends";
+}
+
 TEST_F(HUDClicksTest, EveryMenuItemChosenWhileRecordingLeavesTheHUDWorking)
 {
     auto monitor = std::make_unique<ScreenSharingMonitor>([] { return false; });

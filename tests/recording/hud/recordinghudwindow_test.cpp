@@ -11,10 +11,13 @@
 #include "recording/hud/recordinghudpanel.h"
 #include "recording/hud/recordinghudview.h"
 #include "recording/hud/recordinghudwindowcontroller.h"
+#include "windowclick.h"
 #include "platform/desktopcompositing.h"
 #include "standin/standinserver.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <dlfcn.h>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -36,6 +39,50 @@ namespace {
 class MainWindow : public QWidget {
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(0, 200, 0)); }
+};
+
+/// The X server's own pointer, driven through the XTEST extension: its presses and moves reach the
+/// window manager as a user's would (Qt's test events reach only the application).
+class RealPointer {
+public:
+    RealPointer()
+        : m_x11(dlopen("libX11.so.6", RTLD_NOW))
+        , m_xtest(dlopen("libXtst.so.6", RTLD_NOW))
+    {
+        if (!m_x11 || !m_xtest)
+            return;
+        m_close = reinterpret_cast<int (*)(void *)>(dlsym(m_x11, "XCloseDisplay"));
+        m_flush = reinterpret_cast<int (*)(void *)>(dlsym(m_x11, "XSync"));
+        m_button = reinterpret_cast<int (*)(void *, unsigned, int, unsigned long)>(dlsym(m_xtest, "XTestFakeButtonEvent"));
+        m_motion = reinterpret_cast<int (*)(void *, int, int, int, unsigned long)>(dlsym(m_xtest, "XTestFakeMotionEvent"));
+        const auto open = reinterpret_cast<void *(*)(const char *)>(dlsym(m_x11, "XOpenDisplay"));
+        if (open && m_close && m_flush && m_button && m_motion)
+            m_display = open(nullptr);
+    }
+    ~RealPointer()
+    {
+        if (m_display)
+            m_close(m_display);
+        if (m_xtest)
+            dlclose(m_xtest);
+        if (m_x11)
+            dlclose(m_x11);
+    }
+    bool isAvailable() const { return m_display != nullptr; }
+    void moveTo(QPoint global) { m_motion(m_display, -1, global.x(), global.y(), 0), sync(); }
+    void press() { m_button(m_display, 1, 1, 0), sync(); }
+    void release() { m_button(m_display, 1, 0, 0), sync(); }
+
+private:
+    void sync() { reinterpret_cast<int (*)(void *, int)>(m_flush)(m_display, 0); }
+
+    void *m_x11;
+    void *m_xtest;
+    void *m_display = nullptr;
+    int (*m_close)(void *) = nullptr;
+    int (*m_flush)(void *) = nullptr;
+    int (*m_button)(void *, unsigned, int, unsigned long) = nullptr;
+    int (*m_motion)(void *, int, int, int, unsigned long) = nullptr;
 };
 
 class RecordingHUDWindowTest : public HUDTest {
@@ -297,6 +344,50 @@ TEST_F(RecordingHUDWindowTest, ActivityPopupStaysOnScreenAtEveryEdge)
                                                                 << popup->frameGeometry().y();
         bar->setExpanded(false);
     }
+}
+
+// A tap on the panel's background with the X server's own pointer, which then goes elsewhere with
+// no button held: the panel stays where it was (a move is started only by a drag). Moved off the
+// screen, by whatever means, the panel comes back onto it: nothing brought it back before.
+TEST_F(RecordingHUDWindowTest, QuickClickMovesNothingAndAMovedPanelComesBackOnScreen)
+{
+    RecordingHUDWindowController controller(settings);
+    const auto model = makeViewModel(&controller);
+    record(*model);
+    controller.present(*model);
+    RecordingHUDPanel *panel = controller.panel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    processEventsFor(500ms);
+    const QRect before = panel->geometry();
+    RecordingHUDView *view = controller.view();
+    ASSERT_TRUE(view);
+
+    // The background in the top left corner: no control there, so the press reaches the view.
+    const QPoint background(8, 8);
+    QWidget *hit = widgetHitAt(view, background);
+    ASSERT_FALSE(qobject_cast<QAbstractButton *>(hit)) << hit->metaObject()->className();
+    const QPoint at = panel->mapToGlobal(view->mapTo(panel, background));
+    RealPointer pointer;
+    ASSERT_TRUE(pointer.isAvailable()) << "no XTEST on this X server";
+    pointer.moveTo(at);
+    processEventsFor(200ms);
+    // A tap: released before the application has seen the press.
+    pointer.press();
+    pointer.release();
+    processEventsFor(200ms);
+    for (int step = 1; step <= 5; ++step) {
+        pointer.moveTo(at + QPoint(40 * step, 30 * step));
+        processEventsFor(60ms);
+    }
+    processEventsFor(400ms);
+    EXPECT_EQ(panel->geometry(), before) << "the panel followed the pointer after a click";
+
+    // Left above the screen's top edge, as a move once left it.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    panel->move(before.x(), available.top() - 107);
+    EXPECT_TRUE(waitUntil([&] { return available.contains(panel->geometry()); }, 3s))
+        << "left at " << panel->geometry().y();
+    controller.dismiss();
 }
 
 } // namespace
