@@ -2,6 +2,7 @@
 
 #include "app/applicationmenus.h"
 #include "app/updaternoticesource.h"
+#include "app/windowplacement.h"
 #include "core/servicehosts.h"
 #include "recording/flow/recordingviewmodel.h"
 #include "core/localizedtext.h"
@@ -23,10 +24,13 @@ MainWindow::MainWindow(AuthManager &authManager, APIClient &apiClient, Workspace
 {
     setWindowTitle(localizedText(QStringLiteral("app.name"), QStringLiteral("Quendel")));
     m_updateNotice = new UpdaterNoticeSource(UpdaterManager::shared(), this);
+    m_placement = new WindowPlacement(*this, settings, QStringLiteral("mainWindow"), defaultSize,
+                                      AuthRootView::minimumWindowSize);
     m_rootView = new AuthRootView(
         authManager,
         [this, &authManager, &apiClient, &workspaceStore, &recordingModel, hosts, &settings, openSettings](QWidget *parent) {
             auto *view = new AccountView(authManager, apiClient, workspaceStore, hosts, settings, openSettings, parent);
+            view->setMinimumSize(0, 0);
             view->setCommands(m_menus->commands());
             view->setRecordingModel(&recordingModel);
             UpdaterManager *updater = &UpdaterManager::shared();
@@ -43,8 +47,8 @@ MainWindow::MainWindow(AuthManager &authManager, APIClient &apiClient, Workspace
         [&recordingModel] { recordingModel.transcriptionActivity().reset(); }, this);
     setCentralWidget(m_rootView);
     m_menus = new ApplicationMenus(*this, authManager, recordingModel, std::move(openReportBug));
-    setMinimumSize(AuthRootView::minimumWindowSize);
-    resize(defaultSize);
+    // The window holds the minimum, fitted to its screen; the views inside give way to its toolbar.
+    m_rootView->setMinimumSize(0, 0);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

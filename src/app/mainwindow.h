@@ -13,12 +13,14 @@ class AuthManager;
 class AuthRootView;
 class RecordingViewModel;
 class UpdateNoticeSource;
+class WindowPlacement;
 class WorkspaceStore;
 struct ServiceHosts;
 
 /// The main window: the root view (splash, sign-in or the signed-in view) at 1440×900 by default,
-/// never smaller than 720×520. The window manager draws the title bar; the signed-in view adds
-/// its toolbar and the update notice over its content.
+/// never smaller than 720×520, both within the screen's available area; it reopens at the size and
+/// place it closed at. The window manager draws the title bar; the signed-in view adds its toolbar
+/// and the update notice over its content.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -41,6 +43,7 @@ private:
     AuthRootView *m_rootView = nullptr;
     ApplicationMenus *m_menus = nullptr;
     UpdateNoticeSource *m_updateNotice = nullptr;
+    WindowPlacement *m_placement = nullptr;
 };
 
 } // namespace quendel

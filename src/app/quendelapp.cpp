@@ -1,9 +1,14 @@
 #include "app/quendelapp.h"
 
 #include "account/reportbugview.h"
+#include "account/reportbugviewmodel.h"
 #include "api/apiclient.h"
 #include "app/deeplinks.h"
 #include "app/mainwindow.h"
+#include "session/views/authrootview.h"
+#include "transcripts/readerpane/transcripttoastpresenter.h"
+#include "window/accountview.h"
+#include "window/accountviewcontroller.h"
 #include "app/meetingrecordingentryadapter.h"
 #include "app/recordingactivityadapter.h"
 #include "app/recordingquitguard.h"
@@ -252,12 +257,26 @@ void QuendelApp::openReportBugWindow()
         if (m_reportBugWindow)
             m_reportBugWindow->deleteLater();
         m_reportBugWindow = new ReportBugView(*m_authManager, m_hosts, m_mainWindow.get());
-        m_reportBugWindow->setWindowFlag(Qt::Window);
+        // A dialog of the main window: the window manager keeps it above and with the main window.
+        m_reportBugWindow->setWindowFlag(Qt::Dialog);
         m_reportBugWindow->setAttribute(Qt::WA_DeleteOnClose);
+        // The window closes as the report goes; the main window says that it went.
+        ReportBugViewModel *model = &m_reportBugWindow->model();
+        connect(model, &ReportBugViewModel::isSendingChanged, this, [this, model] {
+            if (!model->isSending() && model->statusMessage())
+                confirmInMainWindow(*model->statusMessage());
+        });
     }
     m_reportBugWindow->show();
     m_reportBugWindow->raise();
     m_reportBugWindow->activateWindow();
+}
+
+void QuendelApp::confirmInMainWindow(const QString &message)
+{
+    auto *view = m_mainWindow ? qobject_cast<AccountView *>(m_mainWindow->rootView()->currentScreen()) : nullptr;
+    if (view && view->controller())
+        view->controller()->toasts().show(message, TranscriptToast::Kind::Success);
 }
 
 void QuendelApp::openRecordingSettings()

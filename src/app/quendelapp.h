@@ -69,6 +69,8 @@ private Q_SLOTS:
     void handleSleepChange(bool goingToSleep);
 
 private:
+    /// Shows `message` as a success toast in the signed-in main window.
+    void confirmInMainWindow(const QString &message);
     void installHUDHooks();
     void installMainWindowReactions();
     void handleAuthenticationChange(bool isAuthenticated);

@@ -147,20 +147,21 @@ QCoro::Task<QString> AuthManager::refreshAccessToken(bool force)
 {
     if (!force && isAccessTokenUsable())
         co_return QString(*m_accessToken);
-    // No wait between the test and the start, so concurrent callers all join one refresh.
-    if (!m_refreshFlight)
-        startRefreshFlight();
-    QFuture<QString> result = m_refreshFlight->future;
+    // No wait between the test and the start, so concurrent callers all join one refresh. A flight
+    // may end before the start returns (nothing to refresh), so its future is taken from it.
+    const std::shared_ptr<RefreshFlight> flight = m_refreshFlight ? m_refreshFlight : startRefreshFlight();
+    QFuture<QString> result = flight->future;
     co_return co_await result;
 }
 
-void AuthManager::startRefreshFlight()
+std::shared_ptr<AuthManager::RefreshFlight> AuthManager::startRefreshFlight()
 {
     auto flight = std::make_shared<RefreshFlight>();
     flight->promise.start();
     flight->future = flight->promise.future();
     m_refreshFlight = flight;
     runRefreshFlight(flight, m_credentialGeneration, m_generationCancellation.token());
+    return flight;
 }
 
 QCoro::Task<void> AuthManager::runRefreshFlight(std::shared_ptr<RefreshFlight> flight, QUuid generation,
@@ -228,6 +229,10 @@ QCoro::Task<QString> AuthManager::currentRefreshToken(QUuid generation, Cancella
     ensureCurrent(self, generation, cancellation);
     if (m_refreshToken)
         co_return QString(*m_refreshToken);
+    // After a sign-out the keyring may still hold the token whose removal is under way: what is in
+    // memory decides, so nothing refreshes a session that has ended.
+    if (m_sessionEnded)
+        throw AuthError(AuthError::Kind::MissingRefreshToken);
     auto reading = m_credentialStore->readString(refreshTokenAccount());
     const std::optional<QString> stored = co_await reading;
     ensureCurrent(self, generation, cancellation);
@@ -281,6 +286,7 @@ QCoro::Task<void> AuthManager::applyTokenResponse(TokenResponse response, QUuid 
         setRefreshToken(response.refreshToken);
     if (response.searchKey)
         setSearchKey(response.searchKey);
+    m_sessionEnded = false;
     setAuthenticated(true);
     const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
     logAuth(QStringLiteral("Token response received. expires_in=") + QString::number(response.expiresIn) +
@@ -341,6 +347,7 @@ void AuthManager::signOut()
     logAuth(QStringLiteral("Signing out and clearing tokens."), AppLogLevel::Info);
     endGeneration();
     m_currentLoginID = QUuid::createUuid();
+    m_sessionEnded = true;
     m_refreshTokenSavePending = false;
     setAccessToken(std::nullopt);
     setRefreshToken(std::nullopt);

@@ -111,7 +111,7 @@ private:
     };
 
     bool isAccessTokenUsable() const;
-    void startRefreshFlight();
+    std::shared_ptr<RefreshFlight> startRefreshFlight();
     QCoro::Task<void> runRefreshFlight(std::shared_ptr<RefreshFlight> flight, QUuid generation,
                                        CancellationToken cancellation);
     QCoro::Task<QString> performRefresh(QUuid generation, CancellationToken cancellation);
@@ -138,6 +138,8 @@ private:
     void setErrorMessage(std::optional<QString> value);
 
     bool m_isAuthenticated = false;
+    /// Set by a sign-out until the next token response: the keyring's copy no longer counts.
+    bool m_sessionEnded = false;
     bool m_isLoading = false;
     bool m_isLoginInProgress = false;
     bool m_isRefreshing = false;

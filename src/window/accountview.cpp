@@ -196,6 +196,7 @@ void AccountView::build()
             &DisplayedTranscriptContent::openExport);
     m_exportSheets = new ExportSheetPresenter(controller.state(), m_apiClient,
                                               ExportSheetServices::standard(m_settings, m_hosts.platformName), this);
+    connect(m_exportSheets, &ExportSheetPresenter::closedByUser, &controller, &AccountViewController::noteExportClosed);
     m_dialogs = new TranscriptDialogs(controller, *m_libraryPanel, this);
     m_sortingReviewGate = new SortingReviewGate(controller.state(), controller.sortingController(), m_recordingModel, this);
     // Search hits and Ask sources open the same way.

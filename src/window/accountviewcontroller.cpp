@@ -418,8 +418,18 @@ QCoro::Task<void> AccountViewController::resumePendingExport(CancellationToken t
     }
     if (!self || token.isCancelled() || !user || m_apiClient.cacheScopeKey() != scope || m_state->exportSelection())
         co_return;
-    m_state->setExportSelection(loadResumableExportSelection(exportAccountKey(*user), exportWorkspaceKey(m_apiClient),
-                                                             *m_exportResumeSettings));
+    const std::optional<ExportSelection> saved =
+        loadResumableExportSelection(exportAccountKey(*user), exportWorkspaceKey(m_apiClient), *m_exportResumeSettings);
+    // What the user closed stays closed; the saved export is offered again at the next start.
+    if (saved && m_closedExports.contains(*saved))
+        co_return;
+    m_state->setExportSelection(saved);
+}
+
+void AccountViewController::noteExportClosed(const ExportSelection &selection)
+{
+    if (!m_closedExports.contains(selection))
+        m_closedExports.append(selection);
 }
 
 void AccountViewController::resetForSelectedTranscript()

@@ -115,6 +115,8 @@ public:
     /// `settings` (which must outlive the controller): now, and after every change of the API
     /// client's cache scope (another session or workspace), which ends a check still running.
     void resumeExportsFrom(QSettings &settings);
+    /// The user closed the sheet of `selection`: it is not offered again while the application runs.
+    void noteExportClosed(const ExportSelection &selection);
 
 Q_SIGNALS:
     void isWindowActiveChanged();
@@ -169,6 +171,7 @@ private:
     std::unique_ptr<AskSourceOpener> m_askSources;
     QSettings *m_exportResumeSettings = nullptr;
     QString m_exportResumeScope;
+    QList<ExportSelection> m_closedExports;
     ScopedCancellation m_exportResume;
 };
 

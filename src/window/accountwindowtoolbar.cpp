@@ -115,6 +115,8 @@ void AccountWindowToolbar::setSidebarToggle(QAction *toggle)
         return;
     m_sidebarToggle->setObjectName(QStringLiteral("sidebarToggleButton"));
     m_sidebarToggle->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // A toolbar's own buttons take no focus; this one is a Tab stop like the rest of the toolbar.
+    m_sidebarToggle->setFocusPolicy(Qt::TabFocus);
     // The action's text names the next step for the View menu; the button keeps one label.
     m_sidebarToggle->setAccessibleName(toggle->toolTip());
 }

@@ -35,8 +35,11 @@ void ExportSheetPresenter::present()
     sheet->setWindowModality(Qt::WindowModal);
     m_sheet = sheet;
     connect(sheet, &QDialog::finished, this, [this, sheet] {
-        if (m_sheet == sheet)
-            m_state.setExportSelection(std::nullopt);
+        if (m_sheet != sheet)
+            return;
+        const ExportSelection closed = sheet->selection();
+        m_state.setExportSelection(std::nullopt);
+        Q_EMIT closedByUser(closed);
     });
     sheet->open();
 }

@@ -27,6 +27,10 @@ public:
     /// The sheet shown, or null.
     TranscriptExportSheet *sheet() const { return m_sheet; }
 
+Q_SIGNALS:
+    /// The user closed the sheet of `selection` (not replaced by another selection).
+    void closedByUser(const quendel::ExportSelection &selection);
+
 private:
     void present();
 

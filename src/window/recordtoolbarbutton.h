@@ -9,7 +9,7 @@ namespace quendel {
 class RecordButtonLabel;
 class RecordingViewModel;
 
-/// The toolbar's record button: "Start Recording", "Stop 05:07" while recording, "Recording
+/// The toolbar's record button: "Start recording", "Stop 05:07" while recording, "Recording
 /// Status" while an upload runs; a capsule tinted with the recording colour while recording and
 /// the accent colour otherwise. Disabled while the recording model is busy, except during an
 /// upload, where a click brings the HUD back. A click is the model's primary action.

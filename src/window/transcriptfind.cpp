@@ -33,11 +33,13 @@ void TranscriptFind::openFindBar()
 
 void TranscriptFind::closeFindBar()
 {
-    // The index and the last navigation stay: the next refresh resets them.
+    // The match index stays (the next refresh resets it); the navigation to the current match goes,
+    // so nothing later scrolls back to it or draws its highlight.
     m_state.setFindPresented(false);
     m_state.setFindQuery({});
     m_state.setFindSpeaker(std::nullopt);
     m_state.setFindMatches({});
+    m_state.setPassageNavigation(std::nullopt);
 }
 
 void TranscriptFind::moveFindMatch(int step)

@@ -28,9 +28,12 @@ std::optional<QUrl> manageBillingURL(const QUrl &webHost, const QString &workspa
 {
     if (webHost.host().isEmpty() || workspaceID.isEmpty())
         return std::nullopt;
+    // The web application's configured address (https in service) keeps its scheme and port, so a
+    // local web application is reached too.
     QUrl address;
-    address.setScheme(QStringLiteral("https"));
+    address.setScheme(webHost.scheme().isEmpty() ? QStringLiteral("https") : webHost.scheme());
     address.setHost(webHost.host());
+    address.setPort(webHost.port());
     address.setPath(QStringLiteral("/settings"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("workspace_uuid"), workspaceID);

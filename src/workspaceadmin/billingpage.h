@@ -10,7 +10,8 @@ namespace quendel::billingpage {
 /// Seconds as minutes with at most one fraction digit in the current locale; "—" for anything
 /// but a number.
 QString formatUsageMinutes(const WorkspaceAdminJSON &seconds);
-/// "https://WEBHOST/settings?workspace_uuid=W#billing"; none when no address can be made.
+/// The web application's "/settings?workspace_uuid=W#billing" at its configured scheme, host and
+/// port; none when no address can be made.
 std::optional<QUrl> manageBillingURL(const QUrl &webHost, const QString &workspaceID);
 
 /// Plan, Usage and, when the service allows it, the Manage Billing link.

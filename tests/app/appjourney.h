@@ -8,6 +8,10 @@
 #include "session/views/loginview.h"
 #include "standin/demoroutes.h"
 #include "standin/standinserver.h"
+#include "transcripts/librarypanel/librarypanelmodel.h"
+#include "transcripts/librarypanel/librarypanelview.h"
+#include "window/accountview.h"
+#include "windowclick.h"
 #include "testsupport.h"
 
 #include <QDesktopServices>
@@ -42,6 +46,21 @@ inline bool signIn(QuendelApp &app, BrowserHandler &browser)
     const bool signedIn = waitUntil([&] { return app.authManager().isAuthenticated(); });
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     return signedIn;
+}
+
+/// Clicks the library row of the transcript `recordId` in `view`'s sidebar, scrolled into view
+/// first as a user would; false when the library lists no such row.
+inline bool clickLibraryRow(AccountView &view, const QString &recordId)
+{
+    auto *rows = view.findChild<LibraryPanelView *>();
+    auto *model = rows ? static_cast<LibraryPanelModel *>(rows->model()) : nullptr;
+    const int row = model ? model->rowOfTranscript(recordId) : -1;
+    if (row < 0)
+        return false;
+    const QModelIndex index = model->index(row, 0);
+    rows->scrollTo(index);
+    clickInWindow(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(index).center());
+    return true;
 }
 
 } // namespace quendel::test

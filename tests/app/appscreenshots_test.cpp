@@ -3,6 +3,7 @@
 // "screenshots").
 
 #include "app/mainwindow.h"
+#include "appjourney.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/librarypanel/librarypanel.h"
 #include "window/accountview.h"
@@ -71,7 +72,7 @@ TEST(AppScreenshots, SignInMainWindowAndSettings)
     ASSERT_TRUE(test::waitUntil([&] { return !root->isRestoring(); }));
     saveScreenshot(*window, QStringLiteral("app-sign-in.png"));
 
-    root->findChild<LoginView *>()->signInButton()->click();
+    test::clickInWindow(root->findChild<LoginView *>()->signInButton());
     ASSERT_TRUE(test::waitUntil([&] { return app.authManager().isAuthenticated(); }));
     test::processEventsFor(std::chrono::milliseconds(500));
     saveScreenshot(*window, QStringLiteral("app-signed-in.png"));
@@ -87,7 +88,7 @@ TEST(AppScreenshots, SignInMainWindowAndSettings)
     EXPECT_NE(accountView->findChild<UpdateNoticeOverlay *>(), nullptr);
     TranscriptListViewModel &list = accountView->controller()->transcriptsModel();
     ASSERT_TRUE(test::waitUntil([&] { return !list.transcripts().isEmpty(); }));
-    accountView->libraryPanel()->selectTranscript(list.transcripts().first());
+    ASSERT_TRUE(test::clickLibraryRow(*accountView, list.transcripts().first().recordId));
     ASSERT_TRUE(test::waitUntil([&] { return accountView->controller()->hasLoadedDetail(); }));
     ASSERT_EQ(accountView->routedContent(), accountView->readerColumn());
     test::processEventsFor(std::chrono::milliseconds(500));

@@ -5,8 +5,12 @@
 
 #include "appjourney.h"
 #include "calendar/calendarconnectionsheet.h"
+#include "calendar/calendaragendapanel.h"
 #include "calendar/calendarconnectionview.h"
 #include "calendar/calendarelidedlabel.h"
+#include "calendar/calendartoolbarbutton.h"
+#include "calendar/calendartoolbarpopover.h"
+#include "calendar/calendarview.h"
 #include "core/notificationhub.h"
 #include "core/preferences.h"
 #include "platform/singleinstance/singleinstance.h"
@@ -17,12 +21,16 @@
 #include "standin/democalendarconnections.h"
 #include "standin/demohostilenames.h"
 #include "ui/design/theme.h"
+#include "window/accountview.h"
+#include "window/accountwindowtoolbar.h"
+#include "windowclick.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -134,6 +142,26 @@ protected:
         return view;
     }
 
+    /// The connection sheet opened the user's way: the toolbar's calendar button, "Open Calendar",
+    /// then the agenda's "Calendars".
+    QPointer<QDialog> openConnectionSheetFromTheAgenda()
+    {
+        auto *view = app->mainWindow()->findChild<AccountView *>();
+        CalendarToolbarButton *button = nullptr;
+        if (!view || !waitUntil([&] { return view->toolbar() && (button = view->toolbar()->calendarButton()); }))
+            return nullptr;
+        clickInWindow(button);
+        CalendarToolbarPopover *popover = button->popover();
+        if (!popover || !waitUntil([&] { return popover->isVisible() && popover->openCalendarButton()->isEnabled(); }))
+            return nullptr;
+        clickInWindow(popover->openCalendarButton());
+        CalendarView *agenda = nullptr;
+        if (!waitUntil([&] { return (agenda = view->calendarScreen()) && agenda->isVisible() && !agenda->isLoading(); }))
+            return nullptr;
+        clickInWindow(agenda->panel()->settingsButton());
+        return agenda->connectionSheet();
+    }
+
     static QStringList shownAccounts(const CalendarConnectionView &view)
     {
         QStringList names;
@@ -166,7 +194,7 @@ TEST_F(CalendarConnectJourneyTest, TheSettingsCalendarPaneConnectsThroughTheBrow
 
     ConsentBrowser browser(folder.filePath(QStringLiteral("instance")));
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
-    view->panel()->connectButton()->click();
+    clickInWindow(view->panel()->connectButton());
     ASSERT_TRUE(waitUntil([&] { return !browser.forwardedLink.isEmpty(); }));
     EXPECT_TRUE(browser.forwardedLink.startsWith(QStringLiteral("quendel://calendar/connected?state=")));
     ASSERT_TRUE(waitUntil([&] { return !view->isBusy(); }, 20s));
@@ -182,7 +210,8 @@ TEST_F(CalendarConnectJourneyTest, TheConnectionSheetOverTheMainWindow)
 {
     for (const ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
         Theme::shared().appearance().setColorScheme(scheme);
-        QPointer<QDialog> sheet = openCalendarConnectionSheet(app->apiClient(), app->mainWindow());
+        QPointer<QDialog> sheet = openConnectionSheetFromTheAgenda();
+        ASSERT_TRUE(sheet);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
         EXPECT_TRUE(sheet->isModal());
         EXPECT_EQ(sheet->size(), QSize(560, 640));
@@ -193,11 +222,11 @@ TEST_F(CalendarConnectJourneyTest, TheConnectionSheetOverTheMainWindow)
         // A browser that never comes back: the sheet waits, and Cancel ends the wait without a word.
         BrowserHandler idleBrowser;
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &idleBrowser, "open");
-        view->panel()->connectButton()->click();
+        clickInWindow(view->panel()->connectButton());
         ASSERT_TRUE(waitUntil([&] { return view->panel()->browserWaitRow()->isVisible(); }));
         EXPECT_FALSE(view->panel()->doneButton()->isEnabled());
         saveShot(sheet, QStringLiteral("calendar-connection-sheet-waiting"), scheme);
-        view->panel()->browserWaitCancelButton()->click();
+        clickInWindow(view->panel()->browserWaitCancelButton());
         ASSERT_TRUE(waitUntil([&] { return !view->isBusy(); }));
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         EXPECT_EQ(idleBrowser.opened, 1);

@@ -82,7 +82,7 @@ protected:
     {
         const std::optional<TranscriptSummary> row = summary(uuid);
         ASSERT_TRUE(row) << uuid.toStdString();
-        accountView()->libraryPanel()->selectTranscript(*row);
+        ASSERT_TRUE(clickLibraryRow(*accountView(), row->recordId)) << "no library row for " << uuid.toStdString();
         ASSERT_TRUE(waitUntil([&] {
             const auto &detail = list().selectedTranscriptDetail();
             return accountView()->controller()->hasLoadedDetail() && detail && detail->uuid == uuid && linkView()

@@ -14,7 +14,9 @@
 #include "export/transcriptexportsheet.h"
 #include "platform/singleinstance/singleinstance.h"
 #include "recording/flow/recordingviewmodel.h"
+#include "recording/hud/recordinghudmenu.h"
 #include "recording/hud/recordinghudpanel.h"
+#include "recording/hud/recordinghudview.h"
 #include "recording/hud/recordinghudwindowcontroller.h"
 #include "settings/quendelsettingsview.h"
 #include "settings/settingssidebar.h"
@@ -32,6 +34,7 @@
 #include "appjourney.h"
 #include "browserhandler.h"
 #include "testsupport.h"
+#include "windowclick.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -39,7 +42,11 @@
 #include <QDirIterator>
 #include <QStandardPaths>
 #include <QDesktopServices>
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -81,6 +88,23 @@ QStringList openEntriesChangedSince(const QString &folder, const QDateTime &sinc
     return open;
 }
 
+/// Chooses Settings in the HUD's options menu, with clicks.
+void openSettingsFromTheHUD(RecordingHUDWindowController &hud)
+{
+    auto *view = hud.panel()->findChild<RecordingHUDView *>();
+    ASSERT_NE(view, nullptr);
+    test::clickInWindow(&view->optionsButton());
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }));
+    for (QAction *action : menu->actions()) {
+        if (action->data().toInt() == int(RecordingHUDMenuItem::Kind::Settings)) {
+            test::clickInWindow(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            return;
+        }
+    }
+    FAIL() << "the HUD's menu has no Settings";
+}
+
 TEST(QuendelApp, SignsInThroughTheBrowserAndShowsTheWorkspace)
 {
     standin::StandinServer server;
@@ -106,7 +130,7 @@ TEST(QuendelApp, SignsInThroughTheBrowserAndShowsTheWorkspace)
     EXPECT_EQ(record->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     EXPECT_FALSE(record->isEnabled());
 
-    login->signInButton()->click();
+    test::clickInWindow(login->signInButton());
     ASSERT_TRUE(test::waitUntil([&] { return app.authManager().isAuthenticated(); }));
     EXPECT_TRUE(record->isEnabled());
     EXPECT_EQ(browser.opened, 1);
@@ -135,6 +159,30 @@ TEST(QuendelApp, SignsInThroughTheBrowserAndShowsTheWorkspace)
     EXPECT_TRUE(logged.contains("[INFO] [app] Logging enabled. Log file: " + logFilePath().toUtf8()));
     for (const QString &secret : server.oauth().secrets())
         EXPECT_FALSE(logged.contains(secret.toUtf8())) << "secret in the log";
+}
+
+TEST(QuendelApp, EveryMenuOfTheMenuBarHasAMnemonicOfItsOwn)
+{
+    standin::StandinServer server;
+    ASSERT_TRUE(server.listen());
+    pointApplicationAt(server);
+    QuendelApp app;
+    app.showMainWindow();
+    QSet<QChar> keys;
+    int menus = 0;
+    for (QAction *item : app.mainWindow()->menuBar()->actions()) {
+        if (!item->menu())
+            continue;
+        ++menus;
+        const QString title = item->text();
+        const qsizetype at = title.indexOf(QLatin1Char('&'));
+        ASSERT_TRUE(at >= 0 && at + 1 < title.size() && title[at + 1] != QLatin1Char('&'))
+            << "no mnemonic in " << title.toStdString();
+        const QChar key = title[at + 1].toLower();
+        EXPECT_FALSE(keys.contains(key)) << title.toStdString() << " shares its key";
+        keys.insert(key);
+    }
+    EXPECT_GE(menus, 5);
 }
 
 TEST(QuendelApp, SendsTheReportOfACrashedRunAndKeepsWhatItWritesPrivate)
@@ -276,7 +324,7 @@ TEST(QuendelApp, PresentsItsHUDAndRereadsTheScreenSharingPreference)
     EXPECT_FALSE(hud.screenSharingMonitor().isStarted());
 
     // The HUD's settings action opens the settings window; the preference is switched on there.
-    app.recordingModel().openSettingsFromHUD();
+    ASSERT_NO_FATAL_FAILURE(openSettingsFromTheHUD(hud));
     SettingsWindow *settings = SettingsWindowController::shared().window();
     ASSERT_NE(settings, nullptr);
     QSettings().setValue(hidePreference, true);
@@ -287,7 +335,7 @@ TEST(QuendelApp, PresentsItsHUDAndRereadsTheScreenSharingPreference)
 
     QSettings().remove(hidePreference);
     QSettings().remove(QuendelSettingsView::selectedPaneKey);
-    app.recordingModel().openSettingsFromHUD();
+    ASSERT_NO_FATAL_FAILURE(openSettingsFromTheHUD(hud));
     settings->close();
     app.mainWindow()->activateWindow();
     EXPECT_TRUE(test::waitUntil([&] { return !hud.screenSharingMonitor().isStarted(); }));

@@ -6,6 +6,8 @@
 
 #include "shelljourney.h"
 
+#include "account/workspaceswitcherrow.h"
+#include "account/workspaceswitcherview.h"
 #include "app/mainwindow.h"
 #include "app/quendelapp.h"
 #include "export/exportdestinationbutton.h"
@@ -15,6 +17,7 @@
 #include "screenshotfolder.h"
 #include "standin/reply.h"
 #include "testsupport.h"
+#include "windowclick.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/librarypanel/librarypanel.h"
 #include "transcripts/librarypanel/librarypanelmodel.h"
@@ -47,13 +50,16 @@ class ExportJourney : public ShellJourney {
 protected:
     TranscriptListViewModel &list() { return accountView()->controller()->transcriptsModel(); }
 
-    /// Clicks the library's first row and waits until its transcript can be shared.
+    /// Clicks the library's first transcript row and waits until its transcript can be shared.
     void openFirstTranscript()
     {
         auto *rows = accountView()->findChild<LibraryPanelView *>();
         ASSERT_NE(rows, nullptr);
-        rows->setCurrentIndex(rows->model()->index(0, 0));
-        accountView()->libraryPanel()->selectTranscript(list().transcripts().first());
+        // The list starts with section headings; the first transcript's row follows them.
+        const int transcriptRow = static_cast<LibraryPanelModel *>(rows->model())->rowOf(LibraryPanelItemKind::TranscriptRow);
+        ASSERT_GE(transcriptRow, 0);
+        rows->scrollTo(rows->model()->index(transcriptRow, 0));
+        clickInWindow(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rows->model()->index(transcriptRow, 0)).center());
         ASSERT_TRUE(waitUntil([&] {
             QWidget *share = visibleWidget(QStringLiteral("HeaderShareButton"));
             return list().selectedTranscriptDetail().has_value() && share && share->isEnabled();
@@ -73,25 +79,68 @@ protected:
         return shown;
     }
 
-    /// Chooses `destination` in the "Export" submenu of `menu`.
+    /// Chooses `destination` in the "Export" submenu of the open menu `menu`, with clicks.
     static void exportFrom(QMenu *menu, TranscriptExportDestination destination)
     {
         ASSERT_NE(menu, nullptr);
-        Q_EMIT menu->aboutToShow();
+        ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
         QAction *exports = menu->findChild<QAction *>(QStringLiteral("export"));
         ASSERT_NE(exports, nullptr);
         ASSERT_NE(exports->menu(), nullptr);
-        QAction *entry = exports->menu()->findChild<QAction *>(transcriptExportDestinationRawValue(destination));
+        clickInWindow(menu, Qt::LeftButton, {}, menu->actionGeometry(exports).center());
+        QMenu *submenu = exports->menu();
+        ASSERT_TRUE(waitUntil([&] { return submenu->isVisible(); }));
+        QAction *entry = submenu->findChild<QAction *>(transcriptExportDestinationRawValue(destination));
         ASSERT_NE(entry, nullptr);
-        entry->trigger();
-        menu->close();
+        clickInWindow(submenu, Qt::LeftButton, {}, submenu->actionGeometry(entry).center());
+    }
+
+    /// Chooses the workspace `name` in the sidebar's switcher, with clicks.
+    void chooseWorkspace(const QString &name)
+    {
+        auto *switcher = accountView()->findChild<WorkspaceSwitcherView *>(QStringLiteral("sidebarWorkspaceSwitcher"));
+        ASSERT_NE(switcher, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return switcher->isEnabled(); }));
+        clickInWindow(switcher);
+        ASSERT_TRUE(waitUntil([&] { return switcher->isPopoverPresented(); }));
+        WorkspaceSwitcherRow *row = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (WorkspaceSwitcherRow *candidate : switcher->popover()->findChildren<WorkspaceSwitcherRow *>())
+                if (candidate->text() == name && candidate->isVisible())
+                    row = candidate;
+            return row != nullptr;
+        }));
+        clickInWindow(row);
+        ASSERT_TRUE(waitUntil([&] { return switcher->currentWorkspaceName() == name; }));
+    }
+
+    /// Another workspace and back, as a user who looks elsewhere and returns.
+    void switchWorkspaceAndBack()
+    {
+        auto *switcher = accountView()->findChild<WorkspaceSwitcherView *>(QStringLiteral("sidebarWorkspaceSwitcher"));
+        ASSERT_NE(switcher, nullptr);
+        const QString home = switcher->currentWorkspaceName();
+        ASSERT_NO_FATAL_FAILURE(chooseWorkspace(QStringLiteral("Tarnelo Research")));
+        ASSERT_NO_FATAL_FAILURE(chooseWorkspace(home));
+    }
+
+    /// Opens the reader header's More menu with a click.
+    QMenu *openMoreMenu()
+    {
+        auto *more = qobject_cast<QToolButton *>(visibleWidget(QStringLiteral("HeaderMoreButton")));
+        EXPECT_NE(more, nullptr);
+        if (!more)
+            return nullptr;
+        clickInWindow(more);
+        EXPECT_TRUE(waitUntil([&] { return more->menu()->isVisible(); }));
+        return more->menu();
     }
 
     void clickPrimary(TranscriptExportSheet *shown)
     {
         WorkspaceActionButton *primary = shown->panel()->primaryButton();
         ASSERT_TRUE(primary->isVisible() && primary->isEnabled()) << primary->text().toStdString();
-        QTest::mouseClick(primary, Qt::LeftButton);
+        clickInWindow(primary);
     }
 
     /// Confirms on the setup page as the user does in the browser; the page sends the browser on
@@ -134,12 +183,10 @@ TEST_F(ExportJourney, ShareAndTheMoreMenuOpenTheSheetAndAMarkdownFileIsSavedWher
     EXPECT_TRUE(shown->panel()->destinationButton(TranscriptExportDestination::Pdf)->isChecked());
     EXPECT_EQ(shown->windowModality(), Qt::WindowModal);
     EXPECT_TRUE(shown->findChildren<QLabel *>(QStringLiteral("exportUnavailable")).isEmpty());
-    QTest::mouseClick(shown->panel()->secondaryButton(), Qt::LeftButton);
+    clickInWindow(shown->panel()->secondaryButton());
     ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
 
-    auto *more = qobject_cast<QToolButton *>(visibleWidget(QStringLiteral("HeaderMoreButton")));
-    ASSERT_NE(more, nullptr);
-    ASSERT_NO_FATAL_FAILURE(exportFrom(more->menu(), TranscriptExportDestination::Markdown));
+    ASSERT_NO_FATAL_FAILURE(exportFrom(openMoreMenu(), TranscriptExportDestination::Markdown));
     shown = waitForSheet();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->destination(), TranscriptExportDestination::Markdown);
@@ -174,8 +221,7 @@ TEST_F(ExportJourney, AGoogleDocsExportFromTheLibraryRowIsConfirmedInTheBrowserA
     ASSERT_GE(transcriptRow, 0);
     rows->scrollTo(rows->model()->index(transcriptRow, 0));
     const QRect row = rows->visualRect(rows->model()->index(transcriptRow, 0));
-    QContextMenuEvent request(QContextMenuEvent::Mouse, row.center(), rows->viewport()->mapToGlobal(row.center()));
-    QCoreApplication::sendEvent(rows->viewport(), &request);
+    clickInWindow(rows->viewport(), Qt::RightButton, {}, row.center());
     QMenu *menu = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }));
     ASSERT_NO_FATAL_FAILURE(exportFrom(menu, TranscriptExportDestination::GoogleDocs));
@@ -202,6 +248,75 @@ TEST_F(ExportJourney, AGoogleDocsExportFromTheLibraryRowIsConfirmedInTheBrowserA
     EXPECT_EQ(server().requests("POST", "/v1/export/setup-sessions").size(), 1);
 }
 
+TEST_F(ExportJourney, AnEmailExportIsSentToTheAccountsAddress)
+{
+    ASSERT_NO_FATAL_FAILURE(openFirstTranscript());
+    ASSERT_NO_FATAL_FAILURE(exportFrom(openMoreMenu(), TranscriptExportDestination::Email));
+    TranscriptExportSheet *shown = waitForSheet();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->destination(), TranscriptExportDestination::Email);
+    ASSERT_NO_FATAL_FAILURE(clickPrimary(shown));
+    ASSERT_TRUE(waitUntil([&] { return shown->message() == QStringLiteral("Export sent to your account email."); }, 30s))
+        << shown->message().toStdString();
+    EXPECT_FALSE(shown->messageIsError());
+    EXPECT_EQ(postedDestinations(), QStringList{QStringLiteral("email")});
+    EXPECT_EQ(browser().opened, 0) << "an e-mail export opens nothing";
+}
+
+TEST_F(ExportJourney, ANotionExportIsConfirmedInTheBrowserAtTheServicesAddressAndOpens)
+{
+    ASSERT_NO_FATAL_FAILURE(openFirstTranscript());
+    ASSERT_NO_FATAL_FAILURE(exportFrom(openMoreMenu(), TranscriptExportDestination::Notion));
+    TranscriptExportSheet *shown = waitForSheet();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->destination(), TranscriptExportDestination::Notion);
+    ASSERT_TRUE(waitUntil([&] { return shown->connections().size() == 2; }));
+    const int opened = browser().opened;
+    ASSERT_NO_FATAL_FAILURE(clickPrimary(shown));
+    ASSERT_TRUE(waitUntil([&] { return browser().opened == opened + 1; }));
+    const QUrl page = browser().addresses.last();
+    const QUrl service = server().baseUrl();
+    EXPECT_EQ(page.host(), service.host());
+    EXPECT_EQ(page.port(), service.port());
+    EXPECT_TRUE(page.path().startsWith(QStringLiteral("/export-setup/"))) << page.toString().toStdString();
+    const auto sessions = server().requests("POST", "/v1/export/setup-sessions");
+    ASSERT_EQ(sessions.size(), 1);
+    EXPECT_EQ(sessions.first().jsonBody().value("destination", std::string()), "notion");
+
+    ASSERT_NO_FATAL_FAILURE(confirmInBrowser(page));
+    ASSERT_TRUE(waitUntil([&] { return shown->message() == QStringLiteral("Export ready."); }, 30s));
+    ASSERT_NO_FATAL_FAILURE(clickPrimary(shown));
+    ASSERT_TRUE(waitUntil([&] { return browser().opened == opened + 2; }));
+    const QUrl document = browser().addresses.last();
+    EXPECT_EQ(document.host(), service.host());
+    EXPECT_EQ(document.port(), service.port());
+    EXPECT_TRUE(document.path().startsWith(QStringLiteral("/export-documents/")));
+}
+
+TEST_F(ExportJourney, AFailedExportTheUserClosedStaysClosed)
+{
+    const auto failing = server().on("GET", "/v1/job/{id}", standin::Reply::json(503, {{"message", "Busy, try later"}}));
+    ASSERT_NO_FATAL_FAILURE(openFirstTranscript());
+    click(QStringLiteral("HeaderShareButton"));
+    TranscriptExportSheet *shown = waitForSheet();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NO_FATAL_FAILURE(clickPrimary(shown));
+    ASSERT_TRUE(waitUntil([&] { return shown->message() == QStringLiteral("Busy, try later"); }));
+    clickInWindow(shown->panel()->secondaryButton());
+    ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
+    server().removeRoute(failing);
+
+    // The window is left and comes back, and the workspace list moves on meanwhile: the failure
+    // the user closed is not offered again, and the focus stays where the user left it.
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NO_FATAL_FAILURE(switchWorkspaceAndBack());
+    app().mainWindow()->activateWindow();
+    processEventsFor(1500ms);
+    EXPECT_EQ(sheet(), nullptr) << "the closed export opened again";
+    if (focused)
+        EXPECT_EQ(QApplication::focusWidget(), focused);
+}
+
 TEST_F(ExportJourney, AnExportUnderWayIsOfferedAgainAfterARestartAndFinishes)
 {
     // The service stumbles on the job: the export stays under way.
@@ -222,7 +337,7 @@ TEST_F(ExportJourney, AnExportUnderWayIsOfferedAgainAfterARestartAndFinishes)
     EXPECT_EQ(shown->destination(), TranscriptExportDestination::Pdf);
     ASSERT_TRUE(waitUntil([&] { return shown->message() == QStringLiteral("Export ready."); }, 30s));
     EXPECT_EQ(postedDestinations(), QStringList{QStringLiteral("pdf")}) << "resumed, not submitted again";
-    QTest::mouseClick(shown->panel()->secondaryButton(), Qt::LeftButton);
+    clickInWindow(shown->panel()->secondaryButton());
     ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
 
     // Nothing is offered at the next start.
@@ -261,9 +376,7 @@ TEST_F(ExportJourney, ExportSheetScreenshots)
         const QString suffix = scheme == ColorScheme::Dark ? QStringLiteral("-dark") : QStringLiteral("-light");
         appearance.setColorScheme(scheme);
         ASSERT_NO_FATAL_FAILURE(openFirstTranscript());
-        auto *more = qobject_cast<QToolButton *>(visibleWidget(QStringLiteral("HeaderMoreButton")));
-        ASSERT_NE(more, nullptr);
-        ASSERT_NO_FATAL_FAILURE(exportFrom(more->menu(), TranscriptExportDestination::GoogleDocs));
+        ASSERT_NO_FATAL_FAILURE(exportFrom(openMoreMenu(), TranscriptExportDestination::GoogleDocs));
         TranscriptExportSheet *shown = waitForSheet();
         ASSERT_NE(shown, nullptr);
         ASSERT_TRUE(waitUntil([&] { return shown->connections().size() == 2; }));
@@ -278,7 +391,7 @@ TEST_F(ExportJourney, ExportSheetScreenshots)
         const QRect area = app().mainWindow()->frameGeometry();
         EXPECT_TRUE(app().mainWindow()->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height())
                         .save(screenshotFolder() + QStringLiteral("/journey-export-window") + suffix + QStringLiteral(".png")));
-        QTest::mouseClick(shown->panel()->secondaryButton(), Qt::LeftButton);
+        clickInWindow(shown->panel()->secondaryButton());
         ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
     }
     appearance.setColorScheme(std::nullopt);

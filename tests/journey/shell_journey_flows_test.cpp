@@ -24,6 +24,10 @@
 #include "settings/settingswindow.h"
 #include "settings/settingswindowcontroller.h"
 #include "standin/reply.h"
+#include "standin/standinoauth.h"
+#include "api/endpoints/accountendpoints.h"
+#include "taskfailure.h"
+#include "windowclick.h"
 #include "testsupport.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "ui/design/theme.h"
@@ -33,11 +37,18 @@
 #include "window/accountviewcontroller.h"
 #include "window/transcriptheaderview.h"
 #include "window/transcriptreadercolumn.h"
+#include "app/appjourney.h"
+#include "transcripts/chat/promptinputtextview.h"
+#include "transcripts/chat/transcriptchatcomposer.h"
+#include "transcripts/readerpane/transcripttoastpresenter.h"
+#include "transcripts/readerpane/transcripttoastview.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 #include <QScreen>
 #include <QSettings>
 #include <QScopeGuard>
@@ -64,19 +75,46 @@ protected:
     }
 };
 
-TEST_F(ShellFlowJourney, SignOutFromTheAccountMenuEndsTheSessionAndForgetsTheStoredToken)
+TEST_F(ShellFlowJourney, SignOutFromTheAccountMenuHoldsAndTheNextSignInWorks)
 {
     ASSERT_TRUE(waitUntil([] { return storedRefreshToken().has_value(); }));
+    // Requests asked for in the same turn as the sign-out, as the window's reloads and the push
+    // registration ask for theirs.
+    std::vector<QCoro::Task<UserProfile>> askedAtSignOut;
+    const QMetaObject::Connection told =
+        QObject::connect(&app().authManager(), &AuthManager::isAuthenticatedChanged, &app(), [&](bool signedIn) {
+            if (!signedIn)
+                askedAtSignOut.push_back(fetchUser(app().apiClient()));
+        });
+    const auto untell = qScopeGuard([&] { QObject::disconnect(told); });
 
     click(QStringLiteral("accountButton"));
     ASSERT_TRUE(waitUntil([&] { return visibleWindow(QStringLiteral("account-popover")) != nullptr; }));
+    server().clearRequests();
     click(QStringLiteral("accountSignOutRow"));
+    askedAtSignOut.push_back(fetchUser(app().apiClient()));
 
     AuthRootView *root = app().mainWindow()->rootView();
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<LoginView *>(root->currentScreen()) != nullptr; }));
-    EXPECT_FALSE(app().authManager().isAuthenticated());
     EXPECT_EQ(visibleWindow(QStringLiteral("account-popover")), nullptr);
-    EXPECT_TRUE(waitUntil([] { return !storedRefreshToken().has_value(); }));
+    for (auto &asked : askedAtSignOut)
+        EXPECT_NE(failureOf(std::move(asked)), nullptr) << "a request asked for after the sign-out went through";
+    // What follows the sign-out is what counts: five seconds on, nobody is signed in again.
+    processEventsFor(5s);
+    EXPECT_FALSE(app().authManager().isAuthenticated());
+    EXPECT_NE(qobject_cast<LoginView *>(root->currentScreen()), nullptr) << "the sign-in card no longer shows";
+    EXPECT_TRUE(server().requests("POST", standin::StandinOAuth::tokenPath).isEmpty()) << "a refresh grant was sent";
+    for (const standin::RecordedRequest &request : server().requests())
+        EXPECT_TRUE(request.header("Authorization").isEmpty())
+            << "an authenticated request left: " << request.method.toStdString() << ' ' << request.path().toStdString();
+    EXPECT_FALSE(storedRefreshToken().has_value());
+
+    // The next sign-in works.
+    auto *login = qobject_cast<LoginView *>(root->currentScreen());
+    ASSERT_NE(login, nullptr);
+    clickInWindow(login->signInButton());
+    ASSERT_TRUE(waitUntil([&] { return app().authManager().isAuthenticated() && accountView() != nullptr; }));
+    EXPECT_TRUE(waitUntil([] { return storedRefreshToken().has_value(); }));
 }
 
 TEST_F(ShellFlowJourney, ARecordingLocksBothSwitchersWithTheHintAndItsEndUnlocksThem)
@@ -96,7 +134,7 @@ TEST_F(ShellFlowJourney, ARecordingLocksBothSwitchersWithTheHintAndItsEndUnlocks
         EXPECT_TRUE(view->toolTip().contains(hint)) << view->toolTip().toStdString();
     }
     // A click on the locked switcher opens nothing.
-    QTest::mouseClick(sidebar, Qt::LeftButton);
+    clickInWindow(sidebar);
     EXPECT_FALSE(sidebar->isPopoverPresented());
 
     // Once it runs (a recording still starting refuses to be cancelled), the user discards it.
@@ -117,7 +155,7 @@ TEST_F(ShellFlowJourney, ARecordingLocksBothSwitchersWithTheHintAndItsEndUnlocks
         if (row->text() == QStringLiteral("Tarnelo Research"))
             team = row;
     ASSERT_NE(team, nullptr);
-    QTest::mouseClick(team, Qt::LeftButton);
+    clickInWindow(team);
     EXPECT_TRUE(waitUntil([&] {
         for (const auto &request : server().requests("GET", "/v1/transcript/list/"))
             if (request.header("X-Workspace-UUID") == organizationUuid.toUtf8())
@@ -161,10 +199,10 @@ TEST_F(ShellFlowJourney, AReportWindowOpenedAgainStartsWithoutTheEarlierOutcome)
     choose(QStringLiteral("Help"), QStringLiteral("Report a bug"));
     auto *first = qobject_cast<ReportBugView *>(visibleWindow(QStringLiteral("report-bug")));
     ASSERT_NE(first, nullptr);
-    QTest::mouseClick(first->sendButton(), Qt::LeftButton);
+    clickInWindow(first->sendButton());
     ASSERT_TRUE(waitUntil([&] { return first->errorLabel()->isVisible(); }, 30s));
     EXPECT_FALSE(first->errorLabel()->text().isEmpty());
-    QTest::mouseClick(first->cancelButton(), Qt::LeftButton);
+    clickInWindow(first->cancelButton());
     ASSERT_TRUE(waitUntil([&] { return visibleWindow(QStringLiteral("report-bug")) == nullptr; }));
 
     choose(QStringLiteral("Help"), QStringLiteral("Report a bug"));
@@ -173,6 +211,27 @@ TEST_F(ShellFlowJourney, AReportWindowOpenedAgainStartsWithoutTheEarlierOutcome)
     EXPECT_FALSE(second->errorLabel()->isVisible());
     EXPECT_FALSE(second->statusLabel()->isVisible());
     EXPECT_TRUE(second->sendButton()->isEnabled());
+}
+
+TEST_F(ShellFlowJourney, TheReportWindowBelongsToTheMainWindowAndASentReportIsConfirmed)
+{
+    // The confirmation shows over the reader.
+    ASSERT_TRUE(clickLibraryRow(*accountView(), accountView()->controller()->transcriptsModel().transcripts().first().recordId));
+    ASSERT_TRUE(waitUntil([&] { return accountView()->controller()->hasLoadedDetail(); }));
+    choose(QStringLiteral("Help"), QStringLiteral("Report a bug"));
+    QPointer<ReportBugView> report = qobject_cast<ReportBugView *>(visibleWindow(QStringLiteral("report-bug")));
+    ASSERT_NE(report, nullptr);
+    ASSERT_NE(report->windowHandle(), nullptr);
+    EXPECT_EQ(report->windowHandle()->transientParent(), app().mainWindow()->windowHandle());
+    clickInWindow(report->sendButton());
+    ASSERT_TRUE(waitUntil([&] { return visibleWindow(QStringLiteral("report-bug")) == nullptr; }, 30s));
+    // The main window says that the report went.
+    EXPECT_TRUE(waitUntil([&] {
+        for (TranscriptToastView *toast : app().mainWindow()->findChildren<TranscriptToastView *>())
+            if (toast->isVisible() && toast->message() == QStringLiteral("Report sent."))
+                return true;
+        return false;
+    })) << "no confirmation on screen";
 }
 
 TEST_F(ShellFlowJourney, ANotificationAnswerRaisesTheWindowWithItsActivationToken)
@@ -282,6 +341,51 @@ TEST_F(ShellFlowJourney, AccountMenuScreenshot)
     const QPixmap shot = app().mainWindow()->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     EXPECT_TRUE(shot.save(folder + QStringLiteral("/journey-account-menu.png")));
     EXPECT_TRUE(popover->grab().save(folder + QStringLiteral("/journey-account-popover.png")));
+}
+
+/// The main window as the screen shows it, saved as `name` in light and in dark.
+void photographWindow(QWidget *window, const QString &name)
+{
+    AppearanceProvider &appearance = Theme::shared().appearance();
+    for (const ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+        appearance.setColorScheme(scheme);
+        processEventsFor(150ms);
+        const QRect area = window->frameGeometry();
+        const QPixmap shot = window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        const QString suffix = scheme == ColorScheme::Dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
+        EXPECT_TRUE(shot.save(screenshotFolder() + QStringLiteral("/") + name + suffix));
+    }
+    appearance.setColorScheme(std::nullopt);
+}
+
+TEST_F(ShellFlowJourney, FailedChatAndSentReportScreenshots)
+{
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        GTEST_SKIP() << "photographed under a real X server (journey_screens)";
+    AccountView *view = accountView();
+    TranscriptListViewModel &list = view->controller()->transcriptsModel();
+    ASSERT_TRUE(clickLibraryRow(*view, list.transcripts().first().recordId));
+    ASSERT_TRUE(waitUntil([&] { return view->controller()->hasLoadedDetail(); }));
+
+    // A question the chat service fails on: the failure shows once, in the notice under it.
+    server().once("POST", "/chat", standin::Reply::json(503, {{"message", "The chat service is busy."}}));
+    TranscriptChatComposer *composer = view->readerColumn()->composer();
+    clickInWindow(composer->input());
+    QTest::keyClicks(composer->input(), QStringLiteral("What was decided?"));
+    QTest::keyClick(composer->input(), Qt::Key_Return, Qt::ControlModifier);
+    QWidget *notice = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (notice = visibleWidget(QStringLiteral("transcriptChatNotice"))) != nullptr; }));
+    processEventsFor(300ms);
+    photographWindow(app().mainWindow(), QStringLiteral("journey-chat-failure"));
+
+    // A report sent from Help › Report a bug is confirmed in the main window.
+    choose(QStringLiteral("Help"), QStringLiteral("Report a bug"));
+    auto *report = qobject_cast<ReportBugView *>(visibleWindow(QStringLiteral("report-bug")));
+    ASSERT_NE(report, nullptr);
+    clickInWindow(report->sendButton());
+    ASSERT_TRUE(waitUntil([&] { return view->controller()->toasts().toast().has_value(); }, 30s));
+    processEventsFor(100ms);
+    photographWindow(app().mainWindow(), QStringLiteral("journey-report-sent"));
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -73,7 +74,7 @@ void ShellJourney::startApplication()
     AuthRootView *root = m_app->mainWindow()->rootView();
     ASSERT_TRUE(waitUntil([&] { return !root->isRestoring(); }));
     if (auto *login = qobject_cast<LoginView *>(root->currentScreen())) {
-        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+        clickInWindow(login->signInButton());
         ASSERT_TRUE(waitUntil([&] { return m_app->authManager().isAuthenticated(); }));
     }
     ASSERT_TRUE(waitUntil([&] { return accountView() && accountView()->controller(); }));
@@ -82,8 +83,13 @@ void ShellJourney::startApplication()
         return controller.shellState().accountUser().has_value() && !controller.transcriptsModel().transcripts().isEmpty();
     }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_app->mainWindow()));
+    // The main window fits its screen; the offscreen one is small, so the journeys give the window
+    // the room of a desktop screen, as a user would by resizing it.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        m_app->mainWindow()->resize(MainWindow::defaultSize);
     // The journeys start from the two-column window: the sidebar beside the detail, no rail.
-    ASSERT_FALSE(accountView()->navigation()->isCompact()) << "window width " << m_app->mainWindow()->width();
+    ASSERT_TRUE(waitUntil([&] { return !accountView()->navigation()->isCompact(); }))
+        << "window width " << m_app->mainWindow()->width();
     m_app->mainWindow()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->mainWindow()));
 }
@@ -121,17 +127,22 @@ AccountView *ShellJourney::accountView() const
 
 QMenu *ShellJourney::menu(const QString &title) const
 {
-    for (QAction *item : m_app->mainWindow()->menuBar()->actions()) {
+    QMenuBar *bar = m_app->mainWindow()->menuBar();
+    for (QAction *item : bar->actions()) {
         if (!item->menu() || withoutMnemonic(item->text()) != title)
             continue;
-        // Menus that the front window fills are filled as they open.
-        Q_EMIT item->menu()->aboutToShow();
-        return item->menu();
+        QMenu *opened = item->menu();
+        // Opened the user's way: a click on its title in the menu bar, which also fills it.
+        if (!opened->isVisible()) {
+            clickInWindow(bar, Qt::LeftButton, {}, bar->actionGeometry(item).center());
+            EXPECT_TRUE(waitUntil([&] { return opened->isVisible(); })) << title.toStdString() << " did not open";
+        }
+        return opened;
     }
     return nullptr;
 }
 
-QAction *ShellJourney::menuAction(const QString &title, const QString &text) const
+QAction *ShellJourney::findMenuAction(const QString &title, const QString &text) const
 {
     QMenu *found = menu(title);
     if (!found)
@@ -142,12 +153,27 @@ QAction *ShellJourney::menuAction(const QString &title, const QString &text) con
     return nullptr;
 }
 
+QAction *ShellJourney::menuAction(const QString &title, const QString &text) const
+{
+    QAction *item = findMenuAction(title, text);
+    // Read as it showed; the menu is closed again as a user would, with Escape.
+    if (auto *opened = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+        QTest::keyClick(opened, Qt::Key_Escape);
+        // The menu bar keeps the keyboard after a menu closed by Escape; a second one returns it.
+        QMenuBar *bar = m_app->mainWindow()->menuBar();
+        if (QApplication::focusWidget() == bar)
+            QTest::keyClick(bar, Qt::Key_Escape);
+    }
+    return item;
+}
+
 void ShellJourney::choose(const QString &menu, const QString &text)
 {
-    QAction *item = menuAction(menu, text);
+    QAction *item = findMenuAction(menu, text);
     ASSERT_NE(item, nullptr) << "no item " << text.toStdString() << " in " << menu.toStdString();
     ASSERT_TRUE(item->isEnabled()) << text.toStdString() << " is disabled";
-    item->trigger();
+    QMenu *opened = this->menu(menu);
+    clickInWindow(opened, Qt::LeftButton, {}, opened->actionGeometry(item).center());
 }
 
 void ShellJourney::press(const QKeySequence &shortcut)

@@ -39,12 +39,13 @@ protected:
     /// The signed-in view (null once signed out).
     AccountView *accountView() const;
 
-    /// The menu bar's menu titled `title` ("View"), filled as it is when opened; null when none.
+    /// The menu bar's menu titled `title` ("View"), opened with a click on its title; null when none.
     QMenu *menu(const QString &title) const;
     /// The menu bar's item `text` (without the shortcut) in the menu titled `menu` ("View"), as
     /// the menu shows it when opened.
     QAction *menuAction(const QString &menu, const QString &text) const;
-    /// Chooses `text` in `menu`; fails the test when the item is missing or disabled.
+    /// Chooses `text` in `menu` with a click on the open menu; fails the test when the item is
+    /// missing or disabled.
     void choose(const QString &menu, const QString &text);
     /// Types `shortcut` into the main window.
     void press(const QKeySequence &shortcut);
@@ -59,6 +60,8 @@ protected:
     void restartApplication();
 
 private:
+    /// The item `text` of the menu `menu`, which it leaves open.
+    QAction *findMenuAction(const QString &menu, const QString &text) const;
     /// Starts the application, signs in when it is not restored, and waits for the library.
     void startApplication();
 

@@ -228,11 +228,13 @@ TEST_F(WorkspaceAdminJourney, EveryOtherPageOpensAndOneActionOnEachReachesTheSer
     EXPECT_TRUE(waitUntil([&] { return visibleWidget(QStringLiteral("workspace-row-trash-0001")) == nullptr; }));
 
     openPage(demoResearchUuid, QStringLiteral("Plan and Usage"));
-    BrowserHandler links;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &links, "open");
-    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
+    // The web application's address is the stand-in's, port included.
+    BrowserHandler &links = browser();
+    const int opened = links.opened;
     clickInPane(QStringLiteral("workspace-action-manage-billing"));
-    ASSERT_TRUE(waitUntil([&] { return links.opened > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return links.opened > opened; }));
+    EXPECT_EQ(links.addresses.last().host(), server().baseUrl().host());
+    EXPECT_EQ(links.addresses.last().port(), server().baseUrl().port());
     EXPECT_EQ(links.addresses.last().path(), QStringLiteral("/settings"));
     EXPECT_EQ(links.addresses.last().fragment(), QStringLiteral("billing"));
     EXPECT_EQ(links.addresses.last().query(), QStringLiteral("workspace_uuid=") + demoResearchUuid);

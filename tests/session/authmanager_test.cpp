@@ -204,18 +204,19 @@ TEST_F(AuthManagerTest, ARefreshFromAnEndedSessionNeverClearsTheNextSessionsRefr
     EXPECT_FALSE(manager().isRefreshing());
 
     ASSERT_TRUE(waitUntil([&] { return store->isIdle(); }));
+    // The next session comes back from the keyring as at a launch.
     store->setValue(account, server.oauth().mintRefreshToken());
     auto secondGate = std::make_shared<Gate>();
     holdNextTokenReply(secondGate);
-    auto newSession = manager().refreshAccessToken(true);
+    auto newSession = manager().restoreSession();
     ASSERT_TRUE(secondGate->waitUntilHeld(1));
     firstGate->release();
     EXPECT_TRUE(isCancellation(failureOf(std::move(oldSession))));
     // The new refresh is still the one in flight: a third caller joins it.
     auto joined = manager().refreshAccessToken(true);
     secondGate->release();
-    const QString token = await(std::move(newSession));
-    EXPECT_EQ(await(std::move(joined)), token);
+    const QString token = await(std::move(joined));
+    await(std::move(newSession));
     EXPECT_EQ(tokenRequests(), 2);
     EXPECT_EQ(manager().accessToken(), token);
 }
@@ -312,6 +313,36 @@ TEST_F(AuthManagerTest, SignOutWhileSignedOutStillRunsEveryStep)
     EXPECT_EQ(log.linesContaining(QStringLiteral("[INFO] [auth] Signing out and clearing tokens.")).size(), 1);
     ASSERT_TRUE(waitUntil([&] { return store->isIdle(); }));
     EXPECT_EQ(store->calls(), QStringList{QStringLiteral("remove:refresh_token")});
+}
+
+TEST_F(AuthManagerTest, NothingRefreshesAfterASignOutWhileTheKeyringStillHoldsTheToken)
+{
+    signInByRefresh();
+    const int grantsBefore = tokenRequests();
+    store->delayRemovals(1500);
+    // Callers in the same turn as the sign-out: one told of it, one right after it.
+    std::optional<QCoro::Task<QString>> toldOfSignOut;
+    QObject::connect(&manager(), &AuthManager::isAuthenticatedChanged, &manager(), [&](bool signedIn) {
+        if (!signedIn)
+            toldOfSignOut.emplace(manager().validAccessToken());
+    });
+    manager().signOut();
+    auto rightAfter = manager().validAccessToken();
+    ASSERT_TRUE(toldOfSignOut);
+    EXPECT_EQ(authErrorKind(failureOf(std::move(*toldOfSignOut))), AuthError::Kind::MissingRefreshToken);
+    EXPECT_EQ(authErrorKind(failureOf(std::move(rightAfter))), AuthError::Kind::MissingRefreshToken);
+    // The keyring still holds the token here, and a later caller is refused all the same.
+    ASSERT_TRUE(store->value(account));
+    EXPECT_EQ(authErrorKind(failureOf(manager().refreshAccessToken(true))), AuthError::Kind::MissingRefreshToken);
+    EXPECT_TRUE(waitUntil([&] { return !store->value(account); }));
+    EXPECT_EQ(tokenRequests(), grantsBefore);
+    EXPECT_FALSE(manager().isAuthenticated());
+    EXPECT_FALSE(manager().isRefreshing());
+
+    // The next sign-in works.
+    await(manager().login());
+    EXPECT_TRUE(manager().isAuthenticated());
+    EXPECT_EQ(manager().accessToken(), server.oauth().lastAccessToken());
 }
 
 TEST_F(AuthManagerTest, SignOutCallsTheHookWithTheTokenBeforeClearing)

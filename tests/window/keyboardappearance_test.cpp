@@ -9,6 +9,7 @@
 #include "transcripts/chat/transcriptchatcomposer.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/librarypanel/librarypanelview.h"
+#include "transcripts/readerpane/readercontentactions.h"
 #include "transcripts/readerpane/readerheadercontrols.h"
 #include "transcripts/readerpane/toolbarcontrol.h"
 #include "transcripts/readerpane/translationmenu.h"
@@ -25,7 +26,9 @@
 #include "window/transcriptreadercolumn.h"
 #include "windowfixture.h"
 #include "screenshotfolder.h"
+#include "windowclick.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusVariant>
@@ -154,7 +157,9 @@ TEST_F(KeyboardAppearanceTest, TabVisitsEveryControlOnceInReadingOrderEachWithAR
         ASSERT_NE(focused, nullptr) << step;
         visited.append(focused);
         EXPECT_EQ(focused, chain[step]) << step << " " << focused->metaObject()->className();
-        EXPECT_EQ(FocusRing::target(), focused) << focused->metaObject()->className();
+        // A control inside a rounded container is ringed along the container's edge.
+        auto *host = qobject_cast<QWidget *>(focused->property(FocusRing::hostProperty).value<QObject *>());
+        EXPECT_EQ(FocusRing::target(), host ? host : focused) << focused->metaObject()->className();
         processEventsFor(20ms);
         const QRect place(focused->mapTo(&window, QPoint(0, 0)), focused->size());
         EXPECT_NE(window.grab(place.adjusted(-4, -4, 4, 4)).toImage(), before[step])
@@ -186,6 +191,61 @@ TEST_F(KeyboardAppearanceTest, TabVisitsEveryControlOnceInReadingOrderEachWithAR
 
     Theme::shared().appearance().setColorScheme(ColorScheme::Dark);
     saveScreenshot(window, QStringLiteral("keyboard-focus-ring-dark.png"));
+}
+
+TEST_F(KeyboardAppearanceTest, EveryToolbarControlIsATabStopAndOnlyTheKeyboardShowsARing)
+{
+    auto *toolbar = window.findChild<AccountWindowToolbar *>();
+    ASSERT_NE(toolbar, nullptr);
+    const QList<QWidget *> chain = ReadingOrderTabbing::chain(&window);
+    QStringList missing;
+    for (QAbstractButton *button : toolbar->findChildren<QAbstractButton *>())
+        if (button->isVisibleTo(&window) && button->isEnabled() && !chain.contains(button))
+            missing << QString::fromLatin1(button->metaObject()->className()) + QLatin1Char(' ') + button->objectName()
+                           + QLatin1Char(' ') + button->accessibleName();
+    EXPECT_TRUE(missing.isEmpty()) << "not a Tab stop: " << missing.join(QStringLiteral(", ")).toStdString();
+    QWidget *toggle = toolbar->findChild<QWidget *>(QStringLiteral("sidebarToggleButton"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(chain.contains(toggle)) << "Toggle sidebar is not reached by Tab";
+
+    // A click puts the focus where the user typed without a ring; Tab from there rings the next control.
+    QWidget *composerInput = view->findChild<TranscriptReaderColumn *>()->composer()->input();
+    clickInWindow(composerInput);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == composerInput; }));
+    EXPECT_EQ(FocusRing::target(), nullptr) << "a ring after a click";
+    QTest::keyClick(composerInput, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), composerInput);
+    EXPECT_EQ(FocusRing::target(), QApplication::focusWidget());
+    // Back in the composer, one ring along its rounded edge and none around the text box inside.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), composerInput);
+    ASSERT_NE(FocusRing::target(), nullptr);
+    EXPECT_NE(FocusRing::target(), composerInput);
+    EXPECT_TRUE(FocusRing::target()->isAncestorOf(composerInput));
+    EXPECT_TRUE(FocusRing::target()->property(FocusRing::radiusProperty).isValid());
+    clickInWindow(toggle);
+    EXPECT_EQ(FocusRing::target(), nullptr) << "a click ends the keyboard's ring";
+}
+
+TEST_F(KeyboardAppearanceTest, ALiveSwitchPaintsTheReaderActionsAsAFreshStartInThatScheme)
+{
+    auto *live = view->findChild<ReaderContentActions *>();
+    ASSERT_NE(live, nullptr);
+    const auto icons = [](ReaderContentActions &actions) {
+        QList<QImage> images;
+        for (QToolButton *button : {actions.copyButton(), actions.likeButton(), actions.dislikeButton()})
+            images.append(button->icon().pixmap(button->iconSize(), QIcon::Normal).toImage());
+        return images;
+    };
+    for (const ColorScheme scheme : {ColorScheme::Dark, ColorScheme::Light}) {
+        Theme::shared().appearance().setColorScheme(scheme);
+        processEventsFor(100ms);
+        ReaderContentActions fresh(view->controller()->readerState(), view->controller()->toasts());
+        const QString name = scheme == ColorScheme::Dark ? QStringLiteral("dark") : QStringLiteral("light");
+        EXPECT_EQ(icons(*live), icons(fresh)) << name.toStdString();
+        if (live->isVisible())
+            saveScreenshot(window, QStringLiteral("reader-actions-after-switch-%1.png").arg(name));
+    }
 }
 
 TEST_F(KeyboardAppearanceTest, TheTranslationMenuIsWorkedWithTheKeyboardAlone)

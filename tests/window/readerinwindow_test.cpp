@@ -28,7 +28,10 @@
 #include "transcripts/readerpane/readerpane.h"
 #include "transcripts/readerpane/transcripttoastpresenter.h"
 #include "window/accountview.h"
+#include "window/transcriptfind.h"
+#include "window/transcriptfindbar.h"
 #include "window/transcriptreadercolumn.h"
+#include "windowclick.h"
 #include "window/transcriptviewswitcher.h"
 
 #include <QApplication>
@@ -296,6 +299,44 @@ TEST_F(ReaderInWindowTest, TheSpeakerEditorOffersTheSpeakersAndShowsAHeldChangeU
         return document() && document()->rows().value(0) && document()->rows().value(0)->speaker() == QLatin1String("Ana");
     }, 30s));
     EXPECT_FALSE(list.pendingSpeakerEdit(QStringLiteral("t-2")).has_value());
+}
+
+TEST_F(ReaderInWindowTest, AClosedFindLeavesNoMatchAndARenameKeepsTheScrollPosition)
+{
+    standin::installOperationRoutes(server, std::make_shared<standin::DemoOperations>(library));
+    json utterances = json::array();
+    for (int i = 0; i < 80; ++i)
+        utterances.push_back(utteranceJson(i % 2 == 0 ? "Ann" : "Bob", distinctText(i), 2500 * i));
+    ASSERT_NO_FATAL_FAILURE(openWith(utterances));
+    ASSERT_TRUE(waitUntil([&] { return bar()->maximum() > 0; }));
+
+    // Find steps back to the last match, far down; the user closes the bar and returns to the top.
+    controller().find().openFindBar();
+    TranscriptFindBar *findBar = column()->findBar();
+    QTest::keyClicks(findBar->field(), QStringLiteral("review"));
+    ASSERT_TRUE(waitUntil([&] { return controller().state().findMatches().size() == 80; }));
+    clickInWindow(findBar->previousButton());
+    ASSERT_TRUE(waitUntil([&] { return bar()->value() > bar()->maximum() / 2; })) << "the last match is shown";
+    clickInWindow(findBar->closeButton());
+    ASSERT_FALSE(controller().state().isFindPresented());
+    EXPECT_FALSE(controller().state().passageNavigation().has_value()) << "the last match stays current";
+    bar()->setValue(0);
+    settle();
+
+    // A speaker renamed from the first row: the reader stays where it was.
+    TranscriptNativeRow *row = document()->rows().value(0);
+    clickInWindow(row->speakerButton());
+    ASSERT_TRUE(waitUntil([&] { return row->editorPopover() && row->editorPopover()->isVisible(); }));
+    auto *editor = qobject_cast<SpeakerEditorView *>(row->editorPopover()->content());
+    ASSERT_NE(editor, nullptr);
+    editor->nameField()->setText(QStringLiteral("Ana"));
+    editor->submit();
+    ASSERT_TRUE(waitUntil([&] {
+        return document() && document()->rows().value(0) && document()->rows().value(0)->speaker() == QLatin1String("Ana");
+    }, 30s));
+    settle();
+    EXPECT_EQ(bar()->value(), 0) << "the rename moved the reader";
+    EXPECT_FALSE(controller().state().passageNavigation().has_value());
 }
 
 TEST_F(ReaderInWindowTest, AChatAnswerAtTheEndIsFollowedUntilTheUserScrollsUp)

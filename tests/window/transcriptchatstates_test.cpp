@@ -105,6 +105,10 @@ TEST_F(TranscriptChatStatesTest, AFailedAnswerOffersRetryWhichAsksTheQuestionOnc
     EXPECT_EQ(thread->errorLine()->text(), QStringLiteral("The chat service is busy."));
     ASSERT_EQ(chat().messages().size(), earlier + 2);
     EXPECT_EQ(chat().messages().last().text, QStringLiteral("Unable to load response."));
+    // The failure shows once: the notice stands in for the empty answer's bubble and its Copy button.
+    ASSERT_TRUE(waitUntil([&] { return thread->rows().size() == earlier + 2 && thread->rows().last()->height() == 0; }))
+        << "the failed answer's bubble still shows";
+    EXPECT_FALSE(thread->rows().last()->isEnabled());
     EXPECT_TRUE(composer->isPromptEditable()) << "a failure does not lock the composer";
 
     auto stream = std::make_shared<standin::ReplyStream>();

@@ -77,14 +77,15 @@ public:
                                         {"created_at", nextEventTime / 1000.0}});
     }
 
+    static json personalEntry()
+    {
+        return {{"uuid", personalWorkspace}, {"type", "personal"}, {"name", "Demo Personal"},
+                {"data_region", "eu"},       {"role", "owner"},    {"member_count", 1}};
+    }
+
     json listReply() const
     {
-        json workspaces = json::array({{{"uuid", personalWorkspace},
-                                        {"type", "personal"},
-                                        {"name", "Demo Personal"},
-                                        {"data_region", "eu"},
-                                        {"role", "owner"},
-                                        {"member_count", 1}}});
+        json workspaces = json::array({personalEntry()});
         for (const Organization &organization : organizations) {
             json entry = organization.workspace;
             entry["type"] = "organization";
@@ -248,8 +249,13 @@ void installAdministrationRoutes(StandinServer &server)
         admin.organizations.push_back(organization);
         return Reply::json(201, {{"workspace", organization.workspace}});
     });
-    organizationRoute("GET", "/v1/workspaces/{id}", [](Administration &, Organization &organization, const RecordedRequest &) {
-        return ok({{"workspace", organization.workspace}});
+    // The personal workspace is answered like an organization, as the service does.
+    route("GET", "/v1/workspaces/{id}", [](Administration &admin, const RecordedRequest &request) {
+        const QString id = request.pathParams.value(QStringLiteral("id"));
+        if (id == QLatin1String(personalWorkspace))
+            return ok({{"workspace", Administration::personalEntry()}});
+        Organization *organization = admin.find(id);
+        return organization ? ok({{"workspace", organization->workspace}}) : notFound();
     });
     organizationRoute("PATCH", "/v1/workspaces/{id}", [](Administration &admin, Organization &organization, const RecordedRequest &request) {
         organization.workspace["name"] = text(request.jsonBody(), "name");

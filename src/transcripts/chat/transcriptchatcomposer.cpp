@@ -7,6 +7,7 @@
 #include "transcripts/chat/transcriptchatviewmodel.h"
 #include "ui/design/activityindicator.h"
 #include "ui/design/symbols.h"
+#include "ui/design/focusring.h"
 #include "ui/design/theme.h"
 #include "ui/design/workspacecomposersurface.h"
 
@@ -160,6 +161,9 @@ TranscriptChatComposer::TranscriptChatComposer(TranscriptChatViewModel &chat, QW
     m_input->setHeightLimits(promptMinHeight(font), promptMaxHeight(font));
     m_input->setPlaceholder(localizedText(QStringLiteral("transcript.chat.placeholder"),
                                           QStringLiteral("Ask your transcript anything")));
+    // The keyboard's ring follows the composer's rounded edge, not the text field's box inside it.
+    m_input->setProperty(FocusRing::hostProperty, QVariant::fromValue<QObject *>(m_bar));
+    m_bar->setProperty(FocusRing::radiusProperty, WorkspaceComposerSurface::cornerRadiusValue);
     auto *inputPadding = new QVBoxLayout;
     inputPadding->setContentsMargins(0, 8, 0, 8);
     inputPadding->addWidget(m_input);

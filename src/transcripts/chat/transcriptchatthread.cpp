@@ -109,6 +109,7 @@ void TranscriptChatThread::syncRows()
     }
     m_rows = std::move(rows);
     m_order = std::move(order);
+    showFailureOnce();
 }
 
 void TranscriptChatThread::syncError()
@@ -117,6 +118,25 @@ void TranscriptChatThread::syncError()
     m_errorLine->setText(error.value_or(QString()));
     m_retry->setVisible(m_chat.canRetry());
     m_notice->setVisible(error.has_value());
+    showFailureOnce();
+}
+
+void TranscriptChatThread::showFailureOnce()
+{
+    // An answer that failed before any text arrived holds only the failure's placeholder; while the
+    // notice reports that failure below the question, the placeholder's bubble would say it twice.
+    const QString placeholder = localizedText(QStringLiteral("transcript.chat.response_failed"),
+                                              QStringLiteral("Unable to load response."));
+    const TranscriptChatMessages &messages = m_chat.messages();
+    for (qsizetype i = 0; i < m_order.size() && i < messages.size(); ++i) {
+        const TranscriptChatMessage &message = messages[i];
+        const bool failedAnswer = m_chat.errorMessage() && i == messages.size() - 1 &&
+                                  message.role == TranscriptChatMessage::Role::Assistant && !message.isStreaming &&
+                                  message.text == placeholder;
+        // Folded rather than hidden, so the rows keep their places and nothing in it takes the focus.
+        m_order[i]->setMaximumHeight(failedAnswer ? 0 : QWIDGETSIZE_MAX);
+        m_order[i]->setEnabled(!failedAnswer);
+    }
 }
 
 void TranscriptChatThread::applyTheme()

@@ -18,7 +18,8 @@ class TranscriptChatViewModel;
 
 /// The chat column under the reader: one row per message of the chat model, oldest first, 12 px
 /// apart, then the chat's notice while there is an error: the error's text on a tinted panel, with
-/// "Retry" while the failed question can be asked again. Rows follow the model as it publishes; a
+/// "Retry" while the failed question can be asked again. The notice stands in for an answer that
+/// failed before any text arrived, so the failure shows once. Rows follow the model as it publishes; a
 /// streaming answer grows in place.
 class TranscriptChatThread : public QWidget {
     Q_OBJECT
@@ -40,6 +41,7 @@ public:
 private:
     void syncRows();
     void syncError();
+    void showFailureOnce();
     void applyTheme();
 
     TranscriptChatViewModel &m_chat;

@@ -3,6 +3,7 @@
 #include "transcripts/librarypanel/librarypanel.h"
 #include "transcripts/librarypanel/transcriptrowpainter.h"
 #include "collections/collectioninlineicon.h"
+#include "ui/design/focusring.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 #include "ui/shell/workspacecollectionrow.h"
@@ -203,8 +204,13 @@ void LibraryPanelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
             paintSpinner(*painter, rect.center());
         break;
     }
-    // The keyboard's current item, while the list has the focus, wears the theme's ring.
-    if (option.state.testFlag(QStyle::State_HasFocus)) {
+    // The keyboard's current item wears the theme's ring while the keyboard moves the focus (not
+    // after a click), and only when it is a row the user can act on.
+    const bool actionable = kind != Kind::LibraryHeading && kind != Kind::CollectionsProgress
+        && kind != Kind::LoadingPlaceholder && kind != Kind::EmptyPlaceholder && kind != Kind::PagingRow
+        && kind != Kind::CollectionsError && kind != Kind::ListError;
+    if (option.state.testFlag(QStyle::State_HasFocus) && actionable && option.widget
+        && FocusRing::target() == option.widget) {
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(QPen(Theme::shared().color(palette::workspaceAccentColor), 2));
         painter->setBrush(Qt::NoBrush);

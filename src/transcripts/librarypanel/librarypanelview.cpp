@@ -1,4 +1,5 @@
 #include "transcripts/librarypanel/librarypanelview.h"
+#include "ui/design/focusring.h"
 
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/library/transcriptpermission.h"
@@ -27,6 +28,8 @@ LibraryPanelView::LibraryPanelView(LibraryPanel &panel, QWidget *parent)
     , m_panel(panel)
 {
     setObjectName(QStringLiteral("libraryPanelList"));
+    // The keyboard's ring sits on the current row alone, never around the whole list as well.
+    setProperty(FocusRing::itemsProperty, true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

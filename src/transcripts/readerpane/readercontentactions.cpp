@@ -29,11 +29,12 @@ bool copyTextToClipboard(const QString &text, TranscriptToastPresenter &toasts)
 
 namespace {
 
+const char *const symbolProperty = "quendelSymbol";
+
 QToolButton *actionButton(const QString &title, const QString &symbol, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    QColor color = Theme::shared().color(palette::workspacePrimaryTextColor, 0.86);
-    button->setIcon(symbols::icon(symbol, color));
+    button->setProperty(symbolProperty, symbol);
     button->setIconSize(QSize(15, 15));
     button->setFixedSize(32, 32);
     button->setAutoRaise(true);
@@ -67,7 +68,16 @@ ReaderContentActions::ReaderContentActions(TranscriptReaderState &state, Transcr
     connect(m_like, &QToolButton::clicked, this, &ReaderContentActions::likeContent);
     connect(m_dislike, &QToolButton::clicked, this, &ReaderContentActions::dislikeContent);
     connect(&state, &TranscriptReaderState::changed, this, &ReaderContentActions::refreshEnabled);
+    connect(&Theme::shared(), &Theme::changed, this, &ReaderContentActions::paintIcons);
+    paintIcons();
     refreshEnabled();
+}
+
+void ReaderContentActions::paintIcons()
+{
+    const QColor color = Theme::shared().color(palette::workspacePrimaryTextColor, 0.86);
+    for (QToolButton *button : {m_copy, m_like, m_dislike})
+        button->setIcon(symbols::icon(button->property(symbolProperty).toString(), color));
 }
 
 void ReaderContentActions::setTarget(const std::optional<TranscriptContentTarget> &target)

@@ -45,6 +45,8 @@ public:
 private:
     QCoro::Task<void> sendLike(TranscriptContentTarget target);
     void refreshEnabled();
+    /// Draws the buttons' symbols in the current appearance.
+    void paintIcons();
 
     TranscriptReaderState &m_state;
     TranscriptToastPresenter &m_toasts;

@@ -3,6 +3,7 @@
 #include "ui/design/palette.h"
 #include "ui/design/theme.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QMenu>
@@ -38,12 +39,16 @@ protected:
 
     void paintEvent(QPaintEvent *) override
     {
+        if (target()->property(FocusRing::itemsProperty).toBool())
+            return;
         constexpr qreal width = 2;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(Theme::shared().color(palette::workspaceAccentColor), width));
         painter.setBrush(Qt::NoBrush);
-        const qreal radius = std::min<qreal>(6, std::min(height(), this->width()) / 2.0);
+        const QVariant shape = target()->property(FocusRing::radiusProperty);
+        const qreal corner = shape.isValid() ? shape.toReal() : 6;
+        const qreal radius = std::min<qreal>(corner, std::min(height(), this->width()) / 2.0);
         painter.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), radius, radius);
     }
 
@@ -119,12 +124,24 @@ void FocusRing::surround(QWidget *widget)
     // Menus and windows draw their own current item.
     if (widget && (widget->isWindow() || qobject_cast<QMenu *>(widget)))
         widget = nullptr;
+    if (widget) {
+        if (auto *host = qobject_cast<QWidget *>(widget->property(hostProperty).value<QObject *>()))
+            widget = host;
+    }
     if (m_overlay && m_overlay->target() == widget)
         return;
+    QPointer<QWidget> previous = m_overlay ? m_overlay->target() : nullptr;
     // The overlay belongs to its widget and goes with it.
     delete m_overlay.data();
     if (widget)
         m_overlay = new FocusRingOverlay(widget);
+    for (QWidget *changed : {previous.data(), widget}) {
+        if (!changed || !changed->property(itemsProperty).toBool())
+            continue;
+        changed->update();
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(changed))
+            area->viewport()->update();
+    }
 }
 
 } // namespace quendel

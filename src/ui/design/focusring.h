@@ -22,6 +22,15 @@ public:
     /// The widget the ring surrounds, if it shows.
     static QWidget *target();
 
+    /// A control inside a rounded container sets this property to the container (a QWidget *):
+    /// the ring then follows the container's edge instead of drawing a second shape inside it.
+    static constexpr const char *hostProperty = "focusRingHost";
+    /// The corner radius (a qreal) of the ring around a widget that sets it; 6 otherwise.
+    static constexpr const char *radiusProperty = "focusRingRadius";
+    /// A list that rings its current item itself sets this (true): the ring around the whole list
+    /// is not drawn, and the list repaints as the ring comes and goes (it asks `target()`).
+    static constexpr const char *itemsProperty = "focusRingOnItems";
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

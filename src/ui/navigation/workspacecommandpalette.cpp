@@ -1,6 +1,7 @@
 #include "ui/navigation/workspacecommandpalette.h"
 
 #include "core/error.h"
+#include "core/icutext.h"
 #include "core/localizedtext.h"
 #include "ui/design/activityindicator.h"
 #include "ui/design/symbols.h"
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <unicode/datefmt.h>
+#include <memory>
 
 namespace quendel {
 namespace {
@@ -50,8 +53,16 @@ QString createdText(const TranscriptSummary &transcript)
 {
     if (!transcript.createdAt)
         return {};
-    const QDate date = QDateTime::fromMSecsSinceEpoch(qint64(*transcript.createdAt * 1000)).date();
-    return QLocale().toString(date, QStringLiteral("MMM d, yyyy"));
+    // The locale's medium date, as the rest of the window writes dates.
+    const QLocale locale;
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icutext::icuLocale(locale)));
+    const qint64 milliseconds = qint64(*transcript.createdAt * 1000);
+    if (!format)
+        return locale.toString(QDateTime::fromMSecsSinceEpoch(milliseconds).date(), QLocale::ShortFormat);
+    icu::UnicodeString text;
+    format->format(UDate(milliseconds), text);
+    return icutext::fromIcu(text);
 }
 
 } // namespace

@@ -24,7 +24,7 @@ WorkspaceCommands::WorkspaceCommands(QObject *parent)
     m_find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     for (QAction *action : {m_search, m_find})
         action->setShortcutContext(Qt::ApplicationShortcut);
-    m_transcriptMenu = new QMenu(localizedText(QStringLiteral("workspace.transcript.title"), QStringLiteral("Transcript")));
+    m_transcriptMenu = new QMenu(localizedText(QStringLiteral("menu.transcript"), QStringLiteral("&Transcript")));
     m_viewMenu = new QMenu(localizedText(QStringLiteral("menu.view"), QStringLiteral("&View")));
     m_toggleSidebar = m_viewMenu->addAction(QString());
     m_toggleSidebar->setObjectName(QStringLiteral("toggleSidebarMenuAction"));

@@ -34,7 +34,12 @@ QCoro::Task<void> FakeCredentialStore::save(QString value, QString account)
 
 void FakeCredentialStore::remove(QString account)
 {
-    enqueue(QStringLiteral("remove"), account, {});
+    if (m_removalDelayMs == 0) {
+        enqueue(QStringLiteral("remove"), account, {});
+        return;
+    }
+    m_calls.append(QStringLiteral("remove:") + account);
+    QTimer::singleShot(m_removalDelayMs, this, [this, account] { m_values.remove(account); });
 }
 
 std::optional<QString> FakeCredentialStore::value(const QString &account) const

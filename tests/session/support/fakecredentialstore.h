@@ -37,6 +37,9 @@ public:
     int callCount(const QString &kind) const;
 
     void setDelay(int milliseconds) { m_delayMs = milliseconds; }
+    /// A slow keyring: a removal lands `milliseconds` after it was asked for, and calls asked after it
+    /// still see the item meanwhile.
+    void delayRemovals(int milliseconds) { m_removalDelayMs = milliseconds; }
     void failReads(std::optional<SecretServiceError> error) { m_readFailure = std::move(error); }
     void failSaves(std::optional<SecretServiceError> error) { m_saveFailure = std::move(error); }
 
@@ -67,6 +70,7 @@ private:
     bool m_scheduled = false;
     bool m_holdSaves = false;
     int m_delayMs = 0;
+    int m_removalDelayMs = 0;
     std::optional<SecretServiceError> m_readFailure;
     std::optional<SecretServiceError> m_saveFailure;
 };
