@@ -184,7 +184,12 @@ int main(int argc, char **argv)
     environment.insert(QStringLiteral("QUENDEL_BENCH_REFRESH_TOKEN"), refreshToken);
     environment.insert(QStringLiteral("HOME"), home.path());
     const bool onDisplay = environment.contains(QStringLiteral("DISPLAY"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), onDisplay ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
+    // Offscreen, the platform's screen (with its size, which decides whether the sidebar shows) is the
+    // one the test services configure.
+    if (onDisplay)
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    else if (!environment.value(QStringLiteral("QT_QPA_PLATFORM")).startsWith(QStringLiteral("offscreen")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (const char *folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         environment.insert(QString::fromLatin1(folder), home.filePath(QString::fromLatin1(folder)));
 

@@ -93,7 +93,11 @@ void SettingsWindow::restoreOrCenter()
 {
     m_restoring = true;
     const QByteArray saved = QSettings().value(geometryKey).toByteArray();
-    const QSize wanted = sizeHint().expandedTo(minimumSizeHint());
+    // The frame's layout may offer less than its content asks for; the content's own size comes first.
+    const QSize contentHint = content() ? content()->sizeHint() : QSize();
+    const QSize wanted = sizeHint()
+                             .expandedTo(QSize(contentHint.width(), contentHint.height() + SettingsWindowFrame::headerHeight))
+                             .expandedTo(minimumSizeHint());
     if (saved.isEmpty() || !restoreGeometry(saved)) {
         const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
         const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1440, 900);

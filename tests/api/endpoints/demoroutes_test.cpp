@@ -84,7 +84,8 @@ TEST_F(DemoRoutesTest, CalendarOperationsDecodeTheDemoAnswers)
 {
     EXPECT_EQ(await(fetchCalendarEvents(*client, QStringLiteral("upcoming"), 0, std::nullopt, std::nullopt)).events.size(), 5);
     EXPECT_NO_THROW(await(fetchCalendarEvent(*client, QStringLiteral("demo-event-now"))));
-    EXPECT_EQ(await(fetchCalendarConnections(*client)).accounts.size(), 1);
+    // The demo's own account and a second one whose name carries markup.
+    EXPECT_EQ(await(fetchCalendarConnections(*client)).accounts.size(), 2);
     EXPECT_NO_THROW(await(createCalendarConnection(*client, QStringLiteral("macos"))));
     EXPECT_NO_THROW(await(deleteCalendarConnection(*client, 42)));
     EXPECT_NO_THROW(await(updateCalendarPreferences(*client, CalendarPreferences{true, true, false})));

@@ -48,7 +48,7 @@ TEST(WorkspaceCommandsTest, ShortcutsReachOnlyTheFrontWindow)
     EXPECT_EQ(commands.searchAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
     EXPECT_EQ(commands.findAction()->text(), QStringLiteral("Find in Transcript…"));
     EXPECT_EQ(commands.findAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
-    EXPECT_EQ(commands.transcriptMenu()->title(), QStringLiteral("Transcript"));
+    EXPECT_EQ(commands.transcriptMenu()->title(), QStringLiteral("&Transcript"));
 
     MainWindowStandIn first(commands);
     MainWindowStandIn second(commands, false);

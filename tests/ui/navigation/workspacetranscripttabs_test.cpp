@@ -1,6 +1,7 @@
 // The transcript tab strip: which tab counts as selected, scrolling only a clipped tab into view
 // by the least distance, steady widths, and which clicks reach the owner.
 
+#include "ui/design/plaintext.h"
 #include "ui/navigation/transcripttabitem.h"
 #include "ui/navigation/workspacetranscripttabs.h"
 #include "ui/uitestsupport.h"
@@ -118,7 +119,7 @@ TEST_F(TranscriptTabsTest, ClicksReachTheOwnerOnlyFromEnabledTabsButCloseAlwaysW
     EXPECT_EQ(summary.count(), 0);
     EXPECT_EQ(selects.count(), 0);
     QAbstractButton *close = tabs.item(QStringLiteral("x"))->closeButton();
-    EXPECT_EQ(close->toolTip(), QStringLiteral("Close: Action items"));
+    EXPECT_EQ(close->toolTip(), plainRichText(QStringLiteral("Close: Action items")));
     QTest::mouseClick(close, Qt::LeftButton);
     ASSERT_EQ(closes.count(), 1);
     EXPECT_EQ(closes.first().first().toString(), QStringLiteral("x"));
