@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QMenu>
+#include <QTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -126,10 +127,21 @@ TEST_F(CalendarSettingsJourney, ReloadAfterAFailureThePreferenceSwitchesAndADisc
     const int accounts = int(panel->accountRows().size());
     const auto chooseDisconnect = [&] {
         const CalendarConnectionPanel::AccountRow &row = panel->accountRows().first();
+        // The menu runs its own event loop from the press: the choice is made from inside it.
+        bool chose = false;
+        QTimer choosing;
+        choosing.setInterval(20);
+        QObject::connect(&choosing, &QTimer::timeout, &choosing, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            choosing.stop();
+            chose = true;
+            clickInWindow(menu, Qt::LeftButton, {}, menu->actionGeometry(row.disconnect).center());
+        });
+        choosing.start();
         press(pane, row.menuButton);
-        QMenu *menu = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }));
-        clickInWindow(menu, Qt::LeftButton, {}, menu->actionGeometry(row.disconnect).center());
+        ASSERT_TRUE(waitUntil([&] { return chose; }));
         ASSERT_TRUE(waitUntil([&] { return pane->disconnectConfirmation() && pane->disconnectConfirmation()->isVisible(); }));
     };
     ASSERT_NO_FATAL_FAILURE(chooseDisconnect());
