@@ -124,16 +124,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(chooseWorkspace(home));
     }
 
-    /// Opens the reader header's More menu with a click.
-    QMenu *openMoreMenu()
+    /// Chooses `destination` in the reader header's More menu, opened with a click.
+    void exportFromMoreMenu(TranscriptExportDestination destination)
     {
         auto *more = qobject_cast<QToolButton *>(visibleWidget(QStringLiteral("HeaderMoreButton")));
-        EXPECT_NE(more, nullptr);
-        if (!more)
-            return nullptr;
-        clickInWindow(more);
-        EXPECT_TRUE(waitUntil([&] { return more->menu()->isVisible(); }));
-        return more->menu();
+        ASSERT_NE(more, nullptr);
+        ASSERT_TRUE(clickOpeningMenu(more, [&](QMenu *menu) { exportFrom(menu, destination); }));
     }
 
     void clickPrimary(TranscriptExportSheet *shown)
@@ -186,7 +182,7 @@ TEST_F(ExportJourney, ShareAndTheMoreMenuOpenTheSheetAndAMarkdownFileIsSavedWher
     clickInWindow(shown->panel()->secondaryButton());
     ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
 
-    ASSERT_NO_FATAL_FAILURE(exportFrom(openMoreMenu(), TranscriptExportDestination::Markdown));
+    ASSERT_NO_FATAL_FAILURE(exportFromMoreMenu(TranscriptExportDestination::Markdown));
     shown = waitForSheet();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->destination(), TranscriptExportDestination::Markdown);
@@ -221,10 +217,9 @@ TEST_F(ExportJourney, AGoogleDocsExportFromTheLibraryRowIsConfirmedInTheBrowserA
     ASSERT_GE(transcriptRow, 0);
     rows->scrollTo(rows->model()->index(transcriptRow, 0));
     const QRect row = rows->visualRect(rows->model()->index(transcriptRow, 0));
-    clickInWindow(rows->viewport(), Qt::RightButton, {}, row.center());
-    QMenu *menu = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }));
-    ASSERT_NO_FATAL_FAILURE(exportFrom(menu, TranscriptExportDestination::GoogleDocs));
+    ASSERT_TRUE(clickOpeningMenu(
+        rows->viewport(), [](QMenu *menu) { exportFrom(menu, TranscriptExportDestination::GoogleDocs); },
+        Qt::RightButton, row.center()));
 
     TranscriptExportSheet *shown = waitForSheet();
     ASSERT_NE(shown, nullptr);
@@ -251,7 +246,8 @@ TEST_F(ExportJourney, AGoogleDocsExportFromTheLibraryRowIsConfirmedInTheBrowserA
 TEST_F(ExportJourney, AnEmailExportIsSentToTheAccountsAddress)
 {
     ASSERT_NO_FATAL_FAILURE(openFirstTranscript());
-    ASSERT_NO_FATAL_FAILURE(exportFrom(openMoreMenu(), TranscriptExportDestination::Email));
+    const int opened = browser().opened;
+    ASSERT_NO_FATAL_FAILURE(exportFromMoreMenu(TranscriptExportDestination::Email));
     TranscriptExportSheet *shown = waitForSheet();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->destination(), TranscriptExportDestination::Email);
@@ -260,13 +256,13 @@ TEST_F(ExportJourney, AnEmailExportIsSentToTheAccountsAddress)
         << shown->message().toStdString();
     EXPECT_FALSE(shown->messageIsError());
     EXPECT_EQ(postedDestinations(), QStringList{QStringLiteral("email")});
-    EXPECT_EQ(browser().opened, 0) << "an e-mail export opens nothing";
+    EXPECT_EQ(browser().opened, opened) << "an e-mail export opens nothing";
 }
 
 TEST_F(ExportJourney, ANotionExportIsConfirmedInTheBrowserAtTheServicesAddressAndOpens)
 {
     ASSERT_NO_FATAL_FAILURE(openFirstTranscript());
-    ASSERT_NO_FATAL_FAILURE(exportFrom(openMoreMenu(), TranscriptExportDestination::Notion));
+    ASSERT_NO_FATAL_FAILURE(exportFromMoreMenu(TranscriptExportDestination::Notion));
     TranscriptExportSheet *shown = waitForSheet();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->destination(), TranscriptExportDestination::Notion);
@@ -376,7 +372,7 @@ TEST_F(ExportJourney, ExportSheetScreenshots)
         const QString suffix = scheme == ColorScheme::Dark ? QStringLiteral("-dark") : QStringLiteral("-light");
         appearance.setColorScheme(scheme);
         ASSERT_NO_FATAL_FAILURE(openFirstTranscript());
-        ASSERT_NO_FATAL_FAILURE(exportFrom(openMoreMenu(), TranscriptExportDestination::GoogleDocs));
+        ASSERT_NO_FATAL_FAILURE(exportFromMoreMenu(TranscriptExportDestination::GoogleDocs));
         TranscriptExportSheet *shown = waitForSheet();
         ASSERT_NE(shown, nullptr);
         ASSERT_TRUE(waitUntil([&] { return shown->connections().size() == 2; }));

@@ -54,6 +54,12 @@ void ShellJourney::SetUp()
     for (const QString &key : settings.allKeys())
         if (key.startsWith(QLatin1String(WorkspaceStore::selectionKeyPrefix)) || key == QLatin1String(WorkspaceStore::legacySelectionKey))
             settings.remove(key);
+    // And its main window opens at its first size with no export under way, whatever an earlier
+    // journey left.
+    settings.remove(QStringLiteral("mainWindow"));
+    for (const QString &key : settings.allKeys())
+        if (key.startsWith(QLatin1String("quendel.export.")))
+            settings.remove(key);
     ASSERT_NO_FATAL_FAILURE(startApplication());
 }
 

@@ -1,9 +1,12 @@
 #include "windowclick.h"
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -81,6 +84,31 @@ QWidget *clickInWindow(QWidget *control, Qt::MouseButton button, Qt::KeyboardMod
         << "' lands on " << hit->metaObject()->className() << " '" << hit->objectName().toStdString() << "'";
     QTest::mouseClick(handle, button, modifiers, control->mapTo(window, pointIn(control, at)));
     return hit;
+}
+
+bool clickOpeningMenu(QWidget *control, const std::function<void(QMenu *)> &choose, Qt::MouseButton button, QPoint at)
+{
+    bool chosen = false;
+    QTimer watching;
+    watching.setInterval(20);
+    QObject::connect(&watching, &QTimer::timeout, &watching, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        watching.stop();
+        chosen = true;
+        choose(menu);
+    });
+    watching.start();
+    clickInWindow(control, button, {}, at);
+    QElapsedTimer waited;
+    waited.start();
+    while (!chosen && waited.elapsed() < 10'000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    EXPECT_TRUE(chosen) << "no menu opened";
+    return chosen;
 }
 
 } // namespace quendel::test

@@ -2,7 +2,9 @@
 
 #include <QPoint>
 #include <Qt>
+#include <functional>
 
+class QMenu;
 class QWidget;
 
 namespace quendel::test {
@@ -13,6 +15,12 @@ namespace quendel::test {
 /// widget covers it or hides it from the mouse. Returns the widget the window picked.
 QWidget *clickInWindow(QWidget *control, Qt::MouseButton button = Qt::LeftButton,
                        Qt::KeyboardModifiers modifiers = {}, QPoint at = QPoint(-1, -1));
+
+/// Clicks `control` (as `clickInWindow` does) where the click opens a menu, and hands that menu to
+/// `choose` once it shows. A menu may run its own event loop from inside the click, so `choose` is
+/// called from within it; returns whether it was called within ten seconds.
+bool clickOpeningMenu(QWidget *control, const std::function<void(QMenu *)> &choose,
+                      Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint(-1, -1));
 
 /// The widget the top-level window of `control` would pick for a pointer at `at` in `control`'s
 /// coordinates (its centre by default), following the window's hit testing.
