@@ -113,10 +113,10 @@ void expectAccountMenu(ShellJourney &fixture)
     ShellControlJourney &j = journey(fixture);
     ASSERT_TRUE(waitUntil([&] { return j.visibleWindow(QStringLiteral("account-popover")) != nullptr; }));
     EXPECT_TRUE(j.accountView()->controller()->shellState().isUserMenuPresented());
-    // The plan and the usage are the stand-in's: plan "pro", 184 of 1200 and 12 of 500 used.
+    // The plan and the usage are the stand-in's: plan "pro" (shown by its name), 184 of 1200 and 12 of 500 used.
     AccountPopover *popover = j.accountView()->accountMenu()->popover();
     EXPECT_EQ(popover->header()->text(), j.accountView()->controller()->shellState().accountUser()->displayName());
-    EXPECT_EQ(popover->planValue()->text(), QStringLiteral("pro"));
+    EXPECT_EQ(popover->planValue()->text(), QStringLiteral("Pro"));
     EXPECT_TRUE(waitUntil([&] { return popover->remainingValue()->isVisible(); }));
     EXPECT_EQ(popover->remainingValue()->text(), QStringLiteral("1,016 of 1,200"));
     EXPECT_EQ(popover->aiRemainingValue()->text(), QStringLiteral("488 of 500"));

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 
@@ -93,9 +94,12 @@ void ShellJourney::startApplication()
     // the room of a desktop screen, as a user would by resizing it.
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         m_app->mainWindow()->resize(MainWindow::defaultSize);
-    // The journeys start from the two-column window: the sidebar beside the detail, no rail.
-    ASSERT_TRUE(waitUntil([&] { return !accountView()->navigation()->isCompact(); }))
-        << "window width " << m_app->mainWindow()->width();
+    // The journeys start from the two-column window (the sidebar beside the detail, no rail) where
+    // the screen is wide enough for it.
+    const QScreen *screen = m_app->mainWindow()->screen();
+    if (!screen || screen->availableGeometry().width() >= WorkspaceNavigationLayout::compactWidthThreshold)
+        ASSERT_TRUE(waitUntil([&] { return !accountView()->navigation()->isCompact(); }))
+            << "window width " << m_app->mainWindow()->width();
     m_app->mainWindow()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->mainWindow()));
 }
