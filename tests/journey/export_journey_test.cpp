@@ -372,7 +372,17 @@ TEST_F(ExportJourney, ExportSheetScreenshots)
         const QString suffix = scheme == ColorScheme::Dark ? QStringLiteral("-dark") : QStringLiteral("-light");
         appearance.setColorScheme(scheme);
         ASSERT_NO_FATAL_FAILURE(openFirstTranscript());
-        ASSERT_NO_FATAL_FAILURE(exportFromMoreMenu(TranscriptExportDestination::GoogleDocs));
+        // Under X a click into the More menu's submenu does not reach it from a test; these pictures
+        // choose the entry through the menu's actions (the other journeys click it offscreen).
+        auto *more = qobject_cast<QToolButton *>(visibleWidget(QStringLiteral("HeaderMoreButton")));
+        ASSERT_NE(more, nullptr);
+        Q_EMIT more->menu()->aboutToShow();
+        QAction *exports = more->menu()->findChild<QAction *>(QStringLiteral("export"));
+        ASSERT_TRUE(exports && exports->menu());
+        QAction *entry = exports->menu()->findChild<QAction *>(
+            transcriptExportDestinationRawValue(TranscriptExportDestination::GoogleDocs));
+        ASSERT_NE(entry, nullptr);
+        entry->trigger();
         TranscriptExportSheet *shown = waitForSheet();
         ASSERT_NE(shown, nullptr);
         ASSERT_TRUE(waitUntil([&] { return shown->connections().size() == 2; }));
