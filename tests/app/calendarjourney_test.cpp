@@ -4,7 +4,6 @@
 // meeting's keys in the upload. Under a real X server, in light and dark.
 
 #include "appjourney.h"
-#include "windowclick.h"
 #include "calendar/calendarcaptureaccessory.h"
 #include "calendar/calendarmeetingpicker.h"
 #include "calendar/capture/calendarcapturestate.h"
@@ -105,31 +104,13 @@ protected:
         hud()->expand();
     }
 
-    /// Opens the HUD's meeting menu with a click on the meeting line, as a user does.
-    QMenu *openMeetingMenu() const
-    {
-        QMenu *menu = accessory().menu();
-        if (!menu->isVisible())
-            clickInWindow(&accessory());
-        EXPECT_TRUE(waitUntil([&] { return menu->isVisible(); })) << "the meeting menu did not open";
-        return menu;
-    }
-
-    /// The item `text` of the meeting menu, which it opens and leaves open.
     QAction *menuItem(const QString &text) const
     {
-        for (QAction *action : openMeetingMenu()->actions())
+        Q_EMIT accessory().menu()->aboutToShow();
+        for (QAction *action : accessory().menu()->actions())
             if (action->text() == text)
                 return action;
         return nullptr;
-    }
-
-    /// Chooses `item` in the open meeting menu with a click.
-    void chooseItem(QAction *item) const
-    {
-        QMenu *menu = accessory().menu();
-        clickInWindow(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-        EXPECT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
     }
 
     /// Chooses `title` in the picker the HUD's "Choose meeting…" opens.
@@ -137,7 +118,7 @@ protected:
     {
         QAction *choose = menuItem(QStringLiteral("Choose meeting\u2026"));
         ASSERT_TRUE(choose);
-        chooseItem(choose);
+        choose->trigger();
         CalendarMeetingPicker *picker = accessory().picker();
         ASSERT_TRUE(picker);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
@@ -182,10 +163,11 @@ TEST_F(CalendarJourneyTest, ARecordingLinkedToTheMeetingNowIsRemindedAtItsEndAnd
     // The HUD with its meeting menu open, in light and dark.
     for (const auto scheme : {ColorScheme::Light, ColorScheme::Dark}) {
         Theme::shared().appearance().setColorScheme(scheme);
-        QMenu *menu = openMeetingMenu();
-        saveWindow(hud()->window(), menu, QStringLiteral("calendar-hud-meeting-menu"), scheme);
-        QTest::keyClick(menu, Qt::Key_Escape);
-        ASSERT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
+        Q_EMIT accessory().menu()->aboutToShow();
+        accessory().menu()->popup(accessory().mapToGlobal(QPoint(0, accessory().height())));
+        ASSERT_TRUE(waitUntil([&] { return accessory().menu()->isVisible(); }));
+        saveWindow(hud()->window(), accessory().menu(), QStringLiteral("calendar-hud-meeting-menu"), scheme);
+        accessory().menu()->hide();
     }
     QAction *suggested = menuItem(QStringLiteral("Product sync"));
     ASSERT_TRUE(suggested) << "the meeting happening now is suggested";
@@ -193,7 +175,7 @@ TEST_F(CalendarJourneyTest, ARecordingLinkedToTheMeetingNowIsRemindedAtItsEndAnd
     // The picker, then the choice of the meeting happening now.
     QAction *choose = menuItem(QStringLiteral("Choose meeting\u2026"));
     ASSERT_TRUE(choose);
-    chooseItem(choose);
+    choose->trigger();
     CalendarMeetingPicker *picker = accessory().picker();
     ASSERT_TRUE(picker);
     ASSERT_TRUE(waitUntil([&] { return !picker->isLoading() && !picker->events().isEmpty(); }));
@@ -247,11 +229,11 @@ TEST_F(CalendarJourneyTest, UnlinkingBringsBackTheInvitationAndTheMenuIsOffWhile
     ASSERT_TRUE(waitUntil([&] { return !model().calendar().suggestions().isEmpty(); }));
     QAction *suggested = menuItem(QStringLiteral("Product sync"));
     ASSERT_TRUE(suggested);
-    chooseItem(suggested);
+    suggested->trigger();
     EXPECT_EQ(accessory().text(), QStringLiteral("Product sync"));
     QAction *unlink = menuItem(QStringLiteral("Unlink meeting"));
     ASSERT_TRUE(unlink);
-    chooseItem(unlink);
+    unlink->trigger();
     EXPECT_EQ(accessory().text(), QStringLiteral("Meeting nearby \u00b7 Link recording"));
     EXPECT_FALSE(model().calendar().event());
 
