@@ -7,6 +7,7 @@
 #include "ui/design/mnemonicsafe.h"
 #include "ui/design/palette.h"
 #include "ui/design/plaintext.h"
+#include "ui/design/sheetframe.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 
@@ -122,7 +123,7 @@ CalendarMeetingPicker *CalendarCaptureAccessory::openPicker()
                                              },
                                              window());
     picker->setAttribute(Qt::WA_DeleteOnClose);
-    picker->setWindowFlag(Qt::Dialog);
+    SheetFrame::attach(*picker);
     m_picker = picker;
     picker->show();
     picker->raise();

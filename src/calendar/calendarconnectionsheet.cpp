@@ -1,6 +1,7 @@
 #include "calendar/calendarconnectionsheet.h"
 
 #include "core/localizedtext.h"
+#include "ui/design/sheetframe.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
@@ -47,6 +48,7 @@ QDialog *openCalendarConnectionSheet(APIClient &apiClient, CalendarConnectionVie
 {
     auto *sheet = new CalendarConnectionSheet(apiClient, std::move(environment), parent);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    SheetFrame::attach(*sheet);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->open();
     return sheet;

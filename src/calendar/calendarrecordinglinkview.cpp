@@ -10,6 +10,7 @@
 #include "ui/design/activityindicator.h"
 #include "ui/design/palette.h"
 #include "ui/design/plaintext.h"
+#include "ui/design/sheetframe.h"
 #include "ui/design/symbols.h"
 #include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
@@ -286,6 +287,7 @@ CalendarMeetingPicker *CalendarRecordingLinkView::openPicker()
         },
         window());
     picker->setAttribute(Qt::WA_DeleteOnClose);
+    SheetFrame::attach(*picker);
     picker->setWindowModality(Qt::WindowModal);
     m_picker = picker;
     picker->open();

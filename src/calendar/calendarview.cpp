@@ -6,6 +6,7 @@
 #include "calendar/calendareventdetail.h"
 #include "core/error.h"
 #include "core/localizedtext.h"
+#include "ui/design/sheetframe.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -212,6 +213,7 @@ void CalendarView::openEvent(const CalendarEvent &event)
         *m_client, event, [this](const CalendarEvent &chosen) { recordFromDetail(chosen); }, m_webAppOrigin, m_clock,
         this);
     detail->setAttribute(Qt::WA_DeleteOnClose);
+    SheetFrame::attach(*detail);
     m_detail = detail;
     connect(detail, &QDialog::finished, this, [this, detail] {
         if (m_detail != detail)

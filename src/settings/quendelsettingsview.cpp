@@ -488,7 +488,7 @@ void QuendelSettingsView::requestUnlink(SettingsOAuthProvider provider)
     dialog->setObjectName(QStringLiteral("settingsUnlinkConfirmation"));
     dialog->setIcon(QMessageBox::Warning);
     const QString heading = localizedText(QStringLiteral("settings.unlink.title"), QStringLiteral("Unlink %@?"), {title});
-    dialog->setWindowTitle(heading);
+    dialog->setWindowTitle(localizedText(QStringLiteral("settings.title"), QStringLiteral("Settings")));
     dialog->setTextFormat(Qt::PlainText);
     dialog->setText(heading);
     dialog->setInformativeText(localizedText(

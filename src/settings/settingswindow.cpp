@@ -1,16 +1,16 @@
 #include "settings/settingswindow.h"
 
-#include "platform/desktopcompositing.h"
 #include "settings/quendelsettingsview.h"
 #include "settings/settingswindowframe.h"
+#include "ui/design/roundedwindowshape.h"
 
-#include <QBitmap>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -134,7 +134,36 @@ void SettingsWindow::keyPressEvent(QKeyEvent *event)
 void SettingsWindow::showEvent(QShowEvent *event)
 {
     updateShape();
+    // Floating panels shown while the window is open are watched for, to keep the header clear of them.
+    qApp->installEventFilter(this);
     QWidget::showEvent(event);
+}
+
+void SettingsWindow::hideEvent(QHideEvent *event)
+{
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(event);
+}
+
+bool SettingsWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType()) {
+        const auto *widget = static_cast<const QWidget *>(watched);
+        // Placed once the panel has its place on screen.
+        if (widget->isWindow() && widget->windowType() == Qt::Tool)
+            QTimer::singleShot(0, this, &SettingsWindow::keepClearOfFloatingPanels);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsWindow::keepClearOfFloatingPanels()
+{
+    if (!isVisible())
+        return;
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    setGeometry(fittedGeometry(geometry(), minimumSizeHint(), screen->availableGeometry(), floatingPanels(this)));
 }
 
 void SettingsWindow::moveEvent(QMoveEvent *event)
@@ -158,19 +187,7 @@ void SettingsWindow::saveGeometryToSettings()
 
 void SettingsWindow::updateShape()
 {
-    // Without a compositor the see-through corners would show black: the window takes the panel's shape.
-    if (isDesktopCompositing()) {
-        clearMask();
-        return;
-    }
-    QBitmap shape(size());
-    shape.fill(Qt::color0);
-    QPainter painter(&shape);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::color1);
-    painter.drawRoundedRect(QRectF(rect()), SettingsWindowFrame::cornerRadius, SettingsWindowFrame::cornerRadius);
-    painter.end();
-    setMask(shape);
+    applyRoundedWindowShape(*this, SettingsWindowFrame::cornerRadius);
 }
 
 } // namespace quendel

@@ -12,8 +12,8 @@ class SettingsWindowFrame;
 /// frame is drawn (without a compositor the window takes the panel's shape). Closing hides it; the
 /// window object is kept and shown again. Its place is remembered in the settings under
 /// "QuendelSettings"; it always fits the screen's available area, with its header clear of the
-/// floating panels (the recording controls) shown at the time. Escape closes it; with unsaved
-/// edits the content is asked first.
+/// floating panels (the recording controls), whether shown before it opens or while it is open.
+/// Escape closes it; with unsaved edits the content is asked first.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -38,11 +38,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void saveGeometryToSettings();
+    void keepClearOfFloatingPanels();
     void updateShape();
 
     SettingsWindowFrame *m_frame = nullptr;

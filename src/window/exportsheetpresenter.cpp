@@ -1,6 +1,7 @@
 #include "window/exportsheetpresenter.h"
 
 #include "export/transcriptexportsheet.h"
+#include "ui/design/sheetframe.h"
 #include "window/accountviewstate.h"
 
 #include <QWidget>
@@ -32,6 +33,7 @@ void ExportSheetPresenter::present()
         return;
     auto *sheet = new TranscriptExportSheet(m_apiClient, *selection, m_services, m_host->window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    SheetFrame::attach(*sheet);
     sheet->setWindowModality(Qt::WindowModal);
     m_sheet = sheet;
     connect(sheet, &QDialog::finished, this, [this, sheet] {

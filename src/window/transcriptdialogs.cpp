@@ -9,6 +9,7 @@
 #include "transcripts/librarypanel/transcriptfeedbacksheet.h"
 #include "transcripts/readerpane/readercontent.h"
 #include "transcripts/readerpane/transcripttoastpresenter.h"
+#include "ui/design/sheetframe.h"
 #include "window/accountviewcontroller.h"
 #include "ui/design/plaintext.h"
 
@@ -108,6 +109,7 @@ void TranscriptDialogs::followLibraryPanel()
 
 void TranscriptDialogs::open(QDialog *dialog, QPointer<QDialog> &shown, std::function<void()> clear)
 {
+    SheetFrame::attach(*dialog);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Forgotten first, so that clearing the item does not close the dialog a second time.

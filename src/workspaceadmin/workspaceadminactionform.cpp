@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "core/localizedtext.h"
 #include "ui/design/activityindicator.h"
+#include "ui/design/sheetframe.h"
 #include "ui/design/theme.h"
 #include "workspaceadmin/workspaceadminerror.h"
 #include "workspaceadmin/workspaceadminpane.h"
@@ -50,6 +51,7 @@ WorkspaceAdminActionForm::WorkspaceAdminActionForm(WorkspaceAdminAction action, 
 {
     setObjectName(QStringLiteral("workspace-admin-action-form"));
     setWindowTitle(localized(m_action.title));
+    SheetFrame::attach(*this);
     setWindowModality(Qt::WindowModal);
     setFocusPolicy(Qt::StrongFocus);
     auto *layout = new QVBoxLayout(this);

@@ -155,7 +155,7 @@ WorkspaceAdminJSON WorkspaceAdminJSON::decode(const JsonValue &value)
     return decode(value.node());
 }
 
-WorkspaceAdminJSON WorkspaceAdminJSON::decode(const JsonNode &node)
+WorkspaceAdminJSON WorkspaceAdminJSON::decode(const JsonNode &node, std::size_t listedLimit)
 {
     switch (node.kind()) {
     case JsonNode::Kind::Null:
@@ -175,7 +175,7 @@ WorkspaceAdminJSON WorkspaceAdminJSON::decode(const JsonNode &node)
 
     // Containers are built one level at a time from a list of those still open: nesting never recurses.
     struct OpenContainer {
-        explicit OpenContainer(const JsonNode &node) : isObject(node.kind() == JsonNode::Kind::Object)
+        OpenContainer(const JsonNode &node, std::size_t limit) : isObject(node.kind() == JsonNode::Kind::Object)
         {
             if (isObject) {
                 // Sorted by UTF-8 bytes, which is Unicode scalar order; of a key sent twice the last.
@@ -183,6 +183,8 @@ WorkspaceAdminJSON WorkspaceAdminJSON::decode(const JsonNode &node)
                 entries.reserve(members.size());
             } else {
                 nodes = node.elements();
+                if (nodes.size() > limit)
+                    nodes.resize(limit);
                 elements.reserve(nodes.size());
             }
         }
@@ -209,11 +211,12 @@ WorkspaceAdminJSON WorkspaceAdminJSON::decode(const JsonNode &node)
         Entries entries;
         Elements elements;
     };
-    const auto open = [](std::vector<OpenContainer> &containers, const JsonNode &container) {
+    const auto open = [listedLimit](std::vector<OpenContainer> &containers, const JsonNode &container) {
         if (containers.size() == deepestNesting)
             throw JsonDecodingError(QString(), QStringLiteral("The given data was nested deeper than %1 levels.")
                                                    .arg(deepestNesting));
-        containers.emplace_back(container);
+        const bool listed = containers.size() == 1 && containers.front().isObject;
+        containers.emplace_back(container, listed ? listedLimit : SIZE_MAX);
     };
 
     std::vector<OpenContainer> containers;

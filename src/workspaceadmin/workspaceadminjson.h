@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <variant>
@@ -51,7 +52,9 @@ public:
     static WorkspaceAdminJSON parse(const QByteArray &bytes);
     /// For the API client's generic request: the value exactly as sent, keys unconverted.
     static WorkspaceAdminJSON decode(const JsonValue &value);
-    static WorkspaceAdminJSON decode(const JsonNode &node);
+    /// `listedLimit` caps the lists directly inside a root object (a listing's page of entries) at
+    /// their first `listedLimit` elements; the rest of a longer list is never decoded.
+    static WorkspaceAdminJSON decode(const JsonNode &node, std::size_t listedLimit = SIZE_MAX);
     /// A success without a body (204 No Content) reads as null.
     static WorkspaceAdminJSON fromEmptySuccessBody() { return {}; }
 

@@ -3,6 +3,7 @@
 #include "api/apiclient.h"
 #include "api/apierror.h"
 #include "api/apiurl.h"
+#include "api/json/jsonvalue.h"
 #include "core/error.h"
 #include "session/workspacestore.h"
 #include "workspaceadmin/workspaceadminerror.h"
@@ -32,17 +33,18 @@ WorkspaceAdminJSON withMember(const WorkspaceAdminJSON &object, const QString &k
     return WorkspaceAdminJSON::object(members);
 }
 
-constexpr qsizetype auditPageSize = 50;
-constexpr qsizetype trashPageSize = 100;
+constexpr std::size_t auditPageSize = 50;
+constexpr std::size_t trashPageSize = 100;
 
-// The first `count` elements of `list`: a page the service sent larger than asked is cut to what
-// was asked, so an answer of any size costs the window no more than one page.
-WorkspaceAdminJSON firstElements(const WorkspaceAdminJSON &list, qsizetype count)
-{
-    if (!list.isArray() || qsizetype(list.elements().size()) <= count)
-        return list;
-    return WorkspaceAdminJSON::array(WorkspaceAdminJSON::Elements(list.elements().begin(), list.elements().begin() + count));
-}
+/// A listing's reply with its page of entries cut, while it is decoded, to the `Limit` asked for: an
+/// answer of any size costs the window no more than one page.
+template <std::size_t Limit>
+struct ListingReply {
+    WorkspaceAdminJSON value;
+
+    static ListingReply decode(const JsonValue &reply) { return {WorkspaceAdminJSON::decode(reply.node(), Limit)}; }
+    static ListingReply fromEmptySuccessBody() { return {}; }
+};
 
 bool isInvitationSavedFailure(const std::exception_ptr &failure, const QString &path)
 {
@@ -174,15 +176,21 @@ QCoro::Task<WorkspaceAdminJSON> WorkspaceAdminPageModel::get(QString path, Query
                                                              std::optional<QString> workspace,
                                                              CancellationToken cancellation)
 {
+    auto task = m_api.request<WorkspaceAdminJSON>(readRequest(std::move(path), std::move(query), std::move(workspace), cancellation));
+    co_return co_await std::move(task);
+}
+
+APIRequest WorkspaceAdminPageModel::readRequest(QString path, QueryItems query, std::optional<QString> workspace,
+                                                CancellationToken cancellation) const
+{
     APIRequest request;
     request.method = QByteArrayLiteral("GET");
     request.path = std::move(path);
     request.queryItems = std::move(query);
     request.retryOn401 = true;
     request.workspaceUUID = workspace.value_or(m_workspaceID);
-    request.cancellation = cancellation;
-    auto task = m_api.request<WorkspaceAdminJSON>(std::move(request));
-    co_return co_await std::move(task);
+    request.cancellation = std::move(cancellation);
+    return request;
 }
 
 QCoro::Task<void> WorkspaceAdminPageModel::load(bool appending, CancellationToken cancellation)
@@ -324,11 +332,12 @@ QCoro::Task<void> WorkspaceAdminPageModel::loadPage(Data &next, CancellationToke
         const WorkspaceAdminJSON current = m_data.value(QStringLiteral("audit"));
         if (appendingApplies)
             query.append({QStringLiteral("cursor"), current.lookup(QStringLiteral("next_cursor")).wireText()});
-        auto eventsTask = read(workspacePath(QStringLiteral("/audit-events")), query);
-        const WorkspaceAdminJSON reply = co_await std::move(eventsTask);
+        auto eventsTask = m_api.request<ListingReply<auditPageSize>>(
+            readRequest(workspacePath(QStringLiteral("/audit-events")), query, {}, cancellation));
+        const WorkspaceAdminJSON reply = (co_await std::move(eventsTask)).value;
         ensureAlive();
         WorkspaceAdminJSON audit = reply.isObject() ? reply : WorkspaceAdminJSON::object({});
-        const WorkspaceAdminJSON page = firstElements(audit.lookup(QStringLiteral("events")), auditPageSize);
+        const WorkspaceAdminJSON page = audit.lookup(QStringLiteral("events"));
         if (appendingApplies) {
             WorkspaceAdminJSON::Elements events = current.lookup(QStringLiteral("events")).elements();
             for (const WorkspaceAdminJSON &event : page.elements())
@@ -342,8 +351,9 @@ QCoro::Task<void> WorkspaceAdminPageModel::loadPage(Data &next, CancellationToke
         break;
     }
     case WorkspaceAdminPage::Trash: {
-        auto task = read(workspacePath(QStringLiteral("/trash")), {{QStringLiteral("limit"), QString::number(trashPageSize)}});
-        next.insert(QStringLiteral("trash"), firstElements((co_await std::move(task)).lookup(QStringLiteral("items")), trashPageSize));
+        auto task = m_api.request<ListingReply<trashPageSize>>(readRequest(
+            workspacePath(QStringLiteral("/trash")), {{QStringLiteral("limit"), QString::number(trashPageSize)}}, {}, cancellation));
+        next.insert(QStringLiteral("trash"), (co_await std::move(task)).value.lookup(QStringLiteral("items")));
         break;
     }
     case WorkspaceAdminPage::Billing: {

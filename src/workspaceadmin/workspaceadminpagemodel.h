@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/apirequest.h"
 #include "api/queryitem.h"
 #include "core/cancellationtoken.h"
 #include "workspaceadmin/workspaceadminaction.h"
@@ -88,6 +89,8 @@ private:
     void setSaving(bool saving);
     void setError(std::optional<QString> error);
     QString workspacePath(const QString &rest = {}) const;
+    APIRequest readRequest(QString path, QueryItems query, std::optional<QString> workspace,
+                           CancellationToken cancellation) const;
 
     QString m_workspaceID;
     WorkspaceAdminPage m_page;

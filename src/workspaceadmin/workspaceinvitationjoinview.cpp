@@ -6,6 +6,7 @@
 #include "core/localizedtext.h"
 #include "session/workspacestore.h"
 #include "ui/design/activityindicator.h"
+#include "ui/design/sheetframe.h"
 #include "ui/design/theme.h"
 #include "workspaceadmin/invitationlink.h"
 #include "workspaceadmin/workspaceadminaction.h"
@@ -32,6 +33,7 @@ WorkspaceInvitationJoinView::WorkspaceInvitationJoinView(APIClient &apiClient, W
 {
     setObjectName(QStringLiteral("workspace-join-sheet"));
     setWindowTitle(m_sheet->titleLabel()->text());
+    SheetFrame::attach(*this);
     setWindowModality(Qt::WindowModal);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

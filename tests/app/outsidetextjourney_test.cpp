@@ -507,8 +507,12 @@ TEST_F(OutsideTextJourneyTest, ReturnInTheMeetingDetailClosesItAndNeverStartsARe
             detail->reject();
             break;
         }
+        // The sheet holds the keyboard as it does for a user: active, with the button focused.
+        detail->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(detail));
         buttons[step]->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == buttons[step]; }));
+        QTest::keyClick(buttons[step], Qt::Key_Return);
         processEventsFor(300ms);
         EXPECT_FALSE(recording.isSessionActive()) << "Return on " << buttons[step]->text().toStdString();
         if (agenda->detailSheet())

@@ -140,6 +140,35 @@ TEST(SettingsWindowPlacement, FitsTheAreaAndKeepsItsHeaderClearOfFloatingPanels)
             << testCase.name;
 }
 
+TEST_F(SettingsWindowTest, APanelShownOverTheOpenWindowsHeaderMovesTheHeaderBelowIt)
+{
+    controller.show();
+    SettingsWindow *window = controller.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QRect before = window->frameGeometry();
+    // The recording controls appear later, over the middle of the header.
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    panel.setGeometry(before.center().x() - 120, before.top() + 4, 240, 120);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const auto header = [&] {
+        const QRect frame = window->frameGeometry();
+        return QRect(frame.topLeft(), QSize(frame.width(), SettingsWindowFrame::headerHeight));
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return !header().intersects(panel.frameGeometry()); }))
+        << "header at " << header().top() << ", panel ends at " << panel.frameGeometry().bottom();
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
+    EXPECT_EQ(window->frameGeometry().left(), before.left());
+
+    // A panel shown elsewhere leaves the window where it is.
+    const QRect moved = window->frameGeometry();
+    QWidget aside(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    aside.setGeometry(moved.right() + 20, moved.bottom() - 100, 100, 60);
+    aside.show();
+    test::processEventsFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(window->frameGeometry(), moved);
+}
+
 TEST_F(SettingsWindowTest, PaintsThePanelAndHeaderInTheSchemesColours)
 {
     for (const ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {

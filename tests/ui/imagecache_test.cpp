@@ -215,6 +215,25 @@ TEST_F(ImageCacheTest, FailuresLeaveNoFile)
     EXPECT_EQ(tooLarge.defaultText(), QStringLiteral("The image is too large to load."));
 }
 
+TEST_F(ImageCacheTest, APictureLargerThanTheLimitOrWithoutEndIsRefusedAndLeavesNoFile)
+{
+    const struct {
+        const char *path;
+        Reply reply;
+    } cases[] = {
+        {"/announced.png", Reply::text(200, QByteArray(ImageCache::maxDownloadBytes + 1, 'x'), "image/png")},
+        {"/endless.png", Reply::endless("\x89PNG endless ", "image/png")},
+    };
+    ImageCache cache(folder.path());
+    for (const auto &c : cases) {
+        server.on("GET", c.path, c.reply);
+        const QUrl url = address(QString::fromLatin1(c.path));
+        EXPECT_EQ(cacheErrorKind(failureOf(cache.loadImage(url))), ImageCacheError::Kind::TooLarge) << c.path;
+        EXPECT_FALSE(cache.cachedImage(url)) << c.path;
+    }
+    EXPECT_TRUE(filesOnDisk().isEmpty()) << filesOnDisk().join(u',').toStdString();
+}
+
 TEST_F(ImageCacheTest, ANewCacheOnTheSameFolderServesFromDiskWithoutTheNetwork)
 {
     server.on("GET", "/me.png", Reply::text(200, encoded(filled(300, 300, Qt::darkCyan)), "image/png"));

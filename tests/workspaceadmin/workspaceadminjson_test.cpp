@@ -1,5 +1,6 @@
 #include "workspaceadmin/workspaceadminjson.h"
 
+#include "api/json/jsonparser.h"
 #include "core/error.h"
 #include "smallstack.h"
 
@@ -254,4 +255,20 @@ TEST(WorkspaceAdminJSONTest, AValueBuiltAMillionLevelsDeepIsWrittenComparedAndDe
     EXPECT_TRUE(equal);
     EXPECT_FALSE(unequal);
     EXPECT_EQ(json, nested("{\"a\":[", 500'000, "1", "]}"));
+}
+
+TEST(WorkspaceAdminJSONTest, AListedLimitCutsOnlyTheListsDirectlyInsideTheRootObject)
+{
+    const JsonDocument document = parseJson(QByteArrayLiteral(
+        R"({"events":[{"tags":[1,2,3,4]},{"n":2},{"n":3},{"n":4}],"next_cursor":"c2","items":[1,2,3]})"));
+    const WorkspaceAdminJSON page = WorkspaceAdminJSON::decode(document.root(), 2);
+    const auto events = page.lookup(QStringLiteral("events")).elements();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events.front().lookup(QStringLiteral("tags")).elements().size(), 4u) << "lists inside entries stay whole";
+    EXPECT_EQ(events.back().lookup(QStringLiteral("n")), number(2));
+    EXPECT_EQ(page.lookup(QStringLiteral("items")).elements().size(), 2u);
+    EXPECT_EQ(page.lookup(QStringLiteral("next_cursor")), text("c2"));
+
+    const JsonDocument list = parseJson(QByteArrayLiteral("[1,2,3]"));
+    EXPECT_EQ(WorkspaceAdminJSON::decode(list.root(), 2).elements().size(), 3u) << "a list at the root is no listing's page";
 }

@@ -2,6 +2,7 @@
 
 #include "ask/engine/askquendelmodel.h"
 #include "core/localizedtext.h"
+#include "ui/design/sheetframe.h"
 #include "ui/design/theme.h"
 
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@ AskHistorySheet::AskHistorySheet(ask::AskQuendelModel &model, QWidget *parent)
 {
     setObjectName(QStringLiteral("AskHistorySheet"));
     setWindowTitle(localizedEnglishText("Conversation history"));
+    SheetFrame::attach(*this);
     setWindowModality(Qt::WindowModal);
     setMinimumSize(minimumSheetSize);
     resize(360, 440);

@@ -14,6 +14,7 @@
 #include "transcripts/chat/transcriptchatscrollbehavior.h"
 #include "transcripts/librarypanel/renamedialog.h"
 #include "ui/design/palette.h"
+#include "ui/design/sheetframe.h"
 #include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
 
@@ -422,6 +423,7 @@ void AskQuendelView::presentSource(const ask::AskCitation &citation)
         }
     });
     m_sourceSheet = sheet;
+    SheetFrame::attach(*sheet);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->open();
 }
@@ -468,6 +470,7 @@ void AskQuendelView::presentScope()
     m_scopeSheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_model.get(), &ask::AskQuendelModel::optionsChanged, picker,
             [this, picker] { picker->setOptions(m_model->options()); });
+    SheetFrame::attach(*m_scopeSheet);
     m_scopeSheet->setWindowModality(Qt::WindowModal);
     m_scopeSheet->open();
 }

@@ -1,11 +1,11 @@
 #include "recording/hud/recordinghudpanel.h"
 
 #include "core/localizedtext.h"
-#include "platform/desktopcompositing.h"
+#include "ui/design/roundedwindowshape.h"
 
-#include <QBitmap>
-#include <QPainter>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace quendel {
 
@@ -75,21 +75,7 @@ void RecordingHUDPanel::showEvent(QShowEvent *event)
 
 void RecordingHUDPanel::updateShape()
 {
-    // Without a compositor the transparent corners would show black: the window itself takes the
-    // rounded shape its content draws.
-    if (isDesktopCompositing()) {
-        clearMask();
-        return;
-    }
-    const qreal radius = std::min(18.0, height() / 2.0);
-    QBitmap shape(size());
-    shape.fill(Qt::color0);
-    QPainter painter(&shape);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::color1);
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
-    painter.end();
-    setMask(shape);
+    applyRoundedWindowShape(*this, std::min(18.0, height() / 2.0));
 }
 
 } // namespace quendel

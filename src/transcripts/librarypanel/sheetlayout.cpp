@@ -1,5 +1,6 @@
 #include "transcripts/librarypanel/sheetlayout.h"
 
+#include "ui/design/sheetframe.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 #include "ui/design/textcolor.h"
@@ -14,6 +15,7 @@ namespace quendel {
 QVBoxLayout *makeSheetStack(QDialog &sheet, const QString &title, int spacing)
 {
     sheet.setWindowTitle(title);
+    SheetFrame::attach(sheet);
     sheet.setWindowModality(Qt::WindowModal);
     auto *stack = new QVBoxLayout(&sheet);
     stack->setContentsMargins(24, 24, 24, 24);

@@ -12,6 +12,7 @@
 #include "recording/hud/recordinghudview.h"
 #include "recording/hud/recordinghudwindowcontroller.h"
 #include "windowclick.h"
+#include "windowmanager.h"
 #include "platform/desktopcompositing.h"
 #include "standin/standinserver.h"
 
@@ -23,7 +24,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -87,32 +87,13 @@ private:
 
 class RecordingHUDWindowTest : public HUDTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        windowManager = new QProcess;
-        windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        windowManager->waitForStarted();
-        // Ready once it has announced itself on the root window.
-        waitUntil([] {
-            QProcess probe;
-            probe.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-            probe.waitForFinished(2000);
-            return probe.readAllStandardOutput().contains("window id");
-        }, std::chrono::seconds(15));
-        processEventsFor(200ms);
-    }
-    static void TearDownTestSuite()
-    {
-        windowManager->terminate();
-        if (!windowManager->waitForFinished(3000))
-            windowManager->kill();
-        delete windowManager;
-    }
+    static void SetUpTestSuite() { windowManager = new WindowManager; }
+    static void TearDownTestSuite() { delete windowManager; }
     void SetUp() override
     {
         HUDTest::SetUp();
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under Xvfb";
-        ASSERT_EQ(windowManager->state(), QProcess::Running) << "openbox missing (scripts/setup installs it)";
+        ASSERT_TRUE(windowManager->isRunning()) << "openbox missing (scripts/setup installs it)";
         appearance().setReduceMotion(true);
     }
 
@@ -130,7 +111,7 @@ protected:
 
     QTemporaryDir folder;
     QSettings settings{folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
-    static inline QProcess *windowManager = nullptr;
+    static inline WindowManager *windowManager = nullptr;
 };
 
 TEST_F(RecordingHUDWindowTest, PanelIsFramelessStaysAboveAndLeavesFocusWithTheMainWindow)

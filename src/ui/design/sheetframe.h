@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+class QDialog;
+
+namespace quendel {
+
+/// The edge of a dialog shown as a sheet of its window. A sheet carries its own heading and close
+/// button, so it goes without the window manager's title bar (which would repeat both); the frame
+/// rounds its corners, draws a hairline around it over whatever its content paints, and follows
+/// its size.
+class SheetFrame : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double cornerRadius = 10;
+
+    /// Makes `sheet` a frameless dialog of its parent window with a frame of its own; its modality
+    /// stays the caller's. Call before the sheet is first shown.
+    static void attach(QDialog &sheet);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    explicit SheetFrame(QDialog &sheet);
+
+    void follow();
+
+    QDialog &m_sheet;
+};
+
+} // namespace quendel

@@ -1,0 +1,28 @@
+#include "windowmanager.h"
+
+#include "testsupport.h"
+
+namespace quendel::test {
+
+WindowManager::WindowManager()
+{
+    m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    m_process.waitForStarted();
+    waitUntil([] {
+        QProcess probe;
+        probe.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        probe.waitForFinished(2000);
+        return probe.readAllStandardOutput().contains("window id");
+    }, std::chrono::seconds(15));
+    processEventsFor(std::chrono::milliseconds(200));
+}
+
+WindowManager::~WindowManager()
+{
+    m_process.terminate();
+    if (!m_process.waitForFinished(3000))
+        m_process.kill();
+    m_process.waitForFinished(1000);
+}
+
+} // namespace quendel::test

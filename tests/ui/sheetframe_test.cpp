@@ -1,0 +1,132 @@
+// Sheets on an X server with a window manager (openbox) and no compositor: a dialog carrying its
+// own heading and close button shows without the window manager's title bar, with rounded corners
+// and an edge over whatever its content paints. Screenshots stay in the build folder.
+
+#include "screenshotfolder.h"
+#include "testsupport.h"
+#include "ui/design/sheetframe.h"
+#include "ui/design/theme.h"
+#include "windowmanager.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace quendel;
+using namespace quendel::test;
+
+namespace {
+
+const QColor windowColour(0, 200, 0);
+const QColor sheetColour(250, 250, 250);
+
+/// A plain bright window standing in for the application's main window.
+class MainWindow : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), windowColour); }
+};
+
+/// A sheet as the application builds one: its own heading and close button.
+class HeadedSheet : public QDialog {
+public:
+    explicit HeadedSheet(QWidget *parent)
+        : QDialog(parent)
+    {
+        setWindowTitle(QStringLiteral("Rename"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *heading = new QLabel(QStringLiteral("Rename"), this);
+        auto *close = new QToolButton(this);
+        close->setText(QStringLiteral("×"));
+        layout->addWidget(heading);
+        layout->addWidget(close);
+        resize(420, 220);
+    }
+};
+
+QColor screenPixel(QPoint global)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+class SheetFrameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { windowManager = new WindowManager; }
+    static void TearDownTestSuite() { delete windowManager; }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under Xvfb";
+        ASSERT_TRUE(windowManager->isRunning()) << "openbox missing (scripts/setup installs it)";
+        window.setGeometry(100, 100, 900, 640);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    /// Opens `sheet` as the application does and waits until the window manager has placed it.
+    static void open(QDialog &sheet)
+    {
+        sheet.open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        processEventsFor(std::chrono::milliseconds(300));
+    }
+
+    static inline WindowManager *windowManager = nullptr;
+    MainWindow window;
+};
+
+TEST_F(SheetFrameTest, ASheetHasNoTitleBarOfTheWindowManagerWhileAPlainDialogHasOne)
+{
+    HeadedSheet plain(&window);
+    open(plain);
+    EXPECT_GT(plain.frameGeometry().height(), plain.geometry().height()) << "the window manager frames dialogs";
+    plain.reject();
+
+    HeadedSheet sheet(&window);
+    SheetFrame::attach(sheet);
+    open(sheet);
+    EXPECT_EQ(sheet.frameGeometry(), sheet.geometry()) << "one title and one close button: the sheet's own";
+    EXPECT_TRUE(window.frameGeometry().contains(sheet.frameGeometry().center()));
+}
+
+TEST_F(SheetFrameTest, CornersAreCutAndTheEdgeIsDrawnOverContentAddedLater)
+{
+    for (const ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+        Theme::shared().appearance().setColorScheme(scheme);
+        HeadedSheet sheet(&window);
+        SheetFrame::attach(sheet);
+        open(sheet);
+        // Content that fills the whole sheet, added after it was framed.
+        auto *cover = new QWidget(&sheet);
+        cover->setAutoFillBackground(true);
+        QPalette colours = cover->palette();
+        colours.setColor(QPalette::Window, sheetColour);
+        cover->setPalette(colours);
+        cover->setGeometry(sheet.rect());
+        cover->show();
+        processEventsFor(std::chrono::milliseconds(300));
+
+        const QRect shown = sheet.geometry();
+        EXPECT_EQ(screenPixel(shown.topLeft()), windowColour) << "the corner shows the window beneath";
+        EXPECT_EQ(screenPixel(shown.center()), sheetColour);
+        const QColor edge = screenPixel(QPoint(shown.left(), shown.center().y()));
+        EXPECT_NE(edge, sheetColour) << "the edge stays above the content";
+        EXPECT_NE(edge, windowColour);
+
+        const QString name = scheme == ColorScheme::Dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const QRect around = shown.adjusted(-20, -20, 20, 20);
+        EXPECT_TRUE(QGuiApplication::primaryScreen()
+                        ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+                        .save(screenshotFolder() + QStringLiteral("/sheet-frame-%1.png").arg(name)));
+        sheet.reject();
+    }
+    Theme::shared().appearance().setColorScheme(std::nullopt);
+}
+
+} // namespace
