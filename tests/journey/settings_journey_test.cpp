@@ -554,8 +554,9 @@ TEST_F(SettingsJourney, SettingsPanesScreenshot)
         appearance.setColorScheme(scheme);
         for (SettingsTab tab : settingstab::allTabs()) {
             visit(view, tab);
-            if (auto *billing = qobject_cast<PlansBillingView *>(view->currentPane()))
+            if (auto *billing = qobject_cast<PlansBillingView *>(view->currentPane())) {
                 ASSERT_TRUE(waitUntil([&] { return billing->model().hasSnapshot(); }));
+            }
             processEventsFor(200ms);
             EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/settings-") + settingstab::rawValue(tab)
                                             + QLatin1Char('-') + QLatin1String(name) + QStringLiteral(".png")));
