@@ -175,7 +175,8 @@ TEST_F(CalendarAgendaJourneyTest, TheAgendaPagesSwitchesPeriodOpensAMeetingJoins
     EXPECT_EQ(server.requests("GET", "/v1/calendar/events").last().queryValue(QStringLiteral("offset")), QStringLiteral("0"));
 
     // The past retrospective: its linked recordings, its meeting address.
-    CalendarAgendaEventRow *retro = panel->rows().first();
+    CalendarAgendaEventRow *retro = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return !panel->rows().isEmpty() && (retro = panel->rows().first())->openButton()->isVisible(); }));
     ASSERT_EQ(retro->event().id, QStringLiteral("demo-event-retro"));
     EXPECT_FALSE(retro->recordButton());
     CalendarEventDetail *detail = nullptr;
@@ -214,7 +215,9 @@ TEST_F(CalendarAgendaJourneyTest, TheAgendaPagesSwitchesPeriodOpensAMeetingJoins
     // The meeting happening now, recorded from its detail.
     clickInWindow(panel->periodTab(QStringLiteral("upcoming")));
     ASSERT_TRUE(waitUntil([&] { return settled(agenda) && agenda->period() == QStringLiteral("upcoming"); }));
-    CalendarAgendaEventRow *now = panel->rows().first();
+    // The rows of the new period are laid out before a user can press one.
+    CalendarAgendaEventRow *now = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return !panel->rows().isEmpty() && (now = panel->rows().first())->openButton()->isVisible(); }));
     ASSERT_EQ(now->event().id, QStringLiteral("demo-event-now"));
     clickInWindow(now->openButton());
     detail = agenda->detailSheet();
