@@ -4,6 +4,7 @@
 // server; the toolbar and the popover are kept as screenshots in light and dark.
 
 #include "appjourney.h"
+#include "calendar/calendarconnectionsheet.h"
 #include "calendar/calendartoolbarbutton.h"
 #include "calendar/calendartoolbarmodel.h"
 #include "calendar/calendartoolbarpopover.h"
@@ -159,14 +160,17 @@ TEST_F(CalendarToolbarJourneyTest, TheToolbarNamesTheMeetingNowAndItsPopoverReco
     await(recording.cancel());
 
     // The connections sheet from the gear; its close refreshes, which fails once: "Try Again" mends it.
-    const int connectionsBefore = requests("GET", "/v1/calendar/connections");
-    server.once("GET", "/v1/calendar/connections", standin::Reply::json(500, {{"message", "Calendar service is down"}}));
     clickInWindow(popover->connectionsButton());
     EXPECT_FALSE(button->isPresented());
-    QDialog *sheet = button->connectionSheet();
+    auto *sheet = qobject_cast<CalendarConnectionSheet *>(button->connectionSheet());
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Calendar connections"));
-    sheet->reject();
+    // The sheet's own load and the refresh the recording's end started are over before the failure
+    // is armed, so the one the close starts meets it.
+    ASSERT_TRUE(waitUntil([&] { return !sheet->view()->isLoading() && !sheet->view()->isBusy() && !model.isRefreshing(); }));
+    const int connectionsBefore = requests("GET", "/v1/calendar/connections");
+    server.once("GET", "/v1/calendar/connections", standin::Reply::json(500, {{"message", "Calendar service is down"}}));
+    QTest::keyClick(sheet, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return button->title() == QStringLiteral("Calendar needs a refresh"); }));
     EXPECT_EQ(requests("GET", "/v1/calendar/connections"), connectionsBefore + 1);
     clickInWindow(button);
