@@ -39,9 +39,9 @@ inline bool signIn(QuendelApp &app, BrowserHandler &browser)
         return false;
     if (!app.authManager().isAuthenticated()) {
         auto *login = root->findChild<LoginView *>();
-        if (!login)
+        if (!login || !waitUntil([&] { return login->signInButton()->isVisible(); }))
             return false;
-        login->signInButton()->click();
+        clickInWindow(login->signInButton());
     }
     const bool signedIn = waitUntil([&] { return app.authManager().isAuthenticated(); });
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));

@@ -102,19 +102,25 @@ protected:
         AccountWindowToolbar *toolbar = nullptr;
         if (!waitUntil([&] { return (toolbar = accountView()->toolbar()) && (button = toolbar->calendarButton()); }))
             return nullptr;
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        clickInWindow(button);
         CalendarToolbarPopover *popover = button->popover();
         if (!popover || !waitUntil([&] { return popover->isVisible() && popover->openCalendarButton()->isEnabled(); }))
             return nullptr;
-        QTest::mouseClick(popover->openCalendarButton(), Qt::LeftButton, {}, popover->openCalendarButton()->rect().center());
+        clickInWindow(popover->openCalendarButton());
         return accountView()->calendarScreen();
     }
 
-    /// Shows the library instead of the calendar, as the sidebar's "All Transcripts" does.
+    /// Shows the library instead of the calendar with a click on the sidebar's "All Transcripts".
     void leaveCalendar()
     {
-        if (AccountView *view = accountView(); view && view->controller())
-            view->controller()->state().setSidebarSelection(SidebarSelection{SidebarSelection::Kind::AllTranscripts, {}});
+        LibraryPanelView *rows = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            return accountView() && (rows = accountView()->findChild<LibraryPanelView *>()) && rows->isVisible()
+                && static_cast<LibraryPanelModel *>(rows->model())->rowOf(LibraryPanelItemKind::SectionEntry) >= 0;
+        }));
+        auto *entries = static_cast<LibraryPanelModel *>(rows->model());
+        const QModelIndex allTranscripts = entries->index(entries->rowOf(LibraryPanelItemKind::SectionEntry));
+        clickInWindow(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(allTranscripts).center());
     }
 
     static bool settled(CalendarView *view) { return view && !view->isLoading() && !view->events().isEmpty(); }
@@ -135,7 +141,7 @@ TEST_F(CalendarAgendaJourneyTest, TheAgendaPagesSwitchesPeriodOpensAMeetingJoins
     CalendarView *agenda = nullptr;
     for (const auto scheme : {ColorScheme::Dark, ColorScheme::Light}) {
         Theme::shared().appearance().setColorScheme(scheme);
-        leaveCalendar();
+        ASSERT_NO_FATAL_FAILURE(leaveCalendar());
         agenda = openCalendar();
         ASSERT_TRUE(agenda);
         EXPECT_EQ(accountView()->routedContent(), accountView()->calendarSlot());
@@ -149,37 +155,38 @@ TEST_F(CalendarAgendaJourneyTest, TheAgendaPagesSwitchesPeriodOpensAMeetingJoins
     // The next page, then the past.
     CalendarAgendaPanel *panel = agenda->panel();
     ASSERT_TRUE(panel->loadMoreButton()->isVisible());
-    panel->loadMoreButton()->click();
+    clickInWindow(panel->loadMoreButton());
     ASSERT_TRUE(waitUntil([&] { return agenda->events().size() == 6 && !agenda->isLoading(); }));
     EXPECT_EQ(server.requests("GET", "/v1/calendar/events").last().queryValue(QStringLiteral("offset")), QStringLiteral("5"));
     EXPECT_FALSE(panel->loadMoreButton()->isVisible());
-    panel->periodTab(QStringLiteral("past"))->click();
+    clickInWindow(panel->periodTab(QStringLiteral("past")));
     ASSERT_TRUE(waitUntil([&] { return settled(agenda) && agenda->period() == QStringLiteral("past"); }));
     EXPECT_EQ(server.requests("GET", "/v1/calendar/events").last().queryValue(QStringLiteral("period")), QStringLiteral("past"));
     EXPECT_EQ(agenda->events().first().id, QStringLiteral("demo-event-retro"));
 
     // "Calendars" opens the connection sheet; closing it loads the first page again.
-    panel->settingsButton()->click();
+    clickInWindow(panel->settingsButton());
     QDialog *sheet = agenda->connectionSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Calendar connections"));
     const qsizetype loads = server.requests("GET", "/v1/calendar/events").size();
-    sheet->reject();
+    QTest::keyClick(sheet, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return server.requests("GET", "/v1/calendar/events").size() > loads && !agenda->isLoading(); }));
     EXPECT_EQ(server.requests("GET", "/v1/calendar/events").last().queryValue(QStringLiteral("offset")), QStringLiteral("0"));
 
     // The past retrospective: its linked recordings, its meeting address.
-    CalendarAgendaEventRow *retro = panel->rows().first();
+    CalendarAgendaEventRow *retro = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return !panel->rows().isEmpty() && (retro = panel->rows().first())->openButton()->isVisible(); }));
     ASSERT_EQ(retro->event().id, QStringLiteral("demo-event-retro"));
     EXPECT_FALSE(retro->recordButton());
     CalendarEventDetail *detail = nullptr;
     for (const auto scheme : {ColorScheme::Dark, ColorScheme::Light}) {
         Theme::shared().appearance().setColorScheme(scheme);
         if (detail) {
-            detail->doneButton()->click();
+            clickInWindow(detail->doneButton());
             ASSERT_TRUE(waitUntil([&] { return !agenda->detailSheet(); }));
         }
-        retro->openButton()->click();
+        clickInWindow(retro->openButton());
         detail = agenda->detailSheet();
         ASSERT_TRUE(detail);
         ASSERT_TRUE(waitUntil([&] { return !detail->isLoading(); }));
@@ -194,27 +201,29 @@ TEST_F(CalendarAgendaJourneyTest, TheAgendaPagesSwitchesPeriodOpensAMeetingJoins
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &opened, "open");
     ASSERT_TRUE(detail->joinButton());
-    detail->joinButton()->click();
-    detail->recordingLinks()[0]->click();
+    clickInWindow(detail->joinButton());
+    clickInWindow(detail->recordingLinks()[0]);
     ASSERT_EQ(opened.addresses.size(), 2);
     EXPECT_EQ(opened.addresses[0], QUrl(QStringLiteral("https://meet.example.invalid/retro")));
     const QUrl recordingLink = opened.addresses[1];
     EXPECT_EQ(recordingLink.host(), server.baseUrl().host()) << "the web application of the build settings";
     EXPECT_EQ(QUrlQuery(recordingLink).queryItemValue(QStringLiteral("transcript_uuid")),
               QStringLiteral("7d1c2f0e-4b7a-4c55-9a5e-2f1b0c9e8a11"));
-    detail->doneButton()->click();
+    clickInWindow(detail->doneButton());
     ASSERT_TRUE(waitUntil([&] { return !agenda->detailSheet(); }));
 
     // The meeting happening now, recorded from its detail.
-    panel->periodTab(QStringLiteral("upcoming"))->click();
+    clickInWindow(panel->periodTab(QStringLiteral("upcoming")));
     ASSERT_TRUE(waitUntil([&] { return settled(agenda) && agenda->period() == QStringLiteral("upcoming"); }));
-    CalendarAgendaEventRow *now = panel->rows().first();
+    // The rows of the new period are laid out before a user can press one.
+    CalendarAgendaEventRow *now = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return !panel->rows().isEmpty() && (now = panel->rows().first())->openButton()->isVisible(); }));
     ASSERT_EQ(now->event().id, QStringLiteral("demo-event-now"));
-    now->openButton()->click();
+    clickInWindow(now->openButton());
     detail = agenda->detailSheet();
     ASSERT_TRUE(detail && detail->startRecordingButton());
     QPointer<CalendarEventDetail> closing = detail;
-    detail->startRecordingButton()->click();
+    clickInWindow(detail->startRecordingButton());
     EXPECT_FALSE(agenda->detailSheet());
     EXPECT_TRUE(!closing || !closing->isVisible());
     RecordingViewModel &model = app->recordingModel();
@@ -224,8 +233,8 @@ TEST_F(CalendarAgendaJourneyTest, TheAgendaPagesSwitchesPeriodOpensAMeetingJoins
     EXPECT_GE(server.requests("GET", "/v1/calendar/events/demo-event-now").size(), 2) << "the detail's and the recording's";
 
     // Another screen and back: the agenda starts again at "upcoming" with an empty list.
-    panel->periodTab(QStringLiteral("past"))->click();
-    leaveCalendar();
+    clickInWindow(panel->periodTab(QStringLiteral("past")));
+    ASSERT_NO_FATAL_FAILURE(leaveCalendar());
     ASSERT_TRUE(waitUntil([&] { return !accountView()->calendarScreen(); }));
     CalendarView *again = openCalendar();
     ASSERT_TRUE(again);

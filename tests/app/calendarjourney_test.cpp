@@ -97,36 +97,74 @@ protected:
         ASSERT_TRUE(waitUntil([&] {
             return (button = app->mainWindow()->findChild<RecordToolbarButton *>()) && button->isEnabled();
         }));
-        button->click();
+        clickInWindow(button);
         ASSERT_TRUE(waitUntil([&] { return model().isRecording() && !model().isBusy(); }, 30s))
             << model().errorMessage().toStdString();
         ASSERT_TRUE(hud());
         hud()->expand();
     }
 
-    QAction *menuItem(const QString &text) const
+    /// Opens the HUD's meeting menu with a click on the meeting line and hands it to `inside`, in
+    /// the menu's own loop; the menu is closed with Escape unless `inside` chose an item.
+    void withMeetingMenu(const std::function<void(QMenu *)> &inside) const
     {
-        Q_EMIT accessory().menu()->aboutToShow();
-        for (QAction *action : accessory().menu()->actions())
-            if (action->text() == text)
-                return action;
-        return nullptr;
+        EXPECT_TRUE(clickOpeningMenu(&accessory(), [&](QMenu *menu) {
+            inside(menu);
+            if (menu->isVisible())
+                QTest::keyClick(menu, Qt::Key_Escape);
+        }));
+        EXPECT_TRUE(waitUntil([&] { return !accessory().menu()->isVisible(); }));
+    }
+
+    /// The texts of the meeting menu's items as it opens.
+    QStringList meetingMenuItems() const
+    {
+        QStringList texts;
+        withMeetingMenu([&](QMenu *menu) {
+            for (const QAction *action : menu->actions())
+                texts << action->text();
+        });
+        return texts;
+    }
+
+    /// Opens the meeting menu and clicks its item `text`; fails the test when there is none.
+    void chooseInMeetingMenu(const QString &text) const
+    {
+        bool found = false;
+        withMeetingMenu([&](QMenu *menu) {
+            for (QAction *action : menu->actions()) {
+                if (action->text() == text && action->isEnabled()) {
+                    found = true;
+                    clickInWindow(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                    return;
+                }
+            }
+        });
+        EXPECT_TRUE(found) << "no item " << text.toStdString() << " in the meeting menu";
+    }
+
+    /// Opens the picker with the meeting menu's "Choose meeting…" and waits for its meetings.
+    CalendarMeetingPicker *openPicker() const
+    {
+        chooseInMeetingMenu(QStringLiteral("Choose meeting\u2026"));
+        CalendarMeetingPicker *picker = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (picker = accessory().picker()) != nullptr; }));
+        if (picker)
+            EXPECT_TRUE(waitUntil([&] { return !picker->isLoading() && !picker->events().isEmpty(); }));
+        return picker;
     }
 
     /// Chooses `title` in the picker the HUD's "Choose meeting…" opens.
     void chooseInPicker(const QString &title)
     {
-        QAction *choose = menuItem(QStringLiteral("Choose meeting\u2026"));
-        ASSERT_TRUE(choose);
-        choose->trigger();
-        CalendarMeetingPicker *picker = accessory().picker();
+        CalendarMeetingPicker *picker = openPicker();
         ASSERT_TRUE(picker);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
-        ASSERT_TRUE(waitUntil([&] { return !picker->isLoading() && !picker->events().isEmpty(); }));
         QListView *list = picker->listView();
         for (int row = 0; row < picker->events().size(); ++row) {
             if (picker->events().at(row).title == title) {
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+                list->scrollTo(list->model()->index(row, 0));
+                clickInWindow(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
                 ASSERT_TRUE(waitUntil([&] { return !accessory().picker(); }));
                 return;
             }
@@ -163,29 +201,22 @@ TEST_F(CalendarJourneyTest, ARecordingLinkedToTheMeetingNowIsRemindedAtItsEndAnd
     // The HUD with its meeting menu open, in light and dark.
     for (const auto scheme : {ColorScheme::Light, ColorScheme::Dark}) {
         Theme::shared().appearance().setColorScheme(scheme);
-        Q_EMIT accessory().menu()->aboutToShow();
-        accessory().menu()->popup(accessory().mapToGlobal(QPoint(0, accessory().height())));
-        ASSERT_TRUE(waitUntil([&] { return accessory().menu()->isVisible(); }));
-        saveWindow(hud()->window(), accessory().menu(), QStringLiteral("calendar-hud-meeting-menu"), scheme);
-        accessory().menu()->hide();
+        withMeetingMenu([&](QMenu *menu) {
+            saveWindow(hud()->window(), menu, QStringLiteral("calendar-hud-meeting-menu"), scheme);
+        });
     }
-    QAction *suggested = menuItem(QStringLiteral("Product sync"));
-    ASSERT_TRUE(suggested) << "the meeting happening now is suggested";
+    EXPECT_TRUE(meetingMenuItems().contains(QStringLiteral("Product sync"))) << "the meeting happening now is suggested";
 
     // The picker, then the choice of the meeting happening now.
-    QAction *choose = menuItem(QStringLiteral("Choose meeting\u2026"));
-    ASSERT_TRUE(choose);
-    choose->trigger();
-    CalendarMeetingPicker *picker = accessory().picker();
+    CalendarMeetingPicker *picker = openPicker();
     ASSERT_TRUE(picker);
-    ASSERT_TRUE(waitUntil([&] { return !picker->isLoading() && !picker->events().isEmpty(); }));
     EXPECT_TRUE(picker->periodButton(CalendarMeetingPicker::suggestedPeriod)->isChecked());
     for (const auto scheme : {ColorScheme::Light, ColorScheme::Dark}) {
         Theme::shared().appearance().setColorScheme(scheme);
         saveWindow(picker, nullptr, QStringLiteral("calendar-meeting-picker"), scheme);
     }
     Theme::shared().appearance().setColorScheme(ColorScheme::Light);
-    picker->cancelButton()->click();
+    clickInWindow(picker->cancelButton());
     ASSERT_TRUE(waitUntil([&] { return !accessory().picker(); }));
     EXPECT_FALSE(model().calendar().event()) << "Cancel links nothing";
     chooseInPicker(QStringLiteral("Product sync"));
@@ -212,7 +243,9 @@ TEST_F(CalendarJourneyTest, ARecordingLinkedToTheMeetingNowIsRemindedAtItsEndAnd
     // Sent: the upload carries the meeting and the recording's times.
     const QList<HUDActionButton *> buttons = hud()->actionButtons();
     ASSERT_EQ(buttons.size(), 1);
-    buttons.first()->click();
+    // Send takes no press in its first moments (one meant for Stop never sends): a user reads it first.
+    processEventsFor(1500ms);
+    clickInWindow(buttons.first());
     ASSERT_TRUE(waitUntil([&] { return model().hudState() == State::Done || model().hudState() == State::Failed; }, 120s));
     ASSERT_EQ(model().hudState(), State::Done) << model().errorMessage().toStdString();
     const QList<standin::RecordedRequest> inits = server.requests("POST", "/v1/uploads/init");
@@ -227,13 +260,11 @@ TEST_F(CalendarJourneyTest, UnlinkingBringsBackTheInvitationAndTheMenuIsOffWhile
 {
     startAndRecord();
     ASSERT_TRUE(waitUntil([&] { return !model().calendar().suggestions().isEmpty(); }));
-    QAction *suggested = menuItem(QStringLiteral("Product sync"));
-    ASSERT_TRUE(suggested);
-    suggested->trigger();
-    EXPECT_EQ(accessory().text(), QStringLiteral("Product sync"));
-    QAction *unlink = menuItem(QStringLiteral("Unlink meeting"));
-    ASSERT_TRUE(unlink);
-    unlink->trigger();
+    chooseInMeetingMenu(QStringLiteral("Product sync"));
+    ASSERT_TRUE(waitUntil([&] { return accessory().text() == QStringLiteral("Product sync"); }));
+    EXPECT_TRUE(meetingMenuItems().contains(QStringLiteral("Unlink meeting")));
+    chooseInMeetingMenu(QStringLiteral("Unlink meeting"));
+    ASSERT_TRUE(waitUntil([&] { return !model().calendar().event(); }));
     EXPECT_EQ(accessory().text(), QStringLiteral("Meeting nearby \u00b7 Link recording"));
     EXPECT_FALSE(model().calendar().event());
 

@@ -98,7 +98,7 @@ protected:
         ASSERT_TRUE(picker->isVisible());
         ASSERT_TRUE(waitUntil([&] { return !picker->isLoading(); }));
         if (picker->period() != period) {
-            picker->periodButton(period)->click();
+            clickInWindow(picker->periodButton(period));
             ASSERT_TRUE(waitUntil([&] { return picker->period() == period && !picker->isLoading(); }));
         }
         int at = -1;
@@ -109,7 +109,7 @@ protected:
             return at >= 0;
         })) << title.toStdString();
         const QRect row = picker->listView()->visualRect(picker->listView()->model()->index(at, 0));
-        QTest::mouseClick(picker->listView()->viewport(), Qt::LeftButton, {}, row.center());
+        clickInWindow(picker->listView()->viewport(), Qt::LeftButton, {}, row.center());
     }
 
     /// The window with the reader's meeting row, kept as `name`-light.png and `name`-dark.png.
@@ -186,7 +186,7 @@ TEST_F(CalendarLinkJourneyTest, UnlinkLinkWithANewTitleAndChooseAnotherMeeting)
     ASSERT_TRUE(view->linkButton()->isVisible());
     saveInBothSchemes(QStringLiteral("reader-meeting-link-unlinked"));
 
-    view->linkButton()->click();
+    clickInWindow(view->linkButton());
     chooseInPicker(CalendarMeetingPicker::pastPeriod, QStringLiteral("Hiring sync"));
     ASSERT_TRUE(waitUntil([&] { return view->link() && view->link()->meeting; }));
     ASSERT_EQ(requests("PUT", linkedTranscript).size(), 1);

@@ -4,6 +4,7 @@
 // server; the toolbar and the popover are kept as screenshots in light and dark.
 
 #include "appjourney.h"
+#include "calendar/calendarconnectionsheet.h"
 #include "calendar/calendartoolbarbutton.h"
 #include "calendar/calendartoolbarmodel.h"
 #include "calendar/calendartoolbarpopover.h"
@@ -71,7 +72,6 @@ protected:
 
     int requests(const char *method, const char *path) const { return int(server.requests(method, path).size()); }
 
-    void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
 
     QAbstractButton *row(CalendarToolbarPopover *popover, const QString &title) const
     {
@@ -111,7 +111,7 @@ TEST_F(CalendarToolbarJourneyTest, TheToolbarNamesTheMeetingNowAndItsPopoverReco
 
     // The popover, with four of the demo's meetings.
     ASSERT_TRUE(waitUntil([&] { return !model.isRefreshing(); }));
-    click(button);
+    clickInWindow(button);
     CalendarToolbarPopover *popover = button->popover();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
     EXPECT_EQ(popover->inputs().events.size(), 4);
@@ -127,22 +127,22 @@ TEST_F(CalendarToolbarJourneyTest, TheToolbarNamesTheMeetingNowAndItsPopoverReco
     Theme::shared().appearance().setColorScheme(ColorScheme::Light);
 
     // A second click on the button closes the popover, and it stays closed.
-    click(button);
+    clickInWindow(button);
     ASSERT_TRUE(waitUntil([&] { return !button->isPresented(); }));
     processEventsFor(200ms);
     EXPECT_FALSE(button->isPresented());
-    click(button);
+    clickInWindow(button);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
 
     // A meeting picked, then recorded from the popover: the recording is linked to it.
     QAbstractButton *design = row(popover, QStringLiteral("Design review"));
     ASSERT_TRUE(design);
-    click(design);
+    clickInWindow(design);
     EXPECT_EQ(popover->sectionLabel()->text(), QStringLiteral("Event details"));
     EXPECT_EQ(popover->listHeader()->text(), QStringLiteral("Also on your calendar"));
     saveWithPopover(window, popover, QStringLiteral("calendar-toolbar-popover-picked"));
     ASSERT_TRUE(popover->recordButton()->isEnabled());
-    click(popover->recordButton());
+    clickInWindow(popover->recordButton());
     EXPECT_FALSE(button->isPresented());
     RecordingViewModel &recording = app->recordingModel();
     ASSERT_TRUE(waitUntil([&] { return recording.isRecording() && !recording.isBusy(); }, 30s))
@@ -152,7 +152,7 @@ TEST_F(CalendarToolbarJourneyTest, TheToolbarNamesTheMeetingNowAndItsPopoverReco
     EXPECT_TRUE(waitUntil([&] { return requests("GET", "/v1/calendar/events/demo-event-design") > 0; }));
 
     // While it records, the popover offers no second recording.
-    click(button);
+    clickInWindow(button);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
     EXPECT_EQ(popover->detailTitle()->text(), QStringLiteral("Product sync")) << "a new opening shows the first meeting";
     EXPECT_FALSE(popover->recordButton()->isEnabled());
@@ -160,30 +160,33 @@ TEST_F(CalendarToolbarJourneyTest, TheToolbarNamesTheMeetingNowAndItsPopoverReco
     await(recording.cancel());
 
     // The connections sheet from the gear; its close refreshes, which fails once: "Try Again" mends it.
-    const int connectionsBefore = requests("GET", "/v1/calendar/connections");
-    server.once("GET", "/v1/calendar/connections", standin::Reply::json(500, {{"message", "Calendar service is down"}}));
-    click(popover->connectionsButton());
+    clickInWindow(popover->connectionsButton());
     EXPECT_FALSE(button->isPresented());
-    QDialog *sheet = button->connectionSheet();
+    auto *sheet = qobject_cast<CalendarConnectionSheet *>(button->connectionSheet());
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Calendar connections"));
-    sheet->reject();
+    // The sheet's own load and the refresh the recording's end started are over before the failure
+    // is armed, so the one the close starts meets it.
+    ASSERT_TRUE(waitUntil([&] { return !sheet->view()->isLoading() && !sheet->view()->isBusy() && !model.isRefreshing(); }));
+    const int connectionsBefore = requests("GET", "/v1/calendar/connections");
+    server.once("GET", "/v1/calendar/connections", standin::Reply::json(500, {{"message", "Calendar service is down"}}));
+    QTest::keyClick(sheet, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return button->title() == QStringLiteral("Calendar needs a refresh"); }));
     EXPECT_EQ(requests("GET", "/v1/calendar/connections"), connectionsBefore + 1);
-    click(button);
+    clickInWindow(button);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
     EXPECT_EQ(popover->stateTitle()->text(), QStringLiteral("Your calendar is taking a moment"));
     saveWithPopover(window, popover, QStringLiteral("calendar-toolbar-popover-unavailable"));
     const int eventsBefore = requests("GET", "/v1/calendar/events");
     ASSERT_TRUE(waitUntil([&] { return popover->stateAction()->isEnabled(); }));
-    click(popover->stateAction());
+    clickInWindow(popover->stateAction());
     ASSERT_TRUE(waitUntil([&] { return button->title() == QStringLiteral("Product sync"); }));
     EXPECT_EQ(requests("GET", "/v1/calendar/events"), eventsBefore + 1);
     EXPECT_TRUE(button->isPresented()) << "\"Try again\" leaves the popover open";
     EXPECT_EQ(popover->sectionLabel()->text(), QStringLiteral("Happening now"));
 
     // "Open Calendar" shows the calendar in the window.
-    click(popover->openCalendarButton());
+    clickInWindow(popover->openCalendarButton());
     EXPECT_FALSE(button->isPresented());
     const auto selection = view->controller()->state().sidebarSelection();
     ASSERT_TRUE(selection);

@@ -111,7 +111,7 @@ protected:
     {
         RecordToolbarButton *button = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (button = toolbarButton()) && button->isEnabled(); }));
-        button->click();
+        clickInWindow(button);
         ASSERT_TRUE(waitUntil([&] { return model().isRecording() && !model().isBusy(); }, 30s)) << model().errorMessage().toStdString();
     }
 
@@ -130,7 +130,9 @@ protected:
         const QList<HUDActionButton *> buttons = hud()->actionButtons();
         ASSERT_EQ(buttons.size(), 1);
         ASSERT_EQ(buttons.first()->text(), QStringLiteral("Send"));
-        buttons.first()->click();
+        // Send takes no press in its first moments (one meant for Stop never sends): a user reads it first.
+        processEventsFor(1500ms);
+        clickInWindow(buttons.first());
         ASSERT_TRUE(waitUntil([&] { return model().hudState() == State::Done || model().hudState() == State::Failed; }, 120s));
         ASSERT_EQ(model().hudState(), State::Done) << model().errorMessage().toStdString();
     }
@@ -216,7 +218,7 @@ TEST_F(RecordingJourneyTest, ToolbarStopShowsOneStateEverywhere)
 {
     startApplication();
     recordFromToolbar();
-    toolbarButton()->click();
+    clickInWindow(toolbarButton());
     ASSERT_TRUE(waitUntil([&] { return model().hudState() == State::Paused && !model().isBusy(); }, 30s));
     EXPECT_EQ(toolbarButton()->title(), QStringLiteral("Resume Recording"));
     EXPECT_EQ(app->mainWindow()->menus()->recordingAction()->text(), QStringLiteral("Resume recording"));
@@ -227,7 +229,7 @@ TEST_F(RecordingJourneyTest, ToolbarStopShowsOneStateEverywhere)
     EXPECT_TRUE(bar->isHidden()) << "a paused recording has no activity entry";
 
     // The toolbar's next click resumes, as its title says.
-    toolbarButton()->click();
+    clickInWindow(toolbarButton());
     ASSERT_TRUE(waitUntil([&] { return model().isRecording() && !model().isBusy(); }, 30s));
     EXPECT_EQ(hud()->title(), QStringLiteral("Recording"));
     EXPECT_TRUE(toolbarButton()->title().startsWith(QStringLiteral("Stop ")));
@@ -252,7 +254,7 @@ TEST_F(RecordingJourneyTest, QuitAsksWhileRecordingAndKeepsTheRecording)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(guard->question()->text(), QStringLiteral("Quit while recording?"));
     saveScreen(QStringLiteral("quit-question"));
-    guard->question()->findChild<QAbstractButton *>(QStringLiteral("stay"))->click();
+    clickInWindow(guard->question()->findChild<QAbstractButton *>(QStringLiteral("stay")));
     processEventsFor(300ms);
     EXPECT_TRUE(model().isRecording()) << "keep recording goes on";
     EXPECT_TRUE(window->isVisible());
@@ -264,7 +266,7 @@ TEST_F(RecordingJourneyTest, QuitAsksWhileRecordingAndKeepsTheRecording)
     EXPECT_TRUE(window->isVisible());
     bool confirmed = false;
     QObject::connect(guard, &RecordingQuitGuard::quitConfirmed, [&] { confirmed = true; });
-    guard->question()->findChild<QAbstractButton *>(QStringLiteral("leave"))->click();
+    clickInWindow(guard->question()->findChild<QAbstractButton *>(QStringLiteral("leave")));
     ASSERT_TRUE(waitUntil([&] { return confirmed; }, 30s));
     EXPECT_EQ(model().hudState(), State::Paused) << "stop keeps the recording";
     EXPECT_FALSE(model().isBusy());
@@ -332,7 +334,7 @@ TEST_F(RecordingJourneyTest, AKilledRecordingIsOfferedAtTheNextStartAndSent)
     ASSERT_TRUE(waitUntil([&] { return recovery->offer() != nullptr; }, 60s));
     EXPECT_EQ(recovery->offer()->text(), QStringLiteral("Send the interrupted recording?"));
     saveScreen(QStringLiteral("recovery-offer"));
-    recovery->offer()->findChild<QAbstractButton *>(QStringLiteral("send"))->click();
+    clickInWindow(recovery->offer()->findChild<QAbstractButton *>(QStringLiteral("send")));
     ASSERT_TRUE(waitUntil([&] { return model().hudState() == State::Done || model().hudState() == State::Failed; }, 120s));
     ASSERT_EQ(model().hudState(), State::Done) << model().errorMessage().toStdString();
 
@@ -356,7 +358,7 @@ TEST_F(RecordingJourneyTest, AKilledRecordingDiscardedLeavesNoFile)
     startApplication();
     RecordingRecoveryOffer *recovery = app->recoveryOffer();
     ASSERT_TRUE(waitUntil([&] { return recovery->offer() != nullptr; }, 60s));
-    recovery->offer()->findChild<QAbstractButton *>(QStringLiteral("discard"))->click();
+    clickInWindow(recovery->offer()->findChild<QAbstractButton *>(QStringLiteral("discard")));
     processEventsFor(100ms);
     EXPECT_EQ(recordingFiles(), QStringList());
     EXPECT_EQ(model().hudState(), State::Idle);
@@ -456,7 +458,7 @@ TEST_F(RecordingJourneyTest, SortingProposalMadeWhileRecordingIsOfferedAfterIt)
     proposeSorting();
     processEventsFor(1000ms);
     EXPECT_EQ(shownReview(), nullptr) << "the review stood over a running recording";
-    toolbarButton()->click();
+    clickInWindow(toolbarButton());
     ASSERT_TRUE(waitUntil([&] { return model().hudState() == State::Paused && !model().isBusy(); }, 30s));
     EXPECT_EQ(shownReview(), nullptr) << "the review came before the paused recording was sent";
     sendFromHUD();

@@ -17,6 +17,7 @@
 #include "settings/settingswindow.h"
 #include "settings/settingswindowcontroller.h"
 #include "shelljourney.h"
+#include "standin/demohostilenames.h"
 #include "standin/demosorting.h"
 #include "testsupport.h"
 #include "windowclick.h"
@@ -31,6 +32,8 @@
 #include "window/accountview.h"
 #include "window/accountviewcontroller.h"
 #include "window/sortingreviewgate.h"
+#include "window/transcriptcollectionchip.h"
+#include "window/transcriptheaderview.h"
 #include "collections/collectionsortingpresentation.h"
 
 #include <QApplication>
@@ -441,6 +444,54 @@ TEST_F(CollectionsJourney, TheEditorKeepsAFailedSavesErrorUntilTheNextEditWithSc
     clickInWindow(editor->saveButton());
     ASSERT_TRUE(waitUntil([&] { return !editor->isVisible(); }));
     EXPECT_TRUE(waitUntil([&] { return sidebarCollection(QStringLiteral("Boards")) != nullptr; }));
+}
+
+TEST_F(CollectionsJourney, TheTranscriptsCollectionChipFilesItInAChosenCollectionAndTakesItOutAgain)
+{
+    // The transcript is opened from its row in the library, in the collection with the awkward name.
+    const QString transcript = QStringLiteral("demo-transcript-58");
+    LibraryPanelView *view = panelView();
+    int row = -1;
+    for (int candidate = 0; candidate < panelModel().rowCount() && row < 0; ++candidate)
+        if (const TranscriptSummary *summary = panelModel().transcriptAt(candidate); summary && summary->uuid == transcript)
+            row = candidate;
+    ASSERT_GE(row, 0);
+    view->scrollTo(panelModel().index(row));
+    clickInWindow(view->viewport(), Qt::LeftButton, {}, view->visualRect(panelModel().index(row)).center());
+    TranscriptListViewModel &list = controller().transcriptsModel();
+    ASSERT_TRUE(waitUntil([&] { return list.selectedTranscriptDetail() && list.selectedTranscriptDetail()->uuid == transcript; }));
+    auto *header = accountView()->findChild<TranscriptHeaderView *>();
+    ASSERT_NE(header, nullptr);
+    TranscriptCollectionChip *chip = header->collectionChip();
+    ASSERT_TRUE(waitUntil([&] { return chip->isVisible() && chip->opensMenu(); }));
+    EXPECT_EQ(chip->content().title, QString::fromUtf8(standin::hostileCollectionName));
+
+    const QString customers = QStringLiteral("demo-collection-customers");
+    // Chooses Customers in the menu the chip opens, as its item shows there.
+    const auto chooseCustomers = [&] {
+        return clickOpeningMenu(chip, [&](QMenu *menu) {
+            QAction *item = menu->findChild<QAction *>(QStringLiteral("collection:") + customers);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->text(), QStringLiteral("Customers"));
+            clickInWindow(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        });
+    };
+    const auto assignments = [&] { return server().requests("POST", "/api/transcript/{id}/collections"); };
+
+    ASSERT_TRUE(chooseCustomers());
+    ASSERT_TRUE(waitUntil([&] { return assignments().size() == 1; }));
+    EXPECT_EQ(assignments().last().pathParams.value(QStringLiteral("id")), transcript);
+    EXPECT_EQ(assignments().last().jsonBody(), (json{{"collection_uuid", customers.toStdString()}, {"operation", "add"}}));
+    // The chip shows what the service answered: both collections now.
+    EXPECT_TRUE(waitUntil([&] { return chip->content().extraCount == QStringLiteral("+1"); }));
+    EXPECT_TRUE(chip->content().helpText.contains(QStringLiteral("Customers")));
+
+    // Chosen again, the collection the transcript is in lets it go.
+    ASSERT_TRUE(chooseCustomers());
+    ASSERT_TRUE(waitUntil([&] { return assignments().size() == 2; }));
+    EXPECT_EQ(assignments().last().jsonBody(), (json{{"collection_uuid", customers.toStdString()}, {"operation", "remove"}}));
+    EXPECT_TRUE(waitUntil([&] { return !chip->content().extraCount.has_value(); }));
+    EXPECT_EQ(chip->content().title, QString::fromUtf8(standin::hostileCollectionName));
 }
 
 } // namespace

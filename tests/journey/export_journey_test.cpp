@@ -309,8 +309,9 @@ TEST_F(ExportJourney, AFailedExportTheUserClosedStaysClosed)
     app().mainWindow()->activateWindow();
     processEventsFor(1500ms);
     EXPECT_EQ(sheet(), nullptr) << "the closed export opened again";
-    if (focused)
+    if (focused) {
         EXPECT_EQ(QApplication::focusWidget(), focused);
+    }
 }
 
 TEST_F(ExportJourney, AnExportUnderWayIsOfferedAgainAfterARestartAndFinishes)

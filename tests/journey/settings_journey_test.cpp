@@ -461,6 +461,44 @@ TEST_F(SettingsJourney, EveryDraftPaneSavesAndTheConnectionsHandOverTheWebSettin
     EXPECT_EQ(browser().addresses.last().port(), server().port());
 }
 
+TEST_F(SettingsJourney, TheAutomationSwitchesAndTheTranslationLanguageAreSavedFromThePreferences)
+{
+    QuendelSettingsView *view = openSettings();
+    ASSERT_NE(view, nullptr);
+    visit(view, SettingsTab::Preferences);
+    auto *preferences = pane<SettingsPreferencesPane>(view);
+
+    // French chosen in the translation picker's list, then both automation switches turned over.
+    QComboBox *translation = preferences->translationPicker();
+    scrollTo(translation);
+    clickInWindow(translation);
+    QAbstractItemView *list = translation->view();
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
+    const QModelIndex french = translation->model()->index(translation->findData(QStringLiteral("fr")), translation->modelColumn());
+    ASSERT_TRUE(french.isValid());
+    list->scrollTo(french);
+    clickInWindow(list->viewport(), Qt::LeftButton, {}, list->visualRect(french).center());
+    ASSERT_TRUE(waitUntil([&] { return !list->isVisible(); }));
+    ASSERT_FALSE(preferences->autoTranslateToggle()->isChecked());
+    ASSERT_TRUE(preferences->autoSummaryToggle()->isChecked());
+    clickMark(preferences->autoTranslateToggle());
+    clickMark(preferences->autoSummaryToggle());
+    clickButton(view->saveFooter()->button());
+
+    ASSERT_TRUE(waitUntil([&] { return !server().requests("POST", "/v1/settings").isEmpty(); }));
+    const nlohmann::json sent = server().requests("POST", "/v1/settings").last().jsonBody();
+    EXPECT_EQ(sent.value("translation_language", nlohmann::json()), "fr") << sent.dump();
+    EXPECT_EQ(sent.value("auto_translate", nlohmann::json()), true) << sent.dump();
+    EXPECT_EQ(sent.value("auto_summary", nlohmann::json()), false) << sent.dump();
+    EXPECT_TRUE(waitUntil([&] {
+        const nlohmann::json kept = storedSettings()["preferences"];
+        return kept["translation_language"] == "fr" && kept["auto_translate"] == true && kept["auto_summary"] == false;
+    })) << storedSettings().dump();
+    // Saved, the pane shows what the service kept and has nothing left to save.
+    EXPECT_TRUE(waitUntil([&] { return !view->saveFooter()->button()->isEnabled(); }));
+    EXPECT_EQ(translation->currentData().toString(), QStringLiteral("fr"));
+}
+
 TEST_F(SettingsJourney, TheRecordingPanelsSettingsOpenThePreferencesAndItsSwitchAppliesAtOnce)
 {
     RecordingHUDWindowController &hud = app().recordingHUD();
@@ -554,8 +592,9 @@ TEST_F(SettingsJourney, SettingsPanesScreenshot)
         appearance.setColorScheme(scheme);
         for (SettingsTab tab : settingstab::allTabs()) {
             visit(view, tab);
-            if (auto *billing = qobject_cast<PlansBillingView *>(view->currentPane()))
+            if (auto *billing = qobject_cast<PlansBillingView *>(view->currentPane())) {
                 ASSERT_TRUE(waitUntil([&] { return billing->model().hasSnapshot(); }));
+            }
             processEventsFor(200ms);
             EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/settings-") + settingstab::rawValue(tab)
                                             + QLatin1Char('-') + QLatin1String(name) + QStringLiteral(".png")));

@@ -58,10 +58,12 @@ TEST_F(DemoPagesJourney, ThePersonalPlanAndUsageShowsItsDataAndManageBillingReac
 {
     ASSERT_NE(openWorkspacesPane(), nullptr);
     ASSERT_NO_FATAL_FAILURE(expectPageShowsData(demoPersonalUuid, QStringLiteral("Plan and Usage")));
-    const QStringList texts = pageTexts();
-    EXPECT_TRUE(texts.contains(QStringLiteral("pro"))) << texts.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Active"))) << texts.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("184"))) << "voice minutes used";
+    // The plan and the usage arrive after the workspace: the page shows them once both are in.
+    EXPECT_TRUE(waitUntil([&] {
+        const QStringList texts = pageTexts();
+        return texts.contains(QStringLiteral("pro")) && texts.contains(QStringLiteral("Active"))
+            && texts.contains(QStringLiteral("184"));
+    })) << "plan, status and voice minutes used: " << pageTexts().join(QLatin1Char('|')).toStdString();
     ASSERT_NO_FATAL_FAILURE(screenshotSettingsWindow(QStringLiteral("journey-personal-plan-and-usage")));
 
     const int opened = browser().opened;

@@ -97,9 +97,10 @@ void ShellJourney::startApplication()
     // The journeys start from the two-column window (the sidebar beside the detail, no rail) where
     // the screen is wide enough for it.
     const QScreen *screen = m_app->mainWindow()->screen();
-    if (!screen || screen->availableGeometry().width() >= WorkspaceNavigationLayout::compactWidthThreshold)
+    if (!screen || screen->availableGeometry().width() >= WorkspaceNavigationLayout::compactWidthThreshold) {
         ASSERT_TRUE(waitUntil([&] { return !accountView()->navigation()->isCompact(); }))
             << "window width " << m_app->mainWindow()->width();
+    }
     m_app->mainWindow()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->mainWindow()));
 }

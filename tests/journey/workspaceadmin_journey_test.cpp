@@ -155,8 +155,7 @@ TEST_F(WorkspaceAdminJourney, GeneralAndPeopleChangesReachTheServiceThroughTheAc
 
     const QString noor = QStringLiteral("1a2b3c4d-0000-4000-8000-00000000000c");
     clickInPane(QStringLiteral("workspace-action-change-role-") + noor);
-    auto *role = qobject_cast<QComboBox *>(presentedForm()->editor(QStringLiteral("role")));
-    role->setCurrentIndex(role->findData(QStringLiteral("admin")));
+    pick(qobject_cast<QComboBox *>(presentedForm()->editor(QStringLiteral("role"))), QStringLiteral("admin"));
     submitPresentedForm();
     ASSERT_TRUE(sawRequest("PATCH", researchPath("/members/{member}").toUtf8()));
     EXPECT_EQ(server().requests("PATCH", researchPath("/members/{member}").toUtf8()).last().jsonBody(), nlohmann::json({{"role", "admin"}}));
@@ -339,6 +338,108 @@ TEST_F(WorkspaceAdminJourney, TransferAndLeaveReachTheServiceFromTheirForms)
     const QString leave = QStringLiteral("/v1/workspaces/") + demoHaldenUuid + QStringLiteral("/leave");
     ASSERT_TRUE(sawRequest("POST", leave.toUtf8()));
     EXPECT_TRUE(waitUntil([&] { return visibleWidget(QStringLiteral("workspace-") + demoHaldenUuid) == nullptr; }));
+}
+
+TEST_F(WorkspaceAdminJourney, CreateOrganizationSendsTheNameAndRegionAndTheListShowsTheNewOrganization)
+{
+    ASSERT_NE(openWorkspacesPane(), nullptr);
+    clickInPane(QStringLiteral("workspace-create-organization"));
+    ASSERT_NE(presentedForm(), nullptr);
+    // Nothing goes out before a name and a region are given.
+    EXPECT_FALSE(presentedForm()->submitButton()->isEnabled());
+    const QString name = QStringLiteral("Nordlicht & Partners R&&D");
+    QTest::keyClicks(qobject_cast<QLineEdit *>(presentedForm()->editor(QStringLiteral("name"))), name);
+    EXPECT_FALSE(presentedForm()->submitButton()->isEnabled());
+    pick(qobject_cast<QComboBox *>(presentedForm()->editor(QStringLiteral("data_region"))), QStringLiteral("eu"));
+    submitPresentedForm();
+
+    ASSERT_TRUE(sawRequest("POST", "/v1/workspaces"));
+    const auto created = server().requests("POST", "/v1/workspaces");
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created.last().jsonBody(), nlohmann::json({{"name", name.toStdString()}, {"data_region", "eu"}}));
+
+    // The list is read again from the service: the new organization is listed under its name, and
+    // the third organization reaches the limit, so creating another is off.
+    QString uuid;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QuendelWorkspace &workspace : app().workspaceStore().workspaces())
+            if (workspace.name == name)
+                uuid = workspace.uuid;
+        return !uuid.isEmpty();
+    }));
+    EXPECT_TRUE(waitUntil([&] { return visibleWidget(QStringLiteral("workspace-") + uuid) != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] {
+        QWidget *create = visibleWidget(QStringLiteral("workspace-create-organization"));
+        return create && !create->isEnabled();
+    }));
+    clickInPane(QStringLiteral("workspace-") + uuid);
+    EXPECT_TRUE(waitUntil([&] { return m_pane->title() == name; }));
+}
+
+TEST_F(WorkspaceAdminJourney, TheAutomationEditFormsSendEverySettingAndThePageShowsWhatTheServiceKept)
+{
+    ASSERT_NE(openWorkspacesPane(), nullptr);
+    openPage(demoResearchUuid, QStringLiteral("Automation"));
+    const auto shows = [&](const QString &text) {
+        for (QLabel *label : m_pane->pageView()->findChildren<QLabel *>())
+            if (label->isVisible() && label->text() == text)
+                return true;
+        return false;
+    };
+    const auto automation = [&](const char *level, const char *key) {
+        return m_pane->pageView()->model()->value(QStringLiteral("automation")).lookup(QLatin1String(level)).lookup(QLatin1String(key));
+    };
+    const auto picker = [&](const char *field) {
+        return qobject_cast<QComboBox *>(presentedForm()->editor(QString::fromLatin1(field)));
+    };
+    EXPECT_FALSE(shows(QStringLiteral("French")));
+
+    // The organization's defaults: every key goes out, the untouched ones as they were.
+    clickInPane(QStringLiteral("workspace-action-edit-organization-defaults"));
+    ASSERT_NE(presentedForm(), nullptr);
+    pick(picker("translation_language"), QStringLiteral("fr"));
+    pick(picker("auto_sort_collections"), QStringLiteral("__on__"));
+    pick(picker("auto_sort_review_mode"), QStringLiteral("always"));
+    submitPresentedForm();
+    const QByteArray defaultsPath = QByteArrayLiteral("/v1/workspaces/") + demoResearchUuid.toUtf8() + "/defaults";
+    ASSERT_TRUE(sawRequest("PATCH", defaultsPath));
+    const standin::RecordedRequest defaults = server().requests("PATCH", defaultsPath).last();
+    EXPECT_EQ(defaults.jsonBody(), nlohmann::json({{"translation_language", "fr"},
+                                                   {"auto_translate", false},
+                                                   {"auto_summary", true},
+                                                   {"auto_sort_collections", true},
+                                                   {"auto_sort_allow_sharing", false},
+                                                   {"auto_sort_review_mode", "always"}}));
+    EXPECT_EQ(defaults.header("X-Workspace-UUID"), demoResearchUuid.toUtf8());
+    // The page reloads what the service kept; French is now the organization's language.
+    EXPECT_TRUE(waitUntil([&] { return automation("defaults", "translation_language").displayText() == QStringLiteral("fr"); }));
+    EXPECT_TRUE(waitUntil([&] { return shows(QStringLiteral("French")); }));
+
+    // The member's overrides: what follows the organization goes out as null.
+    clickInPane(QStringLiteral("workspace-action-edit-your-overrides"));
+    ASSERT_NE(presentedForm(), nullptr);
+    EXPECT_EQ(picker("auto_summary")->currentData().toString(), QStringLiteral("__off__"));
+    EXPECT_EQ(picker("auto_translate")->currentData().toString(), QStringLiteral("__inherit__"));
+    pick(picker("translation_language"), QStringLiteral("ja"));
+    pick(picker("auto_translate"), QStringLiteral("__on__"));
+    pick(picker("auto_summary"), QStringLiteral("__inherit__"));
+    submitPresentedForm();
+    const QByteArray overridesPath = QByteArrayLiteral("/v1/workspaces/") + demoResearchUuid.toUtf8() + "/member-overrides";
+    ASSERT_TRUE(sawRequest("PATCH", overridesPath));
+    EXPECT_EQ(server().requests("PATCH", overridesPath).last().jsonBody(),
+              nlohmann::json({{"translation_language", "ja"},
+                              {"auto_translate", true},
+                              {"auto_summary", nullptr},
+                              {"auto_sort_collections", nullptr},
+                              {"auto_sort_allow_sharing", nullptr},
+                              {"auto_sort_review_mode", nullptr}}));
+    // In effect now: the member's Japanese and translation, the organization's summary and review mode.
+    EXPECT_TRUE(waitUntil([&] {
+        return automation("effective", "translation_language").displayText() == QStringLiteral("ja")
+            && automation("effective", "auto_translate").isTrue() && automation("effective", "auto_summary").isTrue()
+            && automation("effective", "auto_sort_review_mode").displayText() == QStringLiteral("always");
+    }));
+    EXPECT_TRUE(waitUntil([&] { return shows(QStringLiteral("Japanese")); }));
 }
 
 } // namespace quendel::test

@@ -59,15 +59,20 @@ void WorkspaceAdminJourney::clickInPane(const QString &name)
         << name.toStdString() << " stays disabled";
     QWidget *widget = visibleWidget(name);
     // Scrolled into view first, as a user would; a button below the fold is pressed from the keyboard.
-    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget())
-        if (auto *scroll = qobject_cast<QScrollArea *>(parent))
-            scroll->ensureWidgetVisible(widget);
+    scrollIntoView(widget);
     if (!widget->visibleRegion().isEmpty()) {
         clickInWindow(widget);
     } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
         button->setFocus();
         QTest::keyClick(button, Qt::Key_Space);
     }
+}
+
+void WorkspaceAdminJourney::scrollIntoView(QWidget *widget)
+{
+    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(parent))
+            scroll->ensureWidgetVisible(widget);
 }
 
 void WorkspaceAdminJourney::openPage(const QString &uuid, const QString &page)
@@ -116,6 +121,7 @@ void WorkspaceAdminJourney::pick(QComboBox *picker, const QString &value)
     ASSERT_NE(picker, nullptr);
     const int index = picker->findData(value);
     ASSERT_GE(index, 0) << value.toStdString();
+    scrollIntoView(picker);
     clickInWindow(picker);
     QAbstractItemView *list = picker->view();
     ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));

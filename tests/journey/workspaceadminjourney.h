@@ -31,7 +31,9 @@ protected:
     void clickInPane(const QString &name);
     /// Goes back from a page or a workspace to the list with the pane's back button.
     void backToTheList();
-    /// Opens `picker` and clicks the choice whose value is `value` in its list.
+    /// Scrolls every scroll area around `widget` until it shows.
+    static void scrollIntoView(QWidget *widget);
+    /// Scrolls `picker` into view, opens it and clicks the choice whose value is `value` in its list.
     void pick(QComboBox *picker, const QString &value);
     /// Waits until the stand-in saw a request `method` on a path matching `pattern`.
     bool sawRequest(const QByteArray &method, const QByteArray &pattern, int count = 1);

@@ -171,6 +171,11 @@ Reply notFound()
     return Reply::json(404, {{"message", "Workspace not found."}});
 }
 
+Reply notAnObject()
+{
+    return Reply::json(400, {{"message", "The settings must be a JSON object."}});
+}
+
 Reply ok(const json &body = json::object())
 {
     return Reply::json(200, body);
@@ -398,7 +403,10 @@ void installAdministrationRoutes(StandinServer &server)
 
     organizationRoute("PATCH", "/v1/workspaces/{id}/member-overrides",
                       [](Administration &admin, Organization &organization, const RecordedRequest &request) {
-        organization.overrides = request.jsonBody();
+        json body = request.jsonBody();
+        if (!body.is_object())
+            return notAnObject();
+        organization.overrides = std::move(body);
         admin.addEvent(organization, "workspace.defaults.updated", "user", demoUser);
         return ok({{"overrides", organization.overrides}});
     });
@@ -410,7 +418,11 @@ void installAdministrationRoutes(StandinServer &server)
     });
     organizationRoute("PATCH", "/v1/workspaces/{id}/defaults",
                       [](Administration &admin, Organization &organization, const RecordedRequest &request) {
-        for (auto &[key, value] : request.jsonBody().items())
+        // Held here: a loop over the items of the temporary body would walk a map already freed.
+        const json body = request.jsonBody();
+        if (!body.is_object())
+            return notAnObject();
+        for (const auto &[key, value] : body.items())
             organization.defaults[key] = value;
         admin.addEvent(organization, "workspace.defaults.updated", "workspace", organization.workspace["uuid"]);
         return ok({{"defaults", organization.defaults}});
