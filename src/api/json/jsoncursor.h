@@ -2,6 +2,7 @@
 
 #include "api/json/jsonobject.h"
 #include "api/json/jsonscalar.h"
+#include "api/json/jsontext.h"
 #include "api/json/keyconversion.h"
 
 #include <QByteArray>
@@ -98,9 +99,9 @@ public:
         }, &read);
     }
 
-    /// As `forEachElement`, and the array's JSON text exactly as the reply holds it.
+    /// As `forEachElement`, and the array's JSON text exactly as the reply holds it, sharing the reply's bytes.
     template <typename Read>
-    std::string_view forEachElementWithText(Read &&read)
+    JsonText forEachElementWithText(Read &&read)
     {
         return forEachElementWith([](void *context, JsonCursorValue &element) {
             (*static_cast<std::remove_reference_t<Read> *>(context))(element);
@@ -114,7 +115,7 @@ private:
     using MemberReader = void (*)(void *context, std::size_t index, JsonCursorValue &value);
     using ElementReader = void (*)(void *context, JsonCursorValue &element);
     void readMembersWith(const JsonFieldKeys &keys, MemberReader read, void *context);
-    std::string_view forEachElementWith(ElementReader read, void *context);
+    JsonText forEachElementWith(ElementReader read, void *context);
 
     State &m_state;
 };
