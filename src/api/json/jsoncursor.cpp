@@ -196,25 +196,20 @@ std::string_view trimmedJson(std::string_view text)
 
 } // namespace
 
-// What every value of one reading shares: the parser's document and the reply it reads.
-struct CursorReading {
-    ondemand::document &document;
-    const QByteArray &reply;
-    // The bytes the parser reads, the reply's own or a padded copy, and where they start in the reply.
-    std::string_view parsed;
+// The reply the cursor reads on this thread (one at a time), and where the bytes the parser reads (the
+// reply's own or a padded copy of them) start and lie in it. Kept out of the values' state, which every
+// member read copies.
+struct ReplyUnderCursor {
+    const QByteArray *reply = nullptr;
+    const char *parsed = nullptr;
     qsizetype parsedOffset = 0;
-
-    JsonText replyText(std::string_view json) const
-    {
-        return JsonText::slice(reply, std::string_view(reply.constData() + parsedOffset + (json.data() - parsed.data()),
-                                                       json.size()));
-    }
 };
+thread_local ReplyUnderCursor replyUnderCursor;
 
 // The value stays where the parser put it: copying what it has just written stalls on every member.
 struct JsonCursorValue::State {
     ondemand::value &value;
-    const CursorReading *reading = nullptr;
+    ondemand::document *document = nullptr;
     KeyDecoding keyDecoding = KeyDecoding::FromSnakeCase;
     std::string_view wireKey;
     bool read = false;
@@ -327,7 +322,7 @@ void JsonCursorValue::readMembersWith(const JsonFieldKeys &keys, MemberReader re
         if (member.error() != simdjson::SUCCESS)
             giveUpCursorReading();
         ondemand::field &field = member.value_unsafe();
-        State state{field.value(), m_state.reading, m_state.keyDecoding, {}, false};
+        State state{field.value(), m_state.document, m_state.keyDecoding, {}, false};
         // Records are sent in the order they are read and spelled as usual: the raw key is compared
         // with the spellings of the key expected next before anything is unescaped or converted.
         std::size_t index = keys.size();
@@ -359,14 +354,14 @@ void JsonCursorValue::readMembersWith(const JsonFieldKeys &keys, MemberReader re
     }
 }
 
-JsonText JsonCursorValue::forEachElementWith(ElementReader read, void *context)
+std::string_view JsonCursorValue::forEachElementWith(ElementReader read, void *context)
 {
     m_state.read = true;
     const char *begin = m_state.value.raw_json_token().data();
     for (auto element : got(m_state.value.get_array())) {
         if (element.error() != simdjson::SUCCESS)
             giveUpCursorReading();
-        State state{element.value_unsafe(), m_state.reading, m_state.keyDecoding, {}, false};
+        State state{element.value_unsafe(), m_state.document, m_state.keyDecoding, {}, false};
         JsonCursorValue value(state);
         read(context, value);
         if (!state.read)
@@ -374,9 +369,17 @@ JsonText JsonCursorValue::forEachElementWith(ElementReader read, void *context)
     }
     // The array's text runs to its closing bracket, before the next token the document stands at.
     const char *next = nullptr;
-    if (m_state.reading->document.current_location().get(next) != simdjson::SUCCESS)
+    if (m_state.document->current_location().get(next) != simdjson::SUCCESS)
         giveUpCursorReading();
-    return m_state.reading->replyText(trimmedJson(std::string_view(begin, std::size_t(next - begin))));
+    return trimmedJson(std::string_view(begin, std::size_t(next - begin)));
+}
+
+JsonText JsonCursorValue::replyText(std::string_view json) const
+{
+    const ReplyUnderCursor &under = replyUnderCursor;
+    return JsonText::slice(*under.reply, std::string_view(under.reply->constData() + under.parsedOffset
+                                                              + (json.data() - under.parsed),
+                                                          json.size()));
 }
 
 void JsonCursorValue::keepIn(JsonKeptMembers &kept)
@@ -429,7 +432,10 @@ bool readWithCursor(const QByteArray &bytes, KeyDecoding keyDecoding, void (*rea
     if (reading)
         return false;
     reading = true;
-    const auto done = qScopeGuard([] { reading = false; });
+    const auto done = qScopeGuard([] {
+        reading = false;
+        replyUnderCursor = {};
+    });
 
     std::string_view text(bytes.constData(), std::size_t(bytes.size()));
     if (text.starts_with(byteOrderMark))
@@ -448,8 +454,8 @@ bool readWithCursor(const QByteArray &bytes, KeyDecoding keyDecoding, void (*rea
     try {
         ondemand::document document = got(parser.iterate(simdjson::padded_string_view(text.data(), text.size(), capacity)));
         ondemand::value rootValue = got(document.get_value());
-        const CursorReading reading{document, bytes, text, parsedOffset};
-        JsonCursorValue::State state{rootValue, &reading, keyDecoding, {}, false};
+        replyUnderCursor = {&bytes, text.data(), parsedOffset};
+        JsonCursorValue::State state{rootValue, &document, keyDecoding, {}, false};
         JsonCursorValue root(state);
         read(context, root);
         if (!state.read)

@@ -103,9 +103,9 @@ public:
     template <typename Read>
     JsonText forEachElementWithText(Read &&read)
     {
-        return forEachElementWith([](void *context, JsonCursorValue &element) {
+        return replyText(forEachElementWith([](void *context, JsonCursorValue &element) {
             (*static_cast<std::remove_reference_t<Read> *>(context))(element);
-        }, &read);
+        }, &read));
     }
 
     /// Keeps this member, its wire key and JSON text, for the document readers (see `JsonKeptMembers`).
@@ -115,7 +115,9 @@ private:
     using MemberReader = void (*)(void *context, std::size_t index, JsonCursorValue &value);
     using ElementReader = void (*)(void *context, JsonCursorValue &element);
     void readMembersWith(const JsonFieldKeys &keys, MemberReader read, void *context);
-    JsonText forEachElementWith(ElementReader read, void *context);
+    std::string_view forEachElementWith(ElementReader read, void *context);
+    /// `json`, a part of the reply's text, as a slice of the reply's bytes.
+    JsonText replyText(std::string_view json) const;
 
     State &m_state;
 };

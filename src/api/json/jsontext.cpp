@@ -48,16 +48,6 @@ const QString &JsonText::text() const
     return state.text;
 }
 
-QByteArray JsonText::utf8() const
-{
-    const State &state = *m_state;
-    if (!state.fromBytes)
-        return text().toUtf8();
-    if (state.offset == 0 && state.length == state.bytes.size())
-        return state.bytes;
-    return QByteArray(state.bytes.constData() + state.offset, state.length);
-}
-
 bool JsonText::isEmpty() const
 {
     return m_state->fromBytes ? m_state->length == 0 : m_state->text.isEmpty();
@@ -67,9 +57,10 @@ bool operator==(const JsonText &left, const JsonText &right)
 {
     if (left.m_state == right.m_state)
         return true;
-    // Equal bytes make equal texts; texts of different bytes are compared as texts.
-    if (left.m_state->fromBytes && right.m_state->fromBytes && left.bytesView() == right.bytesView())
-        return true;
+    // Bytes of parsed JSON are valid UTF-8: their texts are equal when the bytes are, and comparing the
+    // bytes makes no text of megabytes.
+    if (left.m_state->fromBytes && right.m_state->fromBytes)
+        return left.bytesView() == right.bytesView();
     return left.text() == right.text();
 }
 

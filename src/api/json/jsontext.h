@@ -23,8 +23,7 @@ public:
     static JsonText copied(std::string_view json);
 
     const QString &text() const;
-    /// The UTF-8 bytes, without making the text when it came as bytes.
-    QByteArray utf8() const;
+    /// Without making the text when it came as bytes.
     bool isEmpty() const;
 
     friend bool operator==(const JsonText &left, const JsonText &right);

@@ -63,7 +63,7 @@ TEST(JsonCursor, GivesAnArraysTextAsSentAndKeepsMembersForTheDocument)
         JsonKeptMembers kept(KeyDecoding::FromSnakeCase);
         root.readMembers(keys, [&](std::size_t index, JsonCursorValue &value) {
             if (index == 0)
-                listText = value.forEachElementWithText([&](JsonCursorValue &) { ++elements; }).utf8().toStdString();
+                listText = value.forEachElementWithText([&](JsonCursorValue &) { ++elements; }).text().toStdString();
             else
                 value.keepIn(kept);
         });
@@ -117,7 +117,6 @@ TEST(JsonCursor, ArrayTextOutlivesTheReplyWhereverItWasRead)
         }
         ASSERT_TRUE(text.has_value()) << testCase.what;
         EXPECT_FALSE(text->isEmpty()) << testCase.what;
-        EXPECT_EQ(text->utf8(), expected.toUtf8()) << testCase.what;
         EXPECT_EQ(text->text(), expected) << testCase.what;
         EXPECT_EQ(*text, JsonText(expected)) << testCase.what;
     }
