@@ -1,5 +1,6 @@
 // The reader over a generated transcript of 50,000 distinct utterances (real-looking sentences, so no
-// layout is served twice) against a QPlainTextEdit holding the same text as paragraphs:
+// layout is served twice) against a QPlainTextEdit holding the same text as paragraphs, in the reader's
+// row font (a smaller, hinted default font would draw fewer pixels per glyph than the reader does):
 // - first paint and memory growth after loading, each side in a new process per round, so neither
 //   reuses what the other freed or cached;
 // - one frame of scrolling one viewport, and one of jumping to the end (or back to the top), both
@@ -11,6 +12,7 @@
 // and CPU), memory within 2 times its growth, find within 3 times the plain loop. Run with QT_QPA_PLATFORM=offscreen.
 
 #include "../inturns.h"
+#include "transcripts/reader/rowtextlayout.h"
 #include "transcripts/reader/transcriptpassagesearch.h"
 #include "transcripts/reader/transcriptrowdocumentview.h"
 
@@ -133,6 +135,7 @@ Subject plainEditor()
     return {[] {
                 auto *edit = new QPlainTextEdit;
                 edit->setReadOnly(true);
+                edit->setFont(rowTextFont());
                 edit->resize(viewSize);
                 edit->setPlainText(plainText());
                 return static_cast<QWidget *>(edit);

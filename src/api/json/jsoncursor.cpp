@@ -196,6 +196,16 @@ std::string_view trimmedJson(std::string_view text)
 
 } // namespace
 
+// The reply the cursor reads on this thread (one at a time), and where the bytes the parser reads (the
+// reply's own or a padded copy of them) start and lie in it. Kept out of the values' state, which every
+// member read copies.
+struct ReplyUnderCursor {
+    const QByteArray *reply = nullptr;
+    const char *parsed = nullptr;
+    qsizetype parsedOffset = 0;
+};
+thread_local ReplyUnderCursor replyUnderCursor;
+
 // The value stays where the parser put it: copying what it has just written stalls on every member.
 struct JsonCursorValue::State {
     ondemand::value &value;
@@ -364,6 +374,14 @@ std::string_view JsonCursorValue::forEachElementWith(ElementReader read, void *c
     return trimmedJson(std::string_view(begin, std::size_t(next - begin)));
 }
 
+JsonText JsonCursorValue::replyText(std::string_view json) const
+{
+    const ReplyUnderCursor &under = replyUnderCursor;
+    return JsonText::slice(*under.reply, std::string_view(under.reply->constData() + under.parsedOffset
+                                                              + (json.data() - under.parsed),
+                                                          json.size()));
+}
+
 void JsonCursorValue::keepIn(JsonKeptMembers &kept)
 {
     m_state.read = true;
@@ -414,11 +432,15 @@ bool readWithCursor(const QByteArray &bytes, KeyDecoding keyDecoding, void (*rea
     if (reading)
         return false;
     reading = true;
-    const auto done = qScopeGuard([] { reading = false; });
+    const auto done = qScopeGuard([] {
+        reading = false;
+        replyUnderCursor = {};
+    });
 
     std::string_view text(bytes.constData(), std::size_t(bytes.size()));
     if (text.starts_with(byteOrderMark))
         text.remove_prefix(byteOrderMark.size());
+    const qsizetype parsedOffset = text.data() - bytes.constData();
     // The parser reads a little past the end: a body with that much spare room is read in place.
     QByteArray body = bytes; // shares the bytes; asked only for their spare room
     std::size_t capacity = text.size() + std::size_t(body.data_ptr().freeSpaceAtEnd());
@@ -432,6 +454,7 @@ bool readWithCursor(const QByteArray &bytes, KeyDecoding keyDecoding, void (*rea
     try {
         ondemand::document document = got(parser.iterate(simdjson::padded_string_view(text.data(), text.size(), capacity)));
         ondemand::value rootValue = got(document.get_value());
+        replyUnderCursor = {&bytes, text.data(), parsedOffset};
         JsonCursorValue::State state{rootValue, &document, keyDecoding, {}, false};
         JsonCursorValue root(state);
         read(context, root);

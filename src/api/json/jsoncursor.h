@@ -2,6 +2,7 @@
 
 #include "api/json/jsonobject.h"
 #include "api/json/jsonscalar.h"
+#include "api/json/jsontext.h"
 #include "api/json/keyconversion.h"
 
 #include <QByteArray>
@@ -98,13 +99,13 @@ public:
         }, &read);
     }
 
-    /// As `forEachElement`, and the array's JSON text exactly as the reply holds it.
+    /// As `forEachElement`, and the array's JSON text exactly as the reply holds it, sharing the reply's bytes.
     template <typename Read>
-    std::string_view forEachElementWithText(Read &&read)
+    JsonText forEachElementWithText(Read &&read)
     {
-        return forEachElementWith([](void *context, JsonCursorValue &element) {
+        return replyText(forEachElementWith([](void *context, JsonCursorValue &element) {
             (*static_cast<std::remove_reference_t<Read> *>(context))(element);
-        }, &read);
+        }, &read));
     }
 
     /// Keeps this member, its wire key and JSON text, for the document readers (see `JsonKeptMembers`).
@@ -115,6 +116,8 @@ private:
     using ElementReader = void (*)(void *context, JsonCursorValue &element);
     void readMembersWith(const JsonFieldKeys &keys, MemberReader read, void *context);
     std::string_view forEachElementWith(ElementReader read, void *context);
+    /// `json`, a part of the reply's text, as a slice of the reply's bytes.
+    JsonText replyText(std::string_view json) const;
 
     State &m_state;
 };

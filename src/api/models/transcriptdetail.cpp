@@ -92,7 +92,7 @@ TranscriptDetail TranscriptDetail::decode(const JsonObject &object)
         detail.utterancesRaw = std::move(text);
     } else if (const auto value = object.value("utterances")) {
         if (auto list = readUtteranceList(*value)) {
-            detail.utterancesRaw = qStringFromJsonText(value->rawJson());
+            detail.utterancesRaw = JsonText::copied(value->rawJson());
             detail.m_utteranceContent = LazyUtteranceContent(std::move(*list));
         }
     }
@@ -145,15 +145,14 @@ TranscriptDetail TranscriptDetail::decode(JsonCursorValue &object)
         case utterancesKey:
             // JSON text, or a list of objects kept as the reply's own text of it; never fails.
             if (value.kind() == JsonNode::Kind::String) {
-                detail.utterancesRaw = qStringFromJsonText(value.scalar().string());
+                detail.utterancesRaw = JsonText::copied(value.scalar().string());
             } else if (value.kind() == JsonNode::Kind::Array) {
                 QList<TranscriptUtterance> utterances;
-                const std::string_view json = value.forEachElementWithText([&](JsonCursorValue &element) {
+                detail.utterancesRaw = value.forEachElementWithText([&](JsonCursorValue &element) {
                     if (element.kind() != JsonNode::Kind::Object)
                         giveUpCursorReading();
                     utterances.append(TranscriptUtterance::decode(element));
                 });
-                detail.utterancesRaw = qStringFromJsonText(json);
                 detail.m_utteranceContent = LazyUtteranceContent(std::move(utterances));
             }
             break;

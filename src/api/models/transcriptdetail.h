@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/json/jsoncursor.h"
+#include "api/json/jsontext.h"
 #include "api/models/transcriptaccessmetadata.h"
 #include "api/models/transcriptchatentry.h"
 #include "api/models/transcriptcollection.h"
@@ -25,8 +26,9 @@ struct TranscriptDetail {
     std::optional<QList<TranscriptChatEntry>> chat;
     QString text;
     std::optional<QString> wordsRaw;
-    /// The utterances as JSON text: the text the service sent, quoted or as the reply's own list.
-    std::optional<QString> utterancesRaw;
+    /// The utterances as JSON text: the text the service sent, quoted or as the reply's own list (kept as
+    /// the reply's bytes until the text is asked for).
+    std::optional<JsonText> utterancesRaw;
     QString headline;
     std::optional<QString> summary;
     std::optional<QString> translate;

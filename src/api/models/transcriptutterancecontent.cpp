@@ -34,15 +34,17 @@ LazyUtteranceContent::LazyUtteranceContent(QList<TranscriptUtterance> decoded) :
     std::call_once(m_state->utterancesRead, [] {});
 }
 
-const QList<TranscriptUtterance> &LazyUtteranceContent::utterances(const std::optional<QString> &utterancesJSONText) const
+const QList<TranscriptUtterance> &LazyUtteranceContent::utterances(const std::optional<JsonText> &utterancesJSONText) const
 {
     State &state = *m_state;
-    std::call_once(state.utterancesRead,
-                   [&] { state.utterances = decodeUtterancesFromOptionalJSONText(utterancesJSONText); });
+    std::call_once(state.utterancesRead, [&] {
+        if (utterancesJSONText)
+            state.utterances = decodeUtterancesFromJSONText(utterancesJSONText->text());
+    });
     return state.utterances;
 }
 
-const TranscriptUtteranceContent &LazyUtteranceContent::content(const std::optional<QString> &utterancesJSONText) const
+const TranscriptUtteranceContent &LazyUtteranceContent::content(const std::optional<JsonText> &utterancesJSONText) const
 {
     State &state = *m_state;
     std::call_once(state.contentBuilt,

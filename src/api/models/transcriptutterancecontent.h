@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/json/jsontext.h"
 #include "api/models/transcriptutterance.h"
 
 #include <QList>
@@ -39,8 +40,8 @@ public:
     /// Utterances already decoded from that text.
     explicit LazyUtteranceContent(QList<TranscriptUtterance> decoded);
 
-    const QList<TranscriptUtterance> &utterances(const std::optional<QString> &utterancesJSONText) const;
-    const TranscriptUtteranceContent &content(const std::optional<QString> &utterancesJSONText) const;
+    const QList<TranscriptUtterance> &utterances(const std::optional<JsonText> &utterancesJSONText) const;
+    const TranscriptUtteranceContent &content(const std::optional<JsonText> &utterancesJSONText) const;
 
     bool operator==(const LazyUtteranceContent &) const { return true; }
 

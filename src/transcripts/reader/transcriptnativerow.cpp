@@ -239,7 +239,7 @@ void TranscriptNativeRow::layoutSubviews()
 {
     const qreal w = width();
     const qreal h = height();
-    const qreal nameWidth = std::ceil(QFontMetricsF(speakerNameFont()).horizontalAdvance(m_speaker));
+    const qreal nameWidth = std::ceil(TranscriptSpeakerButton::nameWidth(m_speaker));
     const qreal speakerWidth = std::min(std::max(w - 180, 40.0), std::max(nameWidth + 16, 40.0));
     m_speakerButton->setGeometry(QRectF(0, 8, speakerWidth, 16).toRect());
     m_timestampButton->setGeometry(QRectF(m_speaker.isEmpty() ? 16 : speakerWidth + 8, 8, 64, 16).toRect());

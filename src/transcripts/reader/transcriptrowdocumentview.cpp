@@ -187,7 +187,7 @@ RowOffsets &TranscriptRowDocumentView::offsetsAt(qreal width)
     return *m_layouts.insert(width, RowOffsets(m_utterances, width));
 }
 
-const QList<qreal> &TranscriptRowDocumentView::rowLayouts(qreal width)
+RowOffsets &TranscriptRowDocumentView::measuredAt(qreal width)
 {
     if (width == documentWidth() && isVisible())
         correctOffsets([this](RowOffsets &offsets) {
@@ -197,13 +197,24 @@ const QList<qreal> &TranscriptRowDocumentView::rowLayouts(qreal width)
         });
     RowOffsets &offsets = offsetsAt(width);
     offsets.measureAll(m_utterances);
-    return offsets.offsets();
+    return offsets;
 }
 
-const QList<qreal> &TranscriptRowDocumentView::currentOffsets()
+QList<qreal> TranscriptRowDocumentView::rowLayouts(qreal width)
+{
+    return measuredAt(width).offsets();
+}
+
+qreal TranscriptRowDocumentView::heightAt(qreal width)
+{
+    return measuredAt(width).total();
+}
+
+QList<qreal> TranscriptRowDocumentView::currentOffsets()
 {
     return offsetsAt(documentWidth()).offsets();
 }
+
 
 bool TranscriptRowDocumentView::isFullyMeasured()
 {
@@ -216,14 +227,14 @@ bool TranscriptRowDocumentView::correctOffsets(const std::function<bool(RowOffse
     // A scroll the enclosing area has not taken yet is where the reader is headed: keep that in place.
     const qreal top = m_pendingTop.value_or(scrollTop());
     const qsizetype anchor = offsets.rowAt(top);
-    const qreal intoAnchor = anchor >= 0 ? top - offsets.offsets()[anchor] : 0;
+    const qreal intoAnchor = anchor >= 0 ? top - offsets.offset(anchor) : 0;
     if (!measure(offsets))
         return false;
     const bool nested = m_updatingRows;
     m_updatingRows = true;
     updateScrollRange();
     if (anchor >= 0) {
-        const qreal anchoredTop = offsets.offsets()[anchor] + intoAnchor;
+        const qreal anchoredTop = offsets.offset(anchor) + intoAnchor;
         if (std::lround(anchoredTop) != std::lround(top))
             scrollDocumentTo(anchoredTop);
     }
@@ -249,8 +260,8 @@ DynamicColor TranscriptRowDocumentView::colorOfRow(qsizetype row) const
 
 QRectF TranscriptRowDocumentView::rowBand(qsizetype row)
 {
-    const QList<qreal> &offsets = currentOffsets();
-    return QRectF(0, offsets[row], documentWidth(), offsets[row + 1] - offsets[row]);
+    const RowOffsets &offsets = offsetsAt(documentWidth());
+    return QRectF(0, offsets.offset(row), documentWidth(), offsets.band(row));
 }
 
 QRectF TranscriptRowDocumentView::visibleRect() const
@@ -356,7 +367,7 @@ void TranscriptRowDocumentView::updateScrollRange()
     const qreal width = documentWidth();
     if (width <= 0)
         return;
-    const qreal height = currentOffsets().last();
+    const qreal height = offsetsAt(width).total();
     const int viewportHeight = viewport()->height();
     QScrollBar *bar = verticalScrollBar();
     bar->setPageStep(viewportHeight);
@@ -403,30 +414,25 @@ void TranscriptRowDocumentView::layoutVisibleRows()
     // The rows to show are measured before they are placed; measuring may move the rows below the
     // top one, so the wanted range is found again (a few rounds settle it).
     for (int round = 0; round < 4; ++round) {
-        const QList<qreal> &offsets = currentOffsets();
+        const RowOffsets &offsets = offsetsAt(width);
         const QRectF visible = visibleRect();
         const qreal top = visible.top() - liveMargin;
         const qreal bottom = visible.bottom() + liveMargin;
         wanted.clear();
         const qsizetype count = m_utterances.size();
-        if (count > 0) {
-            qsizetype lo = 0;
-            qsizetype hi = count;
-            while (lo < hi) {
-                const qsizetype mid = (lo + hi) / 2;
-                if (top > offsets[mid + 1])
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
-            for (qsizetype row = lo; row < count && offsets[row] <= bottom; ++row)
-                wanted.append(row);
+        if (count > 0 && top <= offsets.total()) {
+            // The first row whose band reaches `top`, a row ending exactly there included.
+            qsizetype first = offsets.rowAt(top);
+            if (first > 0 && offsets.offset(first) == top)
+                --first;
+            for (qreal y = offsets.offset(first); first < count && y <= bottom; y += offsets.band(first++))
+                wanted.append(first);
         }
         if (wanted.isEmpty()
             || !correctOffsets([&](RowOffsets &rows) { return rows.measure(m_utterances, wanted.first(), wanted.last() + 1); }))
             break;
     }
-    const QList<qreal> &offsets = currentOffsets();
+    const RowOffsets &offsets = offsetsAt(width);
     const qreal scroll = verticalScrollBar()->value();
     QWidget *focus = QApplication::focusWidget();
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
@@ -452,7 +458,7 @@ void TranscriptRowDocumentView::layoutVisibleRows()
             configureRow(view, row);
             m_rows.insert(row, view);
         }
-        view->setGeometry(QRectF(0, offsets[row] - scroll, width, offsets[row + 1] - offsets[row]).toRect());
+        view->setGeometry(QRectF(0, offsets.offset(row) - scroll, width, offsets.band(row)).toRect());
         view->show();
     }
     for (TranscriptNativeRow *row : std::as_const(recycled)) {

@@ -87,10 +87,12 @@ public:
     bool isCompact() const { return m_isCompact; }
     /// The row offsets for `width`: one more than the rows, starting at 1, each row ceil(text
     /// height) + 36 high, every row measured. Measured once per width and cached.
-    const QList<qreal> &rowLayouts(qreal width);
+    QList<qreal> rowLayouts(qreal width);
+    /// The document's height at `width`, every row measured: the last of `rowLayouts(width)`.
+    qreal heightAt(qreal width);
     /// The offsets the rows are placed by now: rows shown are measured, others may still be
     /// estimated while background slices measure them.
-    const QList<qreal> &currentOffsets();
+    QList<qreal> currentOffsets();
     /// True once every row is measured at the current width.
     bool isFullyMeasured();
     /// The widths whose offsets are cached.
@@ -162,6 +164,8 @@ private:
     void scrollDocumentTo(qreal top);
     void applyPendingScroll();
     RowOffsets &offsetsAt(qreal width);
+    /// The offsets at `width` with every row measured.
+    RowOffsets &measuredAt(qreal width);
     /// Runs `measure` on the current width's offsets; when offsets move, the row at the top of the
     /// viewport keeps its place on screen.
     bool correctOffsets(const std::function<bool(RowOffsets &)> &measure);

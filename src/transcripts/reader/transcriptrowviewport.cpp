@@ -37,7 +37,7 @@ std::optional<QSizeF> TranscriptRowViewport::sizeThatFits(std::optional<qreal> w
 {
     if (!width || !std::isfinite(*width) || *width <= 0 || !m_document)
         return std::nullopt;
-    return QSizeF(*width, m_document->rowLayouts(*width).last());
+    return QSizeF(*width, m_document->heightAt(*width));
 }
 
 } // namespace quendel

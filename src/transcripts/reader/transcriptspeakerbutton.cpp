@@ -4,11 +4,50 @@
 #include "transcripts/reader/transcriptrowdocumentview.h"
 #include "ui/design/theme.h"
 
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStaticText>
 #include <cmath>
 
 namespace quendel {
+
+namespace {
+
+// A transcript repeats a few names, so recycled rows find theirs measured and laid out already, and a
+// jump that brings a screen of new rows shapes no name again. Main thread only.
+constexpr qsizetype maxCachedNames = 256;
+
+/// `text` as the button shows it in `width`: elided and laid out.
+const QStaticText &shownName(const QString &text, qreal width)
+{
+    static QHash<std::pair<QString, qreal>, QStaticText> shown;
+    const std::pair<QString, qreal> key{text, width};
+    if (auto found = shown.constFind(key); found != shown.cend())
+        return *found;
+    if (shown.size() >= maxCachedNames)
+        shown.clear();
+    const QFont font = speakerNameFont();
+    // The text has its "&" doubled (no shortcut): elided as mnemonic text, then shown as written.
+    QString elided = QFontMetricsF(font).elidedText(text, Qt::ElideRight, width, Qt::TextShowMnemonic);
+    elided.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    QStaticText name(elided);
+    name.setTextFormat(Qt::PlainText);
+    name.prepare(QTransform(), font);
+    return *shown.insert(key, name);
+}
+
+} // namespace
+
+qreal TranscriptSpeakerButton::nameWidth(const QString &name)
+{
+    static QHash<QString, qreal> widths;
+    if (auto found = widths.constFind(name); found != widths.cend())
+        return *found;
+    if (widths.size() >= maxCachedNames)
+        widths.clear();
+    return *widths.insert(name, QFontMetricsF(speakerNameFont()).horizontalAdvance(name));
+}
 
 TranscriptSpeakerButton::TranscriptSpeakerButton(QWidget *parent)
     : QAbstractButton(parent)
@@ -52,9 +91,8 @@ void TranscriptSpeakerButton::paintEvent(QPaintEvent *)
         painter.fillRect(textRect, theme.color(palette::workspaceAccentColor, 0.3));
     painter.setFont(font);
     painter.setPen(tint);
-    // The text has its "&" doubled (no shortcut): drawn as mnemonic text, it shows as written.
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
-                     metrics.elidedText(text(), Qt::ElideRight, textRect.width(), Qt::TextShowMnemonic));
+    const QStaticText &name = shownName(text(), textRect.width());
+    painter.drawStaticText(QPointF(textRect.left(), textRect.top() + (textHeight - name.size().height()) / 2), name);
 }
 
 void TranscriptSpeakerButton::mousePressEvent(QMouseEvent *event)

@@ -29,6 +29,8 @@ public:
     void setSelectionDocument(TranscriptRowDocumentView *document) { m_document = document; }
 
     QSize sizeHint() const override { return {120, 16}; }
+    /// The natural width of `name` in the speaker name font, measured once per name.
+    static qreal nameWidth(const QString &name);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

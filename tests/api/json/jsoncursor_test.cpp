@@ -6,6 +6,12 @@
 #include <gtest/gtest.h>
 
 namespace quendel {
+
+void PrintTo(const JsonText &text, std::ostream *out)
+{
+    *out << text.text().toStdString();
+}
+
 namespace {
 
 // Whether the one member of `json` fills `key` under the cursor, read once by its usual spellings and
@@ -57,7 +63,7 @@ TEST(JsonCursor, GivesAnArraysTextAsSentAndKeepsMembersForTheDocument)
         JsonKeptMembers kept(KeyDecoding::FromSnakeCase);
         root.readMembers(keys, [&](std::size_t index, JsonCursorValue &value) {
             if (index == 0)
-                listText = std::string(value.forEachElementWithText([&](JsonCursorValue &) { ++elements; }));
+                listText = value.forEachElementWithText([&](JsonCursorValue &) { ++elements; }).text().toStdString();
             else
                 value.keepIn(kept);
         });
@@ -70,6 +76,67 @@ TEST(JsonCursor, GivesAnArraysTextAsSentAndKeepsMembersForTheDocument)
     EXPECT_EQ(listText, R"([ {"a": "]"}, [1, 2] ,"x\"]" ])");
     EXPECT_EQ(elements, 3);
     EXPECT_EQ(keptFlag, true);
+}
+
+QByteArray withoutSpareRoom(QByteArray bytes)
+{
+    bytes.squeeze();
+    return bytes;
+}
+
+// The array's text is a slice of the reply: read in place (the body has spare room), from a padded copy
+// (it has none, after a byte-order mark), or from bytes the reply does not own. It must name the same
+// bytes in each case and stay readable once the reply is gone.
+TEST(JsonCursor, ArrayTextOutlivesTheReplyWhereverItWasRead)
+{
+    const QByteArray json = "{\"a\": 1, \"list\": [\"é\", {\"b\": [2]}] }";
+    const QString expected = QStringLiteral(u"[\"é\", {\"b\": [2]}]");
+    QByteArray roomy = json;
+    roomy.reserve(json.size() + 256);
+    static const QByteArray unowned = "\xEF\xBB\xBF" + json;
+    const struct {
+        const char *what;
+        QByteArray reply;
+    } cases[] = {
+        {"in place", roomy},
+        {"padded copy after a byte-order mark", withoutSpareRoom("\xEF\xBB\xBF" + json)},
+        {"bytes not owned", QByteArray::fromRawData(unowned.constData(), unowned.size())},
+    };
+    const JsonFieldKeys keys{"list"};
+    for (const auto &testCase : cases) {
+        std::optional<JsonText> text;
+        {
+            QByteArray reply = testCase.reply;
+            ASSERT_TRUE(readWithCursor(reply, KeyDecoding::Exact, [&](JsonCursorValue &root) {
+                root.readMembers(keys, [&](std::size_t, JsonCursorValue &value) {
+                    text = value.forEachElementWithText([](JsonCursorValue &) {});
+                });
+            })) << testCase.what;
+            // Reading another reply reuses the padded copy's buffer.
+            ASSERT_TRUE(readWithCursor(withoutSpareRoom(QByteArray(4096, ' ') + "[]"), KeyDecoding::Exact, [](JsonCursorValue &) {}));
+        }
+        ASSERT_TRUE(text.has_value()) << testCase.what;
+        EXPECT_FALSE(text->isEmpty()) << testCase.what;
+        EXPECT_EQ(text->text(), expected) << testCase.what;
+        EXPECT_EQ(*text, JsonText(expected)) << testCase.what;
+    }
+}
+
+// Texts kept as bytes and texts made as strings compare by their text, and copies share the text made.
+TEST(JsonText, ComparesByTextHoweverItWasKept)
+{
+    const QByteArray reply = "xx[1, \"\xC3\xA9\"]yy";
+    const JsonText slice = JsonText::slice(reply, std::string_view(reply.constData() + 2, 9));
+    const JsonText copy = slice;
+    EXPECT_EQ(slice, JsonText::copied("[1, \"\xC3\xA9\"]"));
+    EXPECT_EQ(slice, JsonText(QStringLiteral(u"[1, \"é\"]")));
+    EXPECT_EQ(slice, QStringLiteral(u"[1, \"é\"]"));
+    EXPECT_NE(slice, JsonText::copied("[1, \"e\"]"));
+    EXPECT_NE(slice, JsonText());
+    EXPECT_EQ(&copy.text(), &slice.text());
+    EXPECT_TRUE(JsonText().isEmpty());
+    EXPECT_TRUE(JsonText::copied("").isEmpty());
+    EXPECT_EQ(JsonText::copied("").text(), QString());
 }
 
 TEST(JsonCursor, LeavesAReadingInsideAnotherToTheDocument)

@@ -187,6 +187,27 @@ TEST_F(DocumentViewTest, RowsOnScreenStayPutWhileTheRestIsMeasuredInSlices)
     EXPECT_EQ(document->currentOffsets().last(), exact);
 }
 
+// The first background slice measures the last rows, so a jump to the end right after the first paint
+// ends at the document's true end, with the last row in full view.
+TEST_F(DocumentViewTest, AJumpToTheEndAfterTheFirstSliceEndsAtTheLastRow)
+{
+    QList<TranscriptUtterance> list;
+    for (int i = 0; i < 3000; ++i)
+        list.append(utterance(QStringLiteral("S%1").arg(i % 4), QStringLiteral("Words ").repeated(1 + (i * 37) % 40)));
+    auto document = makeDocument(list);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(document->isFullyMeasured()) << "the jump comes while most rows are still estimated";
+    QScrollBar *bar = document->verticalScrollBar();
+    const qreal heightBefore = document->currentOffsets().last();
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(document->currentOffsets().last(), heightBefore) << "no row shown by the jump was still estimated";
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const qsizetype last = list.size() - 1;
+    ASSERT_TRUE(document->rows().contains(last));
+    EXPECT_EQ(document->rowBand(last).bottom(), document->currentOffsets().last());
+    EXPECT_LE(document->rowBand(last).bottom(), document->visibleRect().bottom() + 1);
+}
+
 TEST_F(DocumentViewTest, ARowWithItsEditorOpenStaysLiveFarOutOfView)
 {
     auto document = makeDocument(test::numberedUtterances(1000));
