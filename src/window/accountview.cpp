@@ -305,6 +305,12 @@ QWidget *AccountView::makeDetail()
     };
     askActions.onOpenTranscript = [this](const AskCitation &citation) { m_controller->askSources().openAskSource(citation); };
     m_askSlot = new AskScreenSlot(m_apiClient, Clock::system(), askActions);
+    // Ask's requests wait for the library's first page, which the window shows first.
+    if (!m_controller->hasLoadedFirstPage()) {
+        m_askSlot->setLoadingHeld(true);
+        connect(m_controller.get(), &AccountViewController::firstPageLoaded, m_askSlot,
+                [slot = m_askSlot] { slot->setLoadingHeld(false); });
+    }
     // A row's or a meeting's "Record" starts a recording linked to the meeting.
     const auto recordMeeting = [this](const CalendarEvent &event) {
         if (m_recordingModel)
