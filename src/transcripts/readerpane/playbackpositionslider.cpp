@@ -40,17 +40,27 @@ QRect PlaybackPositionSlider::handleRect(int position) const
     return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
 }
 
+void PlaybackPositionSlider::resizeEvent(QResizeEvent *event)
+{
+    QSlider::resizeEvent(event);
+    // A new size repaints everything and moves the handle.
+    m_shownHandle = QRect();
+}
+
 void PlaybackPositionSlider::sliderChange(SliderChange change)
 {
-    const int position = sliderPosition();
     if (change != SliderValueChange) {
-        m_shownPosition = position;
+        m_shownHandle = QRect();
         QSlider::sliderChange(change);
         return;
     }
-    const QRect before = handleRect(m_shownPosition);
-    const QRect after = handleRect(position);
-    m_shownPosition = position;
+    const QRect before = m_shownHandle;
+    const QRect after = handleRect(sliderPosition());
+    m_shownHandle = after;
+    if (before.isNull()) {
+        update();
+        return;
+    }
     if (before == after)
         return;
     // The filled part of the groove ends at the handle, so the band between both places changes.

@@ -14,12 +14,13 @@ public:
 
 protected:
     void sliderChange(SliderChange change) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QRect handleRect(int position) const;
 
-    /// Where the handle was last drawn.
-    int m_shownPosition = 0;
+    /// Where the handle was last drawn; none when unknown (a new size, range or style).
+    QRect m_shownHandle;
 };
 
 } // namespace quendel
