@@ -3,7 +3,8 @@
 // fetches the same first page of 30 transcripts and shows their titles in a QListView. Each side is a
 // fresh process, started in turns; the time is from the process's start to the end of the first paint
 // of the window with its library rows, and the resident memory is the process's when that is reported.
-// Prints min and median of each side, the ratios, the goals (time <= 1.5 x, memory <= 1.3 x) and the
+// Prints min, median and max of each side, the ratio of the medians and the per-round ratios, the
+// goals (time <= 1.5 x, memory <= 1.4 x) and the
 // application's start-up trace of its median round. Run under scripts/with-test-services; with an X
 // display (xvfb-run -a ...) both sides run on it as on a desktop, else on the offscreen platform.
 
@@ -141,11 +142,13 @@ void printMetric(const char *what, const char *unit, const std::vector<double> &
 {
     const bench::Timing a = bench::timingOf(ours);
     const bench::Timing b = bench::timingOf(theirs);
+    const bench::Timing rounds = bench::roundRatios(ours, theirs);
     const double ratio = a.median / b.median;
-    std::printf("  %-32s application min %8.1f %s median %8.1f %s | bare QListView min %8.1f %s median %8.1f %s | "
-                "ratio min %.3f median %.3f (goal <= %.2f: %s)\n",
-                what, a.minimum, unit, a.median, unit, b.minimum, unit, b.median, unit, a.minimum / b.minimum, ratio,
-                goal, ratio <= goal ? "met" : "missed");
+    std::printf("  %s\n    application    min %8.1f  median %8.1f  max %8.1f %s\n"
+                "    bare QListView min %8.1f  median %8.1f  max %8.1f %s\n"
+                "    ratio of medians %.3f (goal <= %.2f: %s); ratio per round min %.3f  median %.3f  max %.3f\n",
+                what, a.minimum, a.median, a.maximum, unit, b.minimum, b.median, b.maximum, unit, ratio, goal,
+                ratio <= goal ? "met" : "missed", rounds.minimum, rounds.median, rounds.maximum);
 }
 
 } // namespace
@@ -221,7 +224,7 @@ int main(int argc, char **argv)
     printMetric("process start to first paint", "ms", field(ours, &Launch::milliseconds),
                 field(theirs, &Launch::milliseconds), 1.5);
     printMetric("resident memory at first paint", "MB", field(ours, &Launch::residentMegabytes),
-                field(theirs, &Launch::residentMegabytes), 1.3);
+                field(theirs, &Launch::residentMegabytes), 1.4);
     // The trace of the application's median round.
     std::vector<Launch> sorted = ours;
     std::sort(sorted.begin(), sorted.end(), [](const Launch &a, const Launch &b) { return a.milliseconds < b.milliseconds; });

@@ -159,10 +159,23 @@ void AccountPopover::setUpdateCheckBlocked(bool blocked)
     m_updatesRow->setEnabled(!blocked);
 }
 
+void AccountPopover::showEvent(QShowEvent *event)
+{
+    if (std::exchange(m_refreshWanted, false))
+        refresh();
+    QFrame::showEvent(event);
+}
+
 void AccountPopover::refresh()
 {
     if (!m_model)
         return;
+    // Hidden, the texts wait for the next showing: the plan's dates are formatted with the locale's
+    // calendar data, which the window's start-up has no use for.
+    if (!isVisible()) {
+        m_refreshWanted = true;
+        return;
+    }
     const AccountViewModel &model = *m_model;
     m_header->setText(model.user() ? model.user()->displayName()
                                    : localizedText(QStringLiteral("settings.tab.account"), QStringLiteral("Account")));

@@ -54,6 +54,9 @@ public:
     AccountPopoverActionRow *updatesRow() const { return m_updatesRow; }
     AccountPopoverActionRow *signOutRow() const { return m_signOutRow; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void refresh();
     QLabel *addDetailRow(QVBoxLayout *section, const QString &label);
@@ -61,6 +64,8 @@ private:
                                     std::function<void()> action);
 
     QPointer<AccountViewModel> m_model;
+    /// The model changed while the popover was hidden.
+    bool m_refreshWanted = false;
     AccountPopoverActions m_actions;
     QLabel *m_header = nullptr;
     QLabel *m_planValue = nullptr;

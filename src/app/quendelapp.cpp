@@ -61,6 +61,7 @@ QuendelApp::QuendelApp(QObject *parent)
     m_hosts = ServiceHosts::fromEnvironment();
     const ServiceHosts &hosts = m_hosts;
     m_authManager = std::make_unique<AuthManager>(AuthConfiguration::fromServiceHosts(hosts));
+    m_authManager->prepareRestore();
     m_authManager->setBrowserOpener([](const QUrl &address) { return QDesktopServices::openUrl(address); });
     m_apiClient = std::make_unique<APIClient>(*m_authManager, hosts);
     m_workspaceStore = std::make_unique<WorkspaceStore>(*m_apiClient, m_settings);

@@ -22,6 +22,10 @@ public:
 
     /// Queues the removal of the account's item and returns at once; failures are dropped.
     virtual void remove(QString account) = 0;
+
+    /// Starts what the first read needs (reaching the store) and returns at once, so that a read
+    /// asked soon after waits less. Failures are dropped: the read reports its own.
+    virtual void prepare() {}
 };
 
 } // namespace quendel

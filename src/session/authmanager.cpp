@@ -297,6 +297,11 @@ QCoro::Task<void> AuthManager::applyTokenResponse(TokenResponse response, QUuid 
 
 // ---- Restore, sign-out, cancel ----
 
+void AuthManager::prepareRestore()
+{
+    m_credentialStore->prepare();
+}
+
 QCoro::Task<void> AuthManager::restoreSession()
 {
     if (m_isLoading)

@@ -78,6 +78,8 @@ public:
     /// Brings back the session of the stored refresh token. Never fails: failures end signed out with
     /// `errorMessage` set, and the stored token stays for the next launch.
     QCoro::Task<void> restoreSession();
+    /// Reaches the credential store ahead of `restoreSession`, while the launch builds its windows.
+    void prepareRestore();
     /// Signs in through the browser. Never fails: the outcome shows in the published state.
     QCoro::Task<void> login();
     /// Calls the sign-out hook, clears every token, flag and message, and deletes the stored token.

@@ -229,6 +229,17 @@ QCoro::Task<void> SecretServiceStore::save(QString value, QString account)
     co_await saving;
 }
 
+void SecretServiceStore::prepare()
+{
+    m_worker.post([] {
+        try {
+            // libsecret keeps the connected service for the reads that follow.
+            GObjectPtr<SecretService> service(connectToService());
+        } catch (const SecretServiceError &) {
+        }
+    });
+}
+
 void SecretServiceStore::remove(QString account)
 {
     m_worker.post([service = m_service, account] {

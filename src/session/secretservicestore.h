@@ -20,6 +20,8 @@ public:
     QCoro::Task<std::optional<QString>> readString(QString account) override;
     QCoro::Task<void> save(QString value, QString account) override;
     void remove(QString account) override;
+    /// Connects to the Secret Service and opens its session on the worker thread.
+    void prepare() override;
 
     /// Blocks until every queued call has run. For tests.
     void waitForIdle();

@@ -44,7 +44,9 @@
 #include <QEvent>
 #include <QHideEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quendel {
@@ -105,15 +107,36 @@ QWidget *AccountView::routedContent() const
 void AccountView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_controller)
-        build();
-    else
-        publishMenuValues();
+    const bool firstShowing = !m_controller;
+    if (firstShowing)
+        m_controller = std::make_unique<AccountViewController>(m_tokens, m_apiClient, m_workspaceStore, m_hosts,
+                                                               Clock::system());
     m_controller->setWindowActive(isActiveWindow());
+    m_controller->startCalendarRefresh();
+    // The start-up requests leave before the screens are built and painted, so their answers are
+    // in by then.
+    m_controller->start();
+    if (firstShowing) {
+        build();
+        holdPaintingForFirstPage();
+    } else {
+        publishMenuValues();
+    }
     if (m_toolbar)
         m_toolbar->show();
-    m_controller->startCalendarRefresh();
-    m_controller->start();
+}
+
+void AccountView::holdPaintingForFirstPage()
+{
+    // What shows before (the splash) stays until the library's rows are in, or the wait grows
+    // long: one paint of the window with its rows, not a paint of empty screens and another.
+    setUpdatesEnabled(false);
+    const auto release = [self = QPointer<AccountView>(this)] {
+        if (self && !self->updatesEnabled())
+            self->setUpdatesEnabled(true);
+    };
+    connect(m_controller.get(), &AccountViewController::firstPageLoaded, this, release, Qt::SingleShotConnection);
+    QTimer::singleShot(firstPageWait, this, release);
 }
 
 void AccountView::hideEvent(QHideEvent *event)
@@ -138,8 +161,6 @@ void AccountView::changeEvent(QEvent *event)
 
 void AccountView::build()
 {
-    m_controller = std::make_unique<AccountViewController>(m_tokens, m_apiClient, m_workspaceStore, m_hosts,
-                                                           Clock::system());
     AccountViewController &controller = *m_controller;
     m_libraryPanel = std::make_unique<LibraryPanel>(controller.transcriptsModel(), controller.shellState(), m_settings,
                                                     m_hosts.appHost);
@@ -305,6 +326,12 @@ QWidget *AccountView::makeDetail()
     };
     askActions.onOpenTranscript = [this](const AskCitation &citation) { m_controller->askSources().openAskSource(citation); };
     m_askSlot = new AskScreenSlot(m_apiClient, Clock::system(), askActions);
+    // Ask's requests wait for the library's first page, which the window shows first.
+    if (!m_controller->hasLoadedFirstPage()) {
+        m_askSlot->setLoadingHeld(true);
+        connect(m_controller.get(), &AccountViewController::firstPageLoaded, m_askSlot,
+                [slot = m_askSlot] { slot->setLoadingHeld(false); });
+    }
     // A row's or a meeting's "Record" starts a recording linked to the meeting.
     const auto recordMeeting = [this](const CalendarEvent &event) {
         if (m_recordingModel)

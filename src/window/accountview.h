@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -104,7 +105,11 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    /// The longest the first showing waits for the library's rows before it paints without them.
+    static constexpr std::chrono::milliseconds firstPageWait{400};
+
     void build();
+    void holdPaintingForFirstPage();
     QWidget *makeDetail();
     void route();
     void publishMenuValues();

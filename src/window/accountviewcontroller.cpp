@@ -126,7 +126,7 @@ void AccountViewController::restartCalendarLoop()
     m_calendarLoop.cancel();
     m_calendarLoop = CancellationToken();
     // An inactive window refreshes nothing on its own.
-    if (m_isWindowActive)
+    if (m_isWindowActive && m_firstPageLoaded)
         m_calendarToolbarModel->runAutoRefresh(m_calendarLoop);
 }
 
@@ -143,27 +143,44 @@ QCoro::Task<void> AccountViewController::start()
     // they start no reset.
     m_observers->runPass();
     m_state->setDidLoad(true);
-    co_await m_accountModel->load();
+    // The account's requests leave first, in the service's order; the library leaves right after
+    // them without waiting for their answers, since its rows are what the window shows first.
+    auto account = m_accountModel->load();
+    co_await loadWorkspaceLibrary();
     if (!self || lifetime.isCancelled())
         co_return;
-    co_await loadWorkspaceLibrary();
+    co_await std::move(account);
 }
 
 QCoro::Task<void> AccountViewController::loadWorkspaceLibrary()
 {
     QPointer<AccountViewController> self(this);
     const CancellationToken lifetime = m_lifetime.token();
+    auto firstPage = firstPageThenPolling();
     co_await m_transcriptsModel->loadCollections();
     if (!self || lifetime.isCancelled())
         co_return;
     co_await m_collectionsModel->load();
     if (!self || lifetime.isCancelled())
         co_return;
+    co_await std::move(firstPage);
+}
+
+QCoro::Task<void> AccountViewController::firstPageThenPolling()
+{
+    QPointer<AccountViewController> self(this);
+    const CancellationToken lifetime = m_lifetime.token();
     co_await m_transcriptsModel->loadTranscripts();
     if (!self || lifetime.isCancelled())
         co_return;
     m_transcriptsModel->setWindowActive(m_isWindowActive);
     m_transcriptsModel->startPolling();
+    if (!std::exchange(m_firstPageLoaded, true)) {
+        Q_EMIT firstPageLoaded();
+        // What the first window did not need waits until its rows are in.
+        if (m_calendarRefreshWanted)
+            restartCalendarLoop();
+    }
 }
 
 QCoro::Task<void> AccountViewController::reloadTranscripts()

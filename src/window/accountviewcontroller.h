@@ -87,15 +87,20 @@ public:
     bool isWindowActive() const { return m_isWindowActive; }
     void setWindowActive(bool active);
 
-    /// The start-up load, run each time the window shows: the workspace list, the account, then
-    /// the library. Runs only once in the controller's life.
+    /// The start-up load, run each time the window shows: the workspace list, then the account's
+    /// requests and the library's, which does not wait for the account's answers. Runs only once in
+    /// the controller's life.
     QCoro::Task<void> start();
-    /// The library of the selected workspace: collections, the collections model, the first page
-    /// of transcripts, then polling at the rate for the window's activity. Never fails.
+    /// The library of the selected workspace: the first page of transcripts, then the collections
+    /// and the collections model, and once the page is in, polling at the rate for the window's
+    /// activity. Never fails.
     QCoro::Task<void> loadWorkspaceLibrary();
+    /// The start-up load has brought the library's first page (or its failure).
+    bool hasLoadedFirstPage() const { return m_firstPageLoaded; }
 
     /// Keeps the calendar button fresh while the window shows and is active: a refresh loop runs
-    /// while active, and a change of activity ends it and starts it again for the new state.
+    /// while active, and a change of activity ends it and starts it again for the new state. The
+    /// first loop waits for the library's first page, which the window shows first.
     void startCalendarRefresh();
     /// Ends the loop (the window was closed or hidden).
     void stopCalendarRefresh();
@@ -120,8 +125,11 @@ public:
 
 Q_SIGNALS:
     void isWindowActiveChanged();
+    /// The start-up load's first page of transcripts arrived or failed; once in the controller's life.
+    void firstPageLoaded();
 
 private:
+    QCoro::Task<void> firstPageThenPolling();
     void watchChanges();
     void followSharedState();
     void syncUtterancesVisibility();
@@ -167,6 +175,7 @@ private:
     ScopedCancellation m_lifetime;
     bool m_isWindowActive = true;
     bool m_calendarRefreshWanted = false;
+    bool m_firstPageLoaded = false;
     CancellationToken m_calendarLoop;
     std::unique_ptr<AskSourceOpener> m_askSources;
     QSettings *m_exportResumeSettings = nullptr;

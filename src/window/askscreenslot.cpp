@@ -20,7 +20,15 @@ void AskScreenSlot::present()
     if (m_screen)
         return;
     m_screen = new AskQuendelView(m_client, m_actions, m_clock, this);
+    m_screen->setLoadingHeld(m_loadingHeld);
     layout()->addWidget(m_screen);
+}
+
+void AskScreenSlot::setLoadingHeld(bool held)
+{
+    m_loadingHeld = held;
+    if (m_screen)
+        m_screen->setLoadingHeld(held);
 }
 
 void AskScreenSlot::dismiss()

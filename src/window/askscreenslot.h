@@ -22,6 +22,8 @@ public:
     void present();
     /// Discards the screen in place, if any, with its model and sheets.
     void dismiss();
+    /// Holds the loading of the screen in place and of those made later (`AskQuendelView::setLoadingHeld`).
+    void setLoadingHeld(bool held);
     /// The screen in place; none while another screen shows.
     AskQuendelView *screen() const { return m_screen; }
 
@@ -30,6 +32,7 @@ private:
     Clock &m_clock;
     AskQuendelView::Actions m_actions;
     QPointer<AskQuendelView> m_screen;
+    bool m_loadingHeld = false;
 };
 
 } // namespace quendel

@@ -27,29 +27,44 @@ TEST_F(AccountViewControllerTest, CreatingTheWindowSendsNothingAndStartsFromItsD
     EXPECT_EQ(controller->state().sidebarSelection(), SidebarSelection::ask());
 }
 
-TEST_F(AccountViewControllerTest, StartUpLoadsWorkspacesThenAccountThenCollectionsTwiceThenTranscripts)
+TEST_F(AccountViewControllerTest, StartUpLoadsWorkspacesThenTheAccountAndTheLibraryWithoutWaitingForTheAccount)
 {
-    await(controller->start());
+    const auto account = std::make_shared<standin::Gate>();
+    server.on("GET", "/v1/user", Reply::json(200, {{"email", "ada@example.invalid"}, {"uuid", "u-1"}}).heldBy(account));
+    auto starting = controller->start();
+    ASSERT_TRUE(waitUntil([&] { return controller->hasLoadedFirstPage(); }));
+    EXPECT_EQ(controller->transcriptsModel().transcripts().size(), 2) << "the rows come in while the account is held";
+    EXPECT_FALSE(controller->accountModel().user().has_value());
+    EXPECT_EQ(server.requests("GET", "/v1/usage").size(), 0) << "the usage follows the account's details";
+    account->release();
+    await(std::move(starting));
 
     const QStringList order = paths();
-    const auto firstIndex = [&](const QString &entry) { return order.indexOf(entry); };
-    const auto lastIndex = [&](const QString &entry) { return order.lastIndexOf(entry); };
-    const int workspaces = lastIndex(QStringLiteral("GET /v1/workspaces"));
-    const int user = firstIndex(QStringLiteral("GET /v1/user"));
-    const int usage = lastIndex(QStringLiteral("GET /v1/usage"));
-    const int firstCollections = firstIndex(QStringLiteral("GET /v1/collections"));
-    const int secondCollections = lastIndex(QStringLiteral("GET /v1/collections"));
-    const int firstPage = firstIndex(QStringLiteral("GET /v1/transcript/list/"));
+    const int workspaces = order.lastIndexOf(QStringLiteral("GET /v1/workspaces"));
     ASSERT_GE(workspaces, 0) << order.join(u'\n').toStdString();
-    EXPECT_LT(workspaces, user);
-    EXPECT_LT(usage, firstCollections);
+    for (const char *after : {"GET /v1/user", "GET /v1/transcript/list/", "GET /v1/collections"})
+        EXPECT_LT(workspaces, order.indexOf(QString::fromLatin1(after))) << after;
     EXPECT_EQ(order.count(QStringLiteral("GET /v1/collections")), 2);
-    EXPECT_LT(firstCollections, secondCollections);
-    EXPECT_LT(secondCollections, firstPage);
     EXPECT_EQ(order.count(QStringLiteral("GET /v1/transcript/list/")), 1);
     EXPECT_TRUE(controller->state().didLoad());
-    EXPECT_EQ(controller->transcriptsModel().transcripts().size(), 2);
     EXPECT_TRUE(controller->accountModel().user().has_value());
+    EXPECT_TRUE(controller->accountModel().usage().has_value());
+}
+
+TEST_F(AccountViewControllerTest, TheCalendarWaitsForTheFirstPageOfTheLibrary)
+{
+    const auto firstPage = std::make_shared<standin::Gate>();
+    server.once("GET", "/v1/transcript/list/", [this, firstPage](const standin::RecordedRequest &request) {
+        return library->listReply(request).heldBy(firstPage);
+    });
+    controller->startCalendarRefresh();
+    auto starting = controller->start();
+    ASSERT_TRUE(firstPage->waitUntilHeld(1));
+    processEventsFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(server.requests("GET", "/v1/calendar/connections").size(), 0);
+    firstPage->release();
+    EXPECT_TRUE(waitUntil([&] { return !server.requests("GET", "/v1/calendar/connections").isEmpty(); }));
+    await(std::move(starting));
 }
 
 TEST_F(AccountViewControllerTest, AFailedFirstPageStillStartsPolling)
@@ -178,6 +193,7 @@ TEST_F(AccountViewControllerTest, TheShellAndTheWindowShareOneSidebarSelection)
 TEST_F(AccountViewControllerTest, TheCalendarRefreshesWhileTheWindowIsActiveAndWhenItsConnectionChanges)
 {
     const auto connectionRequests = [&] { return int(server.requests("GET", "/v1/calendar/connections").size()); };
+    await(controller->start());
     controller->startCalendarRefresh();
     ASSERT_TRUE(waitUntil([&] { return connectionRequests() == 1; }));
     ASSERT_TRUE(waitUntil([&] { return clock.pendingSleeps() > 0; }));

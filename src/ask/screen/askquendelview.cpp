@@ -537,8 +537,19 @@ void AskQuendelView::windowVisibilityChanged()
 
 // Showing the window reports both the page's appearance and the window's visibility; they make one
 // reload, run once the turn is over and only if the page is still in front.
+void AskQuendelView::setLoadingHeld(bool held)
+{
+    m_loadingHeld = held;
+    if (!held && std::exchange(m_reloadHeldBack, false))
+        requestReload();
+}
+
 void AskQuendelView::requestReload()
 {
+    if (m_loadingHeld) {
+        m_reloadHeldBack = true;
+        return;
+    }
     if (m_reloadQueued)
         return;
     m_reloadQueued = true;

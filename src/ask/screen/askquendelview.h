@@ -83,6 +83,9 @@ public:
     void tryAgain();
     /// Stops the answer stream and empties the shown messages; the conversation stays open.
     void suspendConversation();
+    /// While held, showing the page loads nothing: the window's first rows go ahead of Ask's
+    /// requests. The release makes the load the page held back.
+    void setLoadingHeld(bool held);
 
     void presentHistory();
     void presentScope();
@@ -129,6 +132,8 @@ private:
     std::optional<ask::AskCitation> m_citation;
     bool m_inBackground = false;
     bool m_reloadQueued = false;
+    bool m_loadingHeld = false;
+    bool m_reloadHeldBack = false;
     QPointer<QWindow> m_watchedWindow;
 
     AskNavigationBar *m_navigationBar = nullptr;

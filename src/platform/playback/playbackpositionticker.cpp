@@ -57,8 +57,14 @@ void PlaybackPositionTicker::tick()
 {
     if (!m_enabled || m_player.state() != AudioPlayer::State::Playing)
         return;
-    Q_EMIT ticked(m_player.position());
-    schedule();
+    // One reading of the pipeline's position a step, for the tick and the next step alike.
+    const qint64 position = m_player.position();
+    Q_EMIT ticked(position);
+    // A viewer may have paused or sought in answer; then the step follows from where it stands now.
+    if (m_player.isSeeking())
+        schedule();
+    else
+        scheduleFrom(position);
 }
 
 void PlaybackPositionTicker::schedule()
@@ -67,7 +73,16 @@ void PlaybackPositionTicker::schedule()
         m_timer.stop();
         return;
     }
-    const qint64 position = std::max<qint64>(m_player.position(), 0);
+    scheduleFrom(m_player.position());
+}
+
+void PlaybackPositionTicker::scheduleFrom(qint64 currentPosition)
+{
+    if (!m_enabled || m_player.state() != AudioPlayer::State::Playing) {
+        m_timer.stop();
+        return;
+    }
+    const qint64 position = std::max<qint64>(currentPosition, 0);
     const qint64 next = (position / m_resolution + 1) * m_resolution;
     const double wait = double(next - position) / m_player.playbackRate();
     m_timer.start(int(std::min<double>(std::ceil(wait) + stepMarginMs, 60'000)));

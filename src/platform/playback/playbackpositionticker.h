@@ -38,6 +38,7 @@ Q_SIGNALS:
 private:
     void tick();
     void schedule();
+    void scheduleFrom(qint64 currentPosition);
 
     AudioPlayer &m_player;
     qint64 m_resolution;

@@ -20,9 +20,7 @@ AuthRootView::AuthRootView(AuthManager &authManager, SignedInPageFactory signedI
     m_screens = new QStackedLayout(this);
     m_screens->setContentsMargins(0, 0, 0, 0);
     m_splash = new SplashView(this);
-    m_login = new LoginView(authManager, this);
     m_screens->addWidget(m_splash);
-    m_screens->addWidget(m_login);
     m_screens->setCurrentWidget(m_splash);
     connect(&m_authManager, &AuthManager::isAuthenticatedChanged, this, &AuthRootView::authenticationChanged);
 }
@@ -80,6 +78,11 @@ void AuthRootView::chooseScreen()
         m_screens->removeWidget(m_signedIn);
         m_signedIn->deleteLater();
         m_signedIn = nullptr;
+    }
+    // Made when first needed: a restored session never shows it.
+    if (!m_login) {
+        m_login = new LoginView(m_authManager, this);
+        m_screens->addWidget(m_login);
     }
     m_screens->setCurrentWidget(m_login);
 }

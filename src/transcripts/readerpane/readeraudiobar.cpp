@@ -2,13 +2,14 @@
 
 #include "platform/playback/playbackpositionticker.h"
 #include "transcripts/audio/transcriptaudioplayerviewmodel.h"
+#include "transcripts/readerpane/playbackpositionslider.h"
+#include "transcripts/readerpane/playbacktimelabel.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QProxyStyle>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTimer>
@@ -56,9 +57,9 @@ bool isAudioSliderEnabled(double duration)
 
 namespace {
 
-QLabel *timeLabel(QWidget *parent)
+PlaybackTimeLabel *timeLabel(Qt::Alignment alignment, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new PlaybackTimeLabel(alignment, parent);
     QFont font = Theme::uiFont(11);
     // Digits of Inter are tabular by default, so the times do not jitter.
     font.setStyleHint(QFont::Monospace);
@@ -69,27 +70,15 @@ QLabel *timeLabel(QWidget *parent)
     return label;
 }
 
-/// A click on the position track jumps there, as in media players, instead of paging towards it.
-class JumpingSliderStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override
-    {
-        if (hint == QStyle::SH_Slider_AbsoluteSetButtons)
-            return Qt::LeftButton;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
 } // namespace
 
 ReaderAudioBar::ReaderAudioBar(TranscriptAudioPlayerViewModel &player, QWidget *parent)
     : QWidget(parent)
     , m_player(player)
     , m_play(new QToolButton(this))
-    , m_position(new QSlider(Qt::Horizontal, this))
-    , m_elapsed(timeLabel(this))
-    , m_total(timeLabel(this))
+    , m_position(new PlaybackPositionSlider(this))
+    , m_elapsed(timeLabel(Qt::AlignLeft, this))
+    , m_total(timeLabel(Qt::AlignRight, this))
     , m_volumeIcon(new QLabel(this))
     , m_volume(new QSlider(Qt::Horizontal, this))
     , m_speed(new QToolButton(this))
@@ -107,9 +96,6 @@ ReaderAudioBar::ReaderAudioBar(TranscriptAudioPlayerViewModel &player, QWidget *
     positionGroup->setSpacing(4);
     positionGroup->setContentsMargins(0, 2, 0, 0);
     // Whole milliseconds; a key moves by seconds, not by milliseconds.
-    auto *jumping = new JumpingSliderStyle;
-    jumping->setParent(m_position);
-    m_position->setStyle(jumping);
     m_position->setSingleStep(1000);
     m_position->setPageStep(5000);
     m_position->setAccessibleName(QStringLiteral("Position"));
@@ -217,7 +203,7 @@ void ReaderAudioBar::showDuration()
     m_position->setRange(0, int(std::llround(audioSliderMaximum(duration) * 1000)));
     m_refreshing = false;
     m_position->setEnabled(isAudioSliderEnabled(duration));
-    m_total->setText(formatPlaybackTime(duration));
+    m_total->setSeconds(duration);
     showPosition();
     askForPositionResolution();
 }
@@ -230,10 +216,7 @@ void ReaderAudioBar::showPosition()
         m_position->setValue(int(std::llround(std::clamp(position, 0.0, audioSliderMaximum(m_player.duration())) * 1000)));
         m_refreshing = false;
     }
-    // The label repaints only when the shown second changes.
-    const QString elapsed = formatPlaybackTime(position);
-    if (elapsed != m_elapsed->text())
-        m_elapsed->setText(elapsed);
+    m_elapsed->setSeconds(position);
 }
 
 void ReaderAudioBar::showVolume()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transcripts/readerpane/playbackpositionslider.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -10,6 +12,7 @@ class QToolButton;
 
 namespace quendel {
 
+class PlaybackTimeLabel;
 class TranscriptAudioPlayerViewModel;
 
 /// "mm:ss" below an hour, "h:mm:ss" from an hour on; "00:00" for anything not a positive finite time.
@@ -71,9 +74,9 @@ private:
 
     TranscriptAudioPlayerViewModel &m_player;
     QToolButton *m_play;
-    QSlider *m_position;
-    QLabel *m_elapsed;
-    QLabel *m_total;
+    PlaybackPositionSlider *m_position;
+    PlaybackTimeLabel *m_elapsed;
+    PlaybackTimeLabel *m_total;
     QLabel *m_volumeIcon;
     QSlider *m_volume;
     QToolButton *m_speed;

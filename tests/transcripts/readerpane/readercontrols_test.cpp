@@ -1,18 +1,23 @@
 // The audio bar, the translation menu and the header controls over the reader's state.
 
 #include "readerpanefixture.h"
+#include "standin/demolibrary.h"
 #include "standin/gate.h"
 #include "transcripts/readerpane/headeractionmenurow.h"
+#include "transcripts/readerpane/playbacktimelabel.h"
 #include "transcripts/readerpane/readeraudiobar.h"
 #include "transcripts/readerpane/readerheadercontrols.h"
 #include "transcripts/readerpane/toolbarcontrol.h"
 #include "transcripts/readerpane/translationmenu.h"
 #include "transcripts/readerpane/translationmenurow.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 using namespace quendel;
@@ -55,6 +60,91 @@ TEST_F(ReaderControlsTest, AnIdleAudioBarIsDisabledAndAReleaseWithoutAPressDoesN
     bar.speedButton()->menu()->actions().at(4)->trigger();
     EXPECT_EQ(player->playbackSpeed(), 1.5);
     EXPECT_EQ(bar.speedButton()->text(), QStringLiteral("1.5x"));
+}
+
+/// Notes, per widget, the areas repainted and the layout requests posted while playback moves on.
+class RefreshRecorder : public QObject {
+public:
+    explicit RefreshRecorder(QWidget &bar)
+    {
+        for (QWidget *widget : bar.findChildren<QWidget *>())
+            widget->installEventFilter(this);
+        bar.installEventFilter(this);
+    }
+    void clear()
+    {
+        painted.clear();
+        layoutRequests = 0;
+    }
+    /// The union of the areas `widget` repainted.
+    QRect paintedArea(const QWidget *widget) const { return painted.value(widget); }
+
+    QHash<const QObject *, QRect> painted;
+    int layoutRequests = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted[watched] |= static_cast<QPaintEvent *>(event)->rect();
+        else if (event->type() == QEvent::LayoutRequest)
+            ++layoutRequests;
+        return false;
+    }
+};
+
+TEST_F(ReaderControlsTest, PlaybackMovingOnRepaintsOnlyWhatChangedAndNeverRelayouts)
+{
+    QTemporaryDir folder;
+    const QString tone = folder.filePath(QStringLiteral("tone.ogg"));
+    QFile file(tone);
+    const QByteArray audio = standin::makeDemoAudio(90);
+    ASSERT_FALSE(audio.isEmpty()) << "ffmpeg made no audio";
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(audio);
+    file.close();
+    ReaderAudioBar bar(*player);
+    bar.resize(900, 60);
+    bar.show();
+    player->load(QUrl::fromLocalFile(tone));
+    ASSERT_TRUE(waitUntil([&] { return player->duration() > 89; }));
+    processEventsFor(std::chrono::milliseconds(100));
+    QSlider *slider = bar.positionSlider();
+    const auto elapsed = bar.findChildren<PlaybackTimeLabel *>().value(0);
+    ASSERT_TRUE(elapsed);
+    ASSERT_EQ(elapsed->text(), bar.elapsedText());
+
+    // The model publishes the position as playback does; scrubbing sets it at once.
+    player->beginScrubbing();
+    player->updateScrubPosition(10.2);
+    processEventsFor(std::chrono::milliseconds(50));
+    RefreshRecorder recorder(bar);
+    struct Step {
+        double seconds;
+        bool sliderRepaints;
+        bool timeRepaints;
+        const char *shown;
+    };
+    const Step steps[] = {
+        {10.6, true, false, "00:10"},
+        // About 0.11 s a pixel: the handle stays where it is.
+        {10.61, false, false, "00:10"},
+        {11.1, true, true, "00:11"},
+        {3725.0, true, true, "01:30"},
+    };
+    for (const Step &step : steps) {
+        recorder.clear();
+        player->updateScrubPosition(step.seconds);
+        processEventsFor(std::chrono::milliseconds(50));
+        const QRect sliderArea = recorder.paintedArea(slider);
+        EXPECT_EQ(!sliderArea.isEmpty(), step.sliderRepaints) << step.seconds;
+        if (step.seconds < 12)
+            EXPECT_LT(sliderArea.width(), slider->width() / 4) << "only the band the handle crossed, at " << step.seconds;
+        EXPECT_EQ(!recorder.paintedArea(elapsed).isEmpty(), step.timeRepaints) << step.seconds;
+        EXPECT_EQ(bar.elapsedText(), QString::fromLatin1(step.shown)) << step.seconds;
+        EXPECT_EQ(recorder.layoutRequests, 0) << step.seconds;
+    }
+    player->endScrubbing();
 }
 
 TEST_F(ReaderControlsTest, TranslationSearchListsRowsDividerAndNoMatches)
