@@ -85,7 +85,8 @@ TEST_F(SheetFrameTest, ASheetHasNoTitleBarOfTheWindowManagerWhileAPlainDialogHas
 {
     HeadedSheet plain(&window);
     open(plain);
-    EXPECT_GT(plain.frameGeometry().height(), plain.geometry().height()) << "the window manager frames dialogs";
+    EXPECT_TRUE(waitUntil([&] { return plain.frameGeometry().height() > plain.geometry().height(); }, std::chrono::seconds(10)))
+        << "the window manager frames dialogs";
     plain.reject();
 
     HeadedSheet sheet(&window);

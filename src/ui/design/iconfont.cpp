@@ -17,7 +17,6 @@ namespace {
 
 const QString fontsCategory = QStringLiteral("fonts");
 const char *const iconFontFiles[] = {"forkawesome-webfont.ttf", "materialdesignicons-webfont.ttf"};
-const char *const iconFontFamilies[] = {"forkawesome", "Material Design Icons"};
 
 constexpr IconSet fa = IconSet::ForkAwesome;
 constexpr IconSet mdi = IconSet::MaterialDesign;
@@ -137,24 +136,9 @@ void IconFontRegistration::registerFonts()
     m_attempted = true;
 }
 
-bool IconFontRegistration::adoptInstalledFonts()
-{
-    QStringList installed;
-    for (const char *family : iconFontFamilies) {
-        if (!QFontDatabase::hasFamily(QLatin1String(family)))
-            return false;
-        installed << QLatin1String(family);
-    }
-    m_families = installed;
-    m_attempted = true;
-    return true;
-}
-
 void registerIconFont()
 {
-    IconFontRegistration &registration = IconFontRegistration::shared();
-    if (!registration.attempted() && !registration.adoptInstalledFonts())
-        registration.registerFonts();
+    IconFontRegistration::shared().registerFonts();
 }
 
 FAIcon::FAIcon(FontAwesomeIcon icon, qreal size, QWidget *parent)

@@ -61,9 +61,6 @@ public:
     explicit IconFontRegistration(QString resourceRoot);
 
     void registerFonts();
-    /// Takes the desktop's own copies of the icon fonts (the packages the shipped files come from)
-    /// when both are installed, so the shipped files are never read into memory. False without them.
-    bool adoptInstalledFonts();
     /// True once a registration was attempted with every file present.
     bool attempted() const { return m_attempted; }
     /// Font families registered so far.

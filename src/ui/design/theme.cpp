@@ -103,10 +103,6 @@ QPalette Theme::qtPalette(ColorScheme scheme)
 bool Theme::registerUiFont()
 {
     static const bool registered = [] {
-        // The desktop's own Inter (the package the application depends on) serves every weight from
-        // its files; the bundled copy, read into memory, is for a desktop without it.
-        if (QFontDatabase::hasFamily(uiFontFamily))
-            return true;
         initialiseUiFontResources();
         bool any = false;
         for (const char *file : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf"}) {
