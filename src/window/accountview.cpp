@@ -37,6 +37,7 @@
 #include "window/transcriptfind.h"
 #include "window/transcriptheaderview.h"
 #include "window/transcriptreadercolumn.h"
+#include "window/transcripttoastoverlay.h"
 #include "window/transcriptviewswitcher.h"
 #include "window/windowpalettecommands.h"
 
@@ -342,6 +343,9 @@ QWidget *AccountView::makeDetail()
                                             openConnectionSheet);
     m_routes->addWidget(m_askSlot);
     m_routes->addWidget(m_calendarSlot);
+    // Toasts such as a sent report's confirmation show over every screen, not only over the reader.
+    for (QWidget *screen : {static_cast<QWidget *>(m_askSlot), static_cast<QWidget *>(m_calendarSlot)})
+        new TranscriptToastOverlay(m_controller->toasts(), nullptr, screen);
     return m_routes;
 }
 

@@ -145,7 +145,7 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
     });
     m_composerBackdrop = new ComposerBackdrop(m_composerRow, readerSurfaceColor());
 
-    m_toast = new TranscriptToastOverlay(controller.toasts(), list, this);
+    m_toast = new TranscriptToastOverlay(controller.toasts(), &list, this);
 
     for (auto signal : {&TranscriptListViewModel::selectedTranscriptDetailChanged,
                         &TranscriptListViewModel::isSelectedTranscriptAudioAvailableChanged,

@@ -27,7 +27,7 @@ void castShadow(QWidget *widget, qreal radius, qreal offset)
 
 } // namespace
 
-TranscriptToastOverlay::TranscriptToastOverlay(TranscriptToastPresenter &toasts, TranscriptListViewModel &list,
+TranscriptToastOverlay::TranscriptToastOverlay(TranscriptToastPresenter &toasts, TranscriptListViewModel *list,
                                                QWidget *parent)
     : QWidget(parent)
     , m_toasts(toasts)
@@ -35,7 +35,7 @@ TranscriptToastOverlay::TranscriptToastOverlay(TranscriptToastPresenter &toasts,
     , m_fade(new QGraphicsOpacityEffect(this))
     , m_fadeIn(new QPropertyAnimation(this, "entrance", this))
     , m_toast(new TranscriptToastView(toasts, this))
-    , m_banner(new TranscriptDetailBanner(list, this))
+    , m_banner(list ? new TranscriptDetailBanner(*list, this) : nullptr)
 {
     setObjectName(QStringLiteral("TranscriptToastOverlay"));
     auto *layout = new QVBoxLayout(this);
@@ -43,9 +43,11 @@ TranscriptToastOverlay::TranscriptToastOverlay(TranscriptToastPresenter &toasts,
     layout->setContentsMargins(sidePadding, topPadding, sidePadding, 12);
     layout->setSpacing(10);
     layout->addWidget(m_toast, 0, Qt::AlignHCenter);
-    layout->addWidget(m_banner, 0, Qt::AlignHCenter);
     castShadow(m_toast, 8, 5);
-    castShadow(m_banner, 6, 4);
+    if (m_banner) {
+        layout->addWidget(m_banner, 0, Qt::AlignHCenter);
+        castShadow(m_banner, 6, 4);
+    }
     m_slide->setDuration(slideMilliseconds);
     m_slide->setEasingCurve(QEasingCurve::InOutQuad);
     setGraphicsEffect(m_fade);
@@ -55,7 +57,11 @@ TranscriptToastOverlay::TranscriptToastOverlay(TranscriptToastPresenter &toasts,
     m_fadeIn->setEndValue(1.0);
     setEntrance(1.0);
     connect(&toasts, &TranscriptToastPresenter::toastChanged, this, &TranscriptToastOverlay::followToast);
-    connect(&list, &TranscriptListViewModel::detailBannerMessageChanged, this, &TranscriptToastOverlay::place);
+    if (list)
+        connect(list, &TranscriptListViewModel::detailBannerMessageChanged, this, &TranscriptToastOverlay::place);
+    // Placed again whenever the screen under it changes size.
+    if (parent)
+        parent->installEventFilter(this);
 }
 
 bool TranscriptToastOverlay::isSliding() const
@@ -76,7 +82,7 @@ void TranscriptToastOverlay::setEntrance(qreal entrance)
     const bool resting = entrance >= 1.0;
     m_fade->setEnabled(!resting);
     for (QWidget *widget : {static_cast<QWidget *>(m_toast), static_cast<QWidget *>(m_banner)})
-        if (QGraphicsEffect *shadow = widget->graphicsEffect())
+        if (QGraphicsEffect *shadow = widget ? widget->graphicsEffect() : nullptr)
             shadow->setEnabled(resting);
 }
 
@@ -108,10 +114,11 @@ void TranscriptToastOverlay::place()
     QWidget *host = parentWidget();
     if (!host)
         return;
-    const bool showing = !m_toast->isHidden() || !m_banner->isHidden();
+    const bool bannerShowing = m_banner && !m_banner->isHidden();
+    const bool showing = !m_toast->isHidden() || bannerShowing;
     setVisible(showing);
-    const bool bannerAppeared = !m_banner->isHidden() && !m_bannerShown;
-    m_bannerShown = !m_banner->isHidden();
+    const bool bannerAppeared = bannerShowing && !m_bannerShown;
+    m_bannerShown = bannerShowing;
     if (!showing)
         return;
     if (bannerAppeared && isVisible())
@@ -131,6 +138,13 @@ bool TranscriptToastOverlay::event(QEvent *event)
     if (event->type() == QEvent::LayoutRequest)
         place();
     return QWidget::event(event);
+}
+
+bool TranscriptToastOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace quendel

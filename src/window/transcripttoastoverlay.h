@@ -25,10 +25,12 @@ public:
     static constexpr int sidePadding = 24;
     static constexpr int slideMilliseconds = 150;
 
-    /// `toasts` and `list` must outlive the overlay.
-    TranscriptToastOverlay(TranscriptToastPresenter &toasts, TranscriptListViewModel &list, QWidget *parent = nullptr);
+    /// `toasts` and `list` must outlive the overlay. Without a list the overlay shows toasts alone
+    /// (screens other than the reader, where no transcript's banner belongs).
+    TranscriptToastOverlay(TranscriptToastPresenter &toasts, TranscriptListViewModel *list, QWidget *parent = nullptr);
 
     TranscriptToastView *toastView() const { return m_toast; }
+    /// Null without a list.
     TranscriptDetailBanner *banner() const { return m_banner; }
     /// A toast is sliding in.
     bool isSliding() const;
@@ -43,6 +45,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void followToast();

@@ -319,7 +319,7 @@ protected:
         }, 20s));
         for (const TranscriptSummary &row : list.transcripts())
             if (row.uuid == uuid)
-                accountView()->libraryPanel()->selectTranscript(row);
+                ASSERT_TRUE(clickLibraryRow(*accountView(), row.recordId));
         ASSERT_TRUE(waitUntil([&] {
             const auto &detail = list.selectedTranscriptDetail();
             return accountView()->controller()->hasLoadedDetail() && detail && detail->uuid == uuid;

@@ -30,6 +30,12 @@
 #include "windowclick.h"
 #include "testsupport.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
+#include "transcripts/librarypanel/librarypanel.h"
+#include "transcripts/librarypanel/librarypanelmodel.h"
+#include "transcripts/librarypanel/librarypanelview.h"
+#include "transcripts/readerpane/transcripttoastpresenter.h"
+#include "transcripts/readerpane/transcripttoastview.h"
+#include "window/accountviewcontroller.h"
 #include "ui/design/theme.h"
 #include "ui/navigation/transcriptinlinetitle.h"
 #include "ui/navigation/workspacecommandpalette.h"
@@ -215,23 +221,38 @@ TEST_F(ShellFlowJourney, AReportWindowOpenedAgainStartsWithoutTheEarlierOutcome)
 
 TEST_F(ShellFlowJourney, TheReportWindowBelongsToTheMainWindowAndASentReportIsConfirmed)
 {
-    // The confirmation shows over the reader.
+    const auto sendReport = [&] {
+        choose(QStringLiteral("Help"), QStringLiteral("Report a bug"));
+        QPointer<ReportBugView> report = qobject_cast<ReportBugView *>(visibleWindow(QStringLiteral("report-bug")));
+        ASSERT_NE(report, nullptr);
+        ASSERT_NE(report->windowHandle(), nullptr);
+        EXPECT_EQ(report->windowHandle()->transientParent(), app().mainWindow()->windowHandle());
+        clickInWindow(report->sendButton());
+        ASSERT_TRUE(waitUntil([&] { return visibleWindow(QStringLiteral("report-bug")) == nullptr; }, 30s));
+        // The main window says that the report went, whichever screen it shows.
+        EXPECT_TRUE(waitUntil([&] {
+            for (TranscriptToastView *toast : app().mainWindow()->findChildren<TranscriptToastView *>())
+                if (toast->isVisible() && toast->message() == QStringLiteral("Report sent."))
+                    return true;
+            return false;
+        })) << "no confirmation on screen";
+    };
+
+    // Over the reader.
     ASSERT_TRUE(clickLibraryRow(*accountView(), accountView()->controller()->transcriptsModel().transcripts().first().recordId));
     ASSERT_TRUE(waitUntil([&] { return accountView()->controller()->hasLoadedDetail(); }));
-    choose(QStringLiteral("Help"), QStringLiteral("Report a bug"));
-    QPointer<ReportBugView> report = qobject_cast<ReportBugView *>(visibleWindow(QStringLiteral("report-bug")));
-    ASSERT_NE(report, nullptr);
-    ASSERT_NE(report->windowHandle(), nullptr);
-    EXPECT_EQ(report->windowHandle()->transientParent(), app().mainWindow()->windowHandle());
-    clickInWindow(report->sendButton());
-    ASSERT_TRUE(waitUntil([&] { return visibleWindow(QStringLiteral("report-bug")) == nullptr; }, 30s));
-    // The main window says that the report went.
-    EXPECT_TRUE(waitUntil([&] {
-        for (TranscriptToastView *toast : app().mainWindow()->findChildren<TranscriptToastView *>())
-            if (toast->isVisible() && toast->message() == QStringLiteral("Report sent."))
-                return true;
-        return false;
-    })) << "no confirmation on screen";
+    sendReport();
+    ASSERT_TRUE(waitUntil([&] { return !accountView()->controller()->toasts().toast(); }, 10s));
+
+    // Over the Ask screen.
+    auto *rows = accountView()->findChild<LibraryPanelView *>();
+    ASSERT_NE(rows, nullptr);
+    LibraryPanelModel &items = accountView()->libraryPanel()->model();
+    const QModelIndex ask = items.index(items.rowOf(LibraryPanelItemKind::AskEntry));
+    rows->scrollTo(ask);
+    clickInWindow(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(ask).center());
+    ASSERT_TRUE(waitUntil([&] { return accountView()->routedContent() != accountView()->readerColumn(); }));
+    sendReport();
 }
 
 TEST_F(ShellFlowJourney, ANotificationAnswerRaisesTheWindowWithItsActivationToken)
