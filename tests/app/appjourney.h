@@ -16,6 +16,7 @@
 
 #include <QDesktopServices>
 #include <QPushButton>
+#include <utility>
 
 namespace quendel::test {
 
@@ -54,12 +55,23 @@ inline bool clickLibraryRow(AccountView &view, const QString &recordId)
 {
     auto *rows = view.findChild<LibraryPanelView *>();
     auto *model = rows ? static_cast<LibraryPanelModel *>(rows->model()) : nullptr;
-    const int row = model ? model->rowOfTranscript(recordId) : -1;
-    if (row < 0)
+    if (!model || model->rowOfTranscript(recordId) < 0)
         return false;
-    const QModelIndex index = model->index(row, 0);
-    rows->scrollTo(index);
-    clickInWindow(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(index).center());
+    // Rows above it may still arrive (the collections load after the first page): the row is
+    // clicked once it stays where it is.
+    QRect shown;
+    const bool settled = waitUntil([&] {
+        const int row = model->rowOfTranscript(recordId);
+        if (row < 0 || model->rowOf(LibraryPanelItemKind::CollectionsProgress) >= 0)
+            return false;
+        const QModelIndex index = model->index(row, 0);
+        rows->scrollTo(index);
+        const QRect now = rows->visualRect(index);
+        return std::exchange(shown, now) == now;
+    });
+    if (!settled)
+        return false;
+    clickInWindow(rows->viewport(), Qt::LeftButton, {}, shown.center());
     return true;
 }
 

@@ -203,6 +203,17 @@ TEST_F(CalendarLinkJourneyTest, UnlinkLinkWithANewTitleAndChooseAnotherMeeting)
     ASSERT_EQ(requests("PUT", linkedTranscript).size(), 2);
     EXPECT_EQ(requests("PUT", linkedTranscript).last().jsonBody(), json({{"calendar_event_id", "demo-event-design"}}));
     ASSERT_TRUE(waitUntil([&] { return summary(linkedTranscript)->headline == QStringLiteral("Design review"); }));
+
+    // A link the service fails reads as a failure, in the error colour, and keeps the meeting shown.
+    server.once("PUT", (QStringLiteral("/v1/calendar/recordings/") + linkedTranscript).toUtf8(),
+                standin::Reply::json(500, {{"message", "Database timeout"}}));
+    view->chooseMeetingAction()->trigger();
+    chooseInPicker(CalendarMeetingPicker::pastPeriod, QStringLiteral("Hiring sync"));
+    ASSERT_TRUE(waitUntil([&] { return view->messageIsError() && view->messageLabel()->isVisible(); }));
+    EXPECT_EQ(view->row()->titleLabel()->text(), QStringLiteral("Design review"));
+    const QColor shown = view->messageLabel()->palette().color(QPalette::WindowText);
+    EXPECT_GT(shown.red(), shown.green() + 80) << shown.name().toStdString();
+    saveInBothSchemes(QStringLiteral("reader-meeting-link-error"));
 }
 
 } // namespace
