@@ -3,6 +3,9 @@
 #include "app/mainwindow.h"
 #include "app/quendelapp.h"
 #include "browserhandler.h"
+#include "calendar/calendartoolbarbutton.h"
+#include "calendar/calendartoolbarpopover.h"
+#include "calendar/calendarview.h"
 #include "session/authmanager.h"
 #include "session/views/authrootview.h"
 #include "session/views/loginview.h"
@@ -11,6 +14,7 @@
 #include "transcripts/librarypanel/librarypanelmodel.h"
 #include "transcripts/librarypanel/librarypanelview.h"
 #include "window/accountview.h"
+#include "window/accountwindowtoolbar.h"
 #include "windowclick.h"
 #include "testsupport.h"
 
@@ -73,6 +77,21 @@ inline bool clickLibraryRow(AccountView &view, const QString &recordId)
         return false;
     clickInWindow(rows->viewport(), Qt::LeftButton, {}, shown.center());
     return true;
+}
+
+/// Opens the calendar screen as a user does: the toolbar's calendar button, then "Open Calendar" in
+/// its popover. Null when either does not come.
+inline CalendarView *openCalendarFromToolbar(AccountView &view)
+{
+    CalendarToolbarButton *button = nullptr;
+    if (!waitUntil([&] { return view.toolbar() && (button = view.toolbar()->calendarButton()); }))
+        return nullptr;
+    clickInWindow(button);
+    CalendarToolbarPopover *popover = button->popover();
+    if (!popover || !waitUntil([&] { return popover->isVisible() && popover->openCalendarButton()->isEnabled(); }))
+        return nullptr;
+    clickInWindow(popover->openCalendarButton());
+    return view.calendarScreen();
 }
 
 } // namespace quendel::test

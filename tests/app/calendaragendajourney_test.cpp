@@ -96,19 +96,7 @@ protected:
     AccountView *accountView() const { return app->mainWindow()->findChild<AccountView *>(); }
 
     /// Opens the calendar as a user does: the toolbar's calendar button, then "Open Calendar" in its popover.
-    CalendarView *openCalendar()
-    {
-        CalendarToolbarButton *button = nullptr;
-        AccountWindowToolbar *toolbar = nullptr;
-        if (!waitUntil([&] { return (toolbar = accountView()->toolbar()) && (button = toolbar->calendarButton()); }))
-            return nullptr;
-        clickInWindow(button);
-        CalendarToolbarPopover *popover = button->popover();
-        if (!popover || !waitUntil([&] { return popover->isVisible() && popover->openCalendarButton()->isEnabled(); }))
-            return nullptr;
-        clickInWindow(popover->openCalendarButton());
-        return accountView()->calendarScreen();
-    }
+    CalendarView *openCalendar() { return openCalendarFromToolbar(*accountView()); }
 
     /// Shows the library instead of the calendar with a click on the sidebar's "All Transcripts".
     void leaveCalendar()

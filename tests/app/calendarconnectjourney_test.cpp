@@ -147,14 +147,8 @@ protected:
     QPointer<QDialog> openConnectionSheetFromTheAgenda()
     {
         auto *view = app->mainWindow()->findChild<AccountView *>();
-        CalendarToolbarButton *button = nullptr;
-        if (!view || !waitUntil([&] { return view->toolbar() && (button = view->toolbar()->calendarButton()); }))
+        if (!view || !openCalendarFromToolbar(*view))
             return nullptr;
-        clickInWindow(button);
-        CalendarToolbarPopover *popover = button->popover();
-        if (!popover || !waitUntil([&] { return popover->isVisible() && popover->openCalendarButton()->isEnabled(); }))
-            return nullptr;
-        clickInWindow(popover->openCalendarButton());
         CalendarView *agenda = nullptr;
         if (!waitUntil([&] { return (agenda = view->calendarScreen()) && agenda->isVisible() && !agenda->isLoading(); }))
             return nullptr;

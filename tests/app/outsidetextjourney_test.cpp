@@ -290,11 +290,8 @@ protected:
     /// Opens the calendar screen as a user does: the toolbar's calendar, then "Open Calendar".
     CalendarView *openCalendar()
     {
-        clickInWindow(calendarButton());
-        CalendarToolbarPopover *popover = calendarButton()->popover();
-        if (!waitUntil([&] { return popover->isVisible(); }))
+        if (!openCalendarFromToolbar(*accountView()))
             return nullptr;
-        clickInWindow(popover->openCalendarButton());
         CalendarView *agenda = nullptr;
         waitUntil([&] { return (agenda = accountView()->calendarScreen()) && !agenda->isLoading() && !agenda->events().isEmpty(); });
         return agenda;

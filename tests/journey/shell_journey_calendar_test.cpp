@@ -127,21 +127,11 @@ TEST_F(CalendarSettingsJourney, ReloadAfterAFailureThePreferenceSwitchesAndADisc
     const int accounts = int(panel->accountRows().size());
     const auto chooseDisconnect = [&] {
         const CalendarConnectionPanel::AccountRow &row = panel->accountRows().first();
-        // The menu runs its own event loop from the press: the choice is made from inside it.
-        bool chose = false;
-        QTimer choosing;
-        choosing.setInterval(20);
-        QObject::connect(&choosing, &QTimer::timeout, &choosing, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible())
-                return;
-            choosing.stop();
-            chose = true;
+        pane->panel()->scrollArea()->ensureWidgetVisible(row.menuButton);
+        processEventsFor(50ms);
+        ASSERT_TRUE(clickOpeningMenu(row.menuButton, [&](QMenu *menu) {
             clickInWindow(menu, Qt::LeftButton, {}, menu->actionGeometry(row.disconnect).center());
-        });
-        choosing.start();
-        press(pane, row.menuButton);
-        ASSERT_TRUE(waitUntil([&] { return chose; }));
+        }));
         ASSERT_TRUE(waitUntil([&] { return pane->disconnectConfirmation() && pane->disconnectConfirmation()->isVisible(); }));
     };
     ASSERT_NO_FATAL_FAILURE(chooseDisconnect());
