@@ -157,7 +157,6 @@ TranscriptReaderColumn::TranscriptReaderColumn(AccountViewController &controller
                         &TranscriptListViewModel::isSelectedTranscriptAudioAvailableChanged,
                         &TranscriptListViewModel::selectedTranscriptSummaryChanged})
         connect(&list, signal, this, &TranscriptReaderColumn::refresh);
-    connect(&controller.toasts(), &TranscriptToastPresenter::toastChanged, this, &TranscriptReaderColumn::placeToast);
     connect(&Theme::shared(), &Theme::changed, this, [this] {
         m_composerBackdrop->setSurface(readerSurfaceColor());
         update();
@@ -291,11 +290,6 @@ void TranscriptReaderColumn::refreshMeetingLink()
     m_linkSlot->setVisible(!m_linkView->isHidden());
 }
 
-void TranscriptReaderColumn::placeToast()
-{
-    m_toast->place();
-}
-
 bool TranscriptReaderColumn::eventFilter(QObject *watched, QEvent *event)
 {
     const auto type = event->type();
@@ -329,7 +323,6 @@ void TranscriptReaderColumn::resizeEvent(QResizeEvent *event)
     m_composerRow->layout()->setContentsMargins(padding, composerTopPadding, padding,
                                                 TranscriptChatComposer::barBottomPadding);
     m_controller.state().setTranscriptPanelWidth(width());
-    placeToast();
 }
 
 void TranscriptReaderColumn::paintEvent(QPaintEvent *)

@@ -66,7 +66,6 @@ private:
     /// Hands the shown rows what they take from the loaded transcript: whether its audio can be
     /// played from a row, its speakers and the speaker change waiting for the service.
     void presentTranscript();
-    void placeToast();
     void refreshMeetingLink();
 
     AccountViewController &m_controller;
