@@ -103,6 +103,7 @@ TEST_F(CalendarToolbarJourneyTest, TheToolbarNamesTheMeetingNowAndItsPopoverReco
     ASSERT_TRUE(waitUntil([&] { return button->title() == QStringLiteral("Product sync"); }, 20s)) << button->title().toStdString();
     ASSERT_TRUE(button->subtitle());
     EXPECT_EQ(server.requests("GET", "/v1/calendar/events").first().queryValue(QStringLiteral("period")), QStringLiteral("upcoming"));
+    const QRect twoLineToolbar = button->parentWidget()->geometry();
     for (const auto scheme : {ColorScheme::Light, ColorScheme::Dark}) {
         Theme::shared().appearance().setColorScheme(scheme);
         saveWithPopover(window, nullptr, QStringLiteral("calendar-toolbar"));
@@ -173,6 +174,15 @@ TEST_F(CalendarToolbarJourneyTest, TheToolbarNamesTheMeetingNowAndItsPopoverReco
     QTest::keyClick(sheet, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return button->title() == QStringLiteral("Calendar needs a refresh"); }));
     EXPECT_EQ(requests("GET", "/v1/calendar/connections"), connectionsBefore + 1);
+    // One line now, in a toolbar of the same height: the window does not jump.
+    EXPECT_FALSE(button->subtitle());
+    processEventsFor(100ms);
+    EXPECT_EQ(button->parentWidget()->geometry(), twoLineToolbar);
+    for (const auto scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+        Theme::shared().appearance().setColorScheme(scheme);
+        saveWithPopover(window, nullptr, QStringLiteral("calendar-toolbar-one-line"));
+    }
+    Theme::shared().appearance().setColorScheme(ColorScheme::Light);
     clickInWindow(button);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
     EXPECT_EQ(popover->stateTitle()->text(), QStringLiteral("Your calendar is taking a moment"));

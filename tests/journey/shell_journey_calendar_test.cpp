@@ -1,12 +1,14 @@
 // The calendar connection in the settings window, worked with the pointer against the stand-in's
 // demo: a failed load offers "Reload calendars", the three calendar preferences are switched, and
-// an account is disconnected through its confirmation (cancelled once, then confirmed).
+// an account is disconnected through its confirmation (cancelled once, then confirmed). A switch
+// that fails to save brings its error into view; that pane is photographed in both schemes.
 
 #include "shelljourney.h"
 
 #include "app/quendelapp.h"
 #include "calendar/calendarconnectionpanel.h"
 #include "calendar/calendarconnectionview.h"
+#include "screenshotfolder.h"
 #include "settings/quendelsettingsview.h"
 #include "settings/settingssidebar.h"
 #include "settings/settingstab.h"
@@ -14,6 +16,7 @@
 #include "settings/settingswindowcontroller.h"
 #include "standin/reply.h"
 #include "testsupport.h"
+#include "ui/design/theme.h"
 #include "windowclick.h"
 
 #include <QAbstractButton>
@@ -24,6 +27,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QToolButton>
 
@@ -156,6 +160,36 @@ TEST_F(CalendarSettingsJourney, ReloadAfterAFailureThePreferenceSwitchesAndADisc
             clickInWindow(button);
     ASSERT_TRUE(waitUntil([&] { return requestCount("DELETE", "/v1/calendar/connections/{id}") == 1; }));
     EXPECT_TRUE(waitUntil([&] { return !pane->isBusy() && int(panel->accountRows().size()) == accounts - 1; }));
+}
+
+TEST_F(CalendarSettingsJourney, ScreenshotOfASwitchThatFailsToSaveWithItsErrorInView)
+{
+    CalendarConnectionView *pane = openCalendarPane();
+    ASSERT_NE(pane, nullptr);
+    CalendarConnectionPanel *panel = pane->panel();
+    QAbstractButton *toggle = panel->preferenceSwitch(CalendarPreference::SpeakerNames);
+    ASSERT_TRUE(waitUntil([&] { return toggle->isVisible() && toggle->isEnabled(); }));
+
+    // The last switch, far below the error's place at the top of the page, fails to save.
+    server().once("PUT", "/v1/calendar/preferences", standin::Reply::json(500, {{"message", "Preferences are resting."}}));
+    press(pane, toggle);
+    ASSERT_TRUE(waitUntil([&] { return panel->errorCard()->isVisible() && !pane->isBusy(); }));
+    QWidget *viewport = panel->scrollArea()->viewport();
+    const QRect card(panel->errorCard()->mapTo(viewport, QPoint(0, 0)), panel->errorCard()->size());
+    EXPECT_TRUE(waitUntil([&] {
+        const QRect shown(panel->errorCard()->mapTo(viewport, QPoint(0, 0)), panel->errorCard()->size());
+        return viewport->rect().contains(shown);
+    })) << "the error card is at " << card.y() << " in a viewport " << viewport->height() << " high";
+
+    AppearanceProvider &appearance = Theme::shared().appearance();
+    const auto followDesktopAgain = qScopeGuard([&] { appearance.setColorScheme(std::nullopt); });
+    for (const auto &[scheme, name] : {std::pair{ColorScheme::Light, "light"}, std::pair{ColorScheme::Dark, "dark"}}) {
+        appearance.setColorScheme(scheme);
+        processEventsFor(300ms);
+        const QString path = screenshotFolder() + QStringLiteral("/settings-calendar-preference-error-") + QLatin1String(name)
+            + QStringLiteral(".png");
+        EXPECT_TRUE(pane->window()->grab().save(path)) << path.toStdString();
+    }
 }
 
 } // namespace
