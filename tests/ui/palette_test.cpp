@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
+#include <QStyleOptionSlider>
 #include <QPainter>
 #include <QTest>
 
@@ -143,6 +145,41 @@ TEST_F(PaletteTest, SwitchingTheSchemeRepaintsAVisibleSurfaceWithTheOtherColours
     EXPECT_EQ(test::render(background).pixelColor(30, 20), palette::sidebarBackgroundColor.resolve(ColorScheme::Dark));
     // Standard controls follow through the application palette.
     EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), palette::workspaceAccentColor.resolve(ColorScheme::Dark));
+}
+
+TEST_F(PaletteTest, SlidersKeepALightRoundKnobAndAnAccentTrackAcrossALiveSchemeSwitch)
+{
+    struct Slider : QSlider {
+        using QSlider::QSlider;
+        QRect handle() const
+        {
+            QStyleOptionSlider option;
+            initStyleOption(&option);
+            return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        }
+    } slider(Qt::Horizontal);
+    slider.setRange(0, 100);
+    slider.setValue(50);
+    slider.resize(200, slider.sizeHint().height());
+    slider.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&slider));
+    const QRect handle = slider.handle();
+    const int middle = handle.center().y();
+    for (const auto scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+        appearance().setColorScheme(scheme);
+        const QColor accent = palette::workspaceAccentColor.resolve(scheme);
+        ASSERT_TRUE(test::waitUntil([&] { return slider.palette().color(QPalette::Highlight) == accent; }));
+        const QImage image = test::render(slider);
+        const QColor knob = image.pixelColor(handle.center());
+        EXPECT_GT(knob.lightness(), 200) << "the knob stays light: " << test::describe(knob);
+        EXPECT_TRUE(test::near(image.pixelColor(slider.width() / 4, middle), accent))
+            << "filled up to the knob: " << test::describe(image.pixelColor(slider.width() / 4, middle));
+        EXPECT_FALSE(test::near(image.pixelColor(slider.width() * 3 / 4, middle), accent, 40))
+            << "not past it";
+        // Round: the corner of the knob's square shows what is behind it.
+        const QColor corner = image.pixelColor(handle.topLeft() + QPoint(2, 2));
+        EXPECT_FALSE(test::near(corner, knob, 30)) << test::describe(corner);
+    }
 }
 
 } // namespace

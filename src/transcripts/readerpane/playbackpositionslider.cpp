@@ -1,24 +1,13 @@
 #include "transcripts/readerpane/playbackpositionslider.h"
 
-#include <QProxyStyle>
+#include <QMouseEvent>
 #include <QStyleOptionSlider>
 
 namespace quendel {
 
 namespace {
 
-class JumpingSliderStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override
-    {
-        if (hint == QStyle::SH_Slider_AbsoluteSetButtons)
-            return Qt::LeftButton;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-/// The handle's shadow and focus ring reach this far past its rectangle.
+/// The knob's shadow reaches this far past its rectangle.
 constexpr int handleHalo = 3;
 
 } // namespace
@@ -26,9 +15,25 @@ constexpr int handleHalo = 3;
 PlaybackPositionSlider::PlaybackPositionSlider(QWidget *parent)
     : QSlider(Qt::Horizontal, parent)
 {
-    auto *jumping = new JumpingSliderStyle;
-    jumping->setParent(this);
-    setStyle(jumping);
+}
+
+void PlaybackPositionSlider::mousePressEvent(QMouseEvent *event)
+{
+    // A press beside the handle first moves it under the pointer, so the press then takes the handle
+    // and a drag goes on from there.
+    if (event->button() == Qt::LeftButton && isEnabled()) {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        const QPoint pointer = event->position().toPoint();
+        if (!handle.contains(pointer)) {
+            const int offset = pointer.x() - handle.width() / 2 - groove.x();
+            setSliderPosition(QStyle::sliderValueFromPosition(minimum(), maximum(), offset,
+                                                              groove.width() - handle.width(), option.upsideDown));
+        }
+    }
+    QSlider::mousePressEvent(event);
 }
 
 QRect PlaybackPositionSlider::handleRect(int position) const

@@ -13,6 +13,7 @@ public:
     explicit PlaybackPositionSlider(QWidget *parent = nullptr);
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void sliderChange(SliderChange change) override;
     void resizeEvent(QResizeEvent *event) override;
 

@@ -3,6 +3,7 @@
 #include "ui/design/focusring.h"
 
 #include <QAbstractButton>
+#include <QSlider>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -19,6 +20,8 @@ constexpr int fieldHeight = 30;
 constexpr int scrollBarExtent = 12;
 constexpr qreal scrollBarThin = 4;
 constexpr qreal scrollBarWide = 8;
+// A slider's track.
+constexpr qreal sliderTrackThickness = 4;
 
 bool isDark(const QPalette &palette)
 {
@@ -172,6 +175,10 @@ void ThemeStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
                                     const QWidget *widget) const
 {
     const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    if (control == CC_Slider && bar && bar->tickPosition == QSlider::NoTicks) {
+        drawSlider(bar, painter, widget);
+        return;
+    }
     if (control != CC_ScrollBar || !bar) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
@@ -201,6 +208,55 @@ void ThemeStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
         painter->setBrush(tinted(dragging ? 0.55 : hovered ? 0.42 : 0.28));
         painter->drawRoundedRect(capsule, thickness / 2, thickness / 2);
     }
+    painter->restore();
+}
+
+void ThemeStyle::drawSlider(const QStyleOptionSlider *slider, QPainter *painter, const QWidget *widget) const
+{
+    const QPalette &colours = slider->palette;
+    const bool enabled = slider->state & State_Enabled;
+    const bool horizontal = slider->orientation == Qt::Horizontal;
+    const QRectF groove = subControlRect(CC_Slider, slider, SC_SliderGroove, widget);
+    const QRectF handle = subControlRect(CC_Slider, slider, SC_SliderHandle, widget);
+    const QPointF centre = handle.center();
+
+    // A thin track, filled in the accent colour from the minimum's end up to the knob.
+    const QRectF track = horizontal
+        ? QRectF(groove.left(), groove.center().y() - sliderTrackThickness / 2, groove.width(), sliderTrackThickness)
+        : QRectF(groove.center().x() - sliderTrackThickness / 2, groove.top(), sliderTrackThickness, groove.height());
+    QRectF filled = track;
+    if (horizontal && !slider->upsideDown)
+        filled.setRight(centre.x());
+    else if (horizontal)
+        filled.setLeft(centre.x());
+    else if (slider->upsideDown)
+        filled.setTop(centre.y());
+    else
+        filled.setBottom(centre.y());
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    const qreal trackRadius = sliderTrackThickness / 2;
+    painter->setBrush(hairline(colours, 0.15));
+    painter->drawRoundedRect(track, trackRadius, trackRadius);
+    painter->setBrush(enabled ? colours.color(QPalette::Highlight) : hairline(colours, 0.25));
+    painter->drawRoundedRect(filled, trackRadius, trackRadius);
+
+    // A round knob, light in both schemes so that it stands out on the track, drawn from the palette
+    // on every paint so that it follows a change of scheme.
+    const qreal diameter = std::min(handle.width(), handle.height()) - 2;
+    const QRectF knob(centre.x() - diameter / 2, centre.y() - diameter / 2, diameter, diameter);
+    QColor fill = isDark(colours) ? QColor(0xd9, 0xd9, 0xd9) : QColor(Qt::white);
+    if (!enabled)
+        fill = colours.color(QPalette::Button);
+    else if (slider->state & State_Sunken)
+        fill = fill.darker(108);
+    painter->setBrush(QColor(0, 0, 0, 30));
+    painter->drawEllipse(knob.translated(0, 1));
+    painter->setPen(QPen(QColor(0, 0, 0, enabled ? 60 : 25), 1));
+    painter->setBrush(fill);
+    painter->drawEllipse(knob.adjusted(0.5, 0.5, -0.5, -0.5));
     painter->restore();
 }
 

@@ -2,12 +2,15 @@
 
 #include <QProxyStyle>
 
+class QStyleOptionSlider;
+
 namespace quendel {
 
 /// Fusion with the application's shapes: push buttons and line edits get rounded corners (6), a
 /// hairline border, roomier padding and a focus ring in the accent colour, so standard controls sit
 /// beside the custom components. Scroll bars are slim capsules without arrow buttons in the text colour, widening while
-/// the pointer is over them. Colours come from the application palette the theme installs.
+/// the pointer is over them. Sliders are a thin track, filled in the accent colour up to a round knob. Colours come from
+/// the application palette the theme installs.
 class ThemeStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -24,6 +27,9 @@ public:
                          const QWidget *widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget = nullptr) const override;
+
+private:
+    void drawSlider(const QStyleOptionSlider *slider, QPainter *painter, const QWidget *widget) const;
 };
 
 } // namespace quendel
