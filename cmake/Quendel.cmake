@@ -21,10 +21,12 @@ function(quendel_add_library target)
   target_link_libraries(${target} PUBLIC quendel_build_flags ${ARG_DEPS})
 endfunction()
 
-# quendel_add_test(<target> LABEL <label> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <seconds>])
-# One GoogleTest executable, run by ctest under the given label, with the shared test main.
+# quendel_add_test(<target> LABEL <label> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <seconds>] [LONG])
+# One GoogleTest executable, run by ctest under the given label, with the shared test main. LONG marks
+# a test of a minute or more: a run with no timing history yet (a clean clone) starts it first, as
+# later runs do from their history, so that it is not left running alone at the end.
 function(quendel_add_test target)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "LONG" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE quendel_testsupport ${ARG_LIBS})
   add_test(NAME ${target} COMMAND ${target})
@@ -38,6 +40,9 @@ function(quendel_add_test target)
   # The run's secrets check (tests/CMakeLists.txt) waits for every test.
   set_tests_properties(${target} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
                        FIXTURES_REQUIRED quendel_run_files)
+  if(ARG_LONG)
+    set_tests_properties(${target} PROPERTIES COST 60)
+  endif()
 endfunction()
 
 # quendel_add_benchmark(<target> SOURCES <files...> [LIBS <targets...>])
