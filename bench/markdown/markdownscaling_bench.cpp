@@ -1,8 +1,8 @@
 // Each crafted shape of outside Markdown grown from 50,000 to 400,000 characters, doubling: the time a
 // Markdown view takes to show it (parse, lay out whole at 720 px, paint the first screen, let go) and the
 // time to read it for assistive technology (the answer's plain text), min/median/max over rounds run in
-// turns, and the ratio of each doubling. A cost linear in the text keeps every ratio near 2; the goal is
-// 2.3 in processor time (the machine may be loaded, so the clock is printed beside it). Then quotes nested
+// turns, and the ratio of each doubling and of the whole range. A cost linear in the text keeps every ratio near 2;
+// the goal is 2.3 in processor time (the machine may be loaded, so the clock is printed beside it). Then quotes nested
 // 20,000 and 100,000 deep are shown and painted whole. An argument picks the shapes whose name holds it.
 
 #include "../inturns.h"
@@ -160,6 +160,12 @@ bool report(const char *what, const Series &series)
         }
         std::printf("\n");
     }
+    // A step between two sizes shows as one high doubling and lower ones after it; the whole range tells a step
+    // from a growth.
+    const std::size_t last = std::size(sizes) - 1;
+    std::printf("    %lld to %lld chars (%lldx the text): CPU x%.2f\n", static_cast<long long>(sizes[0]),
+                static_cast<long long>(sizes[last]), static_cast<long long>(sizes[last] / sizes[0]),
+                bench::timingOf(series.cpu[last]).median / bench::timingOf(series.cpu[0]).median);
     std::fflush(stdout);
     return met;
 }
