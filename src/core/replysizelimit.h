@@ -25,6 +25,7 @@ public:
 
 private:
     QPointer<QNetworkReply> m_reply;
+    qint64 m_maxBytes = 0;
     std::shared_ptr<bool> m_exceeded = std::make_shared<bool>(false);
     std::shared_ptr<QByteArray> m_body = std::make_shared<QByteArray>();
 };
