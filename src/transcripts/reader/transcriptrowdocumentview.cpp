@@ -215,7 +215,6 @@ QList<qreal> TranscriptRowDocumentView::currentOffsets()
     return offsetsAt(documentWidth()).offsets();
 }
 
-
 bool TranscriptRowDocumentView::isFullyMeasured()
 {
     return offsetsAt(documentWidth()).isComplete();

@@ -3,8 +3,8 @@
 #include "ui/design/focusring.h"
 
 #include <QAbstractButton>
-#include <QSlider>
 #include <QPainter>
+#include <QSlider>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <algorithm>
