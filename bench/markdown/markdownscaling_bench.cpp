@@ -100,6 +100,8 @@ std::vector<Shape> shapes()
 void show(const QString &text, const std::optional<QList<int>> &citations, QImage &canvas)
 {
     TranscriptMarkdownView view(text, citations, true, 15, 6);
+    // Sized as a window sizes it: a view left at its default size would be laid out again, at that width, when painted.
+    view.resize(720, 700);
     view.updateAvailableWidth(720);
     view.document();
     view.render(&canvas, QPoint(), QRegion(0, 0, 720, 700));
