@@ -1,6 +1,7 @@
 #include "ui/design/iconfont.h"
 
 #include "core/applog.h"
+#include "ui/design/resourcefont.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -124,7 +125,7 @@ void IconFontRegistration::registerFonts()
         }
     }
     for (const auto &path : std::as_const(paths)) {
-        const int id = QFontDatabase::addApplicationFont(path);
+        const int id = addResourceFont(path);
         if (id < 0) {
             log(QStringLiteral("Failed to register icon font: the font database refused ") + path + QLatin1Char('.'),
                 AppLogLevel::Error, fontsCategory);

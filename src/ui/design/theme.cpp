@@ -4,6 +4,7 @@
 #include "ui/design/focusring.h"
 #include "ui/design/iconfont.h"
 #include "ui/design/readingordertabbing.h"
+#include "ui/design/resourcefont.h"
 #include "ui/design/themestyle.h"
 
 #include <QApplication>
@@ -107,7 +108,7 @@ bool Theme::registerUiFont()
         bool any = false;
         for (const char *file : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf"}) {
             const QString path = QStringLiteral(":/ui/fonts/") + QLatin1String(file);
-            if (QFontDatabase::addApplicationFont(path) >= 0)
+            if (addResourceFont(path) >= 0)
                 any = true;
             else
                 log(QStringLiteral("Could not register the interface font ") + path + QStringLiteral("."),
