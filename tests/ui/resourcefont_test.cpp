@@ -58,7 +58,7 @@ TEST_F(ResourceFontTest, AFontIsUsableWhereverItLies)
             continue;
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         ASSERT_FALSE(families.isEmpty());
-        // The glyphs are read from the bytes the database points at: an icon's glyph has ink.
+        // The font's tables are read from the bytes the database points at: an icon's glyph is found.
         QFont iconFont(families.first());
         iconFont.setPixelSize(24);
         EXPECT_TRUE(QFontMetrics(iconFont).inFont(QChar(0xf000)));

@@ -8,7 +8,6 @@
 #include "ui/design/themestyle.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 
 static void initialiseUiFontResources()
 {
