@@ -650,7 +650,10 @@ void RecordingJourneyTest::twoInterruptedTakes(const std::function<void(QDateTim
     const QString pathB = app->recoveryOffer()->recoveredPath();
     const std::optional<AudioFileInfo> audioB = audioFileInfo(pathB);
     ASSERT_TRUE(audioB);
-    EXPECT_NEAR(double(audioB->frames) / audioB->sampleRate, 2.0, 1.0);
+    // At least its tone, at most what ran from its start to its kill: joined with A it would be longer.
+    const double secondsB = double(audioB->frames) / audioB->sampleRate;
+    EXPECT_GT(secondsB, 1.5);
+    EXPECT_LT(secondsB, double(takeB.startedAt.msecsTo(killedB)) / 1000.0 + 0.5);
     answerOffer("later");
     app.reset();
 
