@@ -14,6 +14,7 @@
 #include "app/recordingquitguard.h"
 #include "calendar/calendarconnectionview.h"
 #include "calendar/capture/timednotificationcenter.h"
+#include "app/recordingaccountquestion.h"
 #include "app/recordingrecoveryoffer.h"
 #include "app/startuptrace.h"
 #include "collections/collectionsortingsettingsview.h"
@@ -137,6 +138,7 @@ QuendelApp::~QuendelApp()
 {
     m_crashReporter.reset();
     m_recoveryOffer.reset();
+    m_accountQuestion.reset();
     m_quitGuard.reset();
     m_mainWindow.reset();
     // The settings window's content works with this object's client and stores.
@@ -208,6 +210,7 @@ void QuendelApp::showMainWindow()
         m_mainWindow->setCloseGuard([guard = QPointer<RecordingQuitGuard>(m_quitGuard.get())] {
             return !guard || guard->mayClose();
         });
+        m_accountQuestion = std::make_unique<RecordingAccountQuestion>(*m_recordingModel, m_mainWindow.get());
         m_recoveryOffer = std::make_unique<RecordingRecoveryOffer>(*m_recordingModel, *m_authManager, m_mainWindow.get());
         m_recoveryOffer->start();
     }

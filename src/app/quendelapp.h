@@ -19,6 +19,7 @@ class MainWindow;
 class MeetingRecordingEntryAdapter;
 class PushNotificationManager;
 class RecordingActivityAdapter;
+class RecordingAccountQuestion;
 class RecordingQuitGuard;
 class RecordingRecoveryOffer;
 class RecordingHUDWindowController;
@@ -47,6 +48,8 @@ public:
     MainWindow *mainWindow() const { return m_mainWindow.get(); }
     /// The question before quitting with an unsent recording; none before the main window.
     RecordingQuitGuard *quitGuard() const { return m_quitGuard.get(); }
+    /// The question before a take is sent as another account than the one that recorded it.
+    RecordingAccountQuestion *accountQuestion() const { return m_accountQuestion.get(); }
     /// The offer of an interrupted recording found at start; none before the main window.
     RecordingRecoveryOffer *recoveryOffer() const { return m_recoveryOffer.get(); }
 
@@ -89,6 +92,7 @@ private:
     std::unique_ptr<MeetingRecordingEntryAdapter> m_meetingEntry;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<RecordingQuitGuard> m_quitGuard;
+    std::unique_ptr<RecordingAccountQuestion> m_accountQuestion;
     std::unique_ptr<RecordingRecoveryOffer> m_recoveryOffer;
     std::unique_ptr<CrashReporter> m_crashReporter;
     QPointer<ReportBugView> m_reportBugWindow;

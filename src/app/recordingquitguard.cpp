@@ -1,5 +1,6 @@
 #include "app/recordingquitguard.h"
 
+#include "app/recordingquestion.h"
 #include "core/applog.h"
 #include "core/localizedtext.h"
 #include "recording/flow/recordingviewmodel.h"
@@ -66,14 +67,8 @@ void RecordingQuitGuard::ask()
         return;
     }
     const bool recording = m_model.isRecording() || (m_model.isBusy() && m_model.hudState() != RecordingHUDState::Uploading);
-    auto *question = new QMessageBox(m_window);
+    QMessageBox *question = makeRecordingQuestion(m_window, QStringLiteral("recordingQuitQuestion"), QMessageBox::Warning);
     m_question = question;
-    question->setAttribute(Qt::WA_DeleteOnClose);
-    question->setObjectName(QStringLiteral("recordingQuitQuestion"));
-    question->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
-    question->setIcon(QMessageBox::Warning);
-    question->setTextFormat(Qt::PlainText);
-    question->setWindowTitle(text("app.name", "Quendel"));
     QAbstractButton *stay = nullptr;
     QAbstractButton *leave = nullptr;
     if (recording) {

@@ -1,5 +1,6 @@
 #include "app/recordingrecoveryoffer.h"
 
+#include "app/recordingquestion.h"
 #include "core/applog.h"
 #include "core/error.h"
 #include "core/localizedtext.h"
@@ -13,6 +14,7 @@
 #include <QAbstractButton>
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
@@ -26,12 +28,6 @@ QString text(const char *key, const char *english, const QStringList &arguments 
 {
     return localizedText(QString::fromLatin1(key), QString::fromUtf8(english), arguments);
 }
-
-struct Recovered {
-    QString path;
-    double seconds = 0;
-    RecordedSpan span;
-};
 
 } // namespace
 
@@ -47,8 +43,14 @@ RecordingRecoveryOffer::RecordingRecoveryOffer(RecordingViewModel &model, AuthMa
 
 RecordingRecoveryOffer::~RecordingRecoveryOffer()
 {
-    disconnect(m_waitForSignIn);
+    for (const QMetaObject::Connection &wait : std::as_const(m_waits))
+        disconnect(wait);
     delete m_offer;
+}
+
+QString RecordingRecoveryOffer::recoveredPath() const
+{
+    return m_takes.isEmpty() ? QString() : m_takes.first().path;
 }
 
 void RecordingRecoveryOffer::start()
@@ -60,67 +62,85 @@ QCoro::Task<void> RecordingRecoveryOffer::recover()
 {
     const QPointer<RecordingRecoveryOffer> self(this);
     // The listing is taken now: a recording started from here on is not among its files.
-    const InterruptedRecording leftovers = InterruptedRecording::find();
-    if (leftovers.isEmpty()) {
+    const QList<InterruptedRecording> takes = InterruptedRecording::find();
+    if (takes.isEmpty()) {
         Q_EMIT finished();
         co_return;
     }
     // The offer comes before any other prompt of the window.
     m_model.setRecoveryPending(true);
-    log(QStringLiteral("Found %1 file(s) of an interrupted recording.").arg(QString::number(leftovers.filePaths().size())),
-        AppLogLevel::Info, category);
-    std::optional<Recovered> recovered;
+    log(QStringLiteral("Found %1 interrupted recording(s).").arg(QString::number(takes.size())), AppLogLevel::Info,
+        category);
+    const QFuture<QList<Recovered>> making = m_worker.submit([takes] {
+        QList<Recovered> made;
+        for (const InterruptedRecording &take : takes) {
+            try {
+                // Read before the pieces are joined: the joined file is newer than they are.
+                Recovered result{{}, 0, RecordedSpan{take.startedAt(), take.endedAt()}, take.takeRecordPath,
+                                 take.take ? take.take->account : std::nullopt};
+                result.path = recoverInterruptedRecording(take);
+                const TrackFileReader reader(result.path);
+                if (reader.sampleRate() > 0)
+                    result.seconds = double(reader.frames()) / reader.sampleRate();
+                made << result;
+            } catch (const std::exception &error) {
+                log(QStringLiteral("Unable to recover an interrupted recording: ") + errorText(error) + QLatin1Char('.'),
+                    AppLogLevel::Error, category);
+            }
+        }
+        return made;
+    });
+    QList<Recovered> made;
     try {
-        const QFuture<Recovered> making = m_worker.submit([leftovers] {
-            // Read before the pieces are joined: the joined file is newer than they are.
-            const RecordedSpan span{leftovers.startedAt(), leftovers.endedAt()};
-            Recovered result{recoverInterruptedRecording(leftovers), 0, span};
-            const TrackFileReader reader(result.path);
-            if (reader.sampleRate() > 0)
-                result.seconds = double(reader.frames()) / reader.sampleRate();
-            return result;
-        });
-        recovered = co_await making;
+        made = co_await making;
     } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        log(QStringLiteral("Unable to recover the interrupted recording: ") + errorText(error) + QLatin1Char('.'),
-            AppLogLevel::Error, category);
-        Q_EMIT finished();
-        co_return;
+        if (self)
+            log(QStringLiteral("Unable to recover the interrupted recordings: ") + errorText(error) + QLatin1Char('.'),
+                AppLogLevel::Error, category);
     }
     if (!self)
         co_return;
-    m_path = recovered->path;
-    m_seconds = recovered->seconds;
-    m_span = recovered->span;
-    // Sending needs an account: the offer waits for the sign-in.
-    if (m_authManager.isAuthenticated()) {
-        showOffer();
-        co_return;
+    m_takes = made;
+    offerNext();
+}
+
+void RecordingRecoveryOffer::offerNext()
+{
+    for (const QMetaObject::Connection &wait : std::as_const(m_waits))
+        disconnect(wait);
+    m_waits.clear();
+    if (m_takes.isEmpty()) {
+        Q_EMIT finished();
+        return;
     }
-    m_waitForSignIn = connect(&m_authManager, &AuthManager::isAuthenticatedChanged, this, [this](bool signedIn) {
-        if (!signedIn)
-            return;
-        disconnect(m_waitForSignIn);
+    // Sending needs an account, and the panel takes one recording at a time.
+    if (m_authManager.isAuthenticated() && m_model.canTakeRecoveredRecording()) {
         showOffer();
-    });
+        return;
+    }
+    const auto retry = [this] {
+        if (m_authManager.isAuthenticated() && m_model.canTakeRecoveredRecording())
+            offerNext();
+    };
+    m_waits << connect(&m_authManager, &AuthManager::isAuthenticatedChanged, this, retry)
+            << connect(&m_model, &RecordingViewModel::isBusyChanged, this, retry)
+            << connect(&m_model, &RecordingViewModel::hudStateChanged, this, retry);
 }
 
 void RecordingRecoveryOffer::showOffer()
 {
-    auto *offer = new QMessageBox(m_window);
+    const Recovered &take = m_takes.first();
+    QMessageBox *offer = makeRecordingQuestion(m_window, QStringLiteral("recordingRecoveryOffer"), QMessageBox::Question);
     m_offer = offer;
-    offer->setAttribute(Qt::WA_DeleteOnClose);
-    offer->setObjectName(QStringLiteral("recordingRecoveryOffer"));
-    offer->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
-    offer->setIcon(QMessageBox::Question);
-    offer->setTextFormat(Qt::PlainText);
-    offer->setWindowTitle(text("app.name", "Quendel"));
     offer->setText(text("recording.recovery.title", "Send the interrupted recording?"));
-    offer->setInformativeText(text("recording.recovery.message",
-                                   "A recording of %1 was interrupted before it was sent. Send it now, or discard it.",
-                                   {RecordingViewModel::elapsedText(m_seconds)}));
+    const QString length = RecordingViewModel::elapsedText(take.seconds);
+    offer->setInformativeText(
+        take.span.start.isValid()
+            ? text("recording.recovery.message_started",
+                   "A recording of %1, started %2, was interrupted before it was sent. Send it now, or discard it.",
+                   {length, QLocale().toString(take.span.start.toLocalTime(), QLocale::ShortFormat)})
+            : text("recording.recovery.message",
+                   "A recording of %1 was interrupted before it was sent. Send it now, or discard it.", {length}));
     QAbstractButton *discard = offer->addButton(text("recording.recovery.discard", "Discard"), QMessageBox::DestructiveRole);
     QAbstractButton *later = offer->addButton(text("recording.recovery.later", "Later"), QMessageBox::RejectRole);
     QAbstractButton *send = offer->addButton(text("recording.recovery.send", "Send"), QMessageBox::AcceptRole);
@@ -130,18 +150,28 @@ void RecordingRecoveryOffer::showOffer()
     offer->setDefaultButton(qobject_cast<QPushButton *>(later));
     offer->setEscapeButton(later);
     connect(offer, &QMessageBox::buttonClicked, this, [this, discard, send](QAbstractButton *button) {
-        if (button == send) {
-            if (!m_model.sendRecoveredRecording(std::make_shared<RecoveredRecordingSession>(m_path, m_span)))
-                log(QStringLiteral("Another recording is under way; the interrupted one is offered at the next start."),
-                    AppLogLevel::Info, category);
-        } else if (button == discard) {
-            removeItemIfExists(m_path);
-            log(QStringLiteral("Interrupted recording discarded."), AppLogLevel::Info, category);
-        }
-        Q_EMIT finished();
+        answer(button == send, button == discard);
     });
     offer->open();
     Q_EMIT offered();
+}
+
+void RecordingRecoveryOffer::answer(bool send, bool discard)
+{
+    const Recovered take = m_takes.takeFirst();
+    if (send) {
+        const auto session =
+            std::make_shared<RecoveredRecordingSession>(take.path, take.span, take.takeRecordPath, take.account);
+        if (!m_model.sendRecoveredRecording(session))
+            log(QStringLiteral("Another recording is under way; the interrupted one is offered at the next start."),
+                AppLogLevel::Info, category);
+    } else if (discard) {
+        removeItemIfExists(take.path);
+        removeItemIfExists(take.takeRecordPath);
+        log(QStringLiteral("Interrupted recording discarded."), AppLogLevel::Info, category);
+    }
+    // After the answer's own events: a send has then taken the panel.
+    QMetaObject::invokeMethod(this, &RecordingRecoveryOffer::offerNext, Qt::QueuedConnection);
 }
 
 } // namespace quendel

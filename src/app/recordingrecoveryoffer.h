@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QCoro/QCoroTask>
+#include <QList>
 
 class QWidget;
 
@@ -16,9 +17,10 @@ namespace quendel {
 class AuthManager;
 class RecordingViewModel;
 
-/// At start, finds what an interrupted recording left in the recordings folder, makes one
-/// recording of what can be read, and offers it in the main window once the user is signed in:
-/// Send (the usual send path), Discard (its files go), or Later (it is offered again at the next
+/// At start, finds what interrupted takes left in the recordings folder, makes one recording of
+/// what each can read, and offers them one after another in the main window once the user is
+/// signed in, each with its own length and start: Send (the usual send path; the next offer waits
+/// until that send is done), Discard (its files go), or Later (it is offered again at the next
 /// start). Main thread; the mixing runs on a worker.
 class RecordingRecoveryOffer : public QObject {
     Q_OBJECT
@@ -30,8 +32,8 @@ public:
     void start();
     /// The offer on screen; none while nothing is offered.
     QMessageBox *offer() const { return m_offer; }
-    /// The recovered recording's file; empty until one is made.
-    QString recoveredPath() const { return m_path; }
+    /// The file of the recording offered (or to be offered) now; empty when there is none.
+    QString recoveredPath() const;
 
 Q_SIGNALS:
     void offered();
@@ -39,17 +41,29 @@ Q_SIGNALS:
     void finished();
 
 private:
+    /// One take made into one file, as it is offered.
+    struct Recovered {
+        QString path;
+        double seconds = 0;
+        RecordedSpan span;
+        QString takeRecordPath;
+        std::optional<RecordingAccount> account;
+    };
+
     QCoro::Task<void> recover();
+    /// Offers the next take once the user is signed in and the recording panel is free; says
+    /// `finished` when none is left.
+    void offerNext();
     void showOffer();
+    void answer(bool send, bool discard);
 
     RecordingViewModel &m_model;
     AuthManager &m_authManager;
     QPointer<QWidget> m_window;
     QPointer<QMessageBox> m_offer;
-    QString m_path;
-    double m_seconds = 0;
-    RecordedSpan m_span;
-    QMetaObject::Connection m_waitForSignIn;
+    /// Still to be offered, oldest first; the first is the one on screen.
+    QList<Recovered> m_takes;
+    QList<QMetaObject::Connection> m_waits;
     SerialWorker m_worker{QStringLiteral("io.tarnelo.quendel.recovery")};
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recording/takerecord.h"
+
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QString>
@@ -37,6 +39,10 @@ public:
     /// When the recording ran, where the session knows it better than the view model's clock (a
     /// recording left behind by an earlier run).
     virtual std::optional<RecordedSpan> recordedSpan() const { return std::nullopt; }
+    /// The account the recording was made as, once known; kept with the recording's files.
+    virtual void setRecordingAccount(const RecordingAccount &) {}
+    /// Who recorded it; none when that is not known (a recording of an earlier version).
+    virtual std::optional<RecordingAccount> recordingAccount() const { return std::nullopt; }
 };
 
 } // namespace quendel

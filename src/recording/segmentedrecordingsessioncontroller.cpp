@@ -19,14 +19,6 @@ namespace {
 
 const QString category = QStringLiteral("recording");
 
-QString fileNames(const QStringList &paths)
-{
-    QStringList names;
-    for (const QString &path : paths)
-        names.append(QFileInfo(path).fileName());
-    return names.join(QStringLiteral(", "));
-}
-
 // Mixes the segments whose mix failed while recording; one that fails again is left out of the
 // recording (its tracks stay on disk until the recording is discarded).
 void mixUnmixedSegments(const QList<UnmixedSegment> &unmixed)
@@ -46,17 +38,17 @@ void mixUnmixedSegments(const QList<UnmixedSegment> &unmixed)
     }
 }
 
-QString finalizeSegments(const QStringList &segments, const QList<UnmixedSegment> &unmixed,
-                         const SegmentedRecordingSessionController::DestinationFactory &makeDestination);
+QString joinSegments(const QStringList &segments, const QList<UnmixedSegment> &unmixed, TakeRecord record,
+                     const QString &recordPath);
 
-// The finalization, as one block on the file queue: mixes what still needs it, then merges two or
-// more segments into a new dated file; a single segment is the recording itself. Failing on a full
-// disk, it says so, and where the recording's files are kept.
-QString finalizeRecording(const QStringList &segments, const QList<UnmixedSegment> &unmixed,
-                          const SegmentedRecordingSessionController::DestinationFactory &makeDestination)
+// The finalization, as one block on the file queue: mixes what still needs it, then joins two or
+// more segments into the first one's name; a single segment is the recording itself. Failing on a
+// full disk, it says so, and where the recording's files are kept.
+QString finalizeRecording(const QStringList &segments, const QList<UnmixedSegment> &unmixed, const TakeRecord &record,
+                          const QString &recordPath)
 {
     try {
-        return finalizeSegments(segments, unmixed, makeDestination);
+        return joinSegments(segments, unmixed, record, recordPath);
     } catch (const Error &error) {
         const QString folder = QFileInfo(segments.first()).absolutePath();
         if (error.isCancellation() || !StorageFullError::isFull(folder))
@@ -68,8 +60,8 @@ QString finalizeRecording(const QStringList &segments, const QList<UnmixedSegmen
     }
 }
 
-QString finalizeSegments(const QStringList &segments, const QList<UnmixedSegment> &unmixed,
-                         const SegmentedRecordingSessionController::DestinationFactory &makeDestination)
+QString joinSegments(const QStringList &segments, const QList<UnmixedSegment> &unmixed, TakeRecord record,
+                     const QString &recordPath)
 {
     mixUnmixedSegments(unmixed);
     if (segments.size() == 1) {
@@ -83,38 +75,18 @@ QString finalizeSegments(const QStringList &segments, const QList<UnmixedSegment
         }
         return segments.first();
     }
-    const RecordingDestination destination = makeDestination();
-    MergeLosses losses;
-    try {
-        losses = mergeSegments(segments, destination.finalPath);
-    } catch (...) {
-        removeItemIfExists(destination.finalPath);
-        throw;
-    }
-    if (!losses.lost.isEmpty())
-        log(QStringLiteral("Left out of the recording, as they cannot be read: ") + fileNames(losses.lost)
-                + QLatin1Char('.'),
-            AppLogLevel::Error, category);
-    if (!losses.cutShort.isEmpty())
-        log(QStringLiteral("Cut short in the recording, as reading them failed part-way: ") + fileNames(losses.cutShort)
-                + QLatin1Char('.'),
-            AppLogLevel::Error, category);
-    for (const QString &segment : segments)
-        removeItemIfExists(segment);
-    return destination.finalPath;
+    joinTakeSegments(segments, segments.first(), recordPath.isEmpty() ? nullptr : &record, recordPath);
+    return segments.first();
 }
 
 } // namespace
 
-SegmentedRecordingSessionController::SegmentedRecordingSessionController(RecorderFactory makeRecorder,
-                                                                         DestinationFactory makeDestination,
+SegmentedRecordingSessionController::SegmentedRecordingSessionController(RecorderFactory makeRecorder, Clock *clock,
                                                                          QObject *parent)
     : QObject(parent)
-    , m_makeDestination(std::move(makeDestination))
     , m_makeRecorder(std::move(makeRecorder))
+    , m_clock(clock ? *clock : Clock::system())
 {
-    if (!m_makeDestination)
-        m_makeDestination = [] { return RecordingDestination::make(); };
     if (!m_makeRecorder)
         m_makeRecorder = [](LevelHandler handler) { return std::make_shared<CombinedAudioRecorder>(std::move(handler)); };
 }
@@ -129,16 +101,20 @@ QCoro::Task<void> SegmentedRecordingSessionController::start()
         throw SegmentedRecordingError(SegmentedRecordingError::alreadyFinalized);
     const quint64 generation = m_generation;
     const QPointer<SegmentedRecordingSessionController> self(this);
+    if (!m_startedAt.isValid())
+        m_startedAt = m_clock.now();
     const std::shared_ptr<AudioSegmentRecording> recorder = makeRecorder();
     m_activeRecorder = recorder;
 
     std::exception_ptr failure;
+    QString segmentPath;
     try {
-        co_await recorder->start();
+        segmentPath = co_await recorder->start();
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure && self && m_generation == generation) {
+        recordSegment(segmentPath);
         setMicrophoneInUse(recorder->microphoneInUse());
         co_return;
     }
@@ -172,10 +148,12 @@ QCoro::Task<void> SegmentedRecordingSessionController::pause()
     if (self && m_generation == generation) {
         if (m_activeRecorder == recorder)
             m_activeRecorder.reset();
-        if (segment)
+        if (segment) {
             m_pausedSegmentPaths.append(*segment);
-        else if (!keepUnmixedSegment(*recorder))
+        } else if (!keepUnmixedSegment(*recorder)) {
+            forgetLastSegment();
             throwSegmentLost();
+        }
         co_return;
     }
     QStringList files = segment ? QStringList{*segment} : QStringList{};
@@ -197,18 +175,51 @@ QCoro::Task<QString> SegmentedRecordingSessionController::finalize()
         co_return *m_finalizedPath;
     const quint64 generation = m_generation;
     const QPointer<SegmentedRecordingSessionController> self(this);
-    const auto current = [&] { return self && m_generation == generation; };
-
+    QFuture<QString> running;
     if (m_finalization) {
-        const QFuture<QString> running = *m_finalization;
-        const QString path = co_await running;
-        if (!current())
-            throw CancellationError();
-        co_return path;
+        running = *m_finalization;
+    } else {
+        auto outcome = std::make_shared<QPromise<QString>>();
+        outcome->start();
+        running = outcome->future();
+        m_finalization = running;
+        // It may settle before it first waits (one segment, nothing recorded).
+        runFinalization(outcome);
     }
+    const QString path = co_await running;
+    if (!self || m_generation != generation)
+        throw CancellationError(); // the discard deletes the file
+    co_return path;
+}
+
+QCoro::Task<void> SegmentedRecordingSessionController::runFinalization(std::shared_ptr<QPromise<QString>> outcome)
+{
+    const quint64 generation = m_generation;
+    const QPointer<SegmentedRecordingSessionController> self(this);
+    try {
+        auto finalizing = finalizeSegments();
+        const QString path = co_await std::move(finalizing);
+        if (self && m_generation == generation) {
+            m_finalizedPath = path;
+            m_finalization.reset();
+        }
+        outcome->addResult(path);
+    } catch (...) {
+        if (self && m_generation == generation)
+            m_finalization.reset();
+        outcome->setException(std::current_exception());
+    }
+    outcome->finish();
+}
+
+QCoro::Task<QString> SegmentedRecordingSessionController::finalizeSegments()
+{
+    const quint64 generation = m_generation;
+    const QPointer<SegmentedRecordingSessionController> self(this);
     if (m_activeRecorder) {
-        co_await pause();
-        if (!current())
+        auto pausing = pause();
+        co_await std::move(pausing);
+        if (!self || m_generation != generation)
             throw CancellationError();
     }
     if (m_pausedSegmentPaths.isEmpty()) {
@@ -216,32 +227,25 @@ QCoro::Task<QString> SegmentedRecordingSessionController::finalize()
             throw StorageFullError(recordingsFolderPath());
         throw SegmentedRecordingError(SegmentedRecordingError::noAudioSegments);
     }
-    if (m_pausedSegmentPaths.size() == 1 && m_unmixedSegments.isEmpty()) {
-        m_finalizedPath = m_pausedSegmentPaths.first();
-        co_return *m_finalizedPath;
-    }
+    if (m_pausedSegmentPaths.size() == 1 && m_unmixedSegments.isEmpty())
+        co_return m_pausedSegmentPaths.first();
 
     const QStringList segments = m_pausedSegmentPaths;
     const QList<UnmixedSegment> unmixed = m_unmixedSegments.values();
-    const DestinationFactory makeDestination = m_makeDestination;
-    const QFuture<QString> merge = m_fileQueue.submit([segments, unmixed, makeDestination] {
-        return finalizeRecording(segments, unmixed, makeDestination);
+    const TakeRecord record = m_take;
+    const QString recordPath = m_takeRecordPath;
+    const QFuture<QString> merge = m_fileQueue.submit([segments, unmixed, record, recordPath] {
+        return finalizeRecording(segments, unmixed, record, recordPath);
     });
-    m_finalization = merge;
-    QString path;
-    try {
-        path = co_await merge;
-    } catch (...) {
-        if (current())
-            m_finalization.reset();
-        throw;
+    const QString path = co_await merge;
+    if (self && m_generation == generation) {
+        for (const QString &segment : segments)
+            if (segment != path)
+                m_take.joined << QFileInfo(segment).fileName();
+        m_take.segments = QStringList{QFileInfo(path).fileName()};
+        m_pausedSegmentPaths = QStringList{path};
+        m_unmixedSegments.clear();
     }
-    if (!current())
-        throw CancellationError(); // the discard deletes the merged file
-    m_pausedSegmentPaths = QStringList{path};
-    m_unmixedSegments.clear();
-    m_finalizedPath = path;
-    m_finalization.reset();
     co_return path;
 }
 
@@ -254,6 +258,10 @@ QCoro::Task<void> SegmentedRecordingSessionController::discard()
     if (m_finalizedPath)
         files.append(*std::exchange(m_finalizedPath, std::nullopt));
     files += std::exchange(m_keptTrackPaths, {});
+    if (!m_takeRecordPath.isEmpty())
+        files.append(std::exchange(m_takeRecordPath, QString()));
+    m_take = TakeRecord();
+    m_startedAt = QDateTime();
     m_unmixedSegments.clear();
     m_interruption.reset();
     const std::optional<QFuture<QString>> finalization = std::exchange(m_finalization, std::nullopt);
@@ -351,6 +359,46 @@ bool SegmentedRecordingSessionController::keepUnmixedSegment(AudioSegmentRecordi
     m_pausedSegmentPaths.append(unmixed->outputPath);
     m_unmixedSegments.insert(unmixed->outputPath, std::move(*unmixed));
     return true;
+}
+
+void SegmentedRecordingSessionController::setRecordingAccount(const RecordingAccount &account)
+{
+    m_take.account = account;
+    if (!m_takeRecordPath.isEmpty())
+        saveTakeRecord();
+}
+
+void SegmentedRecordingSessionController::recordSegment(const QString &segmentPath)
+{
+    if (segmentPath.isEmpty())
+        return;
+    if (m_takeRecordPath.isEmpty()) {
+        if (m_take.id.isNull())
+            m_take.id = QUuid::createUuid();
+        m_take.startedAt = m_startedAt;
+        m_takeRecordPath = TakeRecord::pathFor(segmentPath);
+    }
+    m_take.segments << QFileInfo(segmentPath).fileName();
+    saveTakeRecord();
+}
+
+void SegmentedRecordingSessionController::forgetLastSegment()
+{
+    if (m_take.segments.isEmpty())
+        return;
+    m_take.segments.removeLast();
+    if (!m_take.segments.isEmpty()) {
+        saveTakeRecord();
+        return;
+    }
+    // A record of nothing would be a take to offer with no audio.
+    const QString path = std::exchange(m_takeRecordPath, QString());
+    m_fileQueue.post([path] { removeItemIfExists(path); });
+}
+
+void SegmentedRecordingSessionController::saveTakeRecord()
+{
+    m_fileQueue.post([record = m_take, path = m_takeRecordPath] { record.save(path); });
 }
 
 void SegmentedRecordingSessionController::setMicrophoneInUse(bool inUse)

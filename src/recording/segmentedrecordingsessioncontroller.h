@@ -1,12 +1,15 @@
 #pragma once
 
+#include "core/clock.h"
 #include "core/serialworker.h"
 #include "recording/audiosegmentrecording.h"
 #include "recording/recordingdestination.h"
 #include "recording/recordingerror.h"
 #include "recording/recordingsessioncontrolling.h"
+#include "recording/takerecord.h"
 
 #include <QFuture>
+#include <QPromise>
 #include <QHash>
 #include <QObject>
 #include <QStringList>
@@ -18,7 +21,9 @@ namespace quendel {
 
 /// One recording that can be paused and resumed any number of times: each stretch from a start
 /// to a pause is a segment with its own recorder and mixed file; finalizing merges the segments
-/// into one file. Lives on the main thread; merges and deletions run on a serial file queue.
+/// into one file, which keeps the first segment's name (dated when the take began). The take writes
+/// a `TakeRecord` beside its segments, so that a take left behind is recovered whole and alone.
+/// Lives on the main thread; merges and deletions run on a serial file queue.
 /// Every discard starts a new generation, and an operation that finds the generation changed
 /// after a wait cleans up what it got and throws the cancellation error.
 ///
@@ -30,13 +35,11 @@ class SegmentedRecordingSessionController : public QObject, public RecordingSess
     /// Whether the current (or last) segment records a microphone.
     Q_PROPERTY(bool microphoneInUse READ microphoneInUse NOTIFY microphoneInUseChanged)
 public:
-    using DestinationFactory = std::function<RecordingDestination()>;
     using RecorderFactory = std::function<std::shared_ptr<AudioSegmentRecording>(LevelHandler)>;
 
-    /// Without factories, destinations come from `RecordingDestination::make` and recorders are
-    /// `CombinedAudioRecorder`s.
-    explicit SegmentedRecordingSessionController(RecorderFactory makeRecorder = {},
-                                                 DestinationFactory makeDestination = {},
+    /// Without a factory, recorders are `CombinedAudioRecorder`s; `clock` (default the system's)
+    /// dates the take.
+    explicit SegmentedRecordingSessionController(RecorderFactory makeRecorder = {}, Clock *clock = nullptr,
                                                  QObject *parent = nullptr);
     ~SegmentedRecordingSessionController() override;
 
@@ -48,12 +51,19 @@ public:
     /// Throws `SegmentedRecordingError` (`notRecording`, `segmentFinalizationFailed`),
     /// `StorageFullError` or the cancellation error.
     QCoro::Task<void> pause() override;
-    /// One segment is returned as it is; more are merged into a new dated file and deleted.
-    /// Throws `SegmentedRecordingError` (`noAudioSegments`, the merge's), the pause's errors,
-    /// `RecordingError::storageUnavailable` or the cancellation error.
+    /// One segment is returned as it is; more are joined into the first one's name and the others
+    /// deleted. A finalize issued while one runs shares its outcome. Throws `SegmentedRecordingError`
+    /// (`noAudioSegments`, the merge's), the pause's errors or the cancellation error.
     QCoro::Task<QString> finalize() override;
+    /// Deletes the take's record with its files.
     QCoro::Task<void> discard() override;
     bool hasActiveRecorder() const override { return m_activeRecorder != nullptr; }
+    /// Kept in the take's record from the first segment on.
+    void setRecordingAccount(const RecordingAccount &account) override;
+    std::optional<RecordingAccount> recordingAccount() const override { return m_take.account; }
+
+    /// Where the take's record lies; empty before its first segment started.
+    QString takeRecordPath() const { return m_takeRecordPath; }
 
     /// The finished segment files, in recording order (a segment still to be mixed by the path
     /// its mix will have).
@@ -70,6 +80,17 @@ Q_SIGNALS:
     void recordingInterrupted();
 
 private:
+    /// The finalization that every finalize waits for: the pause, the mixes still owed and the
+    /// join. Always settles `outcome`; its path even when a discard came meanwhile, so that the
+    /// discard deletes the file.
+    QCoro::Task<void> runFinalization(std::shared_ptr<QPromise<QString>> outcome);
+    QCoro::Task<QString> finalizeSegments();
+    /// Adds a started segment to the take's record (made with the first).
+    void recordSegment(const QString &segmentPath);
+    /// Takes the segment that just ended with nothing kept out of the record.
+    void forgetLastSegment();
+    /// Writes the take's record, on the file queue.
+    void saveTakeRecord();
     /// Deletes the files on the file queue.
     QFuture<void> removeFiles(const QStringList &paths);
     std::shared_ptr<AudioSegmentRecording> makeRecorder();
@@ -94,8 +115,12 @@ private:
     QStringList m_keptTrackPaths;
     bool m_microphoneInUse = true;
     std::optional<RecordingError> m_interruption;
-    DestinationFactory m_makeDestination;
     RecorderFactory m_makeRecorder;
+    Clock &m_clock;
+    /// When the first start was asked for: the take's start.
+    QDateTime m_startedAt;
+    TakeRecord m_take;
+    QString m_takeRecordPath;
     SerialWorker m_fileQueue{QStringLiteral("com.quendel.recording.segments")};
 };
 

@@ -1,6 +1,7 @@
 // A recording is never lost from the window: the application against the demo stand-in and the
 // test sound server, driven through its main window, its toolbar, its HUD and its questions.
 
+#include "app/recordingaccountquestion.h"
 #include "app/recordingquitguard.h"
 #include "app/recordingrecoveryoffer.h"
 #include "appjourney.h"
@@ -15,7 +16,12 @@
 #include "recording/hud/recordinghudwindowcontroller.h"
 #include "recording/privatesoundserver.h"
 #include "recording/recordingdestination.h"
+#include "recording/takerecord.h"
 #include "screenshotfolder.h"
+#include "account/accountpopover.h"
+#include "account/accountpopoveractionrow.h"
+#include "ui/navigation/workspaceaccountbutton.h"
+#include "window/accountmenupresenter.h"
 #include "settings/settingswindow.h"
 #include "settings/settingswindowcontroller.h"
 #include "standin/demolibrary.h"
@@ -29,6 +35,8 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 #include <QWindow>
 #include <QScreen>
 #include <QMenu>
@@ -39,6 +47,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <map>
 
 using namespace quendel;
 using namespace quendel::test;
@@ -72,6 +81,35 @@ QStringList recordingFiles()
 {
     return QDir(recordingsFolderPath()).entryList({QStringLiteral("*.wav"), QStringLiteral("*.caf")}, QDir::Files);
 }
+
+/// The records of the takes in the recordings folder, by the name of the file each is kept in.
+std::map<QString, TakeRecord> takeRecords()
+{
+    std::map<QString, TakeRecord> records;
+    const QDir folder(recordingsFolderPath());
+    for (const QString &name : folder.entryList({QStringLiteral("*.take")}, QDir::Files))
+        if (const std::optional<TakeRecord> record = TakeRecord::load(folder.filePath(name)))
+            records.emplace(name, *record);
+    return records;
+}
+
+/// The one take recorded since `before` was listed.
+std::pair<QString, TakeRecord> newTake(const std::map<QString, TakeRecord> &before)
+{
+    for (const auto &[name, record] : takeRecords())
+        if (!before.count(name))
+            return {name, record};
+    ADD_FAILURE() << "no new take";
+    return {};
+}
+
+/// The account the demo signs in, and another one.
+const RecordingAccount demoAccount{QStringLiteral("0f0e0d0c-1111-4222-8333-444455556666"),
+                                   QStringLiteral("demo@example.invalid")};
+const nlohmann::json otherUser = {{"email", "other@example.invalid"},
+                                  {"first_name", "Other"},
+                                  {"last_name", "User"},
+                                  {"uuid", "7a7b7c7d-2222-4333-8444-555566667777"}};
 
 class RecordingJourneyTest : public ::testing::Test {
 protected:
@@ -124,6 +162,27 @@ protected:
         return bodies;
     }
 
+    /// Opens the HUD's options menu with its button and clicks the item of `kind` in it.
+    void chooseFromHUDMenu(RecordingHUDMenuItem::Kind kind)
+    {
+        ASSERT_TRUE(hud());
+        bool chosen = false;
+        // The panel may still be settling into its place after the last choice.
+        processEventsFor(200ms);
+        ASSERT_TRUE(clickOpeningMenu(&hud()->optionsButton(), [&](QMenu *menu) {
+            ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+            for (QAction *action : menu->actions()) {
+                if (action->data().toInt() == int(kind) && action->isEnabled() && !action->isSeparator()) {
+                    clickInWindow(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                    chosen = true;
+                    return;
+                }
+            }
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }));
+        EXPECT_TRUE(chosen) << RecordingHUDMenuItem{kind}.title().toStdString();
+    }
+
     void sendFromHUD()
     {
         ASSERT_TRUE(hud());
@@ -136,6 +195,98 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return model().hudState() == State::Done || model().hudState() == State::Failed; }, 120s));
         ASSERT_EQ(model().hudState(), State::Done) << model().errorMessage().toStdString();
     }
+
+    /// Presses the HUD's one action button, titled `title`, once a user could, and waits until the
+    /// send it starts has ended, asks its question, or fails.
+    void pressHUDAction(const QString &title)
+    {
+        ASSERT_TRUE(hud());
+        ASSERT_TRUE(waitUntil([&] { return !model().isBusy(); }, 30s));
+        const QList<HUDActionButton *> buttons = hud()->actionButtons();
+        ASSERT_EQ(buttons.size(), 1);
+        ASSERT_EQ(buttons.first()->text(), title);
+        processEventsFor(1500ms);
+        clickInWindow(buttons.first());
+        ASSERT_TRUE(waitUntil([&] {
+            return model().hudState() == State::Done || model().hudState() == State::Failed
+                || (app->accountQuestion() && app->accountQuestion()->question());
+        }, 120s));
+    }
+
+    /// Waits for the send under way to end, and expects it sent.
+    void expectSent()
+    {
+        ASSERT_TRUE(waitUntil([&] { return model().hudState() == State::Done || model().hudState() == State::Failed; }, 120s));
+        ASSERT_EQ(model().hudState(), State::Done) << model().errorMessage().toStdString();
+    }
+
+    /// Records a take from the toolbar until it knows its account, and pauses it; returns the
+    /// take's record.
+    TakeRecord recordTakeOfAccount()
+    {
+        const std::map<QString, TakeRecord> before = takeRecords();
+        recordFromToolbar();
+        EXPECT_TRUE(waitUntil([&] { return takeRecords().size() == before.size() + 1 && newTake(before).second.account; }, 20s));
+        clickInWindow(toolbarButton());
+        EXPECT_TRUE(waitUntil([&] { return model().hudState() == State::Paused && !model().isBusy(); }, 30s));
+        return newTake(before).second;
+    }
+
+    /// Signs out as a user does: the avatar in the window, then "Sign out" in the account menu.
+    void signOutFromAccountMenu()
+    {
+        WorkspaceAccountButton *avatar = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (WorkspaceAccountButton *button : app->mainWindow()->findChildren<WorkspaceAccountButton *>())
+                if (button->isVisible())
+                    avatar = button;
+            return avatar != nullptr;
+        }));
+        clickInWindow(avatar);
+        auto *view = app->mainWindow()->findChild<AccountView *>();
+        ASSERT_TRUE(view);
+        AccountPopover *popover = view->accountMenu()->popover();
+        ASSERT_TRUE(waitUntil([&] { return popover->isVisible() && popover->signOutRow()->isVisible(); }));
+        clickInWindow(popover->signOutRow());
+        ASSERT_TRUE(waitUntil([&] { return !app->authManager().isAuthenticated(); }));
+    }
+
+    /// Waits for the recovery offer and checks it offers the take recorded as `name`, begun at
+    /// `started`; false when none comes.
+    bool offered(const QString &name, const QDateTime &started)
+    {
+        RecordingRecoveryOffer *recovery = app->recoveryOffer();
+        if (!recovery || !waitUntil([&] { return recovery->offer() != nullptr && recovery->offer()->isVisible(); }, 60s))
+            return false;
+        EXPECT_EQ(QFileInfo(recovery->recoveredPath()).completeBaseName(), QFileInfo(name).completeBaseName());
+        EXPECT_TRUE(recovery->offer()->informativeText().contains(
+            QLocale().toString(started.toLocalTime(), QLocale::ShortFormat)))
+            << recovery->offer()->informativeText().toStdString();
+        return true;
+    }
+
+    void answerOffer(const char *button)
+    {
+        QAbstractButton *answer = app->recoveryOffer()->offer()->findChild<QAbstractButton *>(QString::fromLatin1(button));
+        ASSERT_TRUE(answer);
+        clickInWindow(answer);
+        ASSERT_TRUE(waitUntil([&] { return !app->recoveryOffer()->offer() || !app->recoveryOffer()->offer()->isVisible(); }));
+    }
+
+    /// The dates of the one upload initialised since `earlier` uploads.
+    std::pair<qint64, qint64> uploadedSpan(qsizetype earlier) const
+    {
+        const QList<standin::RecordedRequest> inits = server.requests("POST", "/v1/uploads/init");
+        EXPECT_EQ(inits.size(), earlier + 1);
+        if (inits.size() != earlier + 1)
+            return {};
+        const nlohmann::json body = inits.last().jsonBody();
+        return {body.value("recorded_start_at", qint64(0)), body.value("recorded_end_at", qint64(0))};
+    }
+
+    /// Two takes, A ended as `endA` says and B killed, each offered at the next start with its own
+    /// name and times; A sent, B offered after it, whole, and sent in turn at a later start.
+    void twoInterruptedTakes(const std::function<void(QDateTime &)> &endA);
 
     /// The sorting review standing over the main window, if any.
     CollectionSortingReview *shownReview() const
@@ -177,24 +328,24 @@ TEST_F(RecordingJourneyTest, HUDMenuItemsWhileRecordingThenPauseAndSendReachTheL
                             RecordingHUDMenuItem::Kind::AlwaysOnTop, RecordingHUDMenuItem::Kind::OpenApplication,
                             RecordingHUDMenuItem::Kind::Settings}) {
         ASSERT_TRUE(hud());
-        // The view owns its menus; one left open goes with it.
-        QPointer<QMenu> menu = hud()->makeOptionsMenu();
-        for (QAction *action : menu->actions())
-            if (action->data().toInt() == int(kind))
-                action->trigger();
-        delete menu;
+        // A minimized panel shows no options button: the user expands it first.
+        if (hud()->showsMinimized()) {
+            clickInWindow(&hud()->expandButton());
+            ASSERT_TRUE(waitUntil([&] { return !hud()->showsMinimized(); }));
+        }
+        chooseFromHUDMenu(kind);
         processEventsFor(300ms);
         EXPECT_TRUE(model().isRecording()) << RecordingHUDMenuItem{kind}.title().toStdString();
+        if (kind == RecordingHUDMenuItem::Kind::Minimize)
+            EXPECT_TRUE(hud()->showsMinimized());
     }
     if (SettingsWindow *settings = SettingsWindowController::shared().window())
         settings->close();
-    hud()->expand();
+    if (hud()->showsMinimized())
+        clickInWindow(&hud()->expandButton());
+    ASSERT_TRUE(waitUntil([&] { return !hud()->showsMinimized(); }));
 
-    QPointer<QMenu> menu = hud()->makeOptionsMenu();
-    for (QAction *action : menu->actions())
-        if (action->data().toInt() == int(RecordingHUDMenuItem::Kind::Pause))
-            action->trigger();
-    delete menu;
+    chooseFromHUDMenu(RecordingHUDMenuItem::Kind::Pause);
     ASSERT_TRUE(waitUntil([&] { return model().hudState() == State::Paused && !model().isBusy(); }, 30s));
     sendFromHUD();
 
@@ -463,6 +614,146 @@ TEST_F(RecordingJourneyTest, SortingProposalMadeWhileRecordingIsOfferedAfterIt)
     EXPECT_EQ(shownReview(), nullptr) << "the review came before the paused recording was sent";
     sendFromHUD();
     EXPECT_TRUE(waitUntil([&] { return shownReview() != nullptr; }, 30s)) << "the proposal was not offered";
+}
+
+void RecordingJourneyTest::twoInterruptedTakes(const std::function<void(QDateTime &)> &endA)
+{
+    const std::map<QString, TakeRecord> none = takeRecords();
+    QDateTime endedA;
+    endA(endedA);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const auto [nameA, takeA] = newTake(none);
+    ASSERT_TRUE(takeA.startedAt.isValid());
+    // A second apart at least, so that the two takes' names differ as they would for a user.
+    processEventsFor(1100ms);
+    const std::map<QString, TakeRecord> beforeB = takeRecords();
+    QDateTime killedB;
+    recordThenKill(2, &killedB);
+    const auto [nameB, takeB] = newTake(beforeB);
+    ASSERT_NE(nameA, nameB);
+
+    startApplication();
+    ASSERT_TRUE(offered(nameA, takeA.startedAt)) << "take A was not offered first";
+    saveScreen(QStringLiteral("recovery-offer-first-of-two"));
+    EXPECT_EQ(recordingFiles().filter(QStringLiteral(".wav")).size(), 2) << recordingFiles().join(QLatin1Char(' ')).toStdString();
+    answerOffer("send");
+    expectSent();
+    const auto [startA, endA_] = uploadedSpan(0);
+    EXPECT_EQ(startA, takeA.startedAt.toSecsSinceEpoch());
+    EXPECT_NEAR(double(endA_), double(endedA.toSecsSinceEpoch()), 4.0);
+    EXPECT_LT(endA_, killedB.toSecsSinceEpoch() - 1) << "A ran on into B";
+
+    // B, offered once A has gone, is whole: its own length, its own times.
+    ASSERT_TRUE(offered(nameB, takeB.startedAt)) << "take B was not offered after A was sent";
+    saveScreen(QStringLiteral("recovery-offer-second-of-two"));
+    const QString pathB = app->recoveryOffer()->recoveredPath();
+    const std::optional<AudioFileInfo> audioB = audioFileInfo(pathB);
+    ASSERT_TRUE(audioB);
+    // At least its tone, at most what ran from its start to its kill: joined with A it would be longer.
+    const double secondsB = double(audioB->frames) / audioB->sampleRate;
+    EXPECT_GT(secondsB, 1.5);
+    EXPECT_LT(secondsB, double(takeB.startedAt.msecsTo(killedB)) / 1000.0 + 0.5);
+    answerOffer("later");
+    app.reset();
+
+    startApplication();
+    ASSERT_TRUE(offered(nameB, takeB.startedAt)) << "take B was lost";
+    answerOffer("send");
+    expectSent();
+    const auto [startB, endB] = uploadedSpan(1);
+    EXPECT_EQ(startB, takeB.startedAt.toSecsSinceEpoch());
+    EXPECT_NEAR(double(endB), double(killedB.toSecsSinceEpoch()), 3.0);
+    processEventsFor(500ms);
+    EXPECT_EQ(app->recoveryOffer()->offer(), nullptr) << "a third recording was offered";
+}
+
+// Take A killed and put off with "Later", take B recorded and killed: two recordings, not one.
+TEST_F(RecordingJourneyTest, TwoKilledTakesAreOfferedAsTwoRecordings)
+{
+    twoInterruptedTakes([this](QDateTime &ended) {
+        recordThenKill(3, &ended);
+        startApplication();
+        RecordingRecoveryOffer *recovery = app->recoveryOffer();
+        ASSERT_TRUE(waitUntil([&] { return recovery->offer() != nullptr; }, 60s));
+        answerOffer("later");
+        app.reset();
+    });
+}
+
+// Take A stopped by "Stop and Quit", take B recorded and killed: two recordings, not one.
+TEST_F(RecordingJourneyTest, ATakeStoppedByQuitAndAKilledOneAreOfferedAsTwoRecordings)
+{
+    twoInterruptedTakes([this](QDateTime &ended) {
+        startApplication();
+        recordFromToolbar();
+        ASSERT_TRUE(playInto(QStringLiteral("speakers"), [] {
+            const QString path = QDir::temp().filePath(QStringLiteral("quendel-journey-quit-tone.wav"));
+            writeTone(path, TrackAudioFormat{48000.0, 2, TrackAudioFormat::Sample::Float32}, 3, 440.0, 0.3);
+            return path;
+        }()));
+        RecordingQuitGuard *guard = app->quitGuard();
+        EXPECT_FALSE(app->mainWindow()->close());
+        ASSERT_TRUE(waitUntil([&] { return guard->question() != nullptr; }));
+        bool confirmed = false;
+        QObject::connect(guard, &RecordingQuitGuard::quitConfirmed, [&] { confirmed = true; });
+        clickInWindow(guard->question()->findChild<QAbstractButton *>(QStringLiteral("leave")));
+        ended = QDateTime::currentDateTime();
+        ASSERT_TRUE(waitUntil([&] { return confirmed; }, 30s));
+        app.reset();
+    });
+}
+
+// A take recorded as the demo account, the account signed out: Send says in a sentence that it
+// waits for a sign-in. Signed in as another account, Retry asks first; "Keep" keeps it unsent,
+// "Send" sends it there.
+TEST_F(RecordingJourneyTest, ATakeIsSentToAnotherAccountOnlyWhenTheUserSaysSo)
+{
+    startApplication();
+    EXPECT_EQ(recordTakeOfAccount().account, demoAccount);
+    ASSERT_FALSE(HasFailure());
+
+    signOutFromAccountMenu();
+    pressHUDAction(QStringLiteral("Send"));
+    EXPECT_EQ(model().hudState(), State::Failed);
+    EXPECT_EQ(hud()->visibleErrorText(), QStringLiteral("Sign in to send this recording. It is kept until then."));
+    saveScreen(QStringLiteral("hud-send-waits-for-sign-in"));
+
+    server.on("GET", "/v1/user", standin::Reply::json(200, otherUser));
+    ASSERT_TRUE(signIn(*app, browser));
+    pressHUDAction(QStringLiteral("Retry"));
+    RecordingAccountQuestion *asking = app->accountQuestion();
+    ASSERT_TRUE(asking->question()) << model().errorMessage().toStdString();
+    EXPECT_EQ(asking->question()->text(), QStringLiteral("Send this recording to another account?"));
+    EXPECT_TRUE(asking->question()->informativeText().contains(QStringLiteral("demo@example.invalid")));
+    EXPECT_TRUE(asking->question()->informativeText().contains(QStringLiteral("other@example.invalid")));
+    saveScreen(QStringLiteral("recording-account-question"));
+    clickInWindow(asking->question()->findChild<QAbstractButton *>(QStringLiteral("keep")));
+    ASSERT_TRUE(waitUntil([&] { return model().hudState() == State::Failed && !model().isBusy(); }, 30s));
+    EXPECT_EQ(hud()->visibleErrorText(),
+              QStringLiteral("Not sent: this recording was made with another account. It is kept."));
+    EXPECT_TRUE(server.requests("POST", "/v1/uploads/init").isEmpty()) << "sent without the user's word";
+    EXPECT_EQ(takeRecords().size(), 1u) << "the kept take lost its record";
+
+    pressHUDAction(QStringLiteral("Retry"));
+    ASSERT_TRUE(asking->question());
+    clickInWindow(asking->question()->findChild<QAbstractButton *>(QStringLiteral("send")));
+    expectSent();
+    EXPECT_EQ(server.requests("POST", "/v1/uploads/init").size(), 1);
+    EXPECT_TRUE(takeRecords().empty()) << "the sent take's record stayed";
+}
+
+// Signed out and in again as the same account, the take is sent without a question.
+TEST_F(RecordingJourneyTest, TheSameAccountSendsWithoutAQuestion)
+{
+    startApplication();
+    recordTakeOfAccount();
+    ASSERT_FALSE(HasFailure());
+    signOutFromAccountMenu();
+    ASSERT_TRUE(signIn(*app, browser));
+    pressHUDAction(QStringLiteral("Send"));
+    EXPECT_FALSE(app->accountQuestion()->question()) << "asked about the account that recorded the take";
+    expectSent();
 }
 
 } // namespace

@@ -102,7 +102,10 @@ TEST(SegmentedRecordingSessionCaptureTest, TwoTakesFinalizeIntoOneWaveOfBothLeng
     EXPECT_LE(double(info->frames), double(outer) * 48.0 + 2 * 3 * 480);
     EXPECT_EQ(info->channels, 2);
     EXPECT_EQ(info->sampleRate, 48000);
-    EXPECT_EQ(QDir(recordingsFolderPath()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+    // The joined file keeps the first segment's name, beside the take's record.
+    EXPECT_EQ(path, segments.first());
+    EXPECT_EQ(QDir(recordingsFolderPath()).entryList(QDir::Files),
+              (QStringList{QFileInfo(path).completeBaseName() + QStringLiteral(".take"), QFileInfo(path).fileName()}));
 }
 
 // One lost segment among three: the other two still make a recording, and the loss is logged.

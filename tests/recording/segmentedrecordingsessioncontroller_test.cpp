@@ -5,6 +5,7 @@
 #include "recording/recordingerror.h"
 #include "recording/segmentedrecordingerror.h"
 #include "recording/segmentedrecordingsessioncontroller.h"
+#include "recording/takerecord.h"
 #include "testsupport.h"
 
 #include <QCoro/QCoroFuture>
@@ -107,11 +108,6 @@ protected:
         };
     }
 
-    SegmentedRecordingSessionController::DestinationFactory destination()
-    {
-        return [this] { return RecordingDestination::make(clock); };
-    }
-
     QStringList leftovers() const
     {
         return QDir(folder.path()).entryList(QDir::Files) + QDir(recordingsFolderPath()).entryList(QDir::Files);
@@ -150,7 +146,7 @@ protected:
 
 TEST_F(SegmentedRecordingSessionControllerTest, DiscardWhileStartWaitsCancelsTheStartAndDeletesTheSegment)
 {
-    SegmentedRecordingSessionController controller(factory(false), destination());
+    SegmentedRecordingSessionController controller(factory(false), &clock);
     QCoro::Task<void> start = controller.start();
     ASSERT_EQ(recorders.size(), 1u);
     QCoro::Task<void> discard = controller.discard();
@@ -166,7 +162,7 @@ TEST_F(SegmentedRecordingSessionControllerTest, DiscardWhileStartWaitsCancelsThe
 
 TEST_F(SegmentedRecordingSessionControllerTest, DiscardWhilePauseWaitsDeletesItsSegment)
 {
-    SegmentedRecordingSessionController controller(factory(false), destination());
+    SegmentedRecordingSessionController controller(factory(false), &clock);
     QCoro::Task<void> start = controller.start();
     recorders[0]->startStep.release();
     await(std::move(start));
@@ -181,42 +177,95 @@ TEST_F(SegmentedRecordingSessionControllerTest, DiscardWhilePauseWaitsDeletesIts
     EXPECT_THROW(await(controller.finalize()), SegmentedRecordingError);
 }
 
-TEST_F(SegmentedRecordingSessionControllerTest, TwoSegmentsFinalizeIntoOneNewDatedFile)
+// The take keeps the name it was given when it began, however long before the send that was.
+TEST_F(SegmentedRecordingSessionControllerTest, TwoSegmentsFinalizeIntoTheFirstOnesName)
 {
-    SegmentedRecordingSessionController controller(factory(true), destination());
+    SegmentedRecordingSessionController controller(factory(true), &clock);
     await(controller.start());
     await(controller.pause());
     await(controller.start());
+    clock.advance(std::chrono::minutes(17));
     // Finalizing pauses the running segment first.
     const QString path = await(controller.finalize());
 
-    EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("Quendel_2025-03-04_09-15-00.wav"));
+    EXPECT_EQ(path, recorders[0]->segmentPath);
     const std::optional<AudioFileInfo> info = audioFileInfo(path);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->frames, 1000 + 2000);
-    EXPECT_FALSE(QFileInfo::exists(recorders[0]->segmentPath));
     EXPECT_FALSE(QFileInfo::exists(recorders[1]->segmentPath));
     EXPECT_EQ(await(controller.finalize()), path);
     EXPECT_EQ(thrownKind<SegmentedRecordingError>(controller.start()), SegmentedRecordingError::alreadyFinalized);
+    EXPECT_EQ(leftovers(), (QStringList{QStringLiteral("segment-1.take"), QStringLiteral("segment-1.wav")}));
 }
 
+// A second finalize shares the first one's outcome, whether it comes while the segment is being
+// ended or while the segments are joined.
 TEST_F(SegmentedRecordingSessionControllerTest, ConcurrentFinalizesGetTheSameFile)
 {
-    SegmentedRecordingSessionController controller(factory(true), destination());
+    for (const bool whilePausing : {true, false}) {
+        SCOPED_TRACE(whilePausing);
+        recorders.clear();
+        SegmentedRecordingSessionController controller(factory(false), &clock);
+        for (int segment = 0; segment < 2; ++segment) {
+            QCoro::Task<void> start = controller.start();
+            recorders.back()->startStep.release();
+            await(std::move(start));
+            if (segment == 0 || !whilePausing) {
+                QCoro::Task<void> pause = controller.pause();
+                recorders.back()->stopStep.release();
+                await(std::move(pause));
+            }
+        }
+        QCoro::Task<QString> first = controller.finalize();
+        QCoro::Task<QString> second = controller.finalize();
+        recorders.back()->stopStep.release();
+        const QString firstPath = await(std::move(first));
+        EXPECT_EQ(await(std::move(second)), firstPath);
+        EXPECT_EQ(recorders.back()->stops, 1);
+        EXPECT_EQ(audioFileInfo(firstPath)->frames, 1000 + 2000);
+        await(controller.discard());
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// The record beside a take's files names its segments, its start and its account from the first
+// segment on, follows the join, and goes with the take.
+TEST_F(SegmentedRecordingSessionControllerTest, TakeRecordFollowsTheTake)
+{
+    const QDateTime began = clock.now();
+    SegmentedRecordingSessionController controller(factory(true), &clock);
     await(controller.start());
+    const QString recordPath = folder.filePath(QStringLiteral("segment-1.take"));
+    EXPECT_EQ(controller.takeRecordPath(), recordPath);
+    controller.setRecordingAccount(RecordingAccount{QStringLiteral("user-a"), QStringLiteral("a@example.invalid")});
     await(controller.pause());
+    clock.advance(std::chrono::seconds(90));
     await(controller.start());
-    await(controller.pause());
-    QCoro::Task<QString> first = controller.finalize();
-    QCoro::Task<QString> second = controller.finalize();
-    const QString firstPath = await(std::move(first));
-    EXPECT_EQ(await(std::move(second)), firstPath);
-    EXPECT_EQ(QDir(recordingsFolderPath()).entryList(QDir::Files), QStringList{QFileInfo(firstPath).fileName()});
+    processEventsFor(std::chrono::milliseconds(100)); // the record is written on the file queue
+    std::optional<TakeRecord> record = TakeRecord::load(recordPath);
+    ASSERT_TRUE(record);
+    EXPECT_FALSE(record->id.isNull());
+    EXPECT_EQ(record->startedAt, began);
+    EXPECT_EQ(record->segments, (QStringList{QStringLiteral("segment-1.wav"), QStringLiteral("segment-2.wav")}));
+    ASSERT_TRUE(record->account);
+    EXPECT_EQ(record->account->id, QStringLiteral("user-a"));
+    EXPECT_EQ(QFileInfo(recordPath).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+
+    await(controller.finalize());
+    record = TakeRecord::load(recordPath);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->segments, QStringList{QStringLiteral("segment-1.wav")});
+    EXPECT_EQ(record->joined, QStringList{QStringLiteral("segment-2.wav")});
+    EXPECT_FALSE(record->joining);
+    EXPECT_EQ(controller.recordingAccount(), record->account);
+
+    await(controller.discard());
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(SegmentedRecordingSessionControllerTest, OneSegmentIsTheRecordingItself)
 {
-    SegmentedRecordingSessionController controller(factory(true), destination());
+    SegmentedRecordingSessionController controller(factory(true), &clock);
     await(controller.start());
     await(controller.pause());
     EXPECT_EQ(await(controller.finalize()), recorders[0]->segmentPath);
@@ -226,7 +275,7 @@ TEST_F(SegmentedRecordingSessionControllerTest, OneSegmentIsTheRecordingItself)
 
 TEST_F(SegmentedRecordingSessionControllerTest, AfterDiscardFinalizeFindsNoSegments)
 {
-    SegmentedRecordingSessionController controller(factory(true), destination());
+    SegmentedRecordingSessionController controller(factory(true), &clock);
     await(controller.start());
     await(controller.pause());
     await(controller.discard());
@@ -236,7 +285,7 @@ TEST_F(SegmentedRecordingSessionControllerTest, AfterDiscardFinalizeFindsNoSegme
 
 TEST_F(SegmentedRecordingSessionControllerTest, PauseAndStartFailures)
 {
-    SegmentedRecordingSessionController controller(factory(true), destination());
+    SegmentedRecordingSessionController controller(factory(true), &clock);
     EXPECT_EQ(thrownKind<SegmentedRecordingError>(controller.pause()), SegmentedRecordingError::notRecording);
 
     await(controller.start());

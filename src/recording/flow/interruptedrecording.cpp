@@ -4,7 +4,6 @@
 #include "core/error.h"
 #include "recording/offlinealignmixer.h"
 #include "recording/segmentedrecordingerror.h"
-#include "recording/segmentmerge.h"
 #include "recording/trackfilereader.h"
 
 #include <QDir>
@@ -13,7 +12,6 @@
 #include <QRegularExpression>
 #include <QtEndian>
 #include <algorithm>
-#include <cstdio>
 #include <map>
 
 namespace quendel {
@@ -68,7 +66,7 @@ QStringList InterruptedRecording::filePaths() const
     return paths;
 }
 
-InterruptedRecording InterruptedRecording::find(const QString &folder)
+QList<InterruptedRecording> InterruptedRecording::find(const QString &folder)
 {
     std::map<Order, Piece> pieces;
     const QDir directory(folder);
@@ -85,14 +83,69 @@ InterruptedRecording InterruptedRecording::find(const QString &folder)
             pieces[{recording.captured(1), recording.captured(2).toInt()}].segmentPath = directory.filePath(name);
         }
     }
-    InterruptedRecording found;
+    // Each piece by the name of its file (its mix's, while unmixed), as take records list them.
+    std::map<QString, Order> byName;
     for (auto &[order, piece] : pieces) {
         // Tracks beside a segment file mean its mix never ended: the mix is made again.
         if (piece.unmixed)
             piece.segmentPath.clear();
-        found.pieces << piece;
+        byName[QFileInfo(piece.unmixed ? piece.unmixed->mixPath : piece.segmentPath).fileName()] = order;
     }
-    return found;
+    const auto filesOf = [](const Piece &piece) {
+        InterruptedRecording alone;
+        alone.pieces << piece;
+        return alone.filePaths();
+    };
+
+    std::map<Order, InterruptedRecording> found;
+    for (const QString &name : directory.entryList({QStringLiteral("*.take")}, QDir::Files, QDir::Name)) {
+        const QString path = directory.filePath(name);
+        const std::optional<TakeRecord> record = TakeRecord::load(path);
+        if (!record || record->segments.isEmpty())
+            continue;
+        QStringList segments = record->segments;
+        QStringList spent = record->joined;
+        if (record->joining) {
+            // The joined file replaced the first segment unless it is still there apart.
+            const QString joining = QFileInfo(segments.first()).completeBaseName() + QStringLiteral(".joining");
+            if (!directory.exists(joining)) {
+                spent += segments.mid(1);
+                segments = segments.mid(0, 1);
+            }
+        }
+        InterruptedRecording take;
+        take.take = record;
+        take.takeRecordPath = path;
+        for (const QString &segment : segments) {
+            const auto piece = byName.find(segment);
+            if (piece == byName.end() || !pieces.count(piece->second))
+                continue;
+            take.pieces << pieces.at(piece->second);
+            pieces.erase(piece->second);
+        }
+        for (const QString &segment : spent) {
+            const auto piece = byName.find(segment);
+            if (piece == byName.end() || !pieces.count(piece->second))
+                continue;
+            take.leftovers += filesOf(pieces.at(piece->second));
+            pieces.erase(piece->second);
+        }
+        if (take.pieces.isEmpty())
+            continue;
+        const Order first = byName.at(QFileInfo(take.recoveredPath()).fileName());
+        found[first] = std::move(take);
+    }
+    // What no record claims was written by an earlier version, which kept none: one recording.
+    if (!pieces.empty()) {
+        InterruptedRecording earlier;
+        for (auto &[order, piece] : pieces)
+            earlier.pieces << piece;
+        found[pieces.begin()->first] = std::move(earlier);
+    }
+    QList<InterruptedRecording> takes;
+    for (auto &[order, take] : found)
+        takes << std::move(take);
+    return takes;
 }
 
 QString InterruptedRecording::recoveredPath() const
@@ -105,6 +158,8 @@ QString InterruptedRecording::recoveredPath() const
 
 QDateTime InterruptedRecording::startedAt() const
 {
+    if (take && take->startedAt.isValid())
+        return take->startedAt.toLocalTime();
     const QRegularExpressionMatch name = recordingName.match(QFileInfo(recoveredPath()).fileName());
     if (!name.hasMatch())
         return {};
@@ -126,8 +181,11 @@ QDateTime InterruptedRecording::endedAt() const
 QString recoverInterruptedRecording(const InterruptedRecording &recording)
 {
     const QString outputPath = recording.recoveredPath();
-    if (recording.pieces.size() == 1 && !recording.pieces.first().unmixed)
+    if (recording.pieces.size() == 1 && !recording.pieces.first().unmixed) {
+        for (const QString &path : recording.leftovers)
+            removeItemIfExists(path);
         return outputPath;
+    }
     // Read before anything is written.
     const QDateTime ended = recording.endedAt();
     QStringList segments;
@@ -150,30 +208,16 @@ QString recoverInterruptedRecording(const InterruptedRecording &recording)
     }
     if (segments.isEmpty())
         throw SegmentedRecordingError(SegmentedRecordingError::noAudioSegments);
+    std::optional<TakeRecord> record = recording.take;
     if (segments != QStringList{outputPath}) {
         // Joined apart and then put in place: the first piece may hold the name, and until the
         // joined file has it, the pieces are what there is.
-        const QFileInfo output(outputPath);
-        const QString joining = output.dir().filePath(output.completeBaseName() + QStringLiteral(".joining"));
-        removeItemIfExists(joining);
-        MergeLosses losses;
-        try {
-            losses = mergeSegments(segments, joining);
-        } catch (...) {
-            removeItemIfExists(joining);
-            throw;
-        }
-        if (!losses.isEmpty())
-            log(QStringLiteral("Recovered recording leaves out %1 unreadable segment(s).")
-                    .arg(QString::number(losses.lost.size() + losses.cutShort.size())),
-                AppLogLevel::Warning, category);
-        // In one step, over the first piece where that holds the name.
-        if (::rename(QFile::encodeName(joining).constData(), QFile::encodeName(outputPath).constData()) != 0) {
-            removeItemIfExists(joining);
-            throw SegmentedRecordingError(SegmentedRecordingError::concatFailed);
-        }
+        joinTakeSegments(segments, outputPath, record ? &*record : nullptr, recording.takeRecordPath);
+    } else if (record && record->segments != QStringList{QFileInfo(outputPath).fileName()}) {
+        record->segments = QStringList{QFileInfo(outputPath).fileName()};
+        record->save(recording.takeRecordPath);
     }
-    for (const QString &path : recording.filePaths() + segments)
+    for (const QString &path : recording.filePaths() + segments + recording.leftovers)
         if (path != outputPath)
             removeItemIfExists(path);
     if (ended.isValid()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recording/recordingdestination.h"
+#include "recording/takerecord.h"
 
 #include <QDateTime>
 #include <QList>
@@ -10,9 +11,9 @@
 
 namespace quendel {
 
-/// What a recording that ended without the application's say (a crash, a kill, a power loss, a
-/// quit while recording) left in the recordings folder: the files of its finished segments and
-/// the track files of segments that were never mixed.
+/// What a take that ended without the application's say (a crash, a kill, a power loss, a quit
+/// while recording) left in the recordings folder: the files of its finished segments and the
+/// track files of segments that were never mixed, found by the take's record.
 struct InterruptedRecording {
     /// The two tracks of one segment and where their mix goes.
     struct UnmixedSegment {
@@ -27,23 +28,34 @@ struct InterruptedRecording {
     };
 
     QList<Piece> pieces;
+    /// The take's record and where it lies; none for the files of an earlier version, which
+    /// wrote none and are recovered together as one recording.
+    std::optional<TakeRecord> take;
+    QString takeRecordPath;
+    /// Files of the take that hold nothing its pieces lack (tracks of segments already joined):
+    /// deleted once it is recovered.
+    QStringList leftovers;
 
     bool isEmpty() const { return pieces.isEmpty(); }
     /// Every file the pieces hold.
     QStringList filePaths() const;
     /// Where the recovered recording goes: the first piece's name, which holds when the take began.
     QString recoveredPath() const;
-    /// When the take began, read from the first piece's name; invalid when the name holds none.
+    /// When the take began, as its record says, else read from the first piece's name; invalid
+    /// when neither tells.
     QDateTime startedAt() const;
     /// When the take was last written to: the latest change of its files.
     QDateTime endedAt() const;
 
-    /// The recording and track files now in `folder`, oldest first by the time in their names.
-    static InterruptedRecording find(const QString &folder = recordingsFolderPath());
+    /// The takes now in `folder`, each with its own pieces in recording order, oldest first by the
+    /// time in their first piece's name. Files no record claims (an earlier version's) make one
+    /// recording together.
+    static QList<InterruptedRecording> find(const QString &folder = recordingsFolderPath());
 };
 
 /// Mixes the unmixed segments, joins every readable piece, in order, into the recording's
-/// `recoveredPath` and then deletes the pieces; a piece that cannot be read is left out. The file
+/// `recoveredPath` and then deletes the pieces and the leftovers; a piece that cannot be read is
+/// left out. The take's record then lists the one file. The file
 /// keeps the take's name and, as its modification time, when the take ended, so that a recording
 /// recovered again (offered again later) is the same file, named and dated as before. A single
 /// finished file is the recording as it is. Returns the path. Throws `SegmentedRecordingError` when

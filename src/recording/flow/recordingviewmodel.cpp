@@ -2,6 +2,7 @@
 
 #include "api/apiclient.h"
 #include "api/apierror.h"
+#include "api/endpoints/accountendpoints.h"
 #include "api/endpoints/calendarendpoints.h"
 #include "api/endpoints/uploadendpoints.h"
 #include "calendar/capture/timednotificationcenter.h"
@@ -15,6 +16,7 @@
 #include "recording/recordingdestination.h"
 #include "recording/recordingerror.h"
 #include "recording/segmentedrecordingsessioncontroller.h"
+#include "session/autherror.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -66,6 +68,29 @@ std::optional<qint64> roundedWhole(double value)
 
 constexpr double calendarStartWindowSeconds = 600;
 
+/// Whether `failure` says that nobody is signed in.
+bool isSignedOut(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AuthError &error) {
+        return error.kind() == AuthError::Kind::MissingRefreshToken
+            || error.kind() == AuthError::Kind::InvalidRefreshToken;
+    } catch (...) {
+        return false;
+    }
+}
+
+/// The account the service says is signed in: its identifier, else its e-mail address.
+QCoro::Task<RecordingAccount> profileAccount(QPointer<APIClient> client)
+{
+    if (!client)
+        throw RecordingFlowError(RecordingFlowError::uploadUnavailable);
+    auto fetching = fetchUser(*client);
+    const UserProfile profile = co_await std::move(fetching);
+    co_return RecordingAccount{profile.uuid.value_or(profile.email), profile.email};
+}
+
 std::unique_ptr<CalendarCaptureState> makeCaptureState(RecordingViewModelEnvironment &environment)
 {
     if (!environment.calendarNotifications)
@@ -94,7 +119,12 @@ RecordingViewModel::RecordingViewModel(APIClient *apiClient, QObject *workspaceC
     if (apiClient)
         m_uploadService = std::make_unique<MultipartUploadService>(*apiClient);
     if (!m_environment.makeSession)
-        m_environment.makeSession = [] { return std::make_shared<SegmentedRecordingSessionController>(); };
+        m_environment.makeSession = [clock = m_environment.clock] {
+            return std::make_shared<SegmentedRecordingSessionController>(
+                SegmentedRecordingSessionController::RecorderFactory(), clock);
+        };
+    if (!m_environment.signedInAccount)
+        m_environment.signedInAccount = [client = QPointer<APIClient>(apiClient)] { return profileAccount(client); };
     if (!m_environment.microphone)
         m_environment.microphone = std::make_shared<PulseMicrophoneAccess>();
     if (!m_environment.transcode) {
@@ -478,6 +508,7 @@ QCoro::Task<void> RecordingViewModel::start()
         startElapsedTimer();
         presentHUDQuietly();
         setBusy(false);
+        noteRecordingAccount(m_session);
         co_return;
     }
     log(QLatin1String("Unable to start recording: ") + describe(failure), AppLogLevel::Error, QStringLiteral("recording"));
@@ -587,6 +618,9 @@ QCoro::Task<void> RecordingViewModel::resume()
         startElapsedTimer();
         presentHUDQuietly();
         setBusy(false);
+        // Not learnt at the start (no connection then): a later segment tries again.
+        if (!session->recordingAccount())
+            noteRecordingAccount(session);
         co_return;
     }
     log(QLatin1String("Unable to resume recording: ") + describe(failure), AppLogLevel::Error, QStringLiteral("recording"));
@@ -672,6 +706,10 @@ QCoro::Task<void> RecordingViewModel::send()
     try {
         if (!m_uploadService)
             throw RecordingFlowError(RecordingFlowError::uploadUnavailable);
+        auto confirming = confirmSendingAccount();
+        co_await std::move(confirming);
+        if (!self)
+            co_return;
         setStatus(status("recording.status.finalizing", "Finalizing recording..."));
         m_calendar->recordingStopped(m_apiClient.data());
         auto finalizing = finalizedRecordingURL();
@@ -688,11 +726,23 @@ QCoro::Task<void> RecordingViewModel::send()
         co_return;
 
     if (failure) {
+        // Signed out, the take waits for a sign-in: said as such, not as the session's error.
+        if (isSignedOut(failure))
+            failure = std::make_exception_ptr(RecordingFlowError(RecordingFlowError::signInToSend));
         if (!isCancellation(failure))
             log(QLatin1String("Send failed: ") + describe(failure), AppLogLevel::Error, QStringLiteral("upload"));
         setUploadProgress(std::nullopt);
         setHUDState(RecordingHUDState::Failed);
         setStatus(status("recording.status.upload_failed_retry", "Upload failed. Retry send."));
+        try {
+            std::rethrow_exception(failure);
+        } catch (const RecordingFlowError &error) {
+            if (error.kind() == RecordingFlowError::signInToSend)
+                setStatus(status("recording.status.waiting_for_sign_in", "Not sent yet. Sign in, then retry."));
+            else if (error.kind() == RecordingFlowError::keptForRecordingAccount)
+                setStatus(status("recording.status.kept_not_sent", "Not sent. Retry to be asked again."));
+        } catch (...) {
+        }
         setError(describe(failure));
         presentHUDQuietly();
         setBusy(false);
@@ -716,10 +766,15 @@ QCoro::Task<void> RecordingViewModel::send()
     setBusy(false);
 }
 
+bool RecordingViewModel::canTakeRecoveredRecording() const
+{
+    return !m_isBusy && !m_session && !m_isRecording
+        && (m_hudState == RecordingHUDState::Idle || m_hudState == RecordingHUDState::Done);
+}
+
 bool RecordingViewModel::sendRecoveredRecording(std::shared_ptr<RecordingSessionControlling> session)
 {
-    if (!session || m_isBusy || m_session || m_isRecording
-        || (m_hudState != RecordingHUDState::Idle && m_hudState != RecordingHUDState::Done))
+    if (!session || !canTakeRecoveredRecording())
         return false;
     resetToIdle();
     m_session = std::move(session);
@@ -727,6 +782,48 @@ bool RecordingViewModel::sendRecoveredRecording(std::shared_ptr<RecordingSession
     setHUDState(RecordingHUDState::Paused);
     launch(&RecordingViewModel::send);
     return true;
+}
+
+QCoro::Task<void> RecordingViewModel::noteRecordingAccount(std::shared_ptr<RecordingSessionControlling> session)
+{
+    const QPointer<RecordingViewModel> self(this);
+    try {
+        auto asking = m_environment.signedInAccount();
+        const RecordingAccount account = co_await std::move(asking);
+        if (self && m_session == session && !session->recordingAccount())
+            session->setRecordingAccount(account);
+    } catch (const std::exception &error) {
+        if (self && !isCancellation(error))
+            log(QLatin1String("The account of this recording is not known yet: ") + errorText(error),
+                AppLogLevel::Warning, QStringLiteral("recording"));
+    }
+}
+
+QCoro::Task<void> RecordingViewModel::confirmSendingAccount()
+{
+    const std::optional<RecordingAccount> recordedAs = m_session ? m_session->recordingAccount() : std::nullopt;
+    if (!recordedAs)
+        co_return; // an earlier version's take: nobody to compare with
+    const QPointer<RecordingViewModel> self(this);
+    auto asking = m_environment.signedInAccount();
+    const RecordingAccount signedInAs = co_await std::move(asking);
+    if (!self)
+        throw CancellationError();
+    if (signedInAs.id == recordedAs->id)
+        co_return;
+    log(QStringLiteral("This recording was made with another account than the one signed in; asking before sending it."),
+        AppLogLevel::Info, QStringLiteral("upload"));
+    bool send = false;
+    if (m_accountQuestion) {
+        setStatus(status("recording.status.confirm_account", "Confirm the account to send to..."));
+        auto answering = m_accountQuestion(*recordedAs, signedInAs);
+        send = co_await std::move(answering);
+        if (!self)
+            throw CancellationError();
+    }
+    if (!send)
+        throw RecordingFlowError(RecordingFlowError::keptForRecordingAccount);
+    setStatus(status("recording.status.preparing_upload", "Preparing upload..."));
 }
 
 QCoro::Task<QString> RecordingViewModel::finalizedRecordingURL()

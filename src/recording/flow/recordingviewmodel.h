@@ -48,6 +48,9 @@ struct RecordingViewModelEnvironment {
     std::shared_ptr<CalendarRecordingNotificationCenter> calendarNotifications;
     /// The length of a transcription notice and of the HUD's stay after a send.
     std::chrono::milliseconds noticeDuration = TranscriptionActivity::defaultNoticeDuration;
+    /// The account signed in now; throws the sign-in's error while signed out. By default the
+    /// service's profile of the user, through the API client.
+    std::function<QCoro::Task<RecordingAccount>()> signedInAccount;
 };
 
 /// The one object through which the application starts, pauses, resumes, closes, cancels and
@@ -128,6 +131,10 @@ public:
     void setHUD(RecordingHUDPresenting *hud) { m_hud = hud; }
     void setHUDOpenApplication(std::function<void()> action) { m_hudOpenApplication = std::move(action); }
     void setHUDOpenSettings(std::function<void()> action) { m_hudOpenSettings = std::move(action); }
+    /// Asks whether a take recorded as `recordedAs` may be sent as `signedInAs`; answers true to
+    /// send. Without one, such a take is kept, not sent.
+    using AccountQuestion = std::function<QCoro::Task<bool>(RecordingAccount recordedAs, RecordingAccount signedInAs)>;
+    void setAccountQuestion(AccountQuestion question) { m_accountQuestion = std::move(question); }
     void openApplicationFromHUD() const { m_hudOpenApplication(); }
     void openSettingsFromHUD() const { m_hudOpenSettings(); }
 
@@ -161,6 +168,8 @@ public:
     /// deletes it on discard) and sends it as a paused recording would be sent. Does nothing while
     /// another recording exists or an operation runs; returns whether it took it.
     bool sendRecoveredRecording(std::shared_ptr<RecordingSessionControlling> session);
+    /// Whether `sendRecoveredRecording` would take a recording now: none exists and nothing runs.
+    bool canTakeRecoveredRecording() const;
     /// The calendar prompt's "Record": the event must have started at most 600 s ago and not ended.
     QCoro::Task<void> startForCalendarEvent(QString eventID, bool autoStart);
     QCoro::Task<void> linkCalendarEvent(CalendarEvent event, bool autoStart);
@@ -219,6 +228,12 @@ private:
     /// Starts `operation` without waiting for it; it re-checks this object after every wait.
     void launch(QCoro::Task<void> (RecordingViewModel::*operation)());
 
+    /// Learns who records the take `session`, and keeps it with the take.
+    QCoro::Task<void> noteRecordingAccount(std::shared_ptr<RecordingSessionControlling> session);
+    /// Before a send: throws `RecordingFlowError::signInToSend` while signed out, and
+    /// `keptForRecordingAccount` when another account than the take's is signed in and the user
+    /// keeps the take.
+    QCoro::Task<void> confirmSendingAccount();
     QCoro::Task<QString> finalizedRecordingURL();
     QCoro::Task<void> convertAndUpload(QString finalizedPath);
     static QCoro::Task<void> removeLocalFilesWhenReady(QPointer<RecordingViewModel> self, QString finalizedPath,
@@ -235,6 +250,7 @@ private:
     RecordingHUDPresenting *m_hud = nullptr;
     std::function<void()> m_hudOpenApplication = [] {};
     std::function<void()> m_hudOpenSettings = [] {};
+    AccountQuestion m_accountQuestion;
 
     std::optional<double> m_uploadProgress;
     bool m_isRecording = false;

@@ -24,6 +24,7 @@ QCoro::Task<QString> RecoveredRecordingSession::finalize()
 QCoro::Task<void> RecoveredRecordingSession::discard()
 {
     removeItemIfExists(m_path);
+    removeItemIfExists(m_takeRecordPath);
     co_return;
 }
 

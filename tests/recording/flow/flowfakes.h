@@ -60,8 +60,11 @@ public:
     }
 
     bool hasActiveRecorder() const override { return recorderHeld; }
+    void setRecordingAccount(const RecordingAccount &value) override { account = value; }
+    std::optional<RecordingAccount> recordingAccount() const override { return account; }
 
     std::function<void(const char *call)> onCall;
+    std::optional<RecordingAccount> account;
     LevelHandler levelHandler;
     std::exception_ptr startFailure;
     std::exception_ptr pauseFailure;

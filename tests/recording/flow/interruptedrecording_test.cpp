@@ -3,6 +3,7 @@
 #include "recording/audiofixtures.h"
 #include "recording/flow/interruptedrecording.h"
 #include "recording/segmentedrecordingerror.h"
+#include "recording/takerecord.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -51,7 +52,11 @@ TEST_F(InterruptedRecordingTest, FindsPiecesInRecordingOrder)
     writeTone(path("notes.wav"), mono, 0.1, 440, 0.2);
     QFile(path("Quendel_2026-03-01_10-00-00.ogg")).open(QIODevice::WriteOnly);
 
-    const InterruptedRecording found = InterruptedRecording::find(folder.path());
+    // No take record: an earlier version's files, recovered together as one recording.
+    const QList<InterruptedRecording> all = InterruptedRecording::find(folder.path());
+    ASSERT_EQ(all.size(), 1);
+    const InterruptedRecording &found = all.first();
+    EXPECT_FALSE(found.take);
     ASSERT_EQ(found.pieces.size(), 4);
     ASSERT_TRUE(found.pieces[0].unmixed);
     EXPECT_EQ(found.pieces[0].segmentPath, QString());
@@ -93,7 +98,7 @@ TEST_F(InterruptedRecordingTest, RecoveryJoinsWhatCanBeReadAndRemovesThePieces)
     // A track that holds nothing readable is left out.
     QFile(path("Quendel_2026-03-01_10-02-00_system.caf")).open(QIODevice::WriteOnly);
 
-    const InterruptedRecording found = InterruptedRecording::find(folder.path());
+    const InterruptedRecording found = InterruptedRecording::find(folder.path()).value(0);
     ASSERT_EQ(found.pieces.size(), 3);
     // The take keeps its first piece's name, which holds when it began, and is dated by when it
     // was last written to; recovered again (offered again later), it is the same file.
@@ -105,7 +110,7 @@ TEST_F(InterruptedRecordingTest, RecoveryJoinsWhatCanBeReadAndRemovesThePieces)
     ASSERT_TRUE(info);
     EXPECT_NEAR(double(info->frames) / info->sampleRate, 3.0, 0.05);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("Quendel_2026-03-01_10-00-00.wav")});
-    const InterruptedRecording again = InterruptedRecording::find(folder.path());
+    const InterruptedRecording again = InterruptedRecording::find(folder.path()).value(0);
     EXPECT_EQ(recoverInterruptedRecording(again), output);
     EXPECT_EQ(again.startedAt(), found.startedAt());
     EXPECT_EQ(again.endedAt().toSecsSinceEpoch(), ended.toSecsSinceEpoch());
@@ -118,6 +123,81 @@ TEST_F(InterruptedRecordingTest, RecoveryJoinsWhatCanBeReadAndRemovesThePieces)
                                                              path("Quendel_2026-03-01_12-00-00_mic.caf")}};
     EXPECT_THROW(recoverInterruptedRecording(unreadable), SegmentedRecordingError);
     EXPECT_TRUE(QFile::exists(path("Quendel_2026-03-01_12-00-00_mic.caf")));
+}
+
+// Two takes and an earlier version's file in one folder: each take is found alone by its record,
+// keeps its own start, and recovering one leaves the other whole.
+TEST_F(InterruptedRecordingTest, EachTakeIsFoundAloneByItsRecord)
+{
+    const TrackAudioFormat stereo{48000.0, 2, TrackAudioFormat::Sample::Float32};
+    // Take A: two mixed segments (stopped by a quit), then a third never mixed.
+    writeTone(path("Quendel_2026-03-01_10-00-00.wav"), stereo, 1.0, 440, 0.2);
+    writeTone(path("Quendel_2026-03-01_10-00-20.wav"), stereo, 1.0, 440, 0.2);
+    writeTone(path("Quendel_2026-03-01_10-01-00_system.caf"), mono, 1.0, 440, 0.2);
+    TakeRecord a{QUuid::createUuid(), QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)),
+                 RecordingAccount{QStringLiteral("user-a"), QStringLiteral("a@example.invalid")},
+                 {QStringLiteral("Quendel_2026-03-01_10-00-00.wav"), QStringLiteral("Quendel_2026-03-01_10-00-20.wav"),
+                  QStringLiteral("Quendel_2026-03-01_10-01-00.wav")}};
+    ASSERT_TRUE(a.save(path("Quendel_2026-03-01_10-00-00.take")));
+    // Take B, begun later the same minute as one of A's segments, one segment never mixed.
+    writeTone(path("Quendel_2026-03-01_10-00-50_system.caf"), mono, 2.0, 660, 0.2);
+    writeTone(path("Quendel_2026-03-01_10-00-50_mic.caf"), mono, 2.0, 660, 0.2);
+    TakeRecord b{QUuid::createUuid(), QDateTime(QDate(2026, 3, 1), QTime(10, 0, 50)), std::nullopt,
+                 {QStringLiteral("Quendel_2026-03-01_10-00-50.wav")}};
+    ASSERT_TRUE(b.save(path("Quendel_2026-03-01_10-00-50.take")));
+    // An earlier version's take, with no record.
+    writeTone(path("Quendel_2026-02-28_09-00-00.wav"), stereo, 0.5, 440, 0.2);
+
+    const QList<InterruptedRecording> takes = InterruptedRecording::find(folder.path());
+    ASSERT_EQ(takes.size(), 3);
+    EXPECT_FALSE(takes[0].take);
+    EXPECT_EQ(takes[0].recoveredPath(), path("Quendel_2026-02-28_09-00-00.wav"));
+    ASSERT_TRUE(takes[1].take);
+    EXPECT_EQ(takes[1].pieces.size(), 3);
+    EXPECT_EQ(takes[1].startedAt(), QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)));
+    EXPECT_EQ(takes[1].take->account, a.account);
+    ASSERT_TRUE(takes[2].take);
+    EXPECT_EQ(takes[2].pieces.size(), 1);
+    EXPECT_EQ(takes[2].startedAt(), QDateTime(QDate(2026, 3, 1), QTime(10, 0, 50)));
+
+    EXPECT_EQ(recoverInterruptedRecording(takes[2]), path("Quendel_2026-03-01_10-00-50.wav"));
+    EXPECT_NEAR(double(audioFileInfo(path("Quendel_2026-03-01_10-00-50.wav"))->frames) / 48000, 2.0, 0.05);
+    const QList<InterruptedRecording> after = InterruptedRecording::find(folder.path());
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after[1].filePaths(), takes[1].filePaths()) << "recovering B touched A";
+
+    EXPECT_EQ(recoverInterruptedRecording(after[1]), path("Quendel_2026-03-01_10-00-00.wav"));
+    EXPECT_NEAR(double(audioFileInfo(path("Quendel_2026-03-01_10-00-00.wav"))->frames) / 48000, 3.0, 0.05);
+    const std::optional<TakeRecord> joined = TakeRecord::load(path("Quendel_2026-03-01_10-00-00.take"));
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->segments, QStringList{QStringLiteral("Quendel_2026-03-01_10-00-00.wav")});
+    EXPECT_EQ(InterruptedRecording::find(folder.path()).size(), 3);
+}
+
+// A take stopped while its segments were being joined: the joined file either replaced the first
+// segment (the first alone is the take; the rest are spent) or is still apart (the segments are).
+TEST_F(InterruptedRecordingTest, ATakeStoppedWhileJoiningIsRecoveredOnce)
+{
+    const TrackAudioFormat stereo{48000.0, 2, TrackAudioFormat::Sample::Float32};
+    for (const bool replaced : {true, false}) {
+        SCOPED_TRACE(replaced);
+        QTemporaryDir take;
+        const auto at = [&](const char *name) { return take.filePath(QString::fromLatin1(name)); };
+        writeTone(at("Quendel_2026-03-01_10-00-00.wav"), stereo, replaced ? 3.0 : 1.0, 440, 0.2);
+        writeTone(at("Quendel_2026-03-01_10-00-30.wav"), stereo, 2.0, 440, 0.2);
+        if (!replaced)
+            writeTone(at("Quendel_2026-03-01_10-00-00.joining"), stereo, 3.0, 440, 0.2);
+        TakeRecord record{QUuid::createUuid(), QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)), std::nullopt,
+                          {QStringLiteral("Quendel_2026-03-01_10-00-00.wav"), QStringLiteral("Quendel_2026-03-01_10-00-30.wav")},
+                          true};
+        ASSERT_TRUE(record.save(at("Quendel_2026-03-01_10-00-00.take")));
+
+        const QList<InterruptedRecording> found = InterruptedRecording::find(take.path());
+        ASSERT_EQ(found.size(), 1) << "a spent segment was offered as a recording of its own";
+        const QString output = recoverInterruptedRecording(found.first());
+        EXPECT_NEAR(double(audioFileInfo(output)->frames) / 48000, 3.0, 0.05);
+        EXPECT_FALSE(QFile::exists(at("Quendel_2026-03-01_10-00-30.wav")));
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "recording/flow/recoveredrecordingsession.h"
 #include "recording/recordingerror.h"
 #include "recording/segmentedrecordingerror.h"
+#include "session/autherror.h"
 #include "testsupport.h"
 #include "uploadtestsupport.h"
 
@@ -44,6 +45,7 @@ public:
             sessions.push_back(session);
             return session;
         };
+        environment.signedInAccount = signedInAccount;
         return std::make_unique<RecordingViewModel>(signedIn ? client.get() : nullptr, &context, environment);
     }
 
@@ -55,7 +57,25 @@ public:
     std::vector<std::shared_ptr<FakeRecordingSession>> sessions;
     std::exception_ptr nextStartFailure;
     QString finalizedPath;
+    /// Who is signed in, as the view model asks; by default the stand-in's profile.
+    std::function<QCoro::Task<RecordingAccount>()> signedInAccount;
 };
+
+/// `account`, after an event-loop turn; the session's error while signed out (none).
+QCoro::Task<RecordingAccount> answerAccount(std::optional<RecordingAccount> account)
+{
+    co_await QCoro::sleepFor(0ms);
+    if (!account)
+        throw AuthError(AuthError::Kind::MissingRefreshToken);
+    co_return *account;
+}
+
+/// The user's answer to the account question, after an event-loop turn.
+QCoro::Task<bool> answerQuestion(bool send)
+{
+    co_await QCoro::sleepFor(0ms);
+    co_return send;
+}
 
 
 struct Snapshot {
@@ -574,6 +594,57 @@ TEST_F(RecordingViewModelTest, ARecoveredRecordingTakesTheSendPathAndItsFileGoes
     await(model->cancel());
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(model->hudState(), State::Idle);
+}
+
+// A take goes to the account that recorded it. Another account signed in is asked about first,
+// and the take stays when the user keeps it; signed out, the send says in a sentence that it
+// waits for a sign-in. A take of an earlier version, with no account, is sent as before.
+TEST_F(RecordingSendTest, ATakeGoesToItsOwnAccountUnlessTheUserSaysSo)
+{
+    const RecordingAccount a{QStringLiteral("user-a"), QStringLiteral("a@example.invalid")};
+    const RecordingAccount b{QStringLiteral("user-b"), QStringLiteral("b@example.invalid")};
+    struct Case {
+        const char *name;
+        std::optional<RecordingAccount> recordedAs;
+        std::optional<RecordingAccount> signedInAs; // none: signed out
+        std::optional<bool> answer;                 // none: no question
+        QString error;                              // empty: sent
+    };
+    const Case cases[] = {
+        {"same account", a, a, std::nullopt, {}},
+        {"another account, sent there", a, b, true, {}},
+        {"another account, kept", a, b, false,
+         QStringLiteral("Not sent: this recording was made with another account. It is kept.")},
+        {"signed out", a, std::nullopt, std::nullopt, QStringLiteral("Sign in to send this recording. It is kept until then.")},
+        {"an earlier version's take", std::nullopt, b, std::nullopt, {}},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        finalizedPath = writeWave(QStringLiteral("Quendel_take.wav"), 1.0);
+        server.clearRequests();
+        signedInAccount = [account = row.signedInAs] { return answerAccount(account); };
+        const auto model = pausedRecording();
+        EXPECT_EQ(session().account, row.signedInAs) << "the take was not given its account at its start";
+        session().account = row.recordedAs;
+        std::optional<std::pair<RecordingAccount, RecordingAccount>> asked;
+        if (row.answer) {
+            model->setAccountQuestion([&asked, send = *row.answer](RecordingAccount recordedAs, RecordingAccount signedInAs) {
+                asked = std::pair(recordedAs, signedInAs);
+                return answerQuestion(send);
+            });
+        }
+        await(model->send());
+
+        EXPECT_EQ(asked.has_value(), row.answer.has_value());
+        if (asked) {
+            EXPECT_EQ(asked->first, a);
+            EXPECT_EQ(asked->second, b);
+        }
+        EXPECT_EQ(model->errorMessage(), row.error);
+        EXPECT_EQ(model->hudState(), row.error.isEmpty() ? State::Done : State::Failed);
+        EXPECT_EQ(server.requests("POST", "/v1/uploads/init").size(), row.error.isEmpty() ? 1 : 0);
+        EXPECT_EQ(session().discards, row.error.isEmpty() ? 1 : 0) << "a kept take was thrown away";
+    }
 }
 
 } // namespace
