@@ -38,7 +38,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,7 +170,15 @@ TEST_F(CollectionsJourney, ACollectionIsMadeFromTheSidebarThenRenamedAndRecolour
     EXPECT_TRUE(waitUntil([&] { return editor->nameField()->hasFocus(); }));
     EXPECT_FALSE(controller().sortingController().proposal() && accountView()->sortingReviewGate()->presentation().review())
         << "no review over the editor";
-    QTest::keyClicks(editor->nameField(), QStringLiteral("Launch plans"));
+    // A click on the window behind, which the window manager then activates: the sheet takes the
+    // keyboard back, so typing still reaches the name.
+    clickInWindow(view->viewport());
+    app().mainWindow()->activateWindow();
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor->nameField(); }))
+        << "the keyboard is left with " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    EXPECT_TRUE(editor->isVisible());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Launch plans"));
+    EXPECT_EQ(editor->nameField()->text(), QStringLiteral("Launch plans"));
     clickInWindow(editor->iconTiles()[18]);
     clickInWindow(editor->colorTiles()[3]);
     photograph(editor, QStringLiteral("collection-editor"));
@@ -191,16 +198,13 @@ TEST_F(CollectionsJourney, ACollectionIsMadeFromTheSidebarThenRenamedAndRecolour
     // Its context menu's "Collection settings" opens it for editing: a new name and colour.
     const QString uuid = sidebarCollection(QStringLiteral("Launch plans"))->uuid;
     view->scrollTo(panelModel().index(row));
-    const QRect rowRect = view->visualRect(panelModel().index(row));
-    QContextMenuEvent event(QContextMenuEvent::Mouse, rowRect.center(), view->viewport()->mapToGlobal(rowRect.center()));
-    QApplication::sendEvent(view->viewport(), &event);
-    QMenu *menu = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; }));
-    QAction *settingsItem = menu->findChild<QAction *>(QStringLiteral("collectionSettings"));
-    ASSERT_NE(settingsItem, nullptr);
-    EXPECT_TRUE(settingsItem->isEnabled());
-    menu->setActiveAction(settingsItem);
-    QTest::keyClick(menu, Qt::Key_Return);
+    ASSERT_TRUE(clickOpeningMenu(view->viewport(), [&](QMenu *menu) {
+        QAction *settingsItem = menu->findChild<QAction *>(QStringLiteral("collectionSettings"));
+        ASSERT_NE(settingsItem, nullptr);
+        EXPECT_TRUE(settingsItem->isEnabled());
+        menu->setActiveAction(settingsItem);
+        QTest::keyClick(menu, Qt::Key_Return);
+    }, Qt::RightButton, view->visualRect(panelModel().index(row)).center()));
     editor = openEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("Edit Collection"));
@@ -222,15 +226,18 @@ TEST_F(CollectionsJourney, ACollectionIsMadeFromTheSidebarThenRenamedAndRecolour
     const int transcriptRow = panelModel().rowOf(LibraryPanelItemKind::TranscriptRow);
     ASSERT_GE(transcriptRow, 0);
     view->scrollTo(panelModel().index(transcriptRow));
-    const QRect transcriptRect = view->visualRect(panelModel().index(transcriptRow));
-    QContextMenuEvent rowMenu(QContextMenuEvent::Mouse, transcriptRect.center(),
-                              view->viewport()->mapToGlobal(transcriptRect.center()));
-    QApplication::sendEvent(view->viewport(), &rowMenu);
-    ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; }));
-    QAction *collectionItem = menu->findChild<QAction *>(QStringLiteral("collection:") + uuid);
-    ASSERT_NE(collectionItem, nullptr);
-    collectionItem->trigger();
-    menu->close();
+    // Right-clicked, the row opens its menu; the collection is chosen with a click where it shows.
+    ASSERT_TRUE(clickOpeningMenu(view->viewport(), [&](QMenu *menu) {
+        QAction *collectionItem = menu->findChild<QAction *>(QStringLiteral("collection:") + uuid);
+        ASSERT_NE(collectionItem, nullptr);
+        // It sits in the collections submenu, which opens first.
+        auto *submenu = qobject_cast<QMenu *>(collectionItem->parent());
+        ASSERT_NE(submenu, nullptr);
+        ASSERT_TRUE(menu->actions().contains(submenu->menuAction()));
+        clickInWindow(menu, Qt::LeftButton, {}, menu->actionGeometry(submenu->menuAction()).center());
+        ASSERT_TRUE(waitUntil([&] { return submenu->isVisible(); }));
+        clickInWindow(submenu, Qt::LeftButton, {}, submenu->actionGeometry(collectionItem).center());
+    }, Qt::RightButton, view->visualRect(panelModel().index(transcriptRow)).center()));
     ASSERT_TRUE(waitUntil([&] { return !server().requests("POST", "/api/transcript/{id}/collections").isEmpty(); }));
     EXPECT_EQ(server().requests("POST", "/api/transcript/{id}/collections").last().jsonBody().value("collection_uuid", ""),
               uuid.toStdString());
@@ -255,6 +262,20 @@ TEST_F(CollectionsJourney, TheSortingReviewComesUpForTheNewTranscriptAndFilesItW
     ASSERT_TRUE(review->panel()->existingLabel());
     EXPECT_EQ(review->panel()->existingLabel()->text(), QStringLiteral("Already in: Team"));
     photograph(review, QStringLiteral("sorting-review"));
+    // A card over the middle of the window, with no title bar of its own to repeat its title and close button.
+    EXPECT_TRUE(review->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(app().mainWindow()->frameGeometry().contains(review->frameGeometry()));
+    EXPECT_LE(std::abs(review->frameGeometry().center().x() - app().mainWindow()->frameGeometry().center().x()), 20);
+
+    // Turned to, it leaves the window's menu commands working: Ctrl+, opens the settings.
+    clickInWindow(review->panel()->existingLabel());
+    ASSERT_TRUE(waitUntil([&] { return review->isActiveWindow(); }));
+    QTest::keySequence(review, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    SettingsWindow *settings = SettingsWindowController::shared().window();
+    ASSERT_NE(settings, nullptr) << "Ctrl+, did nothing";
+    ASSERT_TRUE(waitUntil([&] { return settings->isVisible(); }));
+    settings->close();
+    ASSERT_EQ(shownReview(), review) << "the proposal still waits";
 
     // Adding files the transcript in both proposed collections, and the library shows it.
     clickInWindow(review->panel()->addButton());
