@@ -11,6 +11,7 @@
 #include "collections/collectionsortingreviewpanel.h"
 #include "collections/collectionsortingsettingsview.h"
 #include "collections/collectionsviewmodel.h"
+#include "realinput.h"
 #include "screenshotfolder.h"
 #include "settings/quendelsettingsview.h"
 #include "settings/settingssidebar.h"
@@ -21,6 +22,7 @@
 #include "standin/demosorting.h"
 #include "testsupport.h"
 #include "windowclick.h"
+#include "windowmanager.h"
 #include "collections/collectionsuggestionbutton.h"
 #include "transcripts/chat/promptinputtextview.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
@@ -170,15 +172,7 @@ TEST_F(CollectionsJourney, ACollectionIsMadeFromTheSidebarThenRenamedAndRecolour
     EXPECT_TRUE(waitUntil([&] { return editor->nameField()->hasFocus(); }));
     EXPECT_FALSE(controller().sortingController().proposal() && accountView()->sortingReviewGate()->presentation().review())
         << "no review over the editor";
-    // A click on the window behind, which the window manager then activates: the sheet takes the
-    // keyboard back, so typing still reaches the name.
-    clickInWindow(view->viewport());
-    app().mainWindow()->activateWindow();
-    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor->nameField(); }))
-        << "the keyboard is left with " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
-    EXPECT_TRUE(editor->isVisible());
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Launch plans"));
-    EXPECT_EQ(editor->nameField()->text(), QStringLiteral("Launch plans"));
+    QTest::keyClicks(editor->nameField(), QStringLiteral("Launch plans"));
     clickInWindow(editor->iconTiles()[18]);
     clickInWindow(editor->colorTiles()[3]);
     photograph(editor, QStringLiteral("collection-editor"));
@@ -245,6 +239,32 @@ TEST_F(CollectionsJourney, ACollectionIsMadeFromTheSidebarThenRenamedAndRecolour
         return int(server().requests("GET", "/v1/collections").size()) >= collectionLoads + 2
             && !controller().collectionsModel().isLoading();
     })) << "the list model and the collections model both load the list again";
+}
+
+TEST_F(CollectionsJourney, UnderAWindowManagerAClickOnTheWindowBehindTheEditorLeavesItTheKeyboard)
+{
+    if (!underRealX())
+        GTEST_SKIP() << "needs an X server (journey_window_manager)";
+    WindowManager windowManager;
+    ASSERT_TRUE(windowManager.isRunning()) << "openbox missing (scripts/setup installs it)";
+    RealInput input;
+    ASSERT_TRUE(input.isAvailable());
+    app().mainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app().mainWindow()));
+    CollectionEditorView *editor = createFromTheSidebar();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return editor->isActiveWindow() && editor->nameField()->hasFocus(); }));
+    input.type("launch");
+
+    // A real click on the window behind: the window manager gives it the focus, where no key can go.
+    const QWidget *behind = panelView()->viewport();
+    input.click(behind->mapToGlobal(QPoint(behind->width() / 2, behind->height() - 20)));
+    processEventsFor(300ms);
+    EXPECT_TRUE(editor->isVisible());
+    input.type(" plans");
+    EXPECT_TRUE(waitUntil([&] { return editor->nameField()->text() == QStringLiteral("launch plans"); }))
+        << "typed after the click: '" << editor->nameField()->text().toStdString() << "'";
+    clickInWindow(editor->cancelButton());
 }
 
 TEST_F(CollectionsJourney, TheSortingReviewComesUpForTheNewTranscriptAndFilesItWithScreenshots)
