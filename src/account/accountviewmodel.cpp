@@ -7,6 +7,7 @@
 #include "core/cancellationtoken.h"
 #include "core/error.h"
 #include "core/localizedtext.h"
+#include "core/notificationhub.h"
 
 #include <QPointer>
 #include <exception>
@@ -33,6 +34,27 @@ AccountViewModel::AccountViewModel(APIClient &client, QObject *parent)
     : QObject(parent)
     , m_client(client)
 {
+    connect(&NotificationHub::instance(), &NotificationHub::notified, this,
+            [this](const QString &name, const QVariantMap &profile) {
+                if (name == Notifications::accountProfileDidChange)
+                    applySavedProfile(profile);
+            });
+}
+
+void AccountViewModel::applySavedProfile(const QVariantMap &profile)
+{
+    if (!m_user)
+        return;
+    UserProfile user = *m_user;
+    user.firstName = profile.value(QStringLiteral("firstName")).toString();
+    user.lastName = profile.value(QStringLiteral("lastName")).toString();
+    const QString email = profile.value(QStringLiteral("email")).toString();
+    if (!email.isEmpty())
+        user.email = email;
+    if (user == *m_user)
+        return;
+    m_user = user;
+    Q_EMIT userChanged();
 }
 
 QCoro::Task<void> AccountViewModel::load()

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <QCoro/QCoroTask>
 #include <optional>
 
@@ -16,7 +17,8 @@ class APIClient;
 
 /// What the client knows about the signed-in account: the health check answer, the profile, the
 /// subscription and the usage counters, with the loading flag and the two failure texts. One per
-/// main window; the account button and popover only read it. Main thread.
+/// main window; the account button and popover only read it. Names and e-mail saved in the settings
+/// reach the loaded user at once ("quendel.accountProfileDidChange"). Main thread.
 class AccountViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
@@ -51,6 +53,7 @@ signals:
     void usageErrorMessageChanged();
 
 private:
+    void applySavedProfile(const QVariantMap &profile);
     void setLoading(bool loading);
     void setErrorMessage(std::optional<QString> message);
     void setUsageErrorMessage(std::optional<QString> message);

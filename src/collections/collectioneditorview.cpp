@@ -12,12 +12,14 @@
 #include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QCoro/QCoroTask>
 
 namespace quendel {
@@ -160,6 +162,15 @@ CollectionEditorView::CollectionEditorView(const CollectionEditorDraft &draft, C
     m_colorGrid->choose(m_color);
     // Typing goes to the name, which the user came to give.
     m_name->setFocus(Qt::OtherFocusReason);
+    // A click on the window the sheet blocks makes the window manager activate that window, where
+    // no key can go: the sheet takes the keyboard back, with the field the user was in.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focused) {
+        const QWidget *blocked = parentWidget() ? parentWidget()->window() : nullptr;
+        if (isVisible() && blocked && focused && focused == blocked->windowHandle()) {
+            raise();
+            activateWindow();
+        }
+    });
     refresh();
 }
 

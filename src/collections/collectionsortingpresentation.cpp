@@ -2,12 +2,37 @@
 
 #include "collections/collectionsortingcontroller.h"
 #include "collections/collectionsortingreview.h"
+#include "ui/design/sheetframe.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 #include <QCoro/QCoroTask>
 
 namespace quendel {
+
+namespace {
+
+/// Lets the window's menu commands (Settings… with Ctrl+,) answer their shortcuts while `review`,
+/// a window of its own, is in front, as they do over the window.
+void shareMenuShortcuts(QWidget &window, QWidget &review)
+{
+    auto *mainWindow = qobject_cast<QMainWindow *>(&window);
+    if (!mainWindow || !mainWindow->menuWidget())
+        return;
+    for (const QAction *heading : mainWindow->menuBar()->actions()) {
+        if (!heading->menu())
+            continue;
+        for (QAction *command : heading->menu()->actions())
+            if (!command->shortcut().isEmpty() && command->shortcutContext() == Qt::WindowShortcut)
+                review.addAction(command);
+    }
+}
+
+} // namespace
 
 CollectionSortingPresentation::CollectionSortingPresentation(CollectionSortingController &controller, QWidget *host,
                                                              QObject *parent)
@@ -63,8 +88,11 @@ void CollectionSortingPresentation::update()
     if (!shows || m_review)
         return;
     auto *review = new CollectionSortingReview(m_controller, *proposal, m_host->window());
+    // A card of the window, with its own title and close button: no title bar of its own.
+    SheetFrame::attach(*review);
     // Not modal: a proposal must not lock the window the user is typing in.
     review->setWindowModality(Qt::NonModal);
+    shareMenuShortcuts(*m_host->window(), *review);
     review->setAttribute(Qt::WA_DeleteOnClose);
     connect(review, &QDialog::finished, this, [this, review] {
         if (m_review == review)

@@ -11,6 +11,8 @@ namespace Notifications {
 inline const QString collectionsDidChange = QStringLiteral("quendel.collectionsDidChange");
 inline const QString calendarConnectionChanged = QStringLiteral("quendel.calendarConnectionChanged");
 inline const QString transcriptionDidFinish = QStringLiteral("quendel.transcriptionDidFinish");
+/// The account's names and e-mail address as just saved: "firstName", "lastName", "email".
+inline const QString accountProfileDidChange = QStringLiteral("quendel.accountProfileDidChange");
 } // namespace Notifications
 
 /// The one in-process hub of named notifications ("quendel.…"). Lives on the main thread;

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace quendel {
@@ -42,6 +43,19 @@ QIcon tabIcon(SettingsTab tab)
     return icon;
 }
 
+// The selected row is marked by its fill alone: the style's focus frame would draw a seam inside it.
+class SidebarRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~QStyle::State_HasFocus;
+    }
+};
+
 int rowOf(SettingsTab tab)
 {
     return int(settingstab::allTabs().indexOf(tab));
@@ -60,6 +74,7 @@ SettingsSidebar::SettingsSidebar(SettingsTab selectedTab, QWidget *parent)
     m_list->setFont(Theme::uiFont(13, QFont::Medium));
     m_list->setIconSize(QSize(16, 16));
     m_list->setSpacing(2);
+    m_list->setItemDelegate(new SidebarRowDelegate(m_list));
     for (const SettingsTab tab : settingstab::allTabs()) {
         auto *item = new QListWidgetItem(tabIcon(tab), settingstab::title(tab));
         item->setData(Qt::UserRole, settingstab::rawValue(tab));

@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/error.h"
 #include "core/localizedtext.h"
+#include "core/notificationhub.h"
 #include "session/workspacestore.h"
 
 #include <QCollator>
@@ -154,6 +155,11 @@ QCoro::Task<void> SettingsViewModel::save()
         saved.billing = response.billing;
         saved.options = response.options;
         applySettings(saved);
+        // The account button and menu name the user as saved, without a reload.
+        NotificationHub::instance().post(Notifications::accountProfileDidChange,
+                                         {{QStringLiteral("firstName"), saved.profile.firstName},
+                                          {QStringLiteral("lastName"), saved.profile.lastName},
+                                          {QStringLiteral("email"), saved.profile.email.value_or(QString())}});
         showSaveConfirmation();
     } catch (const std::exception &error) {
         if (!self)

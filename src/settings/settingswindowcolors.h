@@ -8,6 +8,9 @@ namespace quendel::settingswindowcolors {
 inline constexpr DynamicColor panelBackground{qRgb(19, 21, 28), qRgb(251, 251, 253)};
 /// The header bar across the top of the panel: (0.925, 0.932, 0.956) in light.
 inline constexpr DynamicColor headerBarBackground = palette::sidebarBackgroundColor;
+/// The line around the panel: opaque, so that it shows over a window of the same darkness where
+/// nothing composites a shadow.
+inline constexpr DynamicColor windowEdge{qRgb(84, 88, 102), qRgb(196, 199, 208)};
 /// The close button's fill: (0.94, 0.945, 0.96) in light.
 inline constexpr DynamicColor closeButtonFill = palette::surfaceFillColor;
 

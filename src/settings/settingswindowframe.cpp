@@ -4,6 +4,7 @@
 #include "settings/settingswindowclosebutton.h"
 #include "settings/settingswindowcolors.h"
 #include "settings/settingswindowdragregion.h"
+#include "settings/settingswindowedge.h"
 #include "ui/design/theme.h"
 
 #include <QHBoxLayout>
@@ -36,6 +37,7 @@ SettingsWindowFrame::SettingsWindowFrame(QWidget *parent)
     closeShortcut->setContext(Qt::WindowShortcut);
     connect(closeShortcut, &QShortcut::activated, this, &SettingsWindowFrame::closeRequested);
     connect(&Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    new SettingsWindowEdge(*this, cornerRadius);
 }
 
 QString SettingsWindowFrame::title() const
@@ -63,10 +65,6 @@ void SettingsWindowFrame::paintEvent(QPaintEvent *)
     painter.setClipPath(panel);
     painter.fillRect(QRectF(0, 0, width(), headerHeight), theme.color(settingswindowcolors::headerBarBackground));
     painter.restore();
-    QPainterPath border;
-    border.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
-    painter.setPen(QPen(theme.color(palette::workspacePrimaryTextColor, 0.1), 1));
-    painter.drawPath(border);
 }
 
 } // namespace quendel

@@ -5,8 +5,8 @@
 
 namespace quendel {
 
-/// The chrome every piece of settings content is drawn in: a rounded panel (radius 18, a thin
-/// border) with a 40-pixel header bar that carries the title "Settings", a drag area and the close
+/// The chrome every piece of settings content is drawn in: a rounded panel (radius 18, an edge
+/// above its content) with a 40-pixel header bar that carries the title "Settings", a drag area and the close
 /// button. Ctrl+W asks to close.
 class SettingsWindowFrame : public QWidget {
     Q_OBJECT

@@ -1,11 +1,13 @@
 #include "account/accountviewmodel.h"
 #include "api/apiclient.h"
 #include "api/faketokenprovider.h"
+#include "core/notificationhub.h"
 #include "logcapture.h"
 #include "standin/gate.h"
 #include "standin/standinserver.h"
 #include "testsupport.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -144,6 +146,52 @@ TEST_F(AccountViewModelTest, AUsageFailureShowsUsageUnavailable)
     EXPECT_EQ(model->subscription()->plan, QStringLiteral("pro"));
     EXPECT_FALSE(model->isLoading());
     EXPECT_EQ(log.linesContaining(QStringLiteral("[WARNING] [account] Failed to load usage: ")).size(), 1);
+}
+
+TEST(AccountViewModelSavedProfile, NamesSavedInTheSettingsReachTheLoadedUserInPlace)
+{
+    StandinServer server;
+    ASSERT_TRUE(server.listen());
+    FakeTokenProvider tokens;
+    APIClient client(tokens, server.serviceHosts());
+    AccountViewModel model(client);
+    const auto saved = [](const char *first, const char *last, const char *email) {
+        NotificationHub::instance().post(Notifications::accountProfileDidChange,
+                                         {{QStringLiteral("firstName"), QString::fromUtf8(first)},
+                                          {QStringLiteral("lastName"), QString::fromUtf8(last)},
+                                          {QStringLiteral("email"), QString::fromUtf8(email)}});
+    };
+    QSignalSpy changed(&model, &AccountViewModel::userChanged);
+
+    // Before the account has loaded there is no user to rename.
+    saved("Grace", "Hopper", "");
+    EXPECT_FALSE(model.user());
+    EXPECT_EQ(changed.size(), 0);
+
+    server.on("GET", "/v1/healthcheck", Reply::json(200, {{"result", "ok"}}));
+    server.on("GET", "/v1/user", Reply::json(200, userJson));
+    server.on("GET", "/v1/subscription", Reply::json(200, {{"plan", "pro"}}));
+    server.on("GET", "/v1/usage", Reply::json(200, usageJson));
+    await(model.load());
+    ASSERT_EQ(changed.size(), 1);
+
+    struct Case {
+        const char *first, *last, *email;
+        const char *displayName, *emailAfter;
+        int notices;
+    };
+    for (const Case &step : {Case{"Grace", "Byron", "", "Grace Byron", "ada@example.invalid", 1},
+                             Case{"Grace", "Byron", "", "Grace Byron", "ada@example.invalid", 0}, // nothing new
+                             Case{"", "", "grace@example.invalid", "grace@example.invalid", "grace@example.invalid", 1}}) {
+        SCOPED_TRACE(step.displayName);
+        changed.clear();
+        saved(step.first, step.last, step.email);
+        EXPECT_EQ(model.user()->displayName(), QString::fromUtf8(step.displayName));
+        EXPECT_EQ(model.user()->email, QString::fromUtf8(step.emailAfter));
+        EXPECT_EQ(changed.size(), step.notices);
+    }
+    EXPECT_EQ(model.user()->uuid, QStringLiteral("u-1")) << "the rest of the profile stays";
+    EXPECT_EQ(server.requests("GET", "/v1/user").size(), 1) << "nothing is loaded again";
 }
 
 } // namespace

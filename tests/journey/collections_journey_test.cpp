@@ -11,6 +11,7 @@
 #include "collections/collectionsortingreviewpanel.h"
 #include "collections/collectionsortingsettingsview.h"
 #include "collections/collectionsviewmodel.h"
+#include "realinput.h"
 #include "screenshotfolder.h"
 #include "settings/quendelsettingsview.h"
 #include "settings/settingssidebar.h"
@@ -21,6 +22,7 @@
 #include "standin/demosorting.h"
 #include "testsupport.h"
 #include "windowclick.h"
+#include "windowmanager.h"
 #include "collections/collectionsuggestionbutton.h"
 #include "transcripts/chat/promptinputtextview.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
@@ -38,7 +40,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -191,16 +192,13 @@ TEST_F(CollectionsJourney, ACollectionIsMadeFromTheSidebarThenRenamedAndRecolour
     // Its context menu's "Collection settings" opens it for editing: a new name and colour.
     const QString uuid = sidebarCollection(QStringLiteral("Launch plans"))->uuid;
     view->scrollTo(panelModel().index(row));
-    const QRect rowRect = view->visualRect(panelModel().index(row));
-    QContextMenuEvent event(QContextMenuEvent::Mouse, rowRect.center(), view->viewport()->mapToGlobal(rowRect.center()));
-    QApplication::sendEvent(view->viewport(), &event);
-    QMenu *menu = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; }));
-    QAction *settingsItem = menu->findChild<QAction *>(QStringLiteral("collectionSettings"));
-    ASSERT_NE(settingsItem, nullptr);
-    EXPECT_TRUE(settingsItem->isEnabled());
-    menu->setActiveAction(settingsItem);
-    QTest::keyClick(menu, Qt::Key_Return);
+    ASSERT_TRUE(clickOpeningMenu(view->viewport(), [&](QMenu *menu) {
+        QAction *settingsItem = menu->findChild<QAction *>(QStringLiteral("collectionSettings"));
+        ASSERT_NE(settingsItem, nullptr);
+        EXPECT_TRUE(settingsItem->isEnabled());
+        menu->setActiveAction(settingsItem);
+        QTest::keyClick(menu, Qt::Key_Return);
+    }, Qt::RightButton, view->visualRect(panelModel().index(row)).center()));
     editor = openEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("Edit Collection"));
@@ -222,15 +220,18 @@ TEST_F(CollectionsJourney, ACollectionIsMadeFromTheSidebarThenRenamedAndRecolour
     const int transcriptRow = panelModel().rowOf(LibraryPanelItemKind::TranscriptRow);
     ASSERT_GE(transcriptRow, 0);
     view->scrollTo(panelModel().index(transcriptRow));
-    const QRect transcriptRect = view->visualRect(panelModel().index(transcriptRow));
-    QContextMenuEvent rowMenu(QContextMenuEvent::Mouse, transcriptRect.center(),
-                              view->viewport()->mapToGlobal(transcriptRect.center()));
-    QApplication::sendEvent(view->viewport(), &rowMenu);
-    ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; }));
-    QAction *collectionItem = menu->findChild<QAction *>(QStringLiteral("collection:") + uuid);
-    ASSERT_NE(collectionItem, nullptr);
-    collectionItem->trigger();
-    menu->close();
+    // Right-clicked, the row opens its menu; the collection is chosen with a click where it shows.
+    ASSERT_TRUE(clickOpeningMenu(view->viewport(), [&](QMenu *menu) {
+        QAction *collectionItem = menu->findChild<QAction *>(QStringLiteral("collection:") + uuid);
+        ASSERT_NE(collectionItem, nullptr);
+        // It sits in the collections submenu, which opens first.
+        auto *submenu = qobject_cast<QMenu *>(collectionItem->parent());
+        ASSERT_NE(submenu, nullptr);
+        ASSERT_TRUE(menu->actions().contains(submenu->menuAction()));
+        clickInWindow(menu, Qt::LeftButton, {}, menu->actionGeometry(submenu->menuAction()).center());
+        ASSERT_TRUE(waitUntil([&] { return submenu->isVisible(); }));
+        clickInWindow(submenu, Qt::LeftButton, {}, submenu->actionGeometry(collectionItem).center());
+    }, Qt::RightButton, view->visualRect(panelModel().index(transcriptRow)).center()));
     ASSERT_TRUE(waitUntil([&] { return !server().requests("POST", "/api/transcript/{id}/collections").isEmpty(); }));
     EXPECT_EQ(server().requests("POST", "/api/transcript/{id}/collections").last().jsonBody().value("collection_uuid", ""),
               uuid.toStdString());
@@ -238,6 +239,32 @@ TEST_F(CollectionsJourney, ACollectionIsMadeFromTheSidebarThenRenamedAndRecolour
         return int(server().requests("GET", "/v1/collections").size()) >= collectionLoads + 2
             && !controller().collectionsModel().isLoading();
     })) << "the list model and the collections model both load the list again";
+}
+
+TEST_F(CollectionsJourney, UnderAWindowManagerAClickOnTheWindowBehindTheEditorLeavesItTheKeyboard)
+{
+    if (!underRealX())
+        GTEST_SKIP() << "needs an X server (journey_window_manager)";
+    WindowManager windowManager;
+    ASSERT_TRUE(windowManager.isRunning()) << "openbox missing (scripts/setup installs it)";
+    RealInput input;
+    ASSERT_TRUE(input.isAvailable());
+    app().mainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app().mainWindow()));
+    CollectionEditorView *editor = createFromTheSidebar();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return editor->isActiveWindow() && editor->nameField()->hasFocus(); }));
+    input.type("launch");
+
+    // A real click on the window behind: the window manager gives it the focus, where no key can go.
+    const QWidget *behind = panelView()->viewport();
+    input.click(behind->mapToGlobal(QPoint(behind->width() / 2, behind->height() - 20)));
+    processEventsFor(300ms);
+    EXPECT_TRUE(editor->isVisible());
+    input.type(" plans");
+    EXPECT_TRUE(waitUntil([&] { return editor->nameField()->text() == QStringLiteral("launch plans"); }))
+        << "typed after the click: '" << editor->nameField()->text().toStdString() << "'";
+    clickInWindow(editor->cancelButton());
 }
 
 TEST_F(CollectionsJourney, TheSortingReviewComesUpForTheNewTranscriptAndFilesItWithScreenshots)
@@ -255,6 +282,20 @@ TEST_F(CollectionsJourney, TheSortingReviewComesUpForTheNewTranscriptAndFilesItW
     ASSERT_TRUE(review->panel()->existingLabel());
     EXPECT_EQ(review->panel()->existingLabel()->text(), QStringLiteral("Already in: Team"));
     photograph(review, QStringLiteral("sorting-review"));
+    // A card over the middle of the window, with no title bar of its own to repeat its title and close button.
+    EXPECT_TRUE(review->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(app().mainWindow()->frameGeometry().contains(review->frameGeometry()));
+    EXPECT_LE(std::abs(review->frameGeometry().center().x() - app().mainWindow()->frameGeometry().center().x()), 20);
+
+    // Turned to, it leaves the window's menu commands working: Ctrl+, opens the settings.
+    clickInWindow(review->panel()->existingLabel());
+    ASSERT_TRUE(waitUntil([&] { return review->isActiveWindow(); }));
+    QTest::keySequence(review, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    SettingsWindow *settings = SettingsWindowController::shared().window();
+    ASSERT_NE(settings, nullptr) << "Ctrl+, did nothing";
+    ASSERT_TRUE(waitUntil([&] { return settings->isVisible(); }));
+    settings->close();
+    ASSERT_EQ(shownReview(), review) << "the proposal still waits";
 
     // Adding files the transcript in both proposed collections, and the library shows it.
     clickInWindow(review->panel()->addButton());

@@ -12,6 +12,7 @@
 #include "recording/hud/recordinghudwindowcontroller.h"
 #include "screenshotfolder.h"
 #include "account/accountpopover.h"
+#include "billing/billingformat.h"
 #include "billing/plansbillingmodel.h"
 #include "collections/collectionsortingsettingsview.h"
 #include "settings/billingusagebar.h"
@@ -37,11 +38,13 @@
 #include "window/accountmenupresenter.h"
 #include "window/accountview.h"
 #include "ui/design/theme.h"
+#include "ui/navigation/workspaceaccountbutton.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -53,7 +56,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTest>
 
@@ -426,6 +431,11 @@ TEST_F(SettingsJourney, CtrlCommaOpensEveryPaneAndASavedNameComesBackWithoutMovi
     EXPECT_EQ(storedSettings()["preferences"]["data_region"], regionBefore);
     EXPECT_FALSE(server().requests("POST", "/v1/settings").last().jsonBody().contains("data_region"));
     ASSERT_TRUE(waitUntil([&] { return view->saveFooter()->statusText() == QStringLiteral("Settings saved"); }));
+    // The account buttons name the user as saved, without waiting for a new start.
+    const QList<WorkspaceAccountButton *> accountButtons = mainWindow()->findChildren<WorkspaceAccountButton *>();
+    ASSERT_FALSE(accountButtons.isEmpty());
+    for (WorkspaceAccountButton *button : accountButtons)
+        EXPECT_EQ(button->accessibleName(), QStringLiteral("Ada User"));
 
     SettingsWindowController::shared().window()->close();
     choose(QStringLiteral("File"), QStringLiteral("Settings…"));
@@ -541,7 +551,15 @@ TEST_F(SettingsJourney, TheBillingPaneShowsThePlanUsageAndPlansAndHandsTheChecko
     click(QStringLiteral("accountButton"));
     ASSERT_TRUE(waitUntil([&] { return visibleWindow(QStringLiteral("account-popover")) != nullptr; }));
     // The plan by its name, as the Billing pane shows it.
-    EXPECT_EQ(accountView()->accountMenu()->popover()->planValue()->text(), QStringLiteral("Pro"));
+    AccountPopover *menu = accountView()->accountMenu()->popover();
+    EXPECT_EQ(menu->planValue()->text(), QStringLiteral("Pro"));
+    // What is left of each allowance, in the period that runs now.
+    EXPECT_EQ(menu->remainingValue()->text(), QStringLiteral("1,016 of 1,200"));
+    EXPECT_EQ(menu->aiRemainingValue()->text(), QStringLiteral("488 of 500"));
+    const QString periodEnd = menu->periodEndValue()->text();
+    const QDate endsOn = QDateTime::currentDateTimeUtc().date().addMonths(1);
+    EXPECT_EQ(periodEnd, billingformat::abbreviatedDate(QDateTime(QDate(endsOn.year(), endsOn.month(), 1), QTime(0, 0), Qt::UTC)
+                                                            .toSecsSinceEpoch()));
     click(QStringLiteral("accountSettingsRow"));
     QuendelSettingsView *view = loadedSettings();
     ASSERT_NE(view, nullptr);
@@ -555,7 +573,15 @@ TEST_F(SettingsJourney, TheBillingPaneShowsThePlanUsageAndPlansAndHandsTheChecko
                               "Customer interview with the design team", "Compare plans", "Free", "Team",
                               "$15.00/month", "$20.00/month per seat"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(shown))) << shown;
-    EXPECT_EQ(billing->usageBars().size(), 2);
+    // The same allowances told as what is used: together with what the menu says is left, the whole.
+    for (const char *shown : {"184 / 1200 min", "12 / 500 "})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(shown))) << shown;
+    EXPECT_TRUE(texts.contains(QStringLiteral("Renews"))) << "a paid plan renews";
+    EXPECT_TRUE(texts.contains(periodEnd)) << "on the day the menu names";
+    EXPECT_TRUE(texts.contains(QStringLiteral("Resets ") + periodEnd));
+    ASSERT_EQ(billing->usageBars().size(), 2);
+    EXPECT_EQ(billing->usageBars()[0]->value(), 1200 - 1016);
+    EXPECT_EQ(billing->usageBars()[1]->value(), 500 - 488);
 
     const int opened = browser().opened;
     auto *change = billing->findChild<QPushButton *>(QStringLiteral("billingChoose_team"));
@@ -598,6 +624,78 @@ TEST_F(SettingsJourney, SettingsPanesScreenshot)
             processEventsFor(200ms);
             EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/settings-") + settingstab::rawValue(tab)
                                             + QLatin1Char('-') + QLatin1String(name) + QStringLiteral(".png")));
+        }
+    }
+}
+
+TEST_F(SettingsJourney, BillingScrolledToItsEndKeepsTheLastPlanButtonClearOfTheRoundedCorner)
+{
+    QuendelSettingsView *view = openSettings();
+    ASSERT_NE(view, nullptr);
+    visit(view, SettingsTab::Billing);
+    auto *billing = qobject_cast<PlansBillingView *>(view->currentPane());
+    ASSERT_NE(billing, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return billing->model().hasSnapshot(); }));
+    processEventsFor(50ms);
+    auto *scroll = billing->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    processEventsFor(50ms);
+    QPushButton *last = billing->findChild<QPushButton *>(QStringLiteral("billingChoose_team"));
+    ASSERT_NE(last, nullptr);
+    ASSERT_TRUE(last->isVisible());
+    SettingsWindow *window = SettingsWindowController::shared().window();
+    const QRect shown(last->mapTo(window, QPoint(0, 0)), last->size());
+    QPainterPath panel;
+    panel.addRoundedRect(QRectF(window->rect()), SettingsWindowFrame::cornerRadius, SettingsWindowFrame::cornerRadius);
+    for (const QPoint corner : {shown.topLeft(), shown.topRight(), shown.bottomLeft(), shown.bottomRight()})
+        EXPECT_TRUE(panel.contains(QPointF(corner) + QPointF(0.5, 0.5)))
+            << "the button's corner (" << corner.x() << ", " << corner.y() << ") lies outside the window's rounded edge";
+    EXPECT_GE(window->height() - 1 - shown.bottom(), SettingsWindowFrame::cornerRadius / 2) << "room below the last button";
+    clickButton(last);
+    EXPECT_TRUE(waitUntil([&] { return server().requests("POST", "/v1/billing/checkout").size() == 1; }));
+}
+
+TEST_F(SettingsJourney, TheSettingsWindowOverTheDarkMainWindowScreenshot)
+{
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        GTEST_SKIP() << "photographed under a real X server (journey_screens)";
+    Theme::shared().applyToApplication();
+    AppearanceProvider &appearance = Theme::shared().appearance();
+    const auto followDesktopAgain = qScopeGuard([&] { appearance.setColorScheme(std::nullopt); });
+    QuendelSettingsView *view = openSettings();
+    ASSERT_NE(view, nullptr);
+    visit(view, SettingsTab::Billing);
+    auto *billing = qobject_cast<PlansBillingView *>(view->currentPane());
+    ASSERT_NE(billing, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return billing->model().hasSnapshot(); }));
+    SettingsWindow *window = SettingsWindowController::shared().window();
+    for (const auto &[scheme, suffix] : {std::pair{ColorScheme::Light, "light"}, std::pair{ColorScheme::Dark, "dark"}}) {
+        appearance.setColorScheme(scheme);
+        processEventsFor(300ms);
+        // The window over the main window as the screen shows them, without a compositor.
+        const QRect area = window->frameGeometry().united(mainWindow()->frameGeometry());
+        const QPixmap shot = window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        EXPECT_TRUE(shot.save(screenshotFolder() + QStringLiteral("/journey-settings-over-window-") + QLatin1String(suffix)
+                              + QStringLiteral(".png")));
+        // Billing scrolled to its end, where the last plan meets the rounded corner.
+        auto *scroll = billing->findChild<QScrollArea *>();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        processEventsFor(100ms);
+        const QRect own = window->frameGeometry();
+        EXPECT_TRUE(window->screen()
+                        ->grabWindow(0, own.x(), own.y(), own.width(), own.height())
+                        .save(screenshotFolder() + QStringLiteral("/journey-settings-billing-end-") + QLatin1String(suffix)
+                              + QStringLiteral(".png")));
+        scroll->verticalScrollBar()->setValue(0);
+        if (scheme == ColorScheme::Dark) {
+            // An edge the eye can find: the panel's outline stands apart from the main window beside it.
+            const QImage image = shot.toImage();
+            const QPoint edge = window->frameGeometry().topLeft() - area.topLeft() + QPoint(0, window->height() / 2);
+            const QColor outline = image.pixelColor(edge);
+            const QColor beside = image.pixelColor(edge - QPoint(3, 0));
+            const int contrast = std::abs(qGray(outline.rgb()) - qGray(beside.rgb()));
+            EXPECT_GE(contrast, 30) << "edge " << qGray(outline.rgb()) << " beside " << qGray(beside.rgb());
         }
     }
 }

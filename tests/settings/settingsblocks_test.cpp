@@ -52,6 +52,28 @@ TEST(SettingsSidebarTest, APaneStaysSelectedWhateverHappensToTheList)
     EXPECT_EQ(changes, (std::vector<SettingsTab>{SettingsTab::Billing, SettingsTab::Account}));
 }
 
+TEST(SettingsSidebarTest, TheSelectedRowIsOneFillWithoutASeamWhileTheListHasTheFocus)
+{
+    SettingsSidebar sidebar(SettingsTab::Billing);
+    sidebar.resize(220, 420);
+    sidebar.show();
+    sidebar.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sidebar));
+    QListWidget *list = sidebar.list();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->hasFocus());
+    const QRect row = list->visualItemRect(list->item(6));
+    const QImage image = list->viewport()->grab().toImage();
+    const QColor fill = image.pixelColor(row.left() + 2, row.center().y());
+    EXPECT_NE(fill, image.pixelColor(row.left() + 2, row.top() - 4)) << "the row is filled";
+    // The fill's top and bottom lines, from end to end: a frame drawn inside the row breaks them.
+    int seams = 0;
+    for (const int y : {row.top(), row.top() + 1, row.bottom() - 1, row.bottom()})
+        for (int x = row.left() + 1; x < row.right(); ++x)
+            seams += image.pixelColor(x, y) != fill;
+    EXPECT_EQ(seams, 0);
+}
+
 TEST(SettingsProfileSummaryTest, NameInitialsAndEmailLine)
 {
     const struct {

@@ -1,8 +1,10 @@
 #include "standin/demoadministration.h"
 
+#include "standin/demobilling.h"
 #include "standin/demoroutes.h"
 #include "standin/standinserver.h"
 
+#include <QDateTime>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QUuid>
@@ -480,11 +482,11 @@ void installAdministrationRoutes(StandinServer &server)
         return ok();
     });
 
-    // An organization's plan and usage; the account's own stay the fixed demo answers.
+    // An organization's plan and usage; the account's own are the demo account's.
     route("GET", "/v1/subscription", [](Administration &admin, const RecordedRequest &request) {
         Organization *organization = admin.find(QString::fromUtf8(request.header("X-Workspace-UUID")));
         if (!organization)
-            return fixtureReply(QStringLiteral("subscription.json"));
+            return ok(DemoAccountPlan::subscription(QDateTime::currentDateTimeUtc()));
         const bool owner = organization->workspace["role"] == "owner";
         return ok({{"plan", "Team"}, {"status", "active"}, {"seat_quantity", 4}, {"required_seat_quantity", organization->members.size()},
                    {"period_end", 1798761600}, {"seat_sync_required", organization->members.size() > 4},
@@ -492,7 +494,7 @@ void installAdministrationRoutes(StandinServer &server)
     });
     route("GET", "/v1/usage", [](Administration &admin, const RecordedRequest &request) {
         if (!admin.find(QString::fromUtf8(request.header("X-Workspace-UUID"))))
-            return fixtureReply(QStringLiteral("usage.json"));
+            return ok(DemoAccountPlan::usage());
         return ok({{"voice", {{"used_seconds", 5400}, {"limit_seconds", 360000}}}, {"ai", {{"used", 42}, {"limit", 1000}}}});
     });
 

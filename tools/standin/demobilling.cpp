@@ -8,11 +8,44 @@ using json = nlohmann::json;
 
 namespace quendel::standin {
 
-DemoBilling::DemoBilling()
+qint64 DemoAccountPlan::periodEnd(const QDateTime &now)
+{
+    const QDate today = now.toUTC().date();
+    return QDateTime(QDate(today.year(), today.month(), 1).addMonths(1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+}
+
+json DemoAccountPlan::usage()
+{
+    return {{"plan", "pro"},
+            {"used", usedSeconds / 60},
+            {"limit", limitSeconds / 60},
+            {"ai_used", aiUsed},
+            {"ai_limit", aiLimit},
+            {"voice", {{"used_seconds", usedSeconds}, {"limit_seconds", limitSeconds}}},
+            {"ai", {{"used", aiUsed}, {"limit", aiLimit}}}};
+}
+
+json DemoAccountPlan::subscription(const QDateTime &now)
+{
+    return {{"plan", "pro"},          {"period_end", periodEnd(now)},       {"status", "active"},
+            {"seat_quantity", 1},     {"required_seat_quantity", 1},         {"seat_sync_required", false},
+            {"can_manage_billing", true}};
+}
+
+DemoBilling::DemoBilling(const QDateTime &now)
 {
     QFile file(QStringLiteral(":/standin/fixtures/billing_plans.json"));
     if (file.open(QIODevice::ReadOnly))
         m_snapshot = json::parse(file.readAll().toStdString(), nullptr, false);
+    if (!m_snapshot.is_object() || !m_snapshot["usage"].is_object())
+        return;
+    json &usage = m_snapshot["usage"];
+    usage["used"] = DemoAccountPlan::usedSeconds;
+    usage["limit"] = DemoAccountPlan::limitSeconds;
+    usage["ai_used"] = DemoAccountPlan::aiUsed;
+    usage["ai_limit"] = DemoAccountPlan::aiLimit;
+    usage["period_end"] = DemoAccountPlan::periodEnd(now);
+    usage["usage_period_end"] = DemoAccountPlan::periodEnd(now);
 }
 
 Reply DemoBilling::plansReply() const

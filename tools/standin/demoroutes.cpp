@@ -43,10 +43,8 @@ constexpr FixtureRoute kFixtureRoutes[] = {
     {"POST", "/api/collections", "collection_mutation.json"},
     {"POST", "/api/transcript/{id}/collections", "transcript_collections.json"},
     // Uploads and reports (the protocol itself: installUploadRoutes)
-    // Account, billing and settings
+    // Account and settings (the account's plan and usage: DemoAccountPlan)
     {"GET", "/v1/user", "user.json"},
-    {"GET", "/v1/subscription", "subscription.json"},
-    {"GET", "/v1/usage", "usage.json"},
     // Calendar
     {"GET", "/v1/calendar/recordings/{id}", "calendar_recording.json"},
     {"PUT", "/v1/calendar/recordings/{id}", "calendar_recording.json"},
