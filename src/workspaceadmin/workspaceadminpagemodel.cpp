@@ -3,9 +3,10 @@
 #include "api/apiclient.h"
 #include "api/apierror.h"
 #include "api/apiurl.h"
-#include "api/json/jsonvalue.h"
+#include "api/json/jsonparser.h"
 #include "core/error.h"
 #include "session/workspacestore.h"
+#include "workspaceadmin/listingcut.h"
 #include "workspaceadmin/workspaceadminerror.h"
 
 #include <QPointer>
@@ -39,19 +40,50 @@ constexpr std::size_t trashPageSize = 100;
 // show, so only an outsized reply is cut.
 constexpr std::size_t entryLimit = 1000;
 
-/// An administration reply with its lists and objects cut, while it is decoded, to their first
-/// entries: the lists directly inside the root object (a listing's entries) to `Listed`, every other
-/// one to `entryLimit`. A reply of any size costs the window no more than those entries.
+/// An administration reply with its lists and objects cut to their first entries: the lists directly
+/// inside the root object (a listing's entries) to `Listed` before the text is parsed, every other one
+/// to `entryLimit` while it is decoded. A reply of any size costs the window no more than those entries.
 template <std::size_t Listed>
 struct BoundedReply {
     WorkspaceAdminJSON value;
 
-    static BoundedReply decode(const JsonValue &reply)
+    static BoundedReply decodeBytes(const QByteArray &bytes)
     {
-        return {WorkspaceAdminJSON::decode(reply.node(), Listed, entryLimit)};
+        const JsonDocument document = parseJson(cutListings(bytes, Listed));
+        return {WorkspaceAdminJSON::decode(document.root(), Listed, entryLimit)};
     }
     static BoundedReply fromEmptySuccessBody() { return {}; }
 };
+
+} // namespace
+
+// The API client parses a reply before its record reads it; these replies are cut in their text first.
+template <>
+BoundedReply<auditPageSize> decodeJson<BoundedReply<auditPageSize>>(const QByteArray &bytes, KeyDecoding)
+{
+    return BoundedReply<auditPageSize>::decodeBytes(bytes);
+}
+
+template <>
+BoundedReply<trashPageSize> decodeJson<BoundedReply<trashPageSize>>(const QByteArray &bytes, KeyDecoding)
+{
+    return BoundedReply<trashPageSize>::decodeBytes(bytes);
+}
+
+template <>
+BoundedReply<entryLimit> decodeJson<BoundedReply<entryLimit>>(const QByteArray &bytes, KeyDecoding)
+{
+    return BoundedReply<entryLimit>::decodeBytes(bytes);
+}
+
+template <>
+BoundedReply<WorkspaceAdminPageModel::listedEntryLimit + 1>
+decodeJson<BoundedReply<WorkspaceAdminPageModel::listedEntryLimit + 1>>(const QByteArray &bytes, KeyDecoding)
+{
+    return BoundedReply<WorkspaceAdminPageModel::listedEntryLimit + 1>::decodeBytes(bytes);
+}
+
+namespace {
 
 bool isInvitationSavedFailure(const std::exception_ptr &failure, const QString &path)
 {

@@ -4,6 +4,7 @@
 
 #include "workspaceadminjourney.h"
 
+#include "app/quendelapp.h"
 #include "eventloopwatch.h"
 #include "standin/demoadministration.h"
 #include "testsupport.h"
@@ -68,12 +69,12 @@ TEST_F(WorkspaceAdminJourney, PagesOfOutsizedListsShowTheirFirstRowsAndTheWindow
     openPage(demoResearchUuid, QStringLiteral("People"));
     clickInPane(QStringLiteral("workspace-action-show-more-members"));
     EXPECT_TRUE(waitUntil([&] { return shownRows(*m_pane, QStringLiteral("members")) == 2 * WorkspaceAdminPageInput::listPageRows; }));
-    EXPECT_NE(visibleWidget(QStringLiteral("workspace-row-5e1f0000-0000-4000-8000-000000960000")), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return visibleWidget(QStringLiteral("workspace-row-5e1f0000-0000-4000-8000-000000960000")); }));
 
     // The audit history's actor filter offers the members read and filters by the one chosen.
     openPage(demoResearchUuid, QStringLiteral("Audit History"));
-    auto *actor = qobject_cast<QComboBox *>(visibleWidget(QStringLiteral("workspace-filter-actor")));
-    ASSERT_NE(actor, nullptr);
+    QComboBox *actor = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (actor = qobject_cast<QComboBox *>(visibleWidget(QStringLiteral("workspace-filter-actor")))); }));
     EXPECT_EQ(actor->count(), int(WorkspaceAdminPageModel::listedEntryLimit) + 1) << "all actors and the members read";
     const QString third = QStringLiteral("5e1f0000-0000-4000-8000-000000030000");
     pick(actor, third);
@@ -89,7 +90,15 @@ TEST_F(WorkspaceAdminJourney, OutsizedListScreenshot)
     standin::installCrowdedAdministration(server(), crowd);
     ASSERT_NE(openWorkspacesPane(), nullptr);
     openPage(demoResearchUuid, QStringLiteral("People"));
-    WorkspaceAdminJourney::scrollIntoView(visibleWidget(QStringLiteral("workspace-action-show-more-members")));
+    QWidget *more = nullptr;
+    // Laid out first, so the page scrolls to where it is.
+    ASSERT_TRUE(waitUntil([&] {
+        more = visibleWidget(QStringLiteral("workspace-action-show-more-members"));
+        return more && more->height() > 0;
+    }));
+    processEventsFor(std::chrono::milliseconds(100));
+    scrollIntoView(more);
+    processEventsFor(std::chrono::milliseconds(50));
     screenshotSettingsWindow(QStringLiteral("workspace-page-people-more"));
 }
 
