@@ -1,8 +1,32 @@
 #include "workspaceadmin/listingcut.h"
 
+#include <cstring>
 #include <vector>
 
 namespace quendel {
+
+namespace {
+
+// The position of the quote that ends the string whose text starts at `from` (`size` when none): most
+// of a reply's bytes lie in strings, so they are searched, not walked.
+qsizetype stringEnd(const char *data, qsizetype from, qsizetype size)
+{
+    for (qsizetype at = from; at < size;) {
+        const auto *quote = static_cast<const char *>(std::memchr(data + at, '"', std::size_t(size - at)));
+        if (!quote)
+            return size;
+        const qsizetype position = quote - data;
+        qsizetype backslashes = 0;
+        while (position - backslashes > from && data[position - backslashes - 1] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            return position;
+        at = position + 1;
+    }
+    return size;
+}
+
+} // namespace
 
 QByteArray cutListings(const QByteArray &text, std::size_t listed)
 {
@@ -24,10 +48,7 @@ QByteArray cutListings(const QByteArray &text, std::size_t listed)
                 elementOpen = true;
                 ++elements;
             }
-            for (++index; index < size && data[index] != '"'; ++index) {
-                if (data[index] == '\\')
-                    ++index;
-            }
+            index = stringEnd(data, index + 1, size);
             continue;
         }
         if (inListing && c == ',' && !dropping) {

@@ -19,6 +19,7 @@ TEST(ListingCutTest, ListsInsideTheRootObjectKeepTheirFirstElementsAndTheRestOfT
         // Brackets, commas and escaped quotes inside strings are text.
         {R"({"a":["x,]","y\"],[",3],"b":"]"})", 1, R"({"a":["x,]"],"b":"]"})"},
         {R"({"a":["x,]","y\"],[",3]})", 2, R"({"a":["x,]","y\"],["]})"},
+        {R"({"a":["x\\",",]",3]})", 1, R"({"a":["x\\"]})"},
         // Elements holding containers count once; nested lists and lists in nested objects stay whole.
         {R"({"a":[{"b":[1,2,3]},{"c":1}]})", 1, R"({"a":[{"b":[1,2,3]}]})"},
         {R"({"a":[1,2,3],"n":{"x":[1,2,3]},"b":[[4],[5],6]})", 1, R"({"a":[1],"n":{"x":[1,2,3]},"b":[[4]]})"},
