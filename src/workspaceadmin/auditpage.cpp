@@ -3,6 +3,8 @@
 #include "core/localizedtext.h"
 #include "workspaceadmin/admindatetext.h"
 
+#include <QHash>
+
 namespace quendel::auditpage {
 
 const std::array<std::pair<const char *, const char *>, 25> &auditEventTypes()
@@ -70,16 +72,28 @@ QString targetTypeTitle(const QString &type)
     return capitalizedWords(QString(type).replace(QLatin1Char('_'), QLatin1Char(' ')));
 }
 
+// The members' names by their identifiers, the first member of an identifier winning: looked up
+// once per event row, so a page of events costs no walk through the members.
+QHash<QString, QString> memberNames(const WorkspaceAdminJSON::Elements &members)
+{
+    QHash<QString, QString> names;
+    names.reserve(qsizetype(members.size()));
+    for (const WorkspaceAdminJSON &member : members) {
+        const QString id = member.id();
+        if (!names.contains(id))
+            names.insert(id, member.memberDisplayName());
+    }
+    return names;
+}
+
 // The member's name for a person, the workspace's name for this workspace; other targets (an
 // invitation, a domain, a transcript) have no name here and keep their identifier.
-QString targetText(const WorkspaceAdminPageInput &input, const WorkspaceAdminJSON::Elements &members,
-                   const QString &type, const QString &identifier)
+QString targetText(const WorkspaceAdminPageInput &input, const QHash<QString, QString> &names, const QString &type,
+                   const QString &identifier)
 {
     if (type == QLatin1String("user")) {
-        for (const WorkspaceAdminJSON &member : members) {
-            if (member.id() == identifier)
-                return member.memberDisplayName();
-        }
+        if (const auto name = names.constFind(identifier); name != names.cend())
+            return *name;
     }
     if (type == QLatin1String("workspace") && identifier == input.workspaceID) {
         const QString name = input.value(QStringLiteral("workspace")).lookup(QStringLiteral("name")).displayText();
@@ -95,6 +109,7 @@ WorkspaceAdminPageContent build(const WorkspaceAdminPageInput &input, const QStr
                                 const QString &actorFilter, const QString &targetFilter, bool loading)
 {
     const WorkspaceAdminJSON::Elements members = input.list(QStringLiteral("members"));
+    const QHash<QString, QString> names = memberNames(members);
 
     WorkspaceAdminPageSection filters;
     filters.header = localizedEnglishText("Filters");
@@ -131,16 +146,12 @@ WorkspaceAdminPageContent build(const WorkspaceAdminPageInput &input, const QStr
         if (createdAt.kind() == WorkspaceAdminJSON::Kind::Number && createdAt.wireText().toDouble() > 0)
             row.captions.append(adminDateText(createdAt.wireText().toDouble()));
         const QString actorID = entry.lookup(QStringLiteral("actor_user_uuid")).displayText();
-        for (const WorkspaceAdminJSON &member : members) {
-            if (!actorID.isEmpty() && member.id() == actorID) {
-                row.captions.append(member.memberDisplayName());
-                break;
-            }
-        }
+        if (const auto actorName = names.constFind(actorID); !actorID.isEmpty() && actorName != names.cend())
+            row.captions.append(*actorName);
         const QString targetType = entry.lookup(QStringLiteral("target_type")).displayText();
         if (!targetType.isEmpty())
             row.selectable.append({QString(), targetTypeTitle(targetType) + QStringLiteral(": ")
-                                                  + targetText(input, members, targetType,
+                                                  + targetText(input, names, targetType,
                                                                entry.lookup(QStringLiteral("target_identifier")).displayText())});
         events.rows.append(row);
     }

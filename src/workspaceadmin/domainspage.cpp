@@ -97,7 +97,7 @@ WorkspaceAdminPageContent build(const WorkspaceAdminPageInput &input)
     const WorkspaceAdminJSON::Elements claims = input.list(QStringLiteral("domains"));
     if (claims.empty())
         section.notes.append(localizedEnglishText("No domains"));
-    for (const WorkspaceAdminJSON &claim : claims) {
+    for (const WorkspaceAdminJSON &claim : shownEntries(input, QStringLiteral("domains"))) {
         WorkspaceAdminPageRow row;
         row.id = claim.id();
         row.title = domainOf(claim);
@@ -118,6 +118,7 @@ WorkspaceAdminPageContent build(const WorkspaceAdminPageInput &input)
         }
         section.rows.append(row);
     }
+    pageListSection(section, input, QStringLiteral("domains"), QStringLiteral("Only the first %@ domains are listed here."));
     return {section};
 }
 

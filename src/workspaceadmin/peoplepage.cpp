@@ -118,7 +118,7 @@ WorkspaceAdminPageContent build(const WorkspaceAdminPageInput &input)
 {
     WorkspaceAdminPageSection members;
     members.header = localizedEnglishText("Members");
-    for (const WorkspaceAdminJSON &member : input.list(QStringLiteral("members"))) {
+    for (const WorkspaceAdminJSON &member : shownEntries(input, QStringLiteral("members"))) {
         WorkspaceAdminPageRow row;
         row.id = member.id();
         row.title = member.memberDisplayName();
@@ -133,6 +133,7 @@ WorkspaceAdminPageContent build(const WorkspaceAdminPageInput &input)
         }
         members.rows.append(row);
     }
+    pageListSection(members, input, QStringLiteral("members"), QStringLiteral("Only the first %@ members are listed here."));
     if (!input.isManager())
         return {members};
 
@@ -142,7 +143,7 @@ WorkspaceAdminPageContent build(const WorkspaceAdminPageInput &input)
     const WorkspaceAdminJSON::Elements entries = input.list(QStringLiteral("invitations"));
     if (entries.empty())
         invitations.notes.append(localizedEnglishText("No invitations"));
-    for (const WorkspaceAdminJSON &invitation : entries) {
+    for (const WorkspaceAdminJSON &invitation : shownEntries(input, QStringLiteral("invitations"))) {
         WorkspaceAdminPageRow row;
         row.id = invitation.id();
         row.title = text(invitation, "email");
@@ -153,6 +154,8 @@ WorkspaceAdminPageContent build(const WorkspaceAdminPageInput &input)
         }
         invitations.rows.append(row);
     }
+    pageListSection(invitations, input, QStringLiteral("invitations"),
+                    QStringLiteral("Only the first %@ invitations are listed here."));
     return {members, invitations};
 }
 

@@ -155,7 +155,7 @@ WorkspaceAdminJSON WorkspaceAdminJSON::decode(const JsonValue &value)
     return decode(value.node());
 }
 
-WorkspaceAdminJSON WorkspaceAdminJSON::decode(const JsonNode &node, std::size_t listedLimit)
+WorkspaceAdminJSON WorkspaceAdminJSON::decode(const JsonNode &node, std::size_t listedLimit, std::size_t entryLimit)
 {
     switch (node.kind()) {
     case JsonNode::Kind::Null:
@@ -178,8 +178,16 @@ WorkspaceAdminJSON WorkspaceAdminJSON::decode(const JsonNode &node, std::size_t 
         OpenContainer(const JsonNode &node, std::size_t limit) : isObject(node.kind() == JsonNode::Kind::Object)
         {
             if (isObject) {
-                // Sorted by UTF-8 bytes, which is Unicode scalar order; of a key sent twice the last.
-                members = sortedDistinctMembers(node.members());
+                // The first members as sent, so a huge object costs no more than its limit; then sorted by
+                // UTF-8 bytes, which is Unicode scalar order, and of a key sent twice the last.
+                std::vector<JsonMember> sent;
+                node.forEachMember([&sent, limit](std::string_view key, const JsonNode &value) {
+                    if (sent.size() == limit)
+                        return false;
+                    sent.push_back({key, value, sent.size()});
+                    return true;
+                });
+                members = sortedDistinctMembers(std::move(sent));
                 entries.reserve(members.size());
             } else {
                 nodes = node.elements();
@@ -211,12 +219,12 @@ WorkspaceAdminJSON WorkspaceAdminJSON::decode(const JsonNode &node, std::size_t 
         Entries entries;
         Elements elements;
     };
-    const auto open = [listedLimit](std::vector<OpenContainer> &containers, const JsonNode &container) {
+    const auto open = [listedLimit, entryLimit](std::vector<OpenContainer> &containers, const JsonNode &container) {
         if (containers.size() == deepestNesting)
             throw JsonDecodingError(QString(), QStringLiteral("The given data was nested deeper than %1 levels.")
                                                    .arg(deepestNesting));
-        const bool listed = containers.size() == 1 && containers.front().isObject;
-        containers.emplace_back(container, listed ? listedLimit : SIZE_MAX);
+        const bool listed = containers.size() == 1 && containers.front().isObject && container.kind() == JsonNode::Kind::Array;
+        containers.emplace_back(container, listed ? listedLimit : entryLimit);
     };
 
     std::vector<OpenContainer> containers;

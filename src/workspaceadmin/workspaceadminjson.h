@@ -53,8 +53,10 @@ public:
     /// For the API client's generic request: the value exactly as sent, keys unconverted.
     static WorkspaceAdminJSON decode(const JsonValue &value);
     /// `listedLimit` caps the lists directly inside a root object (a listing's page of entries) at
-    /// their first `listedLimit` elements; the rest of a longer list is never decoded.
-    static WorkspaceAdminJSON decode(const JsonNode &node, std::size_t listedLimit = SIZE_MAX);
+    /// their first `listedLimit` elements, and `entryLimit` every other array and object at its first
+    /// `entryLimit` elements or members as sent; the rest of a longer one is never decoded.
+    static WorkspaceAdminJSON decode(const JsonNode &node, std::size_t listedLimit = SIZE_MAX,
+                                     std::size_t entryLimit = SIZE_MAX);
     /// A success without a body (204 No Content) reads as null.
     static WorkspaceAdminJSON fromEmptySuccessBody() { return {}; }
 

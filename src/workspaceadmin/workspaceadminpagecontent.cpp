@@ -1,6 +1,10 @@
 #include "workspaceadmin/workspaceadminpagecontent.h"
 
+#include "core/localizedtext.h"
+#include "workspaceadmin/workspaceadminpagemodel.h"
+
 #include <QLocale>
+#include <algorithm>
 
 namespace quendel {
 
@@ -33,6 +37,24 @@ WorkspaceAdminPageRow labelledRow(const QString &label, const QString &value)
     row.value = value;
     row.labelled = true;
     return row;
+}
+
+WorkspaceAdminJSON::Elements shownEntries(const WorkspaceAdminPageInput &input, const QString &key)
+{
+    const WorkspaceAdminJSON list = input.value(key);
+    const WorkspaceAdminJSON::Elements &entries = list.elements();
+    const auto shown = std::min(entries.size(), std::size_t(std::max(0, input.rowsShown(key))));
+    return WorkspaceAdminJSON::Elements(entries.begin(), entries.begin() + std::ptrdiff_t(shown));
+}
+
+void pageListSection(WorkspaceAdminPageSection &section, const WorkspaceAdminPageInput &input, const QString &key,
+                     const QString &truncatedNote)
+{
+    section.list = key;
+    section.moreRows = input.value(key).elements().size() > std::size_t(std::max(0, input.rowsShown(key)));
+    if (input.truncatedLists.contains(key))
+        section.notes.append(localizedText(truncatedNote, truncatedNote,
+                                           {QLocale().toString(qulonglong(WorkspaceAdminPageModel::listedEntryLimit))}));
 }
 
 } // namespace quendel

@@ -4,7 +4,9 @@
 #include "workspaceadmin/workspaceadminjson.h"
 
 #include <QList>
+#include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -14,16 +16,24 @@ namespace quendel {
 /// What a page builder reads: the page model's data, the viewer's role as the service reports it,
 /// the administered workspace and whether a recording locks the workspace selection.
 struct WorkspaceAdminPageInput {
+    /// The rows a list shows at first, and how many more each "Show More" adds.
+    static constexpr int listPageRows = 50;
+
     QMap<QString, WorkspaceAdminJSON> data;
     QString role;
     QString workspaceID;
     bool locked = false;
+    /// The keys of `data` whose lists the service sent longer than the page model reads.
+    QSet<QString> truncatedLists;
+    /// The rows each list shows now, by its key in `data`; `listPageRows` for a list not named.
+    QHash<QString, int> shownRows;
 
     WorkspaceAdminJSON value(const QString &key) const { return data.value(key); }
     /// The entry under `key` when it is an array, else no elements.
     WorkspaceAdminJSON::Elements list(const QString &key) const { return data.value(key).elements(); }
     bool isOwner() const { return role == QLatin1String("owner"); }
     bool isManager() const { return isOwner() || role == QLatin1String("admin"); }
+    int rowsShown(const QString &key) const { return shownRows.value(key, listPageRows); }
 };
 
 /// A button of a page: it presents `action` in the action form, or does what its kind says.
@@ -80,6 +90,10 @@ struct WorkspaceAdminPageSection {
     bool buttonsBelowRows = false;
     /// The notes lead the section instead of closing it.
     bool notesFirst = false;
+    /// The key in the page's data of the list whose first entries are the rows; empty when none.
+    QString list;
+    /// The list holds more entries than the rows show: "Show More" follows them.
+    bool moreRows = false;
 };
 
 using WorkspaceAdminPageContent = QList<WorkspaceAdminPageSection>;
@@ -90,5 +104,14 @@ QString capitalizedWords(const QString &text);
 
 /// A labelled row.
 WorkspaceAdminPageRow labelledRow(const QString &label, const QString &value);
+
+/// The entries of the list under `key` that its section shows now: the first `rowsShown(key)`.
+WorkspaceAdminJSON::Elements shownEntries(const WorkspaceAdminPageInput &input, const QString &key);
+
+/// Makes `section` the list `key`'s: "Show More" after its rows while the list holds more entries,
+/// and, when the service sent more than were read, the note `truncatedNote` (an English text and its
+/// key, whose %@ takes the number read).
+void pageListSection(WorkspaceAdminPageSection &section, const WorkspaceAdminPageInput &input, const QString &key,
+                     const QString &truncatedNote);
 
 } // namespace quendel

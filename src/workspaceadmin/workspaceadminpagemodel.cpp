@@ -3,9 +3,10 @@
 #include "api/apiclient.h"
 #include "api/apierror.h"
 #include "api/apiurl.h"
-#include "api/json/jsonvalue.h"
+#include "api/json/jsonparser.h"
 #include "core/error.h"
 #include "session/workspacestore.h"
+#include "workspaceadmin/listingcut.h"
 #include "workspaceadmin/workspaceadminerror.h"
 
 #include <QPointer>
@@ -35,16 +36,54 @@ WorkspaceAdminJSON withMember(const WorkspaceAdminJSON &object, const QString &k
 
 constexpr std::size_t auditPageSize = 50;
 constexpr std::size_t trashPageSize = 100;
+// The most entries of any other list or object of a reply that are read: far above what the pages
+// show, so only an outsized reply is cut.
+constexpr std::size_t entryLimit = 1000;
 
-/// A listing's reply with its page of entries cut, while it is decoded, to the `Limit` asked for: an
-/// answer of any size costs the window no more than one page.
-template <std::size_t Limit>
-struct ListingReply {
+/// An administration reply with its lists and objects cut to their first entries: the lists directly
+/// inside the root object (a listing's entries) to `Listed` before the text is parsed, every other one
+/// to `entryLimit` while it is decoded. A reply of any size costs the window no more than those entries.
+template <std::size_t Listed>
+struct BoundedReply {
     WorkspaceAdminJSON value;
 
-    static ListingReply decode(const JsonValue &reply) { return {WorkspaceAdminJSON::decode(reply.node(), Limit)}; }
-    static ListingReply fromEmptySuccessBody() { return {}; }
+    static BoundedReply decodeBytes(const QByteArray &bytes)
+    {
+        const JsonDocument document = parseJson(cutListings(bytes, Listed));
+        return {WorkspaceAdminJSON::decode(document.root(), Listed, entryLimit)};
+    }
+    static BoundedReply fromEmptySuccessBody() { return {}; }
 };
+
+} // namespace
+
+// The API client parses a reply before its record reads it; these replies are cut in their text first.
+template <>
+BoundedReply<auditPageSize> decodeJson<BoundedReply<auditPageSize>>(const QByteArray &bytes, KeyDecoding)
+{
+    return BoundedReply<auditPageSize>::decodeBytes(bytes);
+}
+
+template <>
+BoundedReply<trashPageSize> decodeJson<BoundedReply<trashPageSize>>(const QByteArray &bytes, KeyDecoding)
+{
+    return BoundedReply<trashPageSize>::decodeBytes(bytes);
+}
+
+template <>
+BoundedReply<entryLimit> decodeJson<BoundedReply<entryLimit>>(const QByteArray &bytes, KeyDecoding)
+{
+    return BoundedReply<entryLimit>::decodeBytes(bytes);
+}
+
+template <>
+BoundedReply<WorkspaceAdminPageModel::listedEntryLimit + 1>
+decodeJson<BoundedReply<WorkspaceAdminPageModel::listedEntryLimit + 1>>(const QByteArray &bytes, KeyDecoding)
+{
+    return BoundedReply<WorkspaceAdminPageModel::listedEntryLimit + 1>::decodeBytes(bytes);
+}
+
+namespace {
 
 bool isInvitationSavedFailure(const std::exception_ptr &failure, const QString &path)
 {
@@ -176,8 +215,25 @@ QCoro::Task<WorkspaceAdminJSON> WorkspaceAdminPageModel::get(QString path, Query
                                                              std::optional<QString> workspace,
                                                              CancellationToken cancellation)
 {
-    auto task = m_api.request<WorkspaceAdminJSON>(readRequest(std::move(path), std::move(query), std::move(workspace), cancellation));
-    co_return co_await std::move(task);
+    auto task = m_api.request<BoundedReply<entryLimit>>(
+        readRequest(std::move(path), std::move(query), std::move(workspace), cancellation));
+    co_return (co_await std::move(task)).value;
+}
+
+QCoro::Task<void> WorkspaceAdminPageModel::readList(Data &next, QSet<QString> &truncated, QString path, QString key,
+                                                    CancellationToken cancellation)
+{
+    // One entry more than is kept tells whether the service listed more.
+    auto task = m_api.request<BoundedReply<listedEntryLimit + 1>>(readRequest(std::move(path), {}, {}, std::move(cancellation)));
+    const WorkspaceAdminJSON list = (co_await std::move(task)).value.lookup(key);
+    const WorkspaceAdminJSON::Elements &entries = list.elements();
+    if (entries.size() <= listedEntryLimit) {
+        next.insert(key, list);
+        co_return;
+    }
+    next.insert(key, WorkspaceAdminJSON::array(WorkspaceAdminJSON::Elements(
+                         entries.begin(), entries.begin() + std::ptrdiff_t(listedEntryLimit))));
+    truncated.insert(key);
 }
 
 APIRequest WorkspaceAdminPageModel::readRequest(QString path, QueryItems query, std::optional<QString> workspace,
@@ -203,6 +259,7 @@ QCoro::Task<void> WorkspaceAdminPageModel::load(bool appending, CancellationToke
     QPointer<WorkspaceAdminPageModel> self(this);
     std::exception_ptr failure;
     Data next;
+    QSet<QString> truncated;
     try {
         auto workspaceTask = get(workspacePath(), {}, std::nullopt, cancellation);
         const WorkspaceAdminJSON reply = co_await std::move(workspaceTask);
@@ -216,15 +273,17 @@ QCoro::Task<void> WorkspaceAdminPageModel::load(bool appending, CancellationToke
         const bool manager = viewerRole == QLatin1String("owner") || viewerRole == QLatin1String("admin");
         if (workspaceadminpage::requiresManager(m_page) && !manager) {
             m_data = next;
+            m_truncatedLists.clear();
             Q_EMIT dataChanged();
             throw WorkspaceAdminError::unavailable();
         }
-        auto pageTask = loadPage(next, cancellation, appending);
+        auto pageTask = loadPage(next, truncated, cancellation, appending);
         co_await std::move(pageTask);
         if (!self)
             co_return;
         if (sameAccount() && m_revision == revision && !cancellation.isCancelled() && workspaceListed()) {
             m_data = next;
+            m_truncatedLists = truncated;
             Q_EMIT dataChanged();
         }
     } catch (...) {
@@ -240,7 +299,8 @@ QCoro::Task<void> WorkspaceAdminPageModel::load(bool appending, CancellationToke
 
 // Adds the page's own reads to `next`, one after another. Throws the cancellation error when the
 // model went away meanwhile.
-QCoro::Task<void> WorkspaceAdminPageModel::loadPage(Data &next, CancellationToken cancellation, bool appending)
+QCoro::Task<void> WorkspaceAdminPageModel::loadPage(Data &next, QSet<QString> &truncated, CancellationToken cancellation,
+                                                    bool appending)
 {
     QPointer<WorkspaceAdminPageModel> self(this);
     const auto read = [&](QString path, QueryItems query = {}, std::optional<QString> workspace = {}) {
@@ -256,21 +316,22 @@ QCoro::Task<void> WorkspaceAdminPageModel::loadPage(Data &next, CancellationToke
         return viewerRole == QLatin1String("owner") || viewerRole == QLatin1String("admin");
     }();
     const QString members = QStringLiteral("members");
+    const auto readMembers = [&]() { return readList(next, truncated, workspacePath(QStringLiteral("/members")), members, cancellation); };
 
     switch (m_page) {
     case WorkspaceAdminPage::General: {
-        auto task = read(workspacePath(QStringLiteral("/members")));
-        next.insert(members, (co_await std::move(task)).lookup(members));
+        auto task = readMembers();
+        co_await std::move(task);
         break;
     }
     case WorkspaceAdminPage::People: {
-        auto task = read(workspacePath(QStringLiteral("/members")));
-        next.insert(members, (co_await std::move(task)).lookup(members));
+        auto task = readMembers();
+        co_await std::move(task);
         ensureAlive();
         if (manager) {
-            auto invitations = read(workspacePath(QStringLiteral("/invitations")));
-            next.insert(QStringLiteral("invitations"),
-                        (co_await std::move(invitations)).lookup(QStringLiteral("invitations")));
+            auto invitations = readList(next, truncated, workspacePath(QStringLiteral("/invitations")),
+                                        QStringLiteral("invitations"), cancellation);
+            co_await std::move(invitations);
         }
         break;
     }
@@ -313,13 +374,14 @@ QCoro::Task<void> WorkspaceAdminPageModel::loadPage(Data &next, CancellationToke
         break;
     }
     case WorkspaceAdminPage::Domains: {
-        auto task = read(workspacePath(QStringLiteral("/domains")));
-        next.insert(QStringLiteral("domains"), (co_await std::move(task)).lookup(QStringLiteral("domains")));
+        auto task = readList(next, truncated, workspacePath(QStringLiteral("/domains")), QStringLiteral("domains"),
+                             cancellation);
+        co_await std::move(task);
         break;
     }
     case WorkspaceAdminPage::Audit: {
-        auto membersTask = read(workspacePath(QStringLiteral("/members")));
-        next.insert(members, (co_await std::move(membersTask)).lookup(members));
+        auto membersTask = readMembers();
+        co_await std::move(membersTask);
         ensureAlive();
         const QStringList filters{m_eventFilter, m_actorFilter, m_targetFilter};
         const bool appendingApplies = appending && m_appliedFilters == filters;
@@ -332,7 +394,7 @@ QCoro::Task<void> WorkspaceAdminPageModel::loadPage(Data &next, CancellationToke
         const WorkspaceAdminJSON current = m_data.value(QStringLiteral("audit"));
         if (appendingApplies)
             query.append({QStringLiteral("cursor"), current.lookup(QStringLiteral("next_cursor")).wireText()});
-        auto eventsTask = m_api.request<ListingReply<auditPageSize>>(
+        auto eventsTask = m_api.request<BoundedReply<auditPageSize>>(
             readRequest(workspacePath(QStringLiteral("/audit-events")), query, {}, cancellation));
         const WorkspaceAdminJSON reply = (co_await std::move(eventsTask)).value;
         ensureAlive();
@@ -351,7 +413,7 @@ QCoro::Task<void> WorkspaceAdminPageModel::loadPage(Data &next, CancellationToke
         break;
     }
     case WorkspaceAdminPage::Trash: {
-        auto task = m_api.request<ListingReply<trashPageSize>>(readRequest(
+        auto task = m_api.request<BoundedReply<trashPageSize>>(readRequest(
             workspacePath(QStringLiteral("/trash")), {{QStringLiteral("limit"), QString::number(trashPageSize)}}, {}, cancellation));
         next.insert(QStringLiteral("trash"), (co_await std::move(task)).value.lookup(QStringLiteral("items")));
         break;

@@ -9,6 +9,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QCoro/QCoroTask>
 #include <optional>
@@ -34,12 +35,18 @@ class WorkspaceAdminPageModel : public QObject {
 public:
     using Data = QMap<QString, WorkspaceAdminJSON>;
 
+    /// The most entries of a list that the service sends whole (members, invitations, domains) that a
+    /// load reads; the rest of a longer list is not read.
+    static constexpr std::size_t listedEntryLimit = 1000;
+
     /// `api` and `store` must outlive the model.
     WorkspaceAdminPageModel(QString workspaceID, WorkspaceAdminPage page, APIClient &api, WorkspaceStore &store,
                             QObject *parent = nullptr);
     ~WorkspaceAdminPageModel() override;
 
     const Data &data() const { return m_data; }
+    /// The keys of `data` whose lists the service sent longer than `listedEntryLimit`, cut to it.
+    const QSet<QString> &truncatedLists() const { return m_truncatedLists; }
     bool loading() const { return m_loading; }
     bool saving() const { return m_saving; }
     const std::optional<QString> &error() const { return m_error; }
@@ -82,7 +89,11 @@ Q_SIGNALS:
     void filtersChanged();
 
 private:
-    QCoro::Task<void> loadPage(Data &next, CancellationToken cancellation, bool appending);
+    QCoro::Task<void> loadPage(Data &next, QSet<QString> &truncated, CancellationToken cancellation, bool appending);
+    /// Reads the list under `key` of the reply to `path` into `next`, cut to `listedEntryLimit`
+    /// entries (then named in `truncated`).
+    QCoro::Task<void> readList(Data &next, QSet<QString> &truncated, QString path, QString key,
+                               CancellationToken cancellation);
     bool sameAccount() const;
     bool workspaceListed() const;
     void setLoading(bool loading);
@@ -97,6 +108,7 @@ private:
     APIClient &m_api;
     WorkspaceStore &m_store;
     Data m_data;
+    QSet<QString> m_truncatedLists;
     bool m_loading = false;
     bool m_saving = false;
     std::optional<QString> m_error;

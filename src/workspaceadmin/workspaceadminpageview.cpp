@@ -137,6 +137,8 @@ WorkspaceAdminPageInput WorkspaceAdminPageView::input() const
     result.role = m_model->role();
     result.workspaceID = m_model->workspaceID();
     result.locked = m_store.selectionLocked();
+    result.truncatedLists = m_model->truncatedLists();
+    result.shownRows = m_shownRows;
     return result;
 }
 
@@ -168,6 +170,7 @@ void WorkspaceAdminPageView::rebuild()
 {
     m_pane->clear();
     m_content.clear();
+    m_lists.clear();
     if (!workspaceListed()) {
         auto *gone = new QLabel(WorkspaceAdminError::unavailable().text());
         gone->setObjectName(QStringLiteral("workspace-unavailable"));
@@ -287,6 +290,26 @@ QPushButton *WorkspaceAdminPageView::makeButton(const WorkspaceAdminPageButton &
     return push;
 }
 
+void WorkspaceAdminPageView::showMoreRows(const QString &list)
+{
+    const auto shown = m_lists.find(list);
+    if (shown == m_lists.end())
+        return;
+    m_shownRows.insert(list, m_shownRows.value(list, WorkspaceAdminPageInput::listPageRows)
+                                 + WorkspaceAdminPageInput::listPageRows);
+    m_content = buildContent(input());
+    // Only the new rows are made, before the button: the rows above and the page's scroll position stay.
+    for (const WorkspaceAdminPageSection &section : std::as_const(m_content)) {
+        if (section.list != list)
+            continue;
+        int at = shown->rows->indexOf(shown->more);
+        for (qsizetype index = shown->count; index < section.rows.size(); ++index)
+            shown->rows->insertWidget(at++, makeEntry(section.rows.at(index)));
+        shown->count = int(section.rows.size());
+        shown->more->setVisible(section.moreRows);
+    }
+}
+
 QWidget *WorkspaceAdminPageView::makePicker(const WorkspaceAdminPagePicker &picker)
 {
     auto *row = new QWidget;
@@ -322,6 +345,42 @@ QWidget *WorkspaceAdminPageView::makePicker(const WorkspaceAdminPagePicker &pick
     return row;
 }
 
+// A list row: its lines 6 apart, then its buttons.
+QWidget *WorkspaceAdminPageView::makeEntry(const WorkspaceAdminPageRow &row)
+{
+    auto *entry = new QWidget;
+    entry->setObjectName(QStringLiteral("workspace-row-") + row.id);
+    auto *column = new QVBoxLayout(entry);
+    column->setContentsMargins(0, 2, 0, 2);
+    column->setSpacing(6);
+    auto *title = new QLabel(row.title);
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(Theme::uiFont(13, QFont::Medium));
+    column->addWidget(title);
+    for (const QString &caption : row.captions)
+        column->addWidget(makeWorkspaceAdminCaption(caption));
+    for (const auto &[label, text] : row.selectable) {
+        auto *line = new QHBoxLayout;
+        if (!label.isEmpty())
+            line->addWidget(makeWorkspaceAdminCaption(label));
+        auto *selectable = new QLabel(text);
+        selectable->setObjectName(QStringLiteral("workspace-selectable"));
+        selectable->setTextFormat(Qt::PlainText);
+        selectable->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        selectable->setWordWrap(true);
+        line->addWidget(selectable, 1);
+        column->addLayout(line);
+    }
+    if (!row.buttons.isEmpty()) {
+        auto *buttons = new QHBoxLayout;
+        for (const WorkspaceAdminPageButton &button : row.buttons)
+            buttons->addWidget(makeButton(button, row.id));
+        buttons->addStretch(1);
+        column->addLayout(buttons);
+    }
+    return entry;
+}
+
 void WorkspaceAdminPageView::addSection(const WorkspaceAdminPageSection &section)
 {
     QVBoxLayout *rows = m_pane->addSection(section.header);
@@ -346,38 +405,19 @@ void WorkspaceAdminPageView::addSection(const WorkspaceAdminPageSection &section
             rows->addLayout(line);
             continue;
         }
-        // A list row: its lines 6 apart, then its buttons.
-        auto *entry = new QWidget;
-        entry->setObjectName(QStringLiteral("workspace-row-") + row.id);
-        auto *column = new QVBoxLayout(entry);
-        column->setContentsMargins(0, 2, 0, 2);
-        column->setSpacing(6);
-        auto *title = new QLabel(row.title);
-        title->setTextFormat(Qt::PlainText);
-        title->setFont(Theme::uiFont(13, QFont::Medium));
-        column->addWidget(title);
-        for (const QString &caption : row.captions)
-            column->addWidget(makeWorkspaceAdminCaption(caption));
-        for (const auto &[label, text] : row.selectable) {
-            auto *line = new QHBoxLayout;
-            if (!label.isEmpty())
-                line->addWidget(makeWorkspaceAdminCaption(label));
-            auto *selectable = new QLabel(text);
-            selectable->setObjectName(QStringLiteral("workspace-selectable"));
-            selectable->setTextFormat(Qt::PlainText);
-            selectable->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-            selectable->setWordWrap(true);
-            line->addWidget(selectable, 1);
-            column->addLayout(line);
-        }
-        if (!row.buttons.isEmpty()) {
-            auto *buttons = new QHBoxLayout;
-            for (const WorkspaceAdminPageButton &button : row.buttons)
-                buttons->addWidget(makeButton(button, row.id));
-            buttons->addStretch(1);
-            column->addLayout(buttons);
-        }
-        rows->addWidget(entry);
+        rows->addWidget(makeEntry(row));
+    }
+    if (!section.list.isEmpty()) {
+        // Hidden once the last rows show; kept so later rows go in before it.
+        auto *more = new QPushButton(localizedEnglishText("Show More"));
+        more->setObjectName(objectNameOf(QStringLiteral("Show More"), section.list));
+        more->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        const QString list = section.list;
+        connect(more, &QPushButton::clicked, this, [this, list] { showMoreRows(list); });
+        rows->addWidget(more);
+        if (!section.moreRows)
+            more->hide();
+        m_lists.insert(section.list, {rows, more, int(section.rows.size())});
     }
     if (!section.buttons.isEmpty()) {
         auto *buttons = new QHBoxLayout;

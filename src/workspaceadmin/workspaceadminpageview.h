@@ -5,6 +5,7 @@
 #include "workspaceadmin/workspaceadminpage.h"
 #include "workspaceadmin/workspaceadminpagecontent.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -69,6 +70,9 @@ private:
     void followLock();
     bool workspaceListed() const;
     void addSection(const WorkspaceAdminPageSection &section);
+    QWidget *makeEntry(const WorkspaceAdminPageRow &row);
+    /// Shows the next page of the list under `list` below its rows.
+    void showMoreRows(const QString &list);
     QPushButton *makeButton(const WorkspaceAdminPageButton &button, const QString &nameSuffix);
     QWidget *makePicker(const WorkspaceAdminPagePicker &picker);
 
@@ -84,6 +88,15 @@ private:
     bool m_loadStarted = false;
     bool m_rebuildScheduled = false;
     LinkOpener m_openLink;
+    /// The rows each list shows, by its key in the data, once "Show More" was pressed; kept across reloads.
+    QHash<QString, int> m_shownRows;
+    /// Where the rows of each paged list shown now go.
+    struct ShownList {
+        QVBoxLayout *rows;
+        QPushButton *more;
+        int count;
+    };
+    QHash<QString, ShownList> m_lists;
 };
 
 } // namespace quendel

@@ -23,9 +23,12 @@ WorkspaceAdminSheet::WorkspaceAdminSheet(const QString &title, QWidget *parent)
     m_title = new QLabel(localizedText(title, title), this);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(Theme::uiFont(20, QFont::DemiBold));
-    m_title->setContentsMargins(24, 24, 24, 12);
     m_title->setAccessibleName(m_title->text());
-    layout->addWidget(m_title);
+    // The padding belongs to a layout: a label's own contents margins are reset when it is polished.
+    auto *titleRow = new QVBoxLayout;
+    titleRow->setContentsMargins(24, 24, 24, 12);
+    titleRow->addWidget(m_title);
+    layout->addLayout(titleRow);
 
     m_pane = new WorkspaceAdminPane(this);
     layout->addWidget(m_pane, 1);

@@ -14,12 +14,14 @@
 #include "workspaceadmin/workspaceadministrationview.h"
 #include "workspaceadmin/workspaceadminpagemodel.h"
 #include "workspaceadmin/workspaceadminpageview.h"
+#include "workspaceadmin/workspaceadminsheet.h"
 #include "workspaceadmin/workspaceinvitationjoinview.h"
 #include "standin/demoadministration.h"
 #include "app/browserhandler.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +30,22 @@
 
 namespace quendel::test {
 namespace {
+
+// The smallest rectangle of `area` holding every pixel of `image` that differs clearly from `background`.
+QRect inkBounds(const QImage &image, const QRect &area, const QColor &background)
+{
+    const qreal scale = image.devicePixelRatio();
+    QRect bounds;
+    for (int y = int(area.top() * scale); y <= int(area.bottom() * scale) && y < image.height(); ++y)
+        for (int x = int(area.left() * scale); x <= int(area.right() * scale) && x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const int difference = qAbs(pixel.red() - background.red()) + qAbs(pixel.green() - background.green())
+                + qAbs(pixel.blue() - background.blue());
+            if (difference > 120)
+                bounds |= QRect(int(x / scale), int(y / scale), 1, 1);
+        }
+    return bounds;
+}
 
 QStringList pageTitles(const WorkspaceAdministrationDetail *detail)
 {
@@ -251,6 +269,18 @@ TEST_F(WorkspaceAdminJourney, WorkspacePagesScreenshot)
     openPage(demoResearchUuid, QStringLiteral("People"));
     clickInPane(QStringLiteral("workspace-action-invite-member"));
     screenshotSettingsWindow(QStringLiteral("workspace-form-invite"));
+    // The sheet's title keeps its margins in the picture, in either scheme: the first ink of its top
+    // rows lies well inside the edge (the hairline of the edge itself left aside).
+    for (const ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+        showScheme(scheme);
+        const QImage sheet = presentedForm()->grab().toImage();
+        // Above the sheet's content, which starts below the title's padding.
+        const QRect ink = inkBounds(sheet, QRect(3, 3, sheet.width() / 2, 52), WorkspaceAdminSheet::backgroundColor());
+        ASSERT_TRUE(ink.isValid()) << "no title drawn";
+        EXPECT_GE(ink.left(), 20) << "the title sits against the left edge";
+        EXPECT_GE(ink.top(), 18) << "the title sits against the top edge";
+    }
+    showScheme(std::nullopt);
     clickInWindow(presentedForm()->cancelButton());
     ASSERT_TRUE(waitUntil([&] { return presentedForm() == nullptr; }));
     openPage(demoResearchUuid, QStringLiteral("General"));

@@ -27,7 +27,7 @@ namespace quendel::test {
 
 void WorkspaceAdminJourney::TearDown()
 {
-    Theme::shared().appearance().setColorScheme(std::nullopt);
+    showScheme(std::nullopt);
     QSettings().remove(QuendelSettingsView::selectedPaneKey);
     ShellJourney::TearDown();
 }
@@ -148,15 +148,24 @@ void WorkspaceAdminJourney::screenshotSettingsWindow(const QString &name)
         if (window->isVisible() && window != settings && window->isModal())
             sheet = window;
     for (const ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
-        Theme::shared().appearance().setColorScheme(scheme);
-        processEventsFor(std::chrono::milliseconds(150));
+        showScheme(scheme);
         const QString suffix = scheme == ColorScheme::Light ? QStringLiteral("-light.png") : QStringLiteral("-dark.png");
         EXPECT_TRUE(settings->grab().save(screenshotFolder() + QStringLiteral("/") + name + suffix));
         if (sheet) {
             EXPECT_TRUE(sheet->grab().save(screenshotFolder() + QStringLiteral("/") + name + QStringLiteral("-sheet") + suffix));
         }
     }
-    Theme::shared().appearance().setColorScheme(std::nullopt);
+    showScheme(std::nullopt);
+}
+
+void WorkspaceAdminJourney::showScheme(std::optional<ColorScheme> scheme)
+{
+    // The application's palette follows the scheme as the running application's does (its start
+    // installs the theme, which these tests leave to the window's own colours otherwise).
+    static const QPalette untouched = QApplication::palette();
+    Theme::shared().appearance().setColorScheme(scheme);
+    QApplication::setPalette(scheme ? Theme::qtPalette(*scheme) : untouched);
+    processEventsFor(std::chrono::milliseconds(150));
 }
 
 } // namespace quendel::test

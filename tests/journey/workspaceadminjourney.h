@@ -5,6 +5,7 @@
 #include "ui/design/theme.h"
 
 #include <QString>
+#include <optional>
 
 class QComboBox;
 
@@ -45,6 +46,8 @@ protected:
     void submitPresentedForm();
     /// Saves the settings window as `name` under the screenshot folder, in light and dark.
     void screenshotSettingsWindow(const QString &name);
+    /// Switches the window to `scheme` (none: back to the desktop's), palette included.
+    void showScheme(std::optional<ColorScheme> scheme);
 
     WorkspaceAdministrationView *m_pane = nullptr;
 };

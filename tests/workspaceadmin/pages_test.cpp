@@ -1,5 +1,6 @@
 // The General and People pages as builders: which rows, buttons and actions each viewer gets.
 
+#include "workspaceadmin/domainspage.h"
 #include "workspaceadmin/generalpage.h"
 #include "workspaceadmin/peoplepage.h"
 #include "workspaceadmin/workspaceadminaction.h"
@@ -172,4 +173,54 @@ TEST(PeoplePageTest, ActionsCarryTheirRequestsAndRoleChoices)
     const WorkspaceAdminJSON invitation = json(R"({"uuid":"i/1","email":"p@x"})");
     EXPECT_EQ(peoplepage::resendInvitationAction(owner, invitation).path, QStringLiteral("workspaces/w-1/invitations/i%2F1/resend"));
     EXPECT_EQ(peoplepage::revokeInvitationAction(owner, invitation).method, QByteArray("DELETE"));
+}
+
+TEST(PagedListTest, ListsShowAPageAtATimeAndSayWhenTheServiceSentMore)
+{
+    const auto many = [](int count) {
+        WorkspaceAdminJSON::Elements entries;
+        for (int index = 0; index < count; ++index)
+            entries.push_back(json(QByteArray(R"({"uuid":"e)" + QByteArray::number(index)
+                                              + R"(","email":"x@x","role":"member","status":"pending","domain":"d"})").constData()));
+        return WorkspaceAdminJSON::array(entries);
+    };
+    using Build = WorkspaceAdminPageContent (*)(const WorkspaceAdminPageInput &);
+    struct Case {
+        const char *key;
+        Build build;
+        int section;
+        int held;
+        int shown; // 0: as first shown
+        bool truncated;
+        int rows;
+        bool more;
+        const char *note;
+    };
+    const char *memberNote = "Only the first 1,000 members are listed here.";
+    const Case cases[] = {
+        {"members", peoplepage::build, 0, 3, 0, false, 3, false, nullptr},
+        {"members", peoplepage::build, 0, 50, 0, false, 50, false, nullptr},
+        {"members", peoplepage::build, 0, 51, 0, false, 50, true, nullptr},
+        {"members", peoplepage::build, 0, 120, 100, false, 100, true, nullptr},
+        {"members", peoplepage::build, 0, 120, 150, false, 120, false, nullptr},
+        {"members", peoplepage::build, 0, 1000, 0, true, 50, true, memberNote},
+        {"invitations", peoplepage::build, 1, 1000, 1000, true, 1000, false, "Only the first 1,000 invitations are listed here."},
+        {"domains", domainspage::build, 0, 75, 0, false, 50, true, nullptr},
+        {"domains", domainspage::build, 0, 1000, 0, true, 50, true, "Only the first 1,000 domains are listed here."},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(std::string(test.key) + " " + std::to_string(test.held) + " shown " + std::to_string(test.shown));
+        WorkspaceAdminPageInput paged = input("owner", threeMembers, "[]");
+        paged.data.insert(QLatin1String(test.key), many(test.held));
+        if (test.shown)
+            paged.shownRows.insert(QLatin1String(test.key), test.shown);
+        if (test.truncated)
+            paged.truncatedLists.insert(QLatin1String(test.key));
+        const WorkspaceAdminPageSection section = test.build(paged).at(test.section);
+        EXPECT_EQ(section.list, QLatin1String(test.key));
+        ASSERT_EQ(section.rows.size(), test.rows);
+        EXPECT_EQ(section.rows.last().id, QStringLiteral("e") + QString::number(test.rows - 1)) << "the first entries, in order";
+        EXPECT_EQ(section.moreRows, test.more);
+        EXPECT_EQ(section.notes.contains(QString::fromUtf8(test.note ? test.note : "")), test.note != nullptr);
+    }
 }

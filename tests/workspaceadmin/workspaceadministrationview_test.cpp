@@ -368,3 +368,48 @@ TEST_F(PaneTest, AnOpenPageFollowsTheRecordingLockAsItChangesAndNeverPollsIt)
     setRecording(false);
     EXPECT_TRUE(remove->isEnabled());
 }
+
+TEST_F(PaneTest, ShowMoreAddsTheNextRowsBelowTheShownOnesUntilTheListEnds)
+{
+    standin::installCrowdedAdministration(server, 120);
+    pane->show();
+    ASSERT_TRUE(waitUntil([&] { return !store->isLoading(); }));
+    clickNamed(QStringLiteral("workspace-") + researchUuid);
+    clickNamed(QStringLiteral("workspace-page-People"));
+    ASSERT_TRUE(waitUntil([&] { return pane->pageView() && !pane->pageView()->content().isEmpty(); }));
+    QPushButton *more = nullptr;
+    // Laid out, so a click lands on it.
+    ASSERT_TRUE(waitUntil([&] {
+        more = named<QPushButton>(QStringLiteral("workspace-action-show-more-members"));
+        return more && more->height() > 0;
+    }));
+    const auto memberRows = [&] {
+        QList<QWidget *> rows;
+        for (QWidget *row : pane->findChildren<QWidget *>())
+            if (row->objectName().startsWith(QLatin1String("workspace-row-5e1f")) && row->isVisibleTo(pane.get()))
+                rows.append(row);
+        return rows;
+    };
+    const QList<QWidget *> first = memberRows();
+    ASSERT_EQ(first.size(), 50);
+
+    clickNamed(QStringLiteral("workspace-action-show-more-members"));
+    ASSERT_TRUE(waitUntil([&] { return memberRows().size() == 100; })) << memberRows().size();
+    processEventsFor(20ms);
+    const QList<QWidget *> grown = memberRows();
+    EXPECT_EQ(grown.mid(0, 50), first) << "the shown rows stay as they are";
+    EXPECT_EQ(named<QPushButton>(QStringLiteral("workspace-action-show-more-members")), more);
+    // In the order of the list, below the rows shown before.
+    EXPECT_LT(first.last()->mapTo(pane.get(), QPoint()).y(), grown.at(50)->mapTo(pane.get(), QPoint()).y());
+    EXPECT_LT(grown.at(99)->mapTo(pane.get(), QPoint()).y(), more->mapTo(pane.get(), QPoint()).y());
+
+    clickNamed(QStringLiteral("workspace-action-show-more-members"));
+    EXPECT_TRUE(waitUntil([&] { return memberRows().size() == 120; })) << memberRows().size();
+    EXPECT_EQ(named<QPushButton>(QStringLiteral("workspace-action-show-more-members")), nullptr) << "the list has ended";
+    EXPECT_EQ(pane->pageView()->content().first().rows.size(), 120);
+
+    // A reload keeps the rows the user asked for.
+    clickNamed(QStringLiteral("workspace-page-refresh"));
+    ASSERT_TRUE(waitUntil([&] { return !pane->pageView()->model()->loading(); }));
+    ASSERT_TRUE(waitUntil([&] { return memberRows().size() == 120; }));
+}

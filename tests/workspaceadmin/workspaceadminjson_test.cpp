@@ -272,3 +272,23 @@ TEST(WorkspaceAdminJSONTest, AListedLimitCutsOnlyTheListsDirectlyInsideTheRootOb
     const JsonDocument list = parseJson(QByteArrayLiteral("[1,2,3]"));
     EXPECT_EQ(WorkspaceAdminJSON::decode(list.root(), 2).elements().size(), 3u) << "a list at the root is no listing's page";
 }
+
+TEST(WorkspaceAdminJSONTest, AnEntryLimitKeepsTheFirstMembersAndElementsAsSentAtEveryLevel)
+{
+    const JsonDocument document = parseJson(QByteArrayLiteral(
+        R"({"z":{"y":1,"b":2,"y":3,"a":4},"list":[[1,2,3,4],{"k":[5,6,7,8]},9,10],"m":0,"n":1})"));
+    const WorkspaceAdminJSON value = WorkspaceAdminJSON::decode(document.root(), SIZE_MAX, 3);
+    // The root's first three members as sent, "n" left unread.
+    EXPECT_EQ(value.lookup(QStringLiteral("m")), number(0));
+    EXPECT_EQ(value.lookup(QStringLiteral("n")), WorkspaceAdminJSON());
+    // Of "z" the first three as sent ("a" unread), in key order, of "y" sent twice the later.
+    const auto &z = value.lookup(QStringLiteral("z")).entries();
+    ASSERT_EQ(z.size(), 2u);
+    EXPECT_EQ(z.front().first, QStringLiteral("b"));
+    EXPECT_EQ(z.back().second, number(3));
+    // A listing is cut by its own limit, the lists inside its entries by the entry limit.
+    const auto &list = value.lookup(QStringLiteral("list")).elements();
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list.front().elements().size(), 3u);
+    EXPECT_EQ(list.at(1).lookup(QStringLiteral("k")).elements().size(), 3u);
+}

@@ -169,6 +169,55 @@ TEST_F(PageModelTest, APageLargerThanAskedIsCutToThePageAsked)
     EXPECT_EQ(held.back().lookup(QStringLiteral("uuid")).displayText(), QStringLiteral("r-99"));
 }
 
+TEST_F(PageModelTest, AListSentWholeIsReadUpToItsLimitAndSaysWhenTheServiceSentMore)
+{
+    // Members, invitations and domains come without paging: the model reads the first
+    // `listedEntryLimit` entries and marks a list the service sent longer.
+    const auto limit = int(WorkspaceAdminPageModel::listedEntryLimit);
+    struct Case {
+        WorkspaceAdminPage page;
+        const char *key;
+        int sent;
+    };
+    const Case cases[] = {
+        {WorkspaceAdminPage::People, "members", limit},      {WorkspaceAdminPage::People, "members", limit + 1},
+        {WorkspaceAdminPage::People, "invitations", 100'000}, {WorkspaceAdminPage::Domains, "domains", 100'000},
+        {WorkspaceAdminPage::General, "members", 100'000},   {WorkspaceAdminPage::Audit, "members", 100'000},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(std::string(test.key) + " " + std::to_string(test.sent));
+        nlohmann::json entries = nlohmann::json::array();
+        for (int index = 0; index < test.sent; ++index)
+            entries.push_back({{"uuid", "x-" + std::to_string(index)}, {"email", "a@example.invalid"}});
+        const auto route = server.on("GET", path(QStringLiteral("/") + QLatin1String(test.key)).toUtf8(),
+                                     Reply::json(200, {{test.key, entries}}));
+        auto page = model(test.page);
+        await(page->load());
+        server.removeRoute(route);
+        ASSERT_FALSE(page->error()) << page->errorText().toStdString();
+        const auto held = page->value(QLatin1String(test.key)).elements();
+        ASSERT_EQ(held.size(), std::size_t(std::min(test.sent, limit)));
+        EXPECT_EQ(held.back().id(), QStringLiteral("x-") + QString::number(held.size() - 1));
+        EXPECT_EQ(page->truncatedLists().contains(QLatin1String(test.key)), test.sent > limit);
+    }
+}
+
+TEST_F(PageModelTest, OutsizedObjectsAreReadUpToTheirFirstEntriesAsSent)
+{
+    // Settings holding 100,000 entries: those sent first are read, the rest never decoded.
+    nlohmann::json settings = {{"auto_summary", true}};
+    for (int index = 0; index < 100'000; ++index)
+        settings["x_" + std::to_string(index)] = index;
+    server.on("GET", path(QStringLiteral("/member-overrides")).toUtf8(),
+              Reply::json(200, {{"defaults", settings}, {"overrides", settings}, {"effective", settings}}));
+    auto automation = model(WorkspaceAdminPage::Automation);
+    await(automation->load());
+    ASSERT_FALSE(automation->error());
+    const WorkspaceAdminJSON effective = automation->value(QStringLiteral("automation")).lookup(QStringLiteral("effective"));
+    EXPECT_LT(effective.entries().size(), 2000u);
+    EXPECT_TRUE(effective.lookup(QStringLiteral("auto_summary")).isTrue());
+}
+
 TEST_F(PageModelTest, CollectionSharingReadsWithThePersonalHeaderAndSkipsACollectionWithoutIdentifier)
 {
     auto sharing = model(WorkspaceAdminPage::Sharing);

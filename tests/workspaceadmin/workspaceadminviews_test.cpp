@@ -125,6 +125,9 @@ TEST(WorkspaceAdminViewsTest, SheetKeepsItsSizeAndScrollsLongerContent)
     processEventsFor(50ms);
     EXPECT_EQ(sheet.size(), QSize(500, 460));
     EXPECT_GT(sheet.pane()->verticalScrollBar()->maximum(), 0);
+    // The title keeps its padding once shown (a label's own margins are reset when it is polished).
+    const QLabel *title = sheet.titleLabel();
+    EXPECT_EQ(title->mapTo(&sheet, title->contentsRect().topLeft()), QPoint(24, 24));
 }
 
 TEST(WorkspaceAdminViewsTest, ErrorsAreEqualExactlyByCaseAndShowTheirTexts)

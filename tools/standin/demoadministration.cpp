@@ -9,6 +9,8 @@
 #include <QMutexLocker>
 #include <QUuid>
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cmath>
 #include <memory>
 
@@ -164,6 +166,18 @@ public:
         halden.members = json::array({member("2b3c4d5e-0000-4000-8000-00000000000a", "Rita", "Halden",
                                              "rita@example.invalid", "owner"),
                                       member(demoUser, "Demo", "User", "demo@example.invalid", "member")});
+        // A factory's staff: more members than the People page shows at first.
+        const char *firstNames[] = {"Aino", "Birk", "Cato", "Dagny", "Elin", "Frode", "Greta", "Hallvard", "Ines", "Jonas"};
+        const char *lastNames[] = {"Aas", "Berg", "Dahl", "Eide", "Foss", "Haug"};
+        for (int index = 0; index < 58; ++index) {
+            const std::string first = firstNames[index % 10];
+            const std::string last = lastNames[index / 10];
+            char uuid[40];
+            std::snprintf(uuid, sizeof uuid, "2b3c4d5e-0000-4000-8000-%012d", 100 + index);
+            std::string email = first + "." + last + "@halden.example.invalid";
+            std::transform(email.begin(), email.end(), email.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            halden.members.push_back(member(uuid, first.c_str(), last.c_str(), email.c_str(), "member"));
+        }
         organizations.push_back(halden);
     }
 };
@@ -591,6 +605,49 @@ void installAdministrationRoutes(StandinServer &server)
     organizationRoute("GET", "/v1/workspaces/{id}/trash", [](Administration &, Organization &organization, const RecordedRequest &) {
         return ok({{"items", organization.trash}});
     });
+}
+
+void installCrowdedAdministration(StandinServer &server, int count, const HandlerWrap &wrap)
+{
+    // Built once as text: tens of megabytes that every request shares.
+    const auto listOf = [count](const char *key, const auto &entry) {
+        QByteArray body = QByteArrayLiteral("{\"") + key + QByteArrayLiteral("\":[");
+        for (int index = 0; index < count; ++index) {
+            if (index > 0)
+                body += ',';
+            body += entry(QByteArray::number(index + 1).rightJustified(8, '0'));
+        }
+        return body + "]}";
+    };
+    const QByteArray members = listOf("members", [](const QByteArray &n) {
+        return "{\"user_uuid\":\"5e1f0000-0000-4000-8000-" + n + "0000\",\"first_name\":\"Member\",\"last_name\":\"" + n
+            + "\",\"email\":\"member" + n + "@example.invalid\",\"role\":\"member\"}";
+    });
+    const QByteArray invitations = listOf("invitations", [](const QByteArray &n) {
+        return "{\"uuid\":\"inv-" + n + "\",\"email\":\"guest" + n
+            + "@example.invalid\",\"role\":\"member\",\"status\":\"pending\"}";
+    });
+    const QByteArray domains = listOf("domains", [](const QByteArray &n) {
+        return "{\"uuid\":\"dom-" + n + "\",\"domain\":\"d" + n + ".example\",\"verification_status\":\"pending\","
+               "\"autojoin_enabled\":false,\"dns_record\":{\"type\":\"TXT\",\"name\":\"_quendel.d" + n
+            + ".example\",\"value\":\"quendel-verify=" + n + "\"}}";
+    });
+    QByteArray settings = "{\"auto_summary\":true,\"auto_translate\":false,\"translation_language\":\"de\"";
+    for (int index = 0; index < count; ++index)
+        settings += ",\"custom_" + QByteArray::number(index + 1).rightJustified(8, '0') + "\":true";
+    settings += '}';
+    const QByteArray overrides = "{\"workspace_uuid\":\"" + QByteArray(researchWorkspace) + "\",\"defaults\":" + settings
+        + ",\"overrides\":" + settings + ",\"effective\":" + settings + ",\"inherited\":{}}";
+
+    const QByteArray research = QByteArrayLiteral("/v1/workspaces/") + researchWorkspace;
+    const auto serve = [&server, &research, &wrap](const char *rest, const QByteArray &body) {
+        serveWrapped(server, wrap, "GET", research + rest,
+                     [body](const RecordedRequest &) { return Reply::text(200, body, "application/json"); });
+    };
+    serve("/members", members);
+    serve("/invitations", invitations);
+    serve("/domains", domains);
+    serve("/member-overrides", overrides);
 }
 
 } // namespace quendel::standin
