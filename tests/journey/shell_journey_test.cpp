@@ -141,6 +141,16 @@ void hideSidebar(ShellJourney &fixture)
     expectSidebarShown(fixture, false);
 }
 
+// Opened with nothing to act on, the Transcript menu says why instead of opening empty.
+void expectNoTranscriptMenu(ShellJourney &fixture)
+{
+    QMenu *transcript = journey(fixture).menu(QStringLiteral("Transcript"));
+    ASSERT_NE(transcript, nullptr);
+    ASSERT_EQ(transcript->actions().size(), 1);
+    EXPECT_EQ(transcript->actions().first()->text(), QStringLiteral("No Transcript Selected"));
+    EXPECT_FALSE(transcript->actions().first()->isEnabled());
+}
+
 void expectWorkspacePopover(ShellJourney &fixture, const QString &switcher)
 {
     auto *view = qobject_cast<WorkspaceSwitcherView *>(journey(fixture).visibleWidget(switcher));
@@ -198,16 +208,19 @@ std::vector<ShellControl> shellControls()
              ASSERT_NE(find, nullptr);
              EXPECT_FALSE(find->isEnabled());
          }},
-        {"Transcript menu is empty while no transcript is selected", [](ShellJourney &) {},
+        {"Transcript menu says so while no transcript is selected", [](ShellJourney &) {}, expectNoTranscriptMenu},
+        {"Transcript menu says so on the Ask screen", [](ShellJourney &j) {
+             hideSidebar(j);
+             journey(j).click(QStringLiteral("railAskButton"));
+         },
          [](ShellJourney &j) {
-             QMenu *transcript = journey(j).menu(QStringLiteral("Transcript"));
-             ASSERT_NE(transcript, nullptr);
-             EXPECT_TRUE(transcript->actions().isEmpty());
+             EXPECT_TRUE(journey(j).accountView()->controller()->shellState().isAskSelected());
+             expectNoTranscriptMenu(j);
          }},
         {"File › Settings…", [](ShellJourney &j) { journey(j).choose(QStringLiteral("File"), QStringLiteral("Settings…")); },
          expectSettingsWindow},
         {"Ctrl+,", [](ShellJourney &j) { journey(j).press(QKeySequence(Qt::CTRL | Qt::Key_Comma)); }, expectSettingsWindow},
-        {"Help › Report a bug", [](ShellJourney &j) { journey(j).choose(QStringLiteral("Help"), QStringLiteral("Report a bug")); },
+        {"Help › Report a bug…", [](ShellJourney &j) { journey(j).choose(QStringLiteral("Help"), QStringLiteral("Report a bug…")); },
          expectReportBugWindow},
         {"Help › Check for Updates…",
          [](ShellJourney &j) { journey(j).choose(QStringLiteral("Help"), QStringLiteral("Check for Updates…")); },
