@@ -28,6 +28,7 @@
 #include "window/accountview.h"
 #include "window/accountviewcontroller.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -120,6 +121,16 @@ void expectAccountMenu(ShellJourney &fixture)
     EXPECT_TRUE(waitUntil([&] { return popover->remainingValue()->isVisible(); }));
     EXPECT_EQ(popover->remainingValue()->text(), QStringLiteral("1,016 of 1,200"));
     EXPECT_EQ(popover->aiRemainingValue()->text(), QStringLiteral("488 of 500"));
+    // Assistive technology meets a named menu holding its rows.
+    QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(popover);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(menu->text(QAccessible::Name), QStringLiteral("Account"));
+    QStringList rows;
+    for (int i = 0; i < menu->childCount(); ++i)
+        rows << menu->child(i)->text(QAccessible::Name);
+    for (const char *row : {"Settings…", "Go to dashboard", "Sign out"})
+        EXPECT_TRUE(rows.contains(QString::fromUtf8(row))) << row << " in " << rows.join(QStringLiteral(", ")).toStdString();
 }
 
 void openAccountMenu(ShellJourney &fixture)
