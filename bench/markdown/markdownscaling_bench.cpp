@@ -2,7 +2,9 @@
 // Markdown view takes to show it (parse, lay out whole at 720 px, paint the first screen, let go) and the
 // time to read it for assistive technology (the answer's plain text), min/median/max over rounds run in
 // turns, and the ratio of each doubling and of the whole range. A cost linear in the text keeps every ratio near 2;
-// the goal is 2.3 in processor time (the machine may be loaded, so the clock is printed beside it). Then quotes nested
+// the goal is 2.3 in processor time (the machine may be loaded, so the clock is printed beside it). Each size is also
+// shown in a scrolled window on the running event loop, and the longest turn of the loop (the main thread's processor
+// time) is held against a frame at 60 Hz: a text is laid out a slice at a time, so no size may hold one turn. Then quotes nested
 // 20,000 and 100,000 deep are shown and painted whole. An argument picks the shapes whose name holds it.
 
 #include "../inturns.h"
