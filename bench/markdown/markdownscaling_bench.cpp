@@ -2,7 +2,9 @@
 // Markdown view takes to show it (parse, lay out whole at 720 px, paint the first screen, let go) and the
 // time to read it for assistive technology (the answer's plain text), min/median/max over rounds run in
 // turns, and the ratio of each doubling and of the whole range. A cost linear in the text keeps every ratio near 2;
-// the goal is 2.3 in processor time (the machine may be loaded, so the clock is printed beside it). Then quotes nested
+// the goal is 2.3 in processor time (the machine may be loaded, so the clock is printed beside it). Each size is also
+// shown in a scrolled window on the running event loop, and the longest turn of the loop (the main thread's processor
+// time) is held against a frame at 60 Hz: a text is laid out a slice at a time, so no size may hold one turn. Then quotes nested
 // 20,000 and 100,000 deep are shown and painted whole. An argument picks the shapes whose name holds it.
 
 #include "../inturns.h"
@@ -10,10 +12,15 @@
 #include "markdown/transcriptmarkdownview.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
+#include <QScrollArea>
+#include <QTimer>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -25,6 +32,8 @@ namespace {
 constexpr int rounds = 5;
 constexpr double doublingGoal = 2.3;
 constexpr qsizetype sizes[] = {50'000, 100'000, 200'000, 400'000};
+/// A frame at 60 Hz: a turn of the event loop longer than this drops frames.
+constexpr double frameBudgetMs = 16.7;
 
 struct Shape {
     const char *name;
@@ -105,6 +114,54 @@ void show(const QString &text, const std::optional<QList<int>> &citations, QImag
     view.updateAvailableWidth(720);
     view.document();
     view.render(&canvas, QPoint(), QRegion(0, 0, 720, 700));
+}
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+/// The longest turn of the event loop, in the main thread's processor time, while a view in a scrolled
+/// window takes `text` (set in a turn of its own) and lays it out whole, painting as it goes.
+double longestTurn(const QString &text, const std::optional<QList<int>> &citations)
+{
+    QScrollArea window;
+    window.setWidgetResizable(true);
+    auto *view = new TranscriptMarkdownView(QString(), citations, true, 15, 6);
+    window.setWidget(view);
+    window.resize(740, 700);
+    window.show();
+    QCoreApplication::processEvents();
+    double longest = 0;
+    double lastCpu = threadCpuMs();
+    QTimer watch;
+    watch.setTimerType(Qt::PreciseTimer);
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const double cpu = threadCpuMs();
+        longest = std::max(longest, cpu - lastCpu);
+        lastCpu = cpu;
+    });
+    QEventLoop loop;
+    bool set = false;
+    QTimer done;
+    done.setInterval(5);
+    QElapsedTimer since;
+    since.start();
+    QObject::connect(&done, &QTimer::timeout, [&] {
+        if ((set && view->isLaidOutWhole()) || since.elapsed() > 60'000)
+            loop.quit();
+    });
+    QTimer::singleShot(0, view, [&] {
+        view->setText(text);
+        set = true;
+    });
+    watch.start();
+    done.start();
+    loop.exec();
+    return longest;
 }
 
 struct Series {
@@ -192,6 +249,18 @@ int main(int argc, char **argv)
             return texts.at(std::size_t(std::find(std::begin(sizes), std::end(sizes), size) - std::begin(sizes)));
         };
         missed += !report("shown in a Markdown view", timeInTurns([&](qsizetype size) { show(textOf(size), shape.citations, canvas); }));
+        std::printf("  longest turn of the event loop while shown in a window (processor time, goal <= %.1f ms)\n",
+                    frameBudgetMs);
+        for (std::size_t index = 0; index < std::size(sizes); ++index) {
+            std::vector<double> turns;
+            for (int round = 0; round < 3; ++round)
+                turns.push_back(longestTurn(texts[index], shape.citations));
+            const bench::Timing timing = bench::timingOf(turns);
+            std::printf("    %7lld chars  min %7.1f median %7.1f max %7.1f ms: %s\n", static_cast<long long>(sizes[index]),
+                        timing.minimum, timing.median, timing.maximum, timing.median <= frameBudgetMs ? "met" : "missed");
+            missed += timing.median > frameBudgetMs;
+        }
+        std::fflush(stdout);
         missed += !report("read for assistive technology",
                           timeInTurns([&](qsizetype size) { markdown::fullMarkdownAttributedText(textOf(size)); }));
     }

@@ -10,6 +10,7 @@
 #include "ui/design/workspaceseparator.h"
 #include "ui/design/plaintext.h"
 
+#include <QAccessibleWidget>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -21,6 +22,21 @@
 namespace quendel {
 
 namespace {
+
+/// A popup window is no child of the application's accessible tree: the account menu is a menu of its
+/// own name, announced when it opens and closes, as the desktop's menus are.
+QAccessibleInterface *accountMenuAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("quendel::AccountPopover") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::PopupMenu);
+    return nullptr;
+}
+
+void announce(QWidget *menu, QAccessible::Event change)
+{
+    QAccessibleEvent event(menu, change);
+    QAccessible::updateAccessibility(&event);
+}
 
 constexpr qreal captionSize = 11;
 /// The desktop's primary label colour: white in the dark appearance, black in the light one.
@@ -47,6 +63,12 @@ AccountPopover::AccountPopover(AccountViewModel &model, AccountPopoverActions ac
     , m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("account-popover"));
+    static const bool accessible = [] {
+        QAccessible::installFactory(accountMenuAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible)
+    setAccessibleName(localizedText(QStringLiteral("settings.tab.account"), QStringLiteral("Account")));
     setFrameShape(QFrame::StyledPanel);
     setFixedWidth(width);
     auto *layout = new QVBoxLayout(this);
@@ -164,6 +186,13 @@ void AccountPopover::showEvent(QShowEvent *event)
     if (std::exchange(m_refreshWanted, false))
         refresh();
     QFrame::showEvent(event);
+    announce(this, QAccessible::PopupMenuStart);
+}
+
+void AccountPopover::hideEvent(QHideEvent *event)
+{
+    QFrame::hideEvent(event);
+    announce(this, QAccessible::PopupMenuEnd);
 }
 
 void AccountPopover::refresh()

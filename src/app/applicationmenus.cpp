@@ -55,7 +55,8 @@ ApplicationMenus::ApplicationMenus(QMainWindow &window, AuthManager &authManager
     window.menuBar()->addMenu(m_commands->transcriptMenu());
 
     QMenu *help = window.menuBar()->addMenu(localizedText(QStringLiteral("menu.help"), QStringLiteral("&Help")));
-    m_reportBug = help->addAction(localizedText(QStringLiteral("report.title"), QStringLiteral("Report a bug")));
+    // The window it opens asks before sending anything, hence the ellipsis.
+    m_reportBug = help->addAction(localizedText(QStringLiteral("report.title_ellipsis"), QStringLiteral("Report a bug…")));
     connect(m_reportBug, &QAction::triggered, this, [openReportBug = std::move(openReportBug)]() {
         if (openReportBug)
             openReportBug();

@@ -28,7 +28,7 @@ public:
     QAction *settingsAction() const { return m_settings; }
     /// "Check for Updates…": disabled while a recording or its HUD holds updates back.
     QAction *checkForUpdatesAction() const { return m_checkForUpdates; }
-    /// "Report a bug": opens the bug-report window.
+    /// "Report a bug…": opens the bug-report window.
     QAction *reportBugAction() const { return m_reportBug; }
     /// Search, Find in Transcript and the Transcript menu, following the signed-in view in front.
     WorkspaceCommands *commands() const { return m_commands; }

@@ -10,6 +10,8 @@ namespace quendel {
 
 namespace {
 constexpr qreal pillHeight = 14;
+/// A chunk with a format change at least this often (in characters) is drawn from its kept glyphs.
+constexpr qsizetype denseCharacters = 8;
 }
 
 RichTextLayout::RichTextLayout() = default;
@@ -123,7 +125,69 @@ qreal RichTextLayout::placeLines(QTextLayout &layout, qreal width, qreal lineSpa
     return y;
 }
 
-bool RichTextLayout::layoutChunk(Chunk &chunk, qreal top, bool last) const
+int RichTextLayout::leastCharactersFrom(int start) const
+{
+    const auto &formats = m_content.formats;
+    const auto first = std::partition_point(formats.cbegin(), formats.cend(),
+                                            [&](const QTextLayout::FormatRange &range) { return range.start < start; });
+    if (formats.cend() - first <= chunkFormats)
+        return chunkCharacters;
+    return std::clamp((first + chunkFormats)->start - start, 1, chunkCharacters);
+}
+
+void RichTextLayout::keepGlyphs(Chunk &chunk, const QList<QTextLayout::FormatRange> &formats)
+{
+    chunk.glyphs.clear();
+    const int length = chunk.end - chunk.start;
+    const auto colorOf = [](const QTextCharFormat &format) {
+        return format.hasProperty(QTextFormat::ForegroundBrush) ? std::optional(format.foreground().color()) : std::nullopt;
+    };
+    // Stretches of one colour, the unformatted gaps in the painter's: each asks the layout for its glyphs once.
+    std::vector<std::pair<std::pair<int, int>, std::optional<QColor>>> stretches;
+    const auto add = [&](int from, int to, std::optional<QColor> color) {
+        if (to <= from)
+            return;
+        if (!stretches.empty() && stretches.back().first.second == from && stretches.back().second == color)
+            stretches.back().first.second = to;
+        else
+            stretches.push_back({{from, to}, color});
+    };
+    int position = 0;
+    for (const QTextLayout::FormatRange &range : formats) {
+        if (range.start >= length)
+            break;
+        add(position, range.start, std::nullopt);
+        add(std::max(range.start, position), std::min(range.start + range.length, length), colorOf(range.format));
+        position = std::max(position, range.start + range.length);
+    }
+    add(position, length, std::nullopt);
+    // Line by line: the layout joins runs of one font across lines, and a decoration would then run
+    // from one line's end to the next one's start.
+    std::size_t first = 0;
+    for (int index = 0; index < chunk.layout->lineCount(); ++index) {
+        const QTextLine line = chunk.layout->lineAt(index);
+        const int lineEnd = line.textStart() + line.textLength();
+        while (first < stretches.size() && stretches[first].first.second <= line.textStart())
+            ++first;
+        for (std::size_t i = first; i < stretches.size() && stretches[i].first.first < lineEnd; ++i) {
+            const auto &[span, color] = stretches[i];
+            // Pill characters are drawn over by their capsules.
+            if (color && color->alpha() == 0)
+                continue;
+            const int from = std::max(span.first, line.textStart());
+            for (const QGlyphRun &run : line.glyphRuns(from, std::min(span.second, lineEnd) - from)) {
+                // A glyph run draws its line through or under the wrong glyphs: such text is drawn by the layout.
+                if (run.strikeOut() || run.underline() || run.overline()) {
+                    chunk.glyphs.clear();
+                    return;
+                }
+                chunk.glyphs.push_back({run, run.boundingRect(), color});
+            }
+        }
+    }
+}
+
+bool RichTextLayout::layoutChunk(Chunk &chunk, qreal top, int least, bool last) const
 {
     QTextLayout &layout = *chunk.layout;
     const int handed = chunk.handedEnd - chunk.start;
@@ -152,7 +216,7 @@ bool RichTextLayout::layoutChunk(Chunk &chunk, qreal top, bool last) const
     int end = 0;
     const qreal y = placeLines(layout, m_width, m_lineSpacing, top, [&](const QTextLine &line) {
         end = line.textStart() + line.textLength();
-        if (last || end < chunkCharacters)
+        if (last || end < least)
             return false;
         // The line broke as in the whole text when enough of what follows it was there to measure;
         // a line kept as written ends at its line break, whatever follows.
@@ -166,6 +230,8 @@ bool RichTextLayout::layoutChunk(Chunk &chunk, qreal top, bool last) const
     }
     chunk.end = chunk.start + end;
     chunk.bottom = y;
+    if (complete && qsizetype(own.size()) * denseCharacters > end)
+        keepGlyphs(chunk, own);
     return complete;
 }
 
@@ -176,18 +242,19 @@ void RichTextLayout::layoutNextChunk()
     chunk.layout = std::make_unique<QTextLayout>();
     chunk.start = m_chunks.empty() ? 0 : m_chunks.back().end;
     const qreal top = m_chunks.empty() ? 0 : m_chunks.back().bottom + m_lineSpacing;
+    const int least = leastCharactersFrom(chunk.start);
     // A line kept as written is handed whole, up to its line break.
-    int handedEnd = chunk.start + chunkCharacters + chunkLookAhead;
+    int handedEnd = chunk.start + least + chunkLookAhead;
     if (!m_wraps && handedEnd < length) {
-        const qsizetype lineBreak = m_content.text.indexOf(QChar::LineSeparator, chunk.start + chunkCharacters - 1);
+        const qsizetype lineBreak = m_content.text.indexOf(QChar::LineSeparator, chunk.start + least - 1);
         handedEnd = lineBreak < 0 ? length : int(lineBreak) + 1;
     }
     chunk.handedEnd = std::min(handedEnd, length);
     const bool last = chunk.handedEnd >= length;
-    if (!layoutChunk(chunk, top, last)) {
+    if (!layoutChunk(chunk, top, least, last)) {
         // A line too long for the look-ahead: the rest of the text in one chunk.
         chunk.handedEnd = length;
-        layoutChunk(chunk, top, true);
+        layoutChunk(chunk, top, least, true);
     }
     m_complete = chunk.end >= length;
     m_height = std::ceil(chunk.bottom);
@@ -352,7 +419,20 @@ void RichTextLayout::draw(QPainter &painter, QPointF origin, const QList<QTextLa
             if (to > from)
                 own.append({from - chunk.start, to - from, range.format});
         }
-        chunk.layout->draw(&painter, origin, own);
+        if (chunk.glyphs.empty() || !own.isEmpty()) {
+            chunk.layout->draw(&painter, origin, own);
+            continue;
+        }
+        const std::optional<QRectF> clip =
+            painter.hasClipping() ? std::optional(painter.clipBoundingRect().translated(-origin)) : std::nullopt;
+        const QPen pen = painter.pen();
+        for (const DenseGlyphs &glyphs : chunk.glyphs) {
+            if (clip && !glyphs.bounds.intersects(*clip))
+                continue;
+            painter.setPen(glyphs.color ? QPen(*glyphs.color) : pen);
+            painter.drawGlyphRun(origin, glyphs.run);
+        }
+        painter.setPen(pen);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "markdown/renderedtext.h"
 
 #include <QDeadlineTimer>
+#include <QGlyphRun>
 #include <QTextLayout>
 #include <functional>
 #include <memory>
@@ -28,6 +29,10 @@ public:
     /// The characters a chunk lays out at least, and those it is handed beyond them.
     static constexpr int chunkCharacters = 4096;
     static constexpr int chunkLookAhead = 1024;
+    /// A chunk lays out at least this many format changes instead when they come sooner: each costs the
+    /// text engine a font lookup, so a text that changes font at every letter is laid out a line or two
+    /// at a time.
+    static constexpr int chunkFormats = 96;
 
     /// `wraps` false keeps every line as written, however wide (code).
     void setContent(const RenderedText &content, const QFont &body, Qt::Alignment alignment, qreal lineSpacing,
@@ -71,6 +76,11 @@ public:
     std::pair<int, int> charactersDrawnBy(const QPainter &painter, QPointF origin) const;
 
 private:
+    struct DenseGlyphs {
+        QGlyphRun run;
+        QRectF bounds;
+        std::optional<QColor> color;
+    };
     /// One `QTextLayout` holding the lines of the characters [start, end), its lines placed at
     /// their height in the whole text; it was handed the characters [start, handedEnd).
     struct Chunk {
@@ -79,6 +89,9 @@ private:
         int end = 0;
         int handedEnd = 0;
         qreal bottom = 0; // below its last line, before the line spacing that follows
+        /// The glyphs of a chunk dense with format changes, with the colour each is drawn in (none: the
+        /// painter's): drawing them looks up no font, where drawing the layout looks one up per change.
+        std::vector<DenseGlyphs> glyphs;
     };
 
     /// Places the lines of `layout` one under another from `top`, `lineSpacing` apart, until the text
@@ -89,9 +102,14 @@ private:
     /// Lays out the chunk that follows the last one.
     void layoutNextChunk();
     /// Lays out lines of the characters [start, handedEnd) from `top`; with `last` false it stops
-    /// after the first line ending at or beyond `start` + `chunkCharacters`, and fails (returns
-    /// false) when that line ends too near `handedEnd` to have been broken as in the whole text.
-    bool layoutChunk(Chunk &chunk, qreal top, bool last) const;
+    /// after the first line ending at or beyond `start` + `least`, and fails (returns false) when that
+    /// line ends too near `handedEnd` to have been broken as in the whole text.
+    bool layoutChunk(Chunk &chunk, qreal top, int least, bool last) const;
+    /// The characters from `start` that a chunk lays out at least: `chunkCharacters`, or fewer when
+    /// `chunkFormats` format changes come sooner.
+    int leastCharactersFrom(int start) const;
+    /// Keeps the glyphs of a chunk dense with format changes, for drawing.
+    static void keepGlyphs(Chunk &chunk, const QList<QTextLayout::FormatRange> &formats);
     /// The chunk holding character `position` (the last for the end of the text).
     const Chunk &chunkAt(int position) const;
     /// The chunk whose lines reach down to `y` (the first above, the last below).

@@ -296,8 +296,12 @@ void AccountView::publishMenuValues()
 void AccountView::fillTranscriptMenu(QMenu *menu)
 {
     const std::optional<TranscriptSummary> &selected = m_controller->transcriptsModel().selectedTranscriptSummary();
-    if (!selected)
+    if (!selected) {
+        // A menu that opens empty looks broken: it says why it has nothing to offer.
+        menu->addAction(localizedText(QStringLiteral("menu.transcript.none"), QStringLiteral("No Transcript Selected")))
+            ->setEnabled(false);
         return;
+    }
     m_libraryPanel->contextActions(m_libraryPanel->latestSummary(*selected)).addTo(*menu);
     menu->addSeparator();
     addPassageBookmarksMenu(*menu, m_controller->passageBookmarks());

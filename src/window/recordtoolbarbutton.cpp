@@ -69,7 +69,7 @@ void RecordToolbarButton::refresh()
     else if (paused)
         title = localizedText(QStringLiteral("recording.action.resume_title"), QStringLiteral("Resume Recording"));
     else
-        title = localizedText(QStringLiteral("recording.action.start_title"), QStringLiteral("Start recording"));
+        title = localizedText(QStringLiteral("recording.action.start_title"), QStringLiteral("Start Recording"));
     m_label->setTitle(title);
     m_label->setRecording(m_model.isRecording());
     setAccessibleName(title);

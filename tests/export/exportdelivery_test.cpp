@@ -115,6 +115,39 @@ TEST_F(ExportDeliveryTest, TheSuggestedNameIsTheLastPartOfTheHeldFileName)
     }
 }
 
+TEST_F(ExportDeliveryTest, TheSuggestedNameLosesFormatCharactersAndFitsTheFileSystemWithItsExtension)
+{
+    const QString euro(QChar(0x20AC));             // 3 bytes of UTF-8
+    const QString accented = QStringLiteral("e\u0301"); // one letter of 3 bytes, in two code points
+    const std::pair<QString, QString> cases[] = {
+        // A right-to-left override would show this as "reportexe.pdf".
+        {QStringLiteral("report\u202Efdp.exe"), QStringLiteral("reportfdp.exe")},
+        {QStringLiteral("\u2066notes\u2069\u200B.md"), QStringLiteral("notes.md")},
+        {QStringLiteral("\uFEFFagenda\u200E.pdf"), QStringLiteral("agenda.pdf")},
+        // A format character outside the first plane (a language tag).
+        {QStringLiteral("plan") + QString::fromUcs4(U"\U000E0001") + QStringLiteral(".docx"), QStringLiteral("plan.docx")},
+        // Nothing but such characters: neither an empty name nor a hidden ".pdf".
+        {QStringLiteral("\u202E\u200B"), QStringLiteral("Transcript")},
+        {QStringLiteral("\u202E\u200B.pdf"), QStringLiteral("Transcript.pdf")},
+        {QStringLiteral(".hidden"), QStringLiteral(".hidden")},
+        // Over 255 bytes: the name is cut, the extension kept, no character split.
+        {QString(300, u'a') + QStringLiteral(".pdf"), QString(251, u'a') + QStringLiteral(".pdf")},
+        {euro.repeated(100) + QStringLiteral(".pdf"), euro.repeated(83) + QStringLiteral(".pdf")},
+        {accented.repeated(100) + QStringLiteral(".md"), accented.repeated(84) + QStringLiteral(".md")},
+        {QString(300, u'b'), QString(255, u'b')},
+        // A suffix that long is no extension: the whole name is cut.
+        {QStringLiteral("a.") + QString(300, u'x'), QStringLiteral("a.") + QString(253, u'x')},
+        {QStringLiteral("\u202E") + QString(300, u'c') + QStringLiteral(".md"), QString(252, u'c') + QStringLiteral(".md")},
+    };
+    for (const auto &[fileName, suggested] : cases) {
+        ExportResult result;
+        result.fileName = fileName;
+        const QString name = TranscriptExportSheet::suggestedFileName(result);
+        EXPECT_EQ(name, suggested) << fileName.toStdString();
+        EXPECT_LE(name.toUtf8().size(), 255) << fileName.toStdString();
+    }
+}
+
 TEST_F(ExportDeliveryTest, ADownloadAnsweredOtherThan200FailsAndLeavesNoTemporaryFile)
 {
     ASSERT_NO_FATAL_FAILURE(finishExport(TranscriptExportDestination::Pdf));

@@ -202,7 +202,7 @@ TEST_F(ShellFlowJourney, APaneAskedForWhileTheSettingsAreOpenIsShown)
 TEST_F(ShellFlowJourney, AReportWindowOpenedAgainStartsWithoutTheEarlierOutcome)
 {
     server().on("POST", "/v1/reports/init", standin::Reply::json(500, {{"message", "Reports are resting"}}));
-    choose(QStringLiteral("Help"), QStringLiteral("Report a bug"));
+    choose(QStringLiteral("Help"), QStringLiteral("Report a bug…"));
     auto *first = qobject_cast<ReportBugView *>(visibleWindow(QStringLiteral("report-bug")));
     ASSERT_NE(first, nullptr);
     clickInWindow(first->sendButton());
@@ -211,7 +211,7 @@ TEST_F(ShellFlowJourney, AReportWindowOpenedAgainStartsWithoutTheEarlierOutcome)
     clickInWindow(first->cancelButton());
     ASSERT_TRUE(waitUntil([&] { return visibleWindow(QStringLiteral("report-bug")) == nullptr; }));
 
-    choose(QStringLiteral("Help"), QStringLiteral("Report a bug"));
+    choose(QStringLiteral("Help"), QStringLiteral("Report a bug…"));
     auto *second = qobject_cast<ReportBugView *>(visibleWindow(QStringLiteral("report-bug")));
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(second->errorLabel()->isVisible());
@@ -222,7 +222,7 @@ TEST_F(ShellFlowJourney, AReportWindowOpenedAgainStartsWithoutTheEarlierOutcome)
 TEST_F(ShellFlowJourney, TheReportWindowBelongsToTheMainWindowAndASentReportIsConfirmed)
 {
     const auto sendReport = [&] {
-        choose(QStringLiteral("Help"), QStringLiteral("Report a bug"));
+        choose(QStringLiteral("Help"), QStringLiteral("Report a bug…"));
         QPointer<ReportBugView> report = qobject_cast<ReportBugView *>(visibleWindow(QStringLiteral("report-bug")));
         ASSERT_NE(report, nullptr);
         ASSERT_NE(report->windowHandle(), nullptr);
@@ -400,7 +400,7 @@ TEST_F(ShellFlowJourney, FailedChatAndSentReportScreenshots)
     photographWindow(app().mainWindow(), QStringLiteral("journey-chat-failure"));
 
     // A report sent from Help › Report a bug is confirmed in the main window.
-    choose(QStringLiteral("Help"), QStringLiteral("Report a bug"));
+    choose(QStringLiteral("Help"), QStringLiteral("Report a bug…"));
     auto *report = qobject_cast<ReportBugView *>(visibleWindow(QStringLiteral("report-bug")));
     ASSERT_NE(report, nullptr);
     clickInWindow(report->sendButton());

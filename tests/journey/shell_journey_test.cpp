@@ -28,6 +28,7 @@
 #include "window/accountview.h"
 #include "window/accountviewcontroller.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -120,6 +121,16 @@ void expectAccountMenu(ShellJourney &fixture)
     EXPECT_TRUE(waitUntil([&] { return popover->remainingValue()->isVisible(); }));
     EXPECT_EQ(popover->remainingValue()->text(), QStringLiteral("1,016 of 1,200"));
     EXPECT_EQ(popover->aiRemainingValue()->text(), QStringLiteral("488 of 500"));
+    // Assistive technology meets a named menu holding its rows.
+    QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(popover);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(menu->text(QAccessible::Name), QStringLiteral("Account"));
+    QStringList rows;
+    for (int i = 0; i < menu->childCount(); ++i)
+        rows << menu->child(i)->text(QAccessible::Name);
+    for (const char *row : {"Settings…", "Go to dashboard", "Sign out"})
+        EXPECT_TRUE(rows.contains(QString::fromUtf8(row))) << row << " in " << rows.join(QStringLiteral(", ")).toStdString();
 }
 
 void openAccountMenu(ShellJourney &fixture)
@@ -139,6 +150,16 @@ void hideSidebar(ShellJourney &fixture)
 {
     journey(fixture).choose(QStringLiteral("View"), QStringLiteral("Hide Sidebar"));
     expectSidebarShown(fixture, false);
+}
+
+// Opened with nothing to act on, the Transcript menu says why instead of opening empty.
+void expectNoTranscriptMenu(ShellJourney &fixture)
+{
+    QMenu *transcript = journey(fixture).menu(QStringLiteral("Transcript"));
+    ASSERT_NE(transcript, nullptr);
+    ASSERT_EQ(transcript->actions().size(), 1);
+    EXPECT_EQ(transcript->actions().first()->text(), QStringLiteral("No Transcript Selected"));
+    EXPECT_FALSE(transcript->actions().first()->isEnabled());
 }
 
 void expectWorkspacePopover(ShellJourney &fixture, const QString &switcher)
@@ -198,16 +219,19 @@ std::vector<ShellControl> shellControls()
              ASSERT_NE(find, nullptr);
              EXPECT_FALSE(find->isEnabled());
          }},
-        {"Transcript menu is empty while no transcript is selected", [](ShellJourney &) {},
+        {"Transcript menu says so while no transcript is selected", [](ShellJourney &) {}, expectNoTranscriptMenu},
+        {"Transcript menu says so on the Ask screen", [](ShellJourney &j) {
+             hideSidebar(j);
+             journey(j).click(QStringLiteral("railAskButton"));
+         },
          [](ShellJourney &j) {
-             QMenu *transcript = journey(j).menu(QStringLiteral("Transcript"));
-             ASSERT_NE(transcript, nullptr);
-             EXPECT_TRUE(transcript->actions().isEmpty());
+             EXPECT_TRUE(journey(j).accountView()->controller()->shellState().isAskSelected());
+             expectNoTranscriptMenu(j);
          }},
         {"File › Settings…", [](ShellJourney &j) { journey(j).choose(QStringLiteral("File"), QStringLiteral("Settings…")); },
          expectSettingsWindow},
         {"Ctrl+,", [](ShellJourney &j) { journey(j).press(QKeySequence(Qt::CTRL | Qt::Key_Comma)); }, expectSettingsWindow},
-        {"Help › Report a bug", [](ShellJourney &j) { journey(j).choose(QStringLiteral("Help"), QStringLiteral("Report a bug")); },
+        {"Help › Report a bug…", [](ShellJourney &j) { journey(j).choose(QStringLiteral("Help"), QStringLiteral("Report a bug…")); },
          expectReportBugWindow},
         {"Help › Check for Updates…",
          [](ShellJourney &j) { journey(j).choose(QStringLiteral("Help"), QStringLiteral("Check for Updates…")); },

@@ -35,6 +35,8 @@ QList<LongText> longTexts()
         {"prose", repeated(QStringLiteral("Sentence %1 says *what* was **agreed**, [why](https://example.invalid) and `how`. "), length), true},
         {"prose with line breaks", repeated(QStringLiteral("Line %1 of a long answer, wrapped where it is too wide for the view.\n"), length), true},
         {"one word without spaces", repeated(QStringLiteral("word%1-"), length), true},
+        // A change of font at every letter: unclosed code spans alternate with the text between them.
+        {"code spans at every letter", QStringLiteral("`a").repeated(int(length / 2)), true},
         {"code", repeated(QStringLiteral("    total += weigh(items[%1], factor); // a line kept as written, however wide it is\n"), length), false},
     };
 }
@@ -156,6 +158,34 @@ TEST(RichTextLayout, LayingOutUntilADeadlineGoesOnWhereTheLastCallStopped)
     // Another width starts again; the same width asks for nothing more.
     EXPECT_FALSE(sliced.layoutUntil(500, QDeadlineTimer(0)));
     EXPECT_EQ(sliced.chunkCount(), 1);
+}
+
+TEST(RichTextLayout, ATextDenseWithFormatChangesIsLaidOutInShortChunksAndPaintedAsOneLayoutWould)
+{
+    const QFont body = Theme::uiFont(15);
+    // Code spans and links at every few letters, each a change of font or colour.
+    const QString markdown = repeated(QStringLiteral("`a`b[c](https://e.invalid/%1)def"), 2 * RichTextLayout::chunkCharacters);
+    const RenderedText content = renderAttributedText(markdown::inlineAttributedText(markdown, true), {body, Qt::blue});
+    RichTextLayout chunked;
+    chunked.setContent(content, body, Qt::AlignLeft, 4);
+    chunked.layout(333);
+    EXPECT_GT(chunked.chunkCount(), content.text.size() / RichTextLayout::chunkCharacters * 4)
+        << "a chunk takes a bounded number of format changes";
+    const WholeLayout whole(content, body, true, 333, 4);
+    expectSameLines(chunked, whole, "dense");
+
+    const auto paint = [&](const std::function<void(QPainter &)> &draw) {
+        QImage image(333, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        draw(painter);
+        return image;
+    };
+    const QImage ours = paint([&](QPainter &painter) { chunked.draw(painter, QPointF(0, -200), {}); });
+    EXPECT_EQ(ours, paint([&](QPainter &painter) { whole.layout.draw(&painter, QPointF(0, -200)); }))
+        << "drawn from kept glyphs, the lines look as the text engine draws them";
+    EXPECT_NE(ours, paint([](QPainter &) {}));
 }
 
 TEST(RichTextLayout, PaintingABandOfALongTextDrawsItsLinesAndPillsFromTheChunksAroundIt)

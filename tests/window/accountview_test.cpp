@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QTest>
 #include <QLabel>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace quendel;
@@ -138,7 +139,12 @@ TEST_F(AccountViewTest, FindAndTheTranscriptMenuFollowTheShownTranscript)
     EXPECT_TRUE(commands.searchAction()->isEnabled());
     EXPECT_FALSE(commands.findAction()->isEnabled()) << "nothing shown";
     Q_EMIT commands.transcriptMenu()->aboutToShow();
-    EXPECT_TRUE(commands.transcriptMenu()->actions().isEmpty());
+    const auto enabledActions = [&] {
+        const QList<QAction *> actions = commands.transcriptMenu()->actions();
+        return std::count_if(actions.cbegin(), actions.cend(), [](const QAction *action) { return action->isEnabled(); });
+    };
+    ASSERT_EQ(commands.transcriptMenu()->actions().size(), 1) << "one entry that says nothing is selected";
+    EXPECT_EQ(enabledActions(), 0);
 
     // The detail is held: find waits for it.
     const auto gate = holdNextDetail();
@@ -151,7 +157,7 @@ TEST_F(AccountViewTest, FindAndTheTranscriptMenuFollowTheShownTranscript)
     ASSERT_TRUE(waitUntil([&] { return commands.findAction()->isEnabled(); }));
     EXPECT_TRUE(view->controller()->hasLoadedDetail());
     Q_EMIT commands.transcriptMenu()->aboutToShow();
-    EXPECT_FALSE(commands.transcriptMenu()->actions().isEmpty()) << "the row's actions";
+    EXPECT_GT(enabledActions(), 1) << "the row's actions";
 
     commands.findAction()->trigger();
     EXPECT_TRUE(view->controller()->state().isFindPresented());

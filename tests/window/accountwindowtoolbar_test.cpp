@@ -80,7 +80,7 @@ protected:
 TEST_F(AccountWindowToolbarTest, TheRecordButtonFollowsTheRecordingModel)
 {
     const Shown idle = shown();
-    EXPECT_EQ(idle.title, QStringLiteral("Start recording"));
+    EXPECT_EQ(idle.title, QStringLiteral("Start Recording"));
     EXPECT_EQ(idle.symbol, QStringLiteral("record.circle"));
     EXPECT_EQ(idle.tint, &palette::workspaceAccentColor);
     EXPECT_EQ(idle.tooltip, QStringLiteral("Start recording"));

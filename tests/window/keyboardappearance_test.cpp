@@ -9,16 +9,20 @@
 #include "transcripts/chat/transcriptchatcomposer.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/librarypanel/librarypanelview.h"
+#include "transcripts/reader/transcriptrowdocumentview.h"
 #include "transcripts/readerpane/readercontentactions.h"
 #include "transcripts/readerpane/readerheadercontrols.h"
+#include "transcripts/readerpane/readerpane.h"
 #include "transcripts/readerpane/toolbarcontrol.h"
 #include "transcripts/readerpane/translationmenu.h"
 #include "transcripts/readerpane/translationmenurow.h"
 #include "ui/design/focusring.h"
 #include "ui/design/readingordertabbing.h"
 #include "ui/design/theme.h"
+#include "ui/navigation/transcripttabitem.h"
 #include "ui/navigation/workspacecommandpalette.h"
 #include "ui/navigation/workspaceshellstate.h"
+#include "ui/navigation/workspacetranscripttabs.h"
 #include "window/accountview.h"
 #include "window/accountviewcontroller.h"
 #include "window/accountwindowtoolbar.h"
@@ -35,6 +39,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -191,6 +196,44 @@ TEST_F(KeyboardAppearanceTest, TabVisitsEveryControlOnceInReadingOrderEachWithAR
 
     Theme::shared().appearance().setColorScheme(ColorScheme::Dark);
     saveScreenshot(window, QStringLiteral("keyboard-focus-ring-dark.png"));
+}
+
+TEST_F(KeyboardAppearanceTest, TheTabStripAndTheReadingAreaAreNoStopsOfTheirOwn)
+{
+    auto *tabs = window.findChild<WorkspaceTranscriptTabs *>();
+    auto *reader = window.findChild<ReaderPane *>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_NE(reader, nullptr);
+    // Once round the window with Tab, from the first tab.
+    const QList<QWidget *> chain = ReadingOrderTabbing::chain(&window);
+    const auto first = std::find_if(chain.cbegin(), chain.cend(), [&](QWidget *widget) { return tabs->isAncestorOf(widget); });
+    ASSERT_NE(first, chain.cend()) << "no tab is a stop";
+    (*first)->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> inStrip;
+    QList<QWidget *> inReader;
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    for (int step = 0; step < 200; ++step) {
+        if (focused == tabs || tabs->isAncestorOf(focused))
+            inStrip.append(focused);
+        if (focused == reader->scrollArea() || reader->scrollArea()->isAncestorOf(focused))
+            inReader.append(focused);
+        QTest::keyClick(focused, Qt::Key_Tab);
+        focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        if (!inStrip.isEmpty() && focused == inStrip.first())
+            break;
+    }
+    EXPECT_FALSE(inStrip.contains(tabs->scrollArea())) << "the strip's scroll area is a stop";
+    const QList<TranscriptTabItem *> items = tabs->findChildren<TranscriptTabItem *>();
+    const int shownTabs =
+        int(std::count_if(items.cbegin(), items.cend(), [](const TranscriptTabItem *item) { return item->isVisible(); }));
+    EXPECT_EQ(inStrip.size(), shownTabs) << "one stop per tab";
+    // The reading area: the transcript's rows take the keys and scroll it; its buttons below them are stops of their own.
+    EXPECT_FALSE(inReader.contains(reader->scrollArea())) << "the reading area's scroll area is a stop beside its rows";
+    const auto rows = std::count_if(inReader.cbegin(), inReader.cend(),
+                                    [](QWidget *widget) { return qobject_cast<TranscriptRowDocumentView *>(widget) != nullptr; });
+    EXPECT_EQ(rows, 1);
 }
 
 TEST_F(KeyboardAppearanceTest, EveryToolbarControlIsATabStopAndOnlyTheKeyboardShowsARing)

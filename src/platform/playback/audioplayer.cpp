@@ -161,8 +161,16 @@ void AudioPlayer::setVolume(double volume)
 void AudioPlayer::seekTo(qint64 milliseconds)
 {
     m_seekTarget = milliseconds;
-    if (m_status == Status::EndOfMedia)
+    // While the pipeline prerolls again the seek waits for it.
+    if (m_seekDeferred)
+        return;
+    if (m_status == Status::EndOfMedia) {
+        // The pipeline was let go at the end: it opens the sound server's stream again, and the seek follows.
         setStatus(Status::Loaded);
+        m_seekDeferred = true;
+        gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+        return;
+    }
     const bool accepted = gst_element_seek(m_pipeline, m_rate, GST_FORMAT_TIME,
                                            GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
                                            gint64(milliseconds) * gint64(GST_MSECOND), GST_SEEK_TYPE_NONE, 0);
@@ -226,12 +234,12 @@ void AudioPlayer::prerolled()
             m_seekable = seekable;
             Q_EMIT seekableChanged(m_seekable);
         }
-        if (std::exchange(m_seekDeferred, false) && m_seekTarget) {
-            seekTo(std::clamp<qint64>(*m_seekTarget, 0, m_duration > 0 ? m_duration : *m_seekTarget));
-            return;
-        }
     } else {
         updateDuration();
+    }
+    if (std::exchange(m_seekDeferred, false) && m_seekTarget) {
+        seekTo(std::clamp<qint64>(*m_seekTarget, 0, m_duration > 0 ? m_duration : *m_seekTarget));
+        return;
     }
     // Prerolled after a seek: the pipeline stands at its target.
     const std::optional<qint64> target = std::exchange(m_seekTarget, std::nullopt);
@@ -241,8 +249,11 @@ void AudioPlayer::prerolled()
 
 void AudioPlayer::reachEnd()
 {
-    gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+    // Kept paused after the end, the sound server's sink can come back from a seek with its clock wrapped
+    // around to a reading thousands of hours ahead that never moves again, so playback would hold still and
+    // never end: at the end the pipeline lets the sink go, and a seek or play opens it anew.
     updateDuration();
+    gst_element_set_state(m_pipeline, GST_STATE_READY);
     m_seekTarget.reset();
     m_lastPosition = m_duration;
     setState(State::Paused);

@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quendel {
 
@@ -293,6 +294,12 @@ void ReaderPane::rebuildContent()
     }
     m_contentView = build();
     m_contentSlot->addWidget(m_contentView);
+    // The reading area is one Tab stop: its content when that takes the keyboard (it hands the scrolling
+    // keys on to the area), else the area itself, so that the keys still scroll.
+    const auto takesTab = [](const QWidget *widget) { return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus; };
+    const QList<QWidget *> inside = m_contentView->findChildren<QWidget *>();
+    const bool contentTakesTab = takesTab(m_contentView) || std::any_of(inside.cbegin(), inside.cend(), takesTab);
+    m_scroll->setFocusPolicy(contentTakesTab ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 QWidget *ReaderPane::makeUtterancesView(const QList<TranscriptUtterance> &utterances,

@@ -29,6 +29,8 @@ WorkspaceTranscriptTabs::WorkspaceTranscriptTabs(QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The tabs are the Tab stops; the strip scrolls the focused one into view by itself.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     auto *content = new QWidget;
     m_row = new QHBoxLayout(content);
     m_row->setContentsMargins(0, 0, 0, 0);

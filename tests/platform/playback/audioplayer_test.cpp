@@ -97,25 +97,34 @@ TEST_F(AudioPlayerTest, AfterTheEndASeekGoesThereAndPlayGoesOnFromThere)
     player.play();
     ASSERT_TRUE(waitUntil([&] { return player.status() == AudioPlayer::Status::EndOfMedia; }, 20s));
 
-    QSignalSpy moved(&player, &AudioPlayer::positionChanged);
-    player.setPosition(1'000);
-    ASSERT_TRUE(waitUntil([&] { return !moved.isEmpty() && !player.isSeeking(); }, 20s));
-    EXPECT_NEAR(double(moved.last().at(0).toLongLong()), 1'000.0, 50.0);
-    EXPECT_EQ(player.status(), AudioPlayer::Status::Loaded);
-    EXPECT_EQ(player.state(), AudioPlayer::State::Paused);
-    processEventsFor(300ms);
-    EXPECT_NEAR(double(player.position()), 1'000.0, 50.0) << "paused, it stays there";
+    // Once in some tens of ends the sound server's sink came back from such a seek with a clock that never
+    // moved again: the end is reached and left several times over.
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        QSignalSpy moved(&player, &AudioPlayer::positionChanged);
+        player.setPosition(1'000);
+        ASSERT_TRUE(waitUntil([&] { return !moved.isEmpty() && !player.isSeeking(); }, 20s));
+        EXPECT_NEAR(double(moved.last().at(0).toLongLong()), 1'000.0, 50.0);
+        EXPECT_EQ(player.status(), AudioPlayer::Status::Loaded);
+        EXPECT_EQ(player.state(), AudioPlayer::State::Paused);
+        processEventsFor(300ms);
+        EXPECT_NEAR(double(player.position()), 1'000.0, 50.0) << "paused, it stays there";
 
-    player.play();
-    ASSERT_TRUE(waitUntil([&] { return player.position() > 1'200; }, 20s));
-    EXPECT_LT(player.position(), 3'000) << "it went on from the seek, not from the start or the end";
+        player.play();
+        ASSERT_TRUE(waitUntil([&] { return player.position() > 1'200; }, 20s));
+        EXPECT_LT(player.position(), 3'000) << "it went on from the seek, not from the start or the end";
+
+        // A seek near the end while playing reaches it.
+        player.setPosition(player.duration() - 200);
+        ASSERT_TRUE(waitUntil([&] { return player.status() == AudioPlayer::Status::EndOfMedia; }, 20s));
+        EXPECT_EQ(player.position(), player.duration());
+    }
 
     // Play at the end starts over.
-    player.setPosition(player.duration() - 200);
-    ASSERT_TRUE(waitUntil([&] { return player.status() == AudioPlayer::Status::EndOfMedia; }, 20s));
     player.play();
     ASSERT_TRUE(waitUntil([&] { return player.state() == AudioPlayer::State::Playing && !player.isSeeking(); }, 20s));
     EXPECT_LT(player.position(), 1'500);
+    ASSERT_TRUE(waitUntil([&] { return player.position() > 500; }, 20s)) << "and plays on";
 }
 
 TEST_F(AudioPlayerTest, MediaThatCannotPlayFailsWithAReasonAndIgnoresCommands)
