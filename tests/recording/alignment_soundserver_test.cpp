@@ -7,15 +7,18 @@
 #include "privatesoundserver.h"
 #include "recording/combinedaudiorecorder.h"
 #include "recording/offlinealignmixer.h"
+#include "recording/pulsecapturestream.h"
 #include "recording/recordingdestination.h"
 #include "testsupport.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace quendel;
 using namespace quendel::test;
@@ -68,36 +71,117 @@ protected:
 
 } // namespace
 
-// With no microphone the microphone's stream waits on the output's monitor. A source that the
-// server makes the default input as it appears (as desktops do with a headset) takes that stream
-// along at once, onto a device whose timing reports have not settled. The source here carries what
-// the output plays, so every click played once it came belongs at one place in both tracks.
-// Placed on the reports of the first half second, the microphone came 0.35 to 0.55 s off.
+// Records a source apart from the code under test, into memory: where its audio lies on the host
+// clock, once the source has settled, is the truth a capture of it is held to.
+class ReferenceCapture : public PulseCaptureStream::Receiver {
+public:
+    explicit ReferenceCapture(const char *source)
+        : m_stream([source] {
+            PulseCaptureStream::Options options;
+            options.streamName = "Test reference";
+            options.restoreId = "test-reference";
+            options.format = TrackAudioFormat{48000.0, 1, TrackAudioFormat::Sample::Float32};
+            options.source = PulseCaptureStream::Source::Named;
+            options.sourceName = source;
+            return options;
+        }())
+    {
+        m_samples.reserve(std::size_t(48000 * 30));
+    }
+    void start() { m_stream.start(this); }
+    void stop() { m_stream.stop(); }
+
+    // Host times of the onsets of what rises above `threshold`, at least a second apart.
+    std::vector<std::uint64_t> onsets(float threshold) const
+    {
+        std::vector<std::uint64_t> times;
+        const std::uint64_t origin = m_stream.startTimeEstimate().value_or(0);
+        for (std::size_t frame = 0; frame < m_samples.size(); ++frame) {
+            const std::uint64_t time = origin + std::uint64_t(double(frame) * 1e9 / 48000.0);
+            if (std::fabs(m_samples[frame]) > threshold && (times.empty() || time > times.back() + 1'000'000'000))
+                times.push_back(time);
+        }
+        return times;
+    }
+
+private:
+    void receive(const void *frames, std::uint32_t frameCount, std::uint64_t) override
+    {
+        const auto *samples = static_cast<const float *>(frames);
+        const std::size_t room = m_samples.capacity() - m_samples.size();
+        m_samples.insert(m_samples.end(), samples, samples + std::min<std::size_t>(frameCount, room));
+    }
+    void receiveSilence(std::uint32_t frameCount, std::uint64_t) override
+    {
+        const std::size_t room = m_samples.capacity() - m_samples.size();
+        m_samples.insert(m_samples.end(), std::min<std::size_t>(frameCount, room), 0.0f);
+    }
+
+    std::vector<float> m_samples;
+    PulseCaptureStream m_stream;
+};
+
+// With no microphone the microphone's stream waits on the output's monitor. A headset that the
+// server makes the default input as it appears (as desktops do) takes that stream along at once,
+// onto a device that stays idle until a second later someone speaks into it: its timing reports
+// move until then, and settle only once its voice plays. Clicks in that voice must lie in the mix
+// where a capture of the headset's own, started once it has settled, puts them on the host clock.
+// Placed on the reports of its first half second, the microphone came more than a second late.
 TEST_F(AlignmentTest, MicrophoneMadeTheDefaultAsItAppearsJoinsInItsPlace)
 {
-    const QString clicks = writeClicks(folder, "clicks.wav", 4, 1000, 100);
+    constexpr std::size_t second = 48000;
+    const QString voice = folder.filePath(QStringLiteral("voice.wav"));
+    writeAudioFile(voice, TrackAudioFormat{48000.0, 1, TrackAudioFormat::Sample::Float32}, 7 * second,
+                   [](std::size_t frame, int) { return frame >= 4 * second && frame % second < second / 10 ? 0.5f : 0.0f; });
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE(run);
         PrivateSoundServer server(PrivateSoundServer::Input::OutputMonitorOnly);
         ASSERT_TRUE(server.start());
         const ScopedSoundServer scoped(server.address());
-        CombinedAudioRecorder recorder;
+        std::optional<TrackInfo> tracks[2];
+        CombinedAudioRecorder::Options options;
+        options.mixer = [&](const std::optional<TrackInfo> &system, const std::optional<TrackInfo> &microphone,
+                            const QString &output) {
+            tracks[0] = system;
+            tracks[1] = microphone;
+            OfflineAlignMixer::mix(system, microphone, output);
+        };
+        CombinedAudioRecorder recorder({}, options);
         const LogCapture logged(LogCapture::OtherThreads::Include);
 
         await(recorder.start());
         ASSERT_FALSE(recorder.microphoneInUse());
         processEventsFor(1500ms);
-        ASSERT_TRUE(server.control({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-                                    QStringLiteral("source_name=headsetmic"), QStringLiteral("master=speakers.monitor"),
-                                    QStringLiteral("channels=1")}));
-        ASSERT_TRUE(server.control({QStringLiteral("set-default-source"), QStringLiteral("headsetmic")}));
+        ASSERT_TRUE(server.control({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                    QStringLiteral("sink_name=headset"), QStringLiteral("rate=48000"),
+                                    QStringLiteral("channels=1"), QStringLiteral("norewinds=1")}));
+        ASSERT_TRUE(server.control({QStringLiteral("set-default-source"), QStringLiteral("headset.monitor")}));
         ASSERT_TRUE(waitUntil([&] { return recorder.microphoneInUse(); }, 5s)) << logged.text().toStdString();
-        ASSERT_TRUE(server.play(QStringLiteral("speakers"), clicks));
+        processEventsFor(1000ms);
+        const std::unique_ptr<QProcess> speaking = server.startPlaying(QStringLiteral("headset"), voice);
+        processEventsFor(2500ms);
+        ReferenceCapture reference("headset.monitor");
+        reference.start();
+        ASSERT_TRUE(waitUntil([&] { return speaking->state() == QProcess::NotRunning; }, 15s));
         processEventsFor(300ms);
+        reference.stop();
         const std::optional<QString> path = await(recorder.stop());
 
-        ASSERT_TRUE(path);
-        expectTogether(clicksInMix(readAudioFile(*path), 0.2f, 0.6f, 2400), 4, 20.0, logged.text().toStdString());
+        const std::string context = logged.text().toStdString();
+        ASSERT_TRUE(path && tracks[0] && tracks[1] && tracks[0]->startHostTime && tracks[1]->startHostTime) << context;
+        const std::uint64_t mixOrigin = std::min(*tracks[0]->startHostTime, *tracks[1]->startHostTime);
+        const AudioData mix = readAudioFile(*path);
+        const std::vector<std::uint64_t> truth = reference.onsets(0.25f);
+        ASSERT_EQ(truth.size(), 3u) << context;
+        for (const std::uint64_t time : truth) {
+            // Where the mix has it: the first click within half a second either way.
+            const std::uint64_t from = std::max(time - 500'000'000, mixOrigin);
+            const std::optional<std::size_t> heard =
+                firstFrameAbove(mix, 0.15f, std::size_t(double(from - mixOrigin) * 48e-6));
+            ASSERT_TRUE(heard) << context;
+            const double offsetMs = (double(mixOrigin) + double(*heard) / 48000.0 * 1e9 - double(time)) / 1e6;
+            EXPECT_LT(std::abs(offsetMs), 20.0) << "the click lies " << offsetMs << " ms from its place\n" << context;
+        }
     }
 }
 
@@ -150,7 +234,7 @@ TEST_F(AlignmentTest, TwoLossesInQuickSuccessionKeepTheTracksTogether)
 
             const std::string context = logged.text().toStdString();
             ASSERT_TRUE(path && tracks[0] && tracks[1]) << context;
-            expectTogether(clicksInMix(readAudioFile(*path), 0.2f, 0.6f, 2400), 2, 20.0, context);
+            expectTogether(clicksInMix(readAudioFile(*path), 0.2f, 0.6f, 9600), 2, 20.0, context);
             for (const std::optional<TrackInfo> &track : tracks) {
                 ASSERT_TRUE(track->startHostTime);
                 const double end = double(*track->startHostTime) + double(track->totalFrames) / 48000.0 * 1e9;
