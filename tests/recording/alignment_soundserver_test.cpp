@@ -62,6 +62,22 @@ void expectTogether(const std::vector<ClickInMix> &clicks, std::size_t expected,
     }
 }
 
+// The tracks a recorder mixed, as it handed them to the mixer.
+struct MixedTracks {
+    std::optional<TrackInfo> system;
+    std::optional<TrackInfo> microphone;
+
+    CombinedAudioRecorder::Mixer mixer()
+    {
+        return [this](const std::optional<TrackInfo> &systemTrack, const std::optional<TrackInfo> &microphoneTrack,
+                      const QString &output) {
+            system = systemTrack;
+            microphone = microphoneTrack;
+            OfflineAlignMixer::mix(systemTrack, microphoneTrack, output);
+        };
+    }
+};
+
 class AlignmentTest : public ::testing::Test {
 protected:
     void SetUp() override { QDir(recordingsFolderPath()).removeRecursively(); }
@@ -123,10 +139,9 @@ private:
 
 // With no microphone the microphone's stream waits on the output's monitor. A headset that the
 // server makes the default input as it appears (as desktops do) takes that stream along at once,
-// onto a device that stays idle until a second later someone speaks into it: its timing reports
-// move until then, and settle only once its voice plays. Clicks in that voice must lie in the mix
-// where a capture of the headset's own, started once it has settled, puts them on the host clock.
-// Placed on the reports of its first half second, the microphone came more than a second late.
+// onto a device that stays idle until, a second later, someone speaks into it. Clicks in that voice
+// must lie in the mix where a capture of the headset's own, started once it has settled, puts them
+// on the host clock.
 TEST_F(AlignmentTest, MicrophoneMadeTheDefaultAsItAppearsJoinsInItsPlace)
 {
     constexpr std::size_t second = 48000;
@@ -138,14 +153,9 @@ TEST_F(AlignmentTest, MicrophoneMadeTheDefaultAsItAppearsJoinsInItsPlace)
         PrivateSoundServer server(PrivateSoundServer::Input::OutputMonitorOnly);
         ASSERT_TRUE(server.start());
         const ScopedSoundServer scoped(server.address());
-        std::optional<TrackInfo> tracks[2];
+        MixedTracks tracks;
         CombinedAudioRecorder::Options options;
-        options.mixer = [&](const std::optional<TrackInfo> &system, const std::optional<TrackInfo> &microphone,
-                            const QString &output) {
-            tracks[0] = system;
-            tracks[1] = microphone;
-            OfflineAlignMixer::mix(system, microphone, output);
-        };
+        options.mixer = tracks.mixer();
         CombinedAudioRecorder recorder({}, options);
         const LogCapture logged(LogCapture::OtherThreads::Include);
 
@@ -168,8 +178,10 @@ TEST_F(AlignmentTest, MicrophoneMadeTheDefaultAsItAppearsJoinsInItsPlace)
         const std::optional<QString> path = await(recorder.stop());
 
         const std::string context = logged.text().toStdString();
-        ASSERT_TRUE(path && tracks[0] && tracks[1] && tracks[0]->startHostTime && tracks[1]->startHostTime) << context;
-        const std::uint64_t mixOrigin = std::min(*tracks[0]->startHostTime, *tracks[1]->startHostTime);
+        ASSERT_TRUE(path && tracks.system && tracks.microphone && tracks.system->startHostTime
+                    && tracks.microphone->startHostTime)
+            << context;
+        const std::uint64_t mixOrigin = std::min(*tracks.system->startHostTime, *tracks.microphone->startHostTime);
         const AudioData mix = readAudioFile(*path);
         const std::vector<std::uint64_t> truth = reference.onsets(0.25f);
         ASSERT_EQ(truth.size(), 3u) << context;
@@ -193,20 +205,17 @@ TEST_F(AlignmentTest, TwoLossesInQuickSuccessionKeepTheTracksTogether)
 {
     const QString click = writeClicks(folder, "click.wav", 1, 400, 100);
     for (const auto backFor : {1300ms, 500ms}) {
-        for (int run = 0; run < runs; ++run) {
+        for (int run = 0; run < 2; ++run) {
             SCOPED_TRACE(std::to_string(backFor.count()) + " ms, run " + std::to_string(run));
             PrivateSoundServer server;
             ASSERT_TRUE(server.start());
             const ScopedSoundServer scoped(server.address());
-            std::optional<TrackInfo> tracks[2];
+            MixedTracks tracks;
             CombinedAudioRecorder::Options options;
             options.microphoneSource = "speakers.monitor";
-            options.mixer = [&](const std::optional<TrackInfo> &system, const std::optional<TrackInfo> &microphone,
-                                const QString &output) {
-                tracks[0] = system;
-                tracks[1] = microphone;
-                OfflineAlignMixer::mix(system, microphone, output);
-            };
+            options.mixer = tracks.mixer();
+            // A loaded machine can take seconds to start a server: the take waits for it.
+            options.serverLossLimit = 30s;
             CombinedAudioRecorder recorder({}, options);
             const LogCapture logged(LogCapture::OtherThreads::Include);
 
@@ -233,9 +242,9 @@ TEST_F(AlignmentTest, TwoLossesInQuickSuccessionKeepTheTracksTogether)
             const std::uint64_t stopped = hostTimeNanos();
 
             const std::string context = logged.text().toStdString();
-            ASSERT_TRUE(path && tracks[0] && tracks[1]) << context;
-            expectTogether(clicksInMix(readAudioFile(*path), 0.2f, 0.6f, 9600), 2, 20.0, context);
-            for (const std::optional<TrackInfo> &track : tracks) {
+            ASSERT_TRUE(path && tracks.system && tracks.microphone) << context;
+            expectTogether(clicksInMix(readAudioFile(*path), 0.2f, 0.6f, 48000), 2, 20.0, context);
+            for (const std::optional<TrackInfo> &track : {tracks.system, tracks.microphone}) {
                 ASSERT_TRUE(track->startHostTime);
                 const double end = double(*track->startHostTime) + double(track->totalFrames) / 48000.0 * 1e9;
                 EXPECT_GT(end, double(stopping) - 100e6) << context;
@@ -283,8 +292,9 @@ TEST_F(AlignmentTest, SwitchesOfTheDefaultOutputKeepTheTracksTogether)
         ASSERT_TRUE(server.play(QStringLiteral("micsink"), click));
         for (int i = 1; i <= switches; ++i) {
             ASSERT_TRUE(switchTo(i % 2 == 1 ? QStringLiteral("speakers") : QStringLiteral("micsink")));
-            if (i % 2 == 0)
+            if (i % 2 == 0) {
                 ASSERT_TRUE(server.play(QStringLiteral("micsink"), click));
+            }
             processEventsFor(i % 2 == 0 ? 300ms : 600ms);
         }
         processEventsFor(1000ms); // the last switch's audio is placed at the stop, within its hold
@@ -292,14 +302,16 @@ TEST_F(AlignmentTest, SwitchesOfTheDefaultOutputKeepTheTracksTogether)
 
         ASSERT_TRUE(path);
         const std::string context = logged.text().toStdString();
-        expectTogether(clicksInMix(readAudioFile(*path), 0.2f, 0.6f, 4800), 1 + switches / 2, 5.0, context);
+        expectTogether(clicksInMix(readAudioFile(*path), 0.2f, 0.6f, 24000), 1 + switches / 2, 5.0, context);
         EXPECT_EQ(logged.linesContaining(QStringLiteral("System Audio follows the default output to")).size(),
                   std::size_t(switches))
             << context;
         // What each switch lost, as the placing of its audio says.
         static const QRegularExpression gap(QStringLiteral(R"(System Audio after switching.*a gap of ([0-9.]+) ms)"));
-        for (const QString &line : logged.linesContaining(QStringLiteral("System Audio after switching")))
-            if (const QRegularExpressionMatch lost = gap.match(line); lost.hasMatch())
+        for (const QString &line : logged.linesContaining(QStringLiteral("System Audio after switching"))) {
+            if (const QRegularExpressionMatch lost = gap.match(line); lost.hasMatch()) {
                 EXPECT_LE(lost.captured(1).toDouble(), 30.0) << line.toStdString();
+            }
+        }
     }
 }

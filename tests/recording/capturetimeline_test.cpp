@@ -304,8 +304,9 @@ TEST(CaptureTimelineTest, MovedAudioWaitsForReportsThatStillMove)
         const double unsettled = i < 120 ? 400e6 * (1.0 - double(i) / 120.0) : 0.0;
         const auto reported = std::uint64_t(std::int64_t(now) - 10'000'000 - std::int64_t(unsettled) + jitter(i) / 4 + 500'000);
         timeline.deliver(&receiver, samples.data(), buffer, reported, now);
-        if (i == 60)
+        if (i == 60) {
             EXPECT_TRUE(timeline.isHolding()) << "placed on reports that still move";
+        }
     }
     EXPECT_FALSE(timeline.isHolding());
     EXPECT_NEAR(double(receiver.silence), 30.0 * 48, 48.0);
