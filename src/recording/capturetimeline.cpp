@@ -166,14 +166,15 @@ bool CaptureTimeline::holdSettled() const
 
 std::int64_t CaptureTimeline::heldStart() const
 {
+    // Ended before its time (by another loss, or the stop), a hold after a reconnection has only
+    // reports that may be far off: a third of a second early, or late where none came yet. The
+    // reads are on time, and the server that came back is the same device with the latency the
+    // stream had before.
     const bool timeIsUp = m_lastHeldRead >= m_holdUntil;
-    const bool trusted = timeIsUp || (m_discontinuity != Discontinuity::Reconnected && holdSettled());
-    if (trusted || m_latencyCount == 0)
-        return holdSettled() ? median(m_holdEstimates, m_holdCount) : heldStartEstimate(0);
-    // Ended before its time (by another discontinuity, or the stop), the hold may have only reports
-    // that are far off: a third of a second just after a reconnection, or none at all. The reads
-    // are on time, and the latency is the one the stream had before.
-    return median(m_holdReads, m_holdCount) - median(m_latencies, m_latencyCount);
+    if (m_discontinuity == Discontinuity::Reconnected && !timeIsUp && m_latencyCount > 0)
+        return median(m_holdReads, m_holdCount) - median(m_latencies, m_latencyCount);
+    // The latest estimates are the settled ones; all that are kept, once they agree.
+    return holdSettled() ? median(m_holdEstimates, m_holdCount) : heldStartEstimate(0);
 }
 
 std::int64_t CaptureTimeline::heldStartEstimate(std::size_t skipLatest) const

@@ -20,8 +20,9 @@ namespace quendel {
 /// for seconds on a device that was idle until the stream came): the timeline holds the audio that
 /// arrives until the reports have settled, then puts it where the settled estimates say, with
 /// silence for a gap before it or dropping what would overlap, whatever the kind of discontinuity.
-/// A discontinuity (or the stop) while holding places what is held before it: on its reports if
-/// they had settled, else where its reads say, with the latency the stream had before. Each
+/// A discontinuity (or the stop) while holding places what is held before it: on its reports, or,
+/// when the server came back too recently for them to have settled, where its reads say, with the
+/// latency the stream had before. Each
 /// stretch between discontinuities is a clock of its own: its drift is fitted apart from the
 /// others'. Runs on the stream's thread; holds no lock.
 class CaptureTimeline {
