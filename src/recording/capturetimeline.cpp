@@ -16,10 +16,13 @@ namespace {
 constexpr std::uint64_t piece = 1u << 20;
 // A correction below this (in frames) is noise, not a shift.
 constexpr std::int64_t noticeableFrames = 24;
-// Held audio is placed once the latest estimates of its start agree with those just before them
-// this closely: the reports of a device that was idle until the stream came take seconds to
-// settle, moving all the while.
+// Held audio is placed once the latest estimates of its start agree with the earliest ones kept
+// this closely (more than the reports' own wander): the reports of a device that was idle until
+// the stream came can take seconds to settle, moving all the while.
 constexpr std::int64_t settledNanos = 3'000'000;
+// Reads come a buffer apart, and later when the machine is busy: reports within this of what they
+// say are taken for right.
+constexpr std::int64_t readsAgreeNanos = 50'000'000;
 // Audio never overlaps audio captured before it: an overlap is the reports' error, dropped so
 // that the track stays on the host clock. A larger one means the reports have not settled, and
 // captured audio is not given up on them.
@@ -168,13 +171,18 @@ std::int64_t CaptureTimeline::heldStart() const
 {
     // Ended before its time (by another loss, or the stop), a hold after a reconnection has only
     // reports that may be far off: a third of a second early, or late where none came yet. The
-    // reads are on time, and the server that came back is the same device with the latency the
-    // stream had before.
+    // reads are on time (give or take a buffer and the scheduler), and the server that came back is
+    // the same device, with the latency the stream had before. Settled reports that agree with the
+    // reads are the more precise.
+    const bool settled = holdSettled();
+    const std::int64_t onReports = settled ? median(m_holdEstimates, m_holdCount) : heldStartEstimate(0);
     const bool timeIsUp = m_lastHeldRead >= m_holdUntil;
-    if (m_discontinuity == Discontinuity::Reconnected && !timeIsUp && m_latencyCount > 0)
-        return median(m_holdReads, m_holdCount) - median(m_latencies, m_latencyCount);
-    // The latest estimates are the settled ones; all that are kept, once they agree.
-    return holdSettled() ? median(m_holdEstimates, m_holdCount) : heldStartEstimate(0);
+    if (m_discontinuity == Discontinuity::Reconnected && !timeIsUp && m_latencyCount > 0) {
+        const std::int64_t onReads = median(m_holdReads, m_holdCount) - median(m_latencies, m_latencyCount);
+        if (!settled || std::abs(onReports - onReads) > readsAgreeNanos)
+            return onReads;
+    }
+    return onReports;
 }
 
 std::int64_t CaptureTimeline::heldStartEstimate(std::size_t skipLatest) const
