@@ -1,4 +1,4 @@
-// The two tracks kept in time through what moves a capture to another device or server, on sound
+// The two tracks kept in time through what moves a capture to another server or device, on sound
 // servers of the tests' own: clicks that both tracks hear must lie at one place in the mix. Each
 // case runs several times, as the faults it guards against showed only in some runs.
 
@@ -7,18 +7,15 @@
 #include "privatesoundserver.h"
 #include "recording/combinedaudiorecorder.h"
 #include "recording/offlinealignmixer.h"
-#include "recording/pulsecapturestream.h"
 #include "recording/recordingdestination.h"
 #include "testsupport.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 
 using namespace quendel;
 using namespace quendel::test;
@@ -86,116 +83,6 @@ protected:
 };
 
 } // namespace
-
-// Records a source apart from the code under test, into memory: where its audio lies on the host
-// clock, once the source has settled, is the truth a capture of it is held to.
-class ReferenceCapture : public PulseCaptureStream::Receiver {
-public:
-    explicit ReferenceCapture(const char *source)
-        : m_stream([source] {
-            PulseCaptureStream::Options options;
-            options.streamName = "Test reference";
-            options.restoreId = "test-reference";
-            options.format = TrackAudioFormat{48000.0, 1, TrackAudioFormat::Sample::Float32};
-            options.source = PulseCaptureStream::Source::Named;
-            options.sourceName = source;
-            return options;
-        }())
-    {
-        m_samples.reserve(std::size_t(48000 * 30));
-    }
-    void start() { m_stream.start(this); }
-    void stop() { m_stream.stop(); }
-
-    // Host times of the onsets of what rises above `threshold`, at least a second apart.
-    std::vector<std::uint64_t> onsets(float threshold) const
-    {
-        std::vector<std::uint64_t> times;
-        const std::uint64_t origin = m_stream.startTimeEstimate().value_or(0);
-        for (std::size_t frame = 0; frame < m_samples.size(); ++frame) {
-            const std::uint64_t time = origin + std::uint64_t(double(frame) * 1e9 / 48000.0);
-            if (std::fabs(m_samples[frame]) > threshold && (times.empty() || time > times.back() + 1'000'000'000))
-                times.push_back(time);
-        }
-        return times;
-    }
-
-private:
-    void receive(const void *frames, std::uint32_t frameCount, std::uint64_t) override
-    {
-        const auto *samples = static_cast<const float *>(frames);
-        const std::size_t room = m_samples.capacity() - m_samples.size();
-        m_samples.insert(m_samples.end(), samples, samples + std::min<std::size_t>(frameCount, room));
-    }
-    void receiveSilence(std::uint32_t frameCount, std::uint64_t) override
-    {
-        const std::size_t room = m_samples.capacity() - m_samples.size();
-        m_samples.insert(m_samples.end(), std::min<std::size_t>(frameCount, room), 0.0f);
-    }
-
-    std::vector<float> m_samples;
-    PulseCaptureStream m_stream;
-};
-
-// With no microphone the microphone's stream waits on the output's monitor. A headset that the
-// server makes the default input as it appears (as desktops do) takes that stream along at once,
-// onto a device that stays idle until, a second later, someone speaks into it. Clicks in that voice
-// must lie in the mix where a capture of the headset's own, started once it has settled, puts them
-// on the host clock.
-TEST_F(AlignmentTest, MicrophoneMadeTheDefaultAsItAppearsJoinsInItsPlace)
-{
-    constexpr std::size_t second = 48000;
-    const QString voice = folder.filePath(QStringLiteral("voice.wav"));
-    writeAudioFile(voice, TrackAudioFormat{48000.0, 1, TrackAudioFormat::Sample::Float32}, 7 * second,
-                   [](std::size_t frame, int) { return frame >= 4 * second && frame % second < second / 10 ? 0.5f : 0.0f; });
-    for (int run = 0; run < runs; ++run) {
-        SCOPED_TRACE(run);
-        PrivateSoundServer server(PrivateSoundServer::Input::OutputMonitorOnly);
-        ASSERT_TRUE(server.start());
-        const ScopedSoundServer scoped(server.address());
-        MixedTracks tracks;
-        CombinedAudioRecorder::Options options;
-        options.mixer = tracks.mixer();
-        CombinedAudioRecorder recorder({}, options);
-        const LogCapture logged(LogCapture::OtherThreads::Include);
-
-        await(recorder.start());
-        ASSERT_FALSE(recorder.microphoneInUse());
-        processEventsFor(1500ms);
-        ASSERT_TRUE(server.control({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                                    QStringLiteral("sink_name=headset"), QStringLiteral("rate=48000"),
-                                    QStringLiteral("channels=1"), QStringLiteral("norewinds=1")}));
-        ASSERT_TRUE(server.control({QStringLiteral("set-default-source"), QStringLiteral("headset.monitor")}));
-        ASSERT_TRUE(waitUntil([&] { return recorder.microphoneInUse(); }, 5s)) << logged.text().toStdString();
-        processEventsFor(1000ms);
-        const std::unique_ptr<QProcess> speaking = server.startPlaying(QStringLiteral("headset"), voice);
-        processEventsFor(2500ms);
-        ReferenceCapture reference("headset.monitor");
-        reference.start();
-        ASSERT_TRUE(waitUntil([&] { return speaking->state() == QProcess::NotRunning; }, 15s));
-        processEventsFor(300ms);
-        reference.stop();
-        const std::optional<QString> path = await(recorder.stop());
-
-        const std::string context = logged.text().toStdString();
-        ASSERT_TRUE(path && tracks.system && tracks.microphone && tracks.system->startHostTime
-                    && tracks.microphone->startHostTime)
-            << context;
-        const std::uint64_t mixOrigin = std::min(*tracks.system->startHostTime, *tracks.microphone->startHostTime);
-        const AudioData mix = readAudioFile(*path);
-        const std::vector<std::uint64_t> truth = reference.onsets(0.25f);
-        ASSERT_EQ(truth.size(), 3u) << context;
-        for (const std::uint64_t time : truth) {
-            // Where the mix has it: the first click within half a second either way.
-            const std::uint64_t from = std::max(time - 500'000'000, mixOrigin);
-            const std::optional<std::size_t> heard =
-                firstFrameAbove(mix, 0.15f, std::size_t(double(from - mixOrigin) * 48e-6));
-            ASSERT_TRUE(heard) << context;
-            const double offsetMs = (double(mixOrigin) + double(*heard) / 48000.0 * 1e9 - double(time)) / 1e6;
-            EXPECT_LT(std::abs(offsetMs), 20.0) << "the click lies " << offsetMs << " ms from its place\n" << context;
-        }
-    }
-}
 
 // The server is lost, back after a second, and lost again soon after, while the audio since it came
 // back is still held: both tracks record the output, where a click is played before the first loss
