@@ -174,9 +174,12 @@ std::int64_t CaptureTimeline::heldStart() const
     // reads are on time (give or take a buffer and the scheduler), and the server that came back is
     // the same device, with the latency the stream had before. Settled reports that agree with the
     // reads are the more precise.
+    // On the reports, all that are kept; only a hold that filled up while they still moved takes
+    // the latest of them.
     const bool settled = holdSettled();
-    const std::int64_t onReports = settled ? median(m_holdEstimates, m_holdCount) : heldStartEstimate(0);
     const bool timeIsUp = m_lastHeldRead >= m_holdUntil;
+    const std::int64_t onReports =
+        timeIsUp && !settled ? heldStartEstimate(0) : median(m_holdEstimates, m_holdCount);
     if (m_discontinuity == Discontinuity::Reconnected && !timeIsUp && m_latencyCount > 0) {
         const std::int64_t onReads = median(m_holdReads, m_holdCount) - median(m_latencies, m_latencyCount);
         if (!settled || std::abs(onReports - onReads) > readsAgreeNanos)

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -117,6 +118,72 @@ TEST_F(SoundServerTest, RestartMidSegmentKeepsTheTimelineAndTheAudioAfterIt)
     EXPECT_FALSE(interrupted);
     EXPECT_EQ(logged.linesContaining(QStringLiteral("Gap in System Audio while the sound server was away")).size(), 1)
         << logged.text().toStdString();
+}
+
+// With micsink the default output, the system audio records micsink's monitor, as the microphone
+// does: a click played there is one click in the mix. The default output then goes to the
+// speakers and back five times, and the system audio follows it, connecting anew each time: a
+// click played after that is one click still, unless the switches shifted the system track (as sinks that
+// re-render for a new stream, or that fell idle when their keep-alive streams followed the default
+// output, did by up to 10 ms), or the gap of a switch was placed on unsettled reports.
+TEST_F(SoundServerTest, SwitchesOfTheDefaultOutputKeepTheSystemTrackOnTheHostClock)
+{
+    const QString click = folder.filePath(QStringLiteral("click.wav"));
+    writeAudioFile(click, TrackAudioFormat{48000.0, 1, TrackAudioFormat::Sample::Float32}, 4800 + 960 + 4800,
+                   [](std::size_t frame, int) { return frame >= 4800 && frame < 4800 + 960 ? 0.5f : 0.0f; });
+    const auto followed = [&](const QString &sink) {
+        return waitUntil(
+            [&] { return server.sourceRecordedBy(QStringLiteral("System Audio")) == sink + QStringLiteral(".monitor"); },
+            5s);
+    };
+    const auto switchTo = [&](const QString &sink) {
+        return server.control({QStringLiteral("set-default-sink"), sink}) && followed(sink);
+    };
+    ASSERT_TRUE(server.control({QStringLiteral("set-default-sink"), QStringLiteral("micsink")}));
+    // Named: as the default output's monitor, the default input would be taken for no microphone.
+    CombinedAudioRecorder::Options options;
+    options.microphoneSource = "micsink.monitor";
+    CombinedAudioRecorder recorder({}, options);
+    const LogCapture logged(LogCapture::OtherThreads::Include);
+
+    await(recorder.start());
+    ASSERT_TRUE(followed(QStringLiteral("micsink")));
+    processEventsFor(500ms);
+    ASSERT_TRUE(server.play(QStringLiteral("micsink"), click));
+    processEventsFor(300ms); // the click is in both tracks before the move
+    // Ten switches, compressed from a minute: one every 600 ms, each while the audio since the one
+    // before is still held.
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(switchTo(i % 2 == 0 ? QStringLiteral("speakers") : QStringLiteral("micsink")));
+        processEventsFor(600ms);
+    }
+    ASSERT_TRUE(server.play(QStringLiteral("micsink"), click));
+    processEventsFor(1000ms); // the last switch's audio is placed at the stop, within its hold
+    const std::optional<QString> path = await(recorder.stop());
+
+    ASSERT_TRUE(path);
+    // An offset of d between the tracks shows as 2 d frames of the click at half height.
+    const std::vector<ClickInMix> clicks = clicksInMix(readAudioFile(*path), 0.2f, 0.6f, 9600);
+    std::string found;
+    for (const ClickInMix &heard : clicks)
+        found += " at " + std::to_string(heard.first) + ": " + std::to_string(heard.overlapping) + " full, "
+            + std::to_string(heard.halfHeight) + " half;";
+    ASSERT_EQ(clicks.size(), 2u) << found << "\n" << logged.text().toStdString();
+    // Before the switches within 2 ms (a loaded machine's margin); after ten, within 5 ms of that.
+    // A rule that dropped no overlap after a switch left the system audio 31 ms behind.
+    for (const ClickInMix &heard : clicks)
+        EXPECT_GT(heard.overlapping, 0u) << found; // both tracks have it
+    EXPECT_LT(clicks[0].halfHeight, 2u * 96) << found;
+    EXPECT_LT(clicks[1].halfHeight, clicks[0].halfHeight + 2u * 240) << found << "\n" << logged.text().toStdString();
+    EXPECT_EQ(logged.linesContaining(QStringLiteral("System Audio follows the default output to")).size(), 10)
+        << logged.text().toStdString();
+    // What each switch lost, as the placing of its audio says.
+    static const QRegularExpression gap(QStringLiteral(R"(System Audio after switching.*a gap of ([0-9.]+) ms)"));
+    for (const QString &line : logged.linesContaining(QStringLiteral("System Audio after switching"))) {
+        if (const QRegularExpressionMatch lost = gap.match(line); lost.hasMatch()) {
+            EXPECT_LE(lost.captured(1).toDouble(), 30.0) << line.toStdString();
+        }
+    }
 }
 
 TEST_F(SoundServerTest, ServerThatStaysAwayEndsTheSegmentWithWhatWasCaptured)
