@@ -16,6 +16,13 @@ namespace {
 constexpr std::uint64_t piece = 1u << 20;
 // A correction below this (in frames) is noise, not a shift.
 constexpr std::int64_t noticeableFrames = 24;
+// Held audio is placed once the latest estimates of its start agree with the earliest ones kept
+// this closely (more than the reports' own wander): the reports of a device that was idle until
+// the stream came can take seconds to settle, moving all the while.
+constexpr std::int64_t settledNanos = 3'000'000;
+// Reads come a buffer apart, and later when the machine is busy: reports within this of what they
+// say are taken for right.
+constexpr std::int64_t readsAgreeNanos = 50'000'000;
 // Audio never overlaps audio captured before it: an overlap is the reports' error, dropped so
 // that the track stays on the host clock. A larger one means the reports have not settled, and
 // captured audio is not given up on them.
@@ -57,6 +64,7 @@ void CaptureTimeline::reset()
     m_startCount = 0;
     m_startClosed = false;
     m_recentCount = 0;
+    m_latencyCount = 0;
     m_holding = false;
     m_heldFrames = 0;
     m_holdCount = 0;
@@ -129,6 +137,7 @@ void CaptureTimeline::deliver(PulseCaptureStream::Receiver *receiver, const void
     if (m_holding && m_heldFrames + frames > m_holdCapacity)
         release(receiver);
     if (!m_holding) {
+        m_latencies[m_latencyCount++ % window] = std::int64_t(now) - std::int64_t(firstFrameTime);
         pass(receiver, data, frames, firstFrameTime);
         return;
     }
@@ -142,10 +151,50 @@ void CaptureTimeline::deliver(PulseCaptureStream::Receiver *receiver, const void
         std::memcpy(target, data, std::size_t(frames) * m_bytesPerFrame);
     else
         std::memset(target, 0, std::size_t(frames) * m_bytesPerFrame);
+    m_holdReads[m_holdCount % window] = std::int64_t(now) - std::int64_t(nanosFor(m_heldFrames));
     m_holdEstimates[m_holdCount++ % window] = std::int64_t(firstFrameTime) - std::int64_t(nanosFor(m_heldFrames));
+    m_lastHeldRead = now;
     m_heldFrames += frames;
-    if (now >= m_holdUntil)
+    if (now >= m_holdUntil && holdSettled())
         release(receiver);
+}
+
+bool CaptureTimeline::holdSettled() const
+{
+    const std::size_t count = std::min(m_holdCount, window);
+    if (count < 2 * settleRun)
+        return false;
+    return std::abs(heldStartEstimate(0) - heldStartEstimate(count - settleRun)) <= settledNanos;
+}
+
+std::int64_t CaptureTimeline::heldStart() const
+{
+    // Ended before its time (by another loss, or the stop), a hold after a reconnection has only
+    // reports that may be far off: a third of a second early, or late where none came yet. The
+    // reads are on time (give or take a buffer and the scheduler), and the server that came back is
+    // the same device, with the latency the stream had before. Settled reports that agree with the
+    // reads are the more precise.
+    // On the reports, all that are kept; only a hold that filled up while they still moved takes
+    // the latest of them.
+    const bool settled = holdSettled();
+    const bool timeIsUp = m_lastHeldRead >= m_holdUntil;
+    const std::int64_t onReports =
+        timeIsUp && !settled ? heldStartEstimate(0) : median(m_holdEstimates, m_holdCount);
+    if (m_discontinuity == Discontinuity::Reconnected && !timeIsUp && m_latencyCount > 0) {
+        const std::int64_t onReads = median(m_holdReads, m_holdCount) - median(m_latencies, m_latencyCount);
+        if (!settled || std::abs(onReports - onReads) > readsAgreeNanos)
+            return onReads;
+    }
+    return onReports;
+}
+
+std::int64_t CaptureTimeline::heldStartEstimate(std::size_t skipLatest) const
+{
+    const std::size_t count = std::min(m_holdCount - std::min(m_holdCount, skipLatest), settleRun);
+    std::array<std::int64_t, settleRun> latest{};
+    for (std::size_t i = 0; i < count; ++i)
+        latest[i] = m_holdEstimates[(m_holdCount - skipLatest - count + i) % window];
+    return median(latest, count);
 }
 
 void CaptureTimeline::release(PulseCaptureStream::Receiver *receiver)
@@ -155,8 +204,7 @@ void CaptureTimeline::release(PulseCaptureStream::Receiver *receiver)
     m_holding = false;
     if (m_heldFrames == 0)
         return;
-    // The latest estimates are the settled ones.
-    const std::int64_t heldStart = median(m_holdEstimates, m_holdCount);
+    const std::int64_t heldStart = this->heldStart();
     std::int64_t shift = 0; // frames: silence before the held audio, or (negative) frames that overlap
     if (m_recentCount > 0) {
         const std::int64_t trackStart = median(m_recent, m_recentCount);

@@ -16,10 +16,13 @@ namespace quendel {
 /// frame time (read time minus reported latency) against the frames before it gives one estimate
 /// of when the track began; their median is the track's start. After a discontinuity (the stream
 /// reconnected, was connected anew to another device, or was moved to another device) the
-/// server's latency reports are off for a while (by a third of a second after a reconnection): the
-/// timeline holds the audio that arrives until the reports have settled, then puts it where the
-/// settled estimates say, with silence for a gap before it or dropping what would overlap, whatever
-/// the kind of discontinuity; a discontinuity while holding places what is held before it. Each
+/// server's latency reports are off for a while (by a third of a second after a reconnection, and
+/// for seconds on a device that was idle until the stream came): the timeline holds the audio that
+/// arrives until the reports have settled, then puts it where the settled estimates say, with
+/// silence for a gap before it or dropping what would overlap, whatever the kind of discontinuity.
+/// A discontinuity (or the stop) while holding places what is held before it: on its reports, or,
+/// when the server came back too recently for them to have settled, where its reads say, with the
+/// latency the stream had before. Each
 /// stretch between discontinuities is a clock of its own: its drift is fitted apart from the
 /// others'. Runs on the stream's thread; holds no lock.
 class CaptureTimeline {
@@ -33,9 +36,10 @@ public:
     void reset();
 
     /// Audio from here on is held, for `holdSpan` (`moveHoldSpan` after a move: the reports are
-    /// right again at once, and the level meters wait for the held audio) from when it flows
-    /// again. Audio held when it comes is placed first, on its own reports. A move before the
-    /// track's start is known is no discontinuity.
+    /// usually right again at once, and the level meters wait for the held audio) from when it
+    /// flows again, and on until its estimates no longer move (or the hold is full). Audio held
+    /// when it comes is placed first. A move before the track's start is known is no
+    /// discontinuity.
     void beginHold(Discontinuity kind, PulseCaptureStream::Receiver *receiver);
     bool isHolding() const { return m_holding; }
     /// Places what is held now, on what is known (at a stop).
@@ -57,6 +61,8 @@ public:
 
 private:
     static constexpr std::size_t window = 64;
+    // Estimates of the held audio's start that are taken together, in a ring of `window`.
+    static constexpr std::size_t settleRun = 24;
     // The start is the median of more buffers than that: the first reports take a while to
     // settle, and two captures of one device must agree on it to the millisecond.
     static constexpr std::size_t startWindow = 256;
@@ -64,6 +70,12 @@ private:
     template <std::size_t N>
     static std::int64_t median(std::array<std::int64_t, N> estimates, std::size_t count);
 
+    /// Whether the held audio's latest estimates no longer move.
+    bool holdSettled() const;
+    /// The median of the held audio's latest estimates, leaving out the `skipLatest` latest.
+    std::int64_t heldStartEstimate(std::size_t skipLatest) const;
+    /// When the first held frame was captured, on what can be trusted of the hold.
+    std::int64_t heldStart() const;
     void notePoint();
     void restartClockFit();
     void beginSpan();
@@ -109,9 +121,15 @@ private:
     Discontinuity m_discontinuity = Discontinuity::Reconnected;
     std::uint64_t m_holdUntil = 0;
     std::uint64_t m_heldFrames = 0;
-    // Estimates of when the first held frame was captured, a ring.
+    // Estimates of when the first held frame was captured, a ring: on the reports, and on the
+    // times of the reads alone (the latency still to be taken off).
     Estimates m_holdEstimates{};
+    Estimates m_holdReads{};
     std::size_t m_holdCount = 0;
+    std::uint64_t m_lastHeldRead = 0;
+    // How long before its read each buffer outside holds was captured, a ring.
+    Estimates m_latencies{};
+    std::size_t m_latencyCount = 0;
 };
 
 } // namespace quendel

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -128,20 +129,30 @@ std::optional<std::size_t> firstFrameAbove(const AudioData &audio, float thresho
     return std::nullopt;
 }
 
-std::vector<ClickInMix> clicksInMix(const AudioData &mix, float half, float full)
+std::vector<ClickInMix> clicksInMix(const AudioData &mix, float half, float full, std::size_t joinWithin)
 {
-    std::vector<ClickInMix> clicks;
+    std::vector<ClickInMix> parts;
     bool inside = false;
     for (std::size_t frame = 0; frame < mix.frames(); ++frame) {
         const float level = std::fabs(mix.sample(frame));
         const bool loud = level > half;
         if (loud && !inside)
-            clicks.push_back(ClickInMix{frame, 0, 0});
+            parts.push_back(ClickInMix{frame, 0, 0});
         inside = loud;
         if (level > full)
-            ++clicks.back().overlapping;
+            ++parts.back().overlapping;
         else if (loud)
-            ++clicks.back().halfHeight;
+            ++parts.back().halfHeight;
+    }
+    // A hole shows the tracks' offset at its edges once more: a click's offset is that of its widest part.
+    std::vector<ClickInMix> clicks;
+    for (const ClickInMix &part : parts) {
+        if (!clicks.empty() && part.first < clicks.back().first + joinWithin) {
+            clicks.back().overlapping += part.overlapping;
+            clicks.back().halfHeight = std::max(clicks.back().halfHeight, part.halfHeight);
+        } else {
+            clicks.push_back(part);
+        }
     }
     return clicks;
 }

@@ -62,8 +62,10 @@ struct ClickInMix {
     std::size_t halfHeight = 0; // frames above `half` but not `full`
 };
 
-/// The clicks of a mix: its stretches above `half` on channel 0, each with its overlap.
-std::vector<ClickInMix> clicksInMix(const AudioData &mix, float half, float full);
+/// The clicks of a mix: its stretches above `half` on channel 0, each with its overlap. A player
+/// that falls behind on a loaded machine leaves a hole in a click: stretches that begin within
+/// `joinWithin` frames of the one before are parts of it.
+std::vector<ClickInMix> clicksInMix(const AudioData &mix, float half, float full, std::size_t joinWithin = 0);
 
 /// Plays a file into a sound server sink with `paplay`; waits, running the event loop, until it
 /// has been played.

@@ -20,10 +20,12 @@ public:
     {
         silence += frameCount;
         silenceAt = audio;
+        gaps.push_back(frameCount);
     }
     std::uint64_t audio = 0;
     std::uint64_t silence = 0;
     std::uint64_t silenceAt = 0;
+    std::vector<std::uint64_t> gaps;
 };
 
 // A deterministic jitter of up to ±2 ms, as the server's reports have.
@@ -281,4 +283,70 @@ TEST(CaptureTimelineTest, LossWhileHoldingKeepsBothOutages)
 
     EXPECT_NEAR(double(receiver.silence), 2.5 * 48000, 48.0);
     EXPECT_NEAR(double(timeline.frames()), 11.5 * 48000, 48.0);
+}
+
+// A headset made the default input as it appears: the stream is moved onto a device whose reports
+// keep moving for over a second (here from 400 ms early to their settled value), well past the
+// half second a move is held for. The audio waits for them to settle, and goes where they say
+// then: 30 ms after the audio before the move. Placed on the first half second, it went hundreds
+// of milliseconds off.
+TEST(CaptureTimelineTest, MovedAudioWaitsForReportsThatStillMove)
+{
+    CaptureTimeline timeline("Test", 48000.0, 4, 3000ms, 500ms);
+    Recorder receiver;
+    const std::vector<float> samples(buffer);
+    std::uint64_t now = origin;
+    for (std::size_t i = 0; i < 200; ++i, now += 10'000'000)
+        timeline.deliver(&receiver, samples.data(), buffer, now - 10'000'000 + std::uint64_t(jitter(i) / 4 + 500'000), now);
+    timeline.beginHold(CaptureTimeline::Discontinuity::Moved, &receiver);
+    now += 30'000'000;
+    for (std::size_t i = 0; i < 300; ++i, now += 10'000'000) {
+        const double unsettled = i < 120 ? 400e6 * (1.0 - double(i) / 120.0) : 0.0;
+        const auto reported = std::uint64_t(std::int64_t(now) - 10'000'000 - std::int64_t(unsettled) + jitter(i) / 4 + 500'000);
+        timeline.deliver(&receiver, samples.data(), buffer, reported, now);
+        if (i == 60) {
+            EXPECT_TRUE(timeline.isHolding()) << "placed on reports that still move";
+        }
+    }
+    EXPECT_FALSE(timeline.isHolding());
+    EXPECT_NEAR(double(receiver.silence), 30.0 * 48, 48.0);
+    EXPECT_NEAR(double(timeline.frames()), 500.0 * buffer + 30.0 * 48, 48.0);
+}
+
+// The server is lost, back after a second, and lost again 1.3 s later, while the audio since it came
+// back is held: the reports of that stretch never settled (here they are all 200 ms late, or a
+// third of a second early). It goes where its reads say, with the latency the stream had before
+// the loss, and both outages are silence where they were. Placed on its own reports, it lay that
+// far off, and the second outage took up the difference (or, where the stretch came too late by
+// more than the outage, the track came out longer than the take).
+TEST(CaptureTimelineTest, HoldEndedByAnotherLossIsPlacedOnItsReads)
+{
+    struct Case {
+        std::int64_t reportsOffNanos;
+    };
+    for (const Case &unsettled : {Case{200'000'000}, Case{-360'000'000}}) {
+        CaptureTimeline timeline("Test", 48000.0, 4, 3000ms);
+        Recorder receiver;
+        const std::vector<float> samples(buffer);
+        std::uint64_t now = origin;
+        const auto run = [&](double seconds, std::int64_t off) {
+            for (std::size_t i = 0; i < std::size_t(seconds * 100); ++i, now += 10'000'000) {
+                const auto reported = std::uint64_t(std::int64_t(now) - 10'000'000 + off + jitter(i) / 4);
+                timeline.deliver(&receiver, samples.data(), buffer, reported, now);
+            }
+        };
+        run(3, 0);
+        now += 1'000'000'000;
+        timeline.beginHold(CaptureTimeline::Discontinuity::Reconnected, &receiver);
+        run(1.3, unsettled.reportsOffNanos);
+        now += 800'000'000;
+        timeline.beginHold(CaptureTimeline::Discontinuity::Reconnected, &receiver);
+        run(4, 0);
+        timeline.release(&receiver);
+
+        ASSERT_EQ(receiver.gaps.size(), 2u) << unsettled.reportsOffNanos;
+        EXPECT_NEAR(double(receiver.gaps[0]), 1.0 * 48000, 96.0) << unsettled.reportsOffNanos;
+        EXPECT_NEAR(double(receiver.gaps[1]), 0.8 * 48000, 96.0) << unsettled.reportsOffNanos;
+        EXPECT_NEAR(double(timeline.frames()), 10.1 * 48000, 96.0) << unsettled.reportsOffNanos;
+    }
 }

@@ -163,16 +163,7 @@ TEST_F(SoundServerTest, SwitchesOfTheDefaultOutputKeepTheSystemTrackOnTheHostClo
 
     ASSERT_TRUE(path);
     // An offset of d between the tracks shows as 2 d frames of the click at half height.
-    // A player that falls behind on a loaded machine leaves a hole in a click: its parts are one click.
-    std::vector<ClickInMix> clicks;
-    for (const ClickInMix &part : clicksInMix(readAudioFile(*path), 0.2f, 0.6f)) {
-        if (!clicks.empty() && part.first < clicks.back().first + 9600) {
-            clicks.back().overlapping += part.overlapping;
-            clicks.back().halfHeight = std::max(clicks.back().halfHeight, part.halfHeight);
-        } else {
-            clicks.push_back(part);
-        }
-    }
+    const std::vector<ClickInMix> clicks = clicksInMix(readAudioFile(*path), 0.2f, 0.6f, 9600);
     std::string found;
     for (const ClickInMix &heard : clicks)
         found += " at " + std::to_string(heard.first) + ": " + std::to_string(heard.overlapping) + " full, "
@@ -188,9 +179,11 @@ TEST_F(SoundServerTest, SwitchesOfTheDefaultOutputKeepTheSystemTrackOnTheHostClo
         << logged.text().toStdString();
     // What each switch lost, as the placing of its audio says.
     static const QRegularExpression gap(QStringLiteral(R"(System Audio after switching.*a gap of ([0-9.]+) ms)"));
-    for (const QString &line : logged.linesContaining(QStringLiteral("System Audio after switching")))
-        if (const QRegularExpressionMatch lost = gap.match(line); lost.hasMatch())
+    for (const QString &line : logged.linesContaining(QStringLiteral("System Audio after switching"))) {
+        if (const QRegularExpressionMatch lost = gap.match(line); lost.hasMatch()) {
             EXPECT_LE(lost.captured(1).toDouble(), 30.0) << line.toStdString();
+        }
+    }
 }
 
 TEST_F(SoundServerTest, ServerThatStaysAwayEndsTheSegmentWithWhatWasCaptured)

@@ -45,7 +45,7 @@ bool PrivateSoundServer::start()
     return startOn(QStringLiteral("native")) && settle();
 }
 
-bool PrivateSoundServer::restart()
+bool PrivateSoundServer::restart(Wait wait)
 {
     // Set up on a socket of its own, with the address handed to the setup's own processes only:
     // the code under test finds the new server once it is set up, as it would find a server that
@@ -57,7 +57,7 @@ bool PrivateSoundServer::restart()
             != 0)
         return false;
     m_returnedAt = hostTimeNanos();
-    return settle();
+    return wait == Wait::UntilInPlace || settle();
 }
 
 QProcessEnvironment PrivateSoundServer::environmentFor(const QString &socket) const

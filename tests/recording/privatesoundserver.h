@@ -33,10 +33,12 @@ public:
     /// Starts the server and waits until it answers and its sinks run with low latency; false
     /// when it did not come up.
     bool start();
+    enum class Wait { UntilSettled, UntilInPlace };
     /// Starts a new server in place of one that was killed. It comes up apart and takes over the
-    /// address only once it has settled, so clients that reconnect find it as a real sound
-    /// server would be (a fresh null sink reports its latency wrongly for a while).
-    bool restart();
+    /// address once it is set up, so clients that reconnect find it as a real sound server would
+    /// be. Unless told otherwise, waits until its sinks deliver promptly (a fresh null sink reports
+    /// its latency wrongly for a while).
+    bool restart(Wait wait = Wait::UntilSettled);
     /// When the last `restart` put the new server in place (host clock), so that clients could reach it.
     std::uint64_t returnedAt() const { return m_returnedAt; }
     /// Ends the server at once (SIGKILL), as a crash would.

@@ -1,0 +1,196 @@
+// The two tracks kept in time through what moves a capture to another server or device, on sound
+// servers of the tests' own: clicks that both tracks hear must lie at one place in the mix. Each
+// case runs several times, as the faults it guards against showed only in some runs.
+
+#include "audiofixtures.h"
+#include "logcapture.h"
+#include "privatesoundserver.h"
+#include "recording/combinedaudiorecorder.h"
+#include "recording/offlinealignmixer.h"
+#include "recording/recordingdestination.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace quendel;
+using namespace quendel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int runs = 3;
+constexpr std::size_t framesPerMs = 48;
+
+// Clicks of `clickMs` at half scale, one every `everyMs`, the first after `everyMs / 2`.
+QString writeClicks(const QTemporaryDir &folder, const char *name, int count, int everyMs, int clickMs)
+{
+    const QString path = folder.filePath(QString::fromUtf8(name));
+    const std::size_t every = std::size_t(everyMs) * framesPerMs;
+    const std::size_t click = std::size_t(clickMs) * framesPerMs;
+    writeAudioFile(path, TrackAudioFormat{48000.0, 2, TrackAudioFormat::Sample::Float32}, std::size_t(count) * every,
+                   [=](std::size_t frame, int) { return (frame + every / 2) % every < click ? 0.5f : 0.0f; });
+    return path;
+}
+
+// What the clicks of a mix say: where each is, and how far apart the tracks have it.
+std::string describe(const std::vector<ClickInMix> &clicks)
+{
+    std::string text;
+    for (const ClickInMix &click : clicks)
+        text += " at " + std::to_string(click.first) + ": " + std::to_string(click.overlapping) + " full, "
+            + std::to_string(click.halfHeight) + " half;";
+    return text;
+}
+
+// Each click in both tracks, within `withinMs` of each other: an offset of d shows as 2 d frames of
+// the click at half height.
+void expectTogether(const std::vector<ClickInMix> &clicks, std::size_t expected, double withinMs,
+                    const std::string &context)
+{
+    ASSERT_EQ(clicks.size(), expected) << describe(clicks) << "\n" << context;
+    for (const ClickInMix &click : clicks) {
+        EXPECT_GT(click.overlapping, 0u) << describe(clicks) << "\n" << context;
+        EXPECT_LT(double(click.halfHeight) / 2 / double(framesPerMs), withinMs) << describe(clicks) << "\n" << context;
+    }
+}
+
+// The tracks a recorder mixed, as it handed them to the mixer.
+struct MixedTracks {
+    std::optional<TrackInfo> system;
+    std::optional<TrackInfo> microphone;
+
+    CombinedAudioRecorder::Mixer mixer()
+    {
+        return [this](const std::optional<TrackInfo> &systemTrack, const std::optional<TrackInfo> &microphoneTrack,
+                      const QString &output) {
+            system = systemTrack;
+            microphone = microphoneTrack;
+            OfflineAlignMixer::mix(systemTrack, microphoneTrack, output);
+        };
+    }
+};
+
+class AlignmentTest : public ::testing::Test {
+protected:
+    void SetUp() override { QDir(recordingsFolderPath()).removeRecursively(); }
+
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+// The server is lost, back after a second, and lost again soon after, while the audio since it came
+// back is still held: both tracks record the output, where a click is played before the first loss
+// and one after the second. Ended early by the second loss, the hold placed its audio on the
+// reports of its first moments, and the tracks came out up to 212 ms apart, one longer than the take.
+TEST_F(AlignmentTest, TwoLossesInQuickSuccessionKeepTheTracksTogether)
+{
+    const QString click = writeClicks(folder, "click.wav", 1, 400, 100);
+    for (const auto backFor : {1300ms, 500ms}) {
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(std::to_string(backFor.count()) + " ms, run " + std::to_string(run));
+            PrivateSoundServer server;
+            ASSERT_TRUE(server.start());
+            const ScopedSoundServer scoped(server.address());
+            MixedTracks tracks;
+            CombinedAudioRecorder::Options options;
+            options.microphoneSource = "speakers.monitor";
+            options.mixer = tracks.mixer();
+            // A loaded machine can take seconds to start a server: the take waits for it.
+            options.serverLossLimit = 30s;
+            CombinedAudioRecorder recorder({}, options);
+            const LogCapture logged(LogCapture::OtherThreads::Include);
+
+            await(recorder.start());
+            processEventsFor(500ms);
+            ASSERT_TRUE(server.play(QStringLiteral("speakers"), click));
+            processEventsFor(300ms);
+            server.kill();
+            processEventsFor(1000ms);
+            ASSERT_TRUE(server.restart(PrivateSoundServer::Wait::UntilInPlace));
+            // Both captures are back on it before it goes again.
+            ASSERT_TRUE(waitUntil(
+                [&] { return logged.linesContaining(QStringLiteral("Reconnected")).size() == 2; }, 5s));
+            const auto since = std::chrono::milliseconds((hostTimeNanos() - server.returnedAt()) / 1'000'000);
+            processEventsFor(std::max(0ms, backFor - since));
+            server.kill();
+            processEventsFor(1000ms);
+            ASSERT_TRUE(server.restart());
+            processEventsFor(500ms);
+            ASSERT_TRUE(server.play(QStringLiteral("speakers"), click));
+            processEventsFor(3500ms); // past the last hold
+            const std::uint64_t stopping = hostTimeNanos();
+            const std::optional<QString> path = await(recorder.stop());
+            const std::uint64_t stopped = hostTimeNanos();
+
+            const std::string context = logged.text().toStdString();
+            ASSERT_TRUE(path && tracks.system && tracks.microphone) << context;
+            expectTogether(clicksInMix(readAudioFile(*path), 0.2f, 0.6f, 48000), 2, 20.0, context);
+            for (const std::optional<TrackInfo> &track : {tracks.system, tracks.microphone}) {
+                ASSERT_TRUE(track->startHostTime);
+                const double end = double(*track->startHostTime) + double(track->totalFrames) / 48000.0 * 1e9;
+                EXPECT_GT(end, double(stopping) - 100e6) << context;
+                EXPECT_LT(end, double(stopped) + 20e6) << "ends " << (end - double(stopped)) / 1e6
+                                                       << " ms after the stop\n" << context;
+            }
+        }
+    }
+}
+
+// The system audio records micsink's monitor, as the microphone does: a click played there is in
+// both tracks. The default output then goes to the speakers and back twelve times, one switch
+// every 600 ms, each while the audio since the one before is still held, and the system audio
+// follows it, connecting anew each time; whenever it is back on micsink a click is played. Every
+// click lies at one place in both tracks, unless the switches shifted the system track (as sinks
+// that re-render for a new stream did by up to 10 ms), the gap of a switch was placed on unsettled
+// reports, or the short stretches between switches were put on another clock than the microphone's.
+TEST_F(AlignmentTest, SwitchesOfTheDefaultOutputKeepTheTracksTogether)
+{
+    const QString click = writeClicks(folder, "click.wav", 1, 200, 50);
+    constexpr int switches = 12;
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE(run);
+        PrivateSoundServer server;
+        ASSERT_TRUE(server.start());
+        const ScopedSoundServer scoped(server.address());
+        const auto followed = [&](const QString &sink) {
+            return waitUntil(
+                [&] { return server.sourceRecordedBy(QStringLiteral("System Audio")) == sink + QStringLiteral(".monitor"); },
+                5s);
+        };
+        const auto switchTo = [&](const QString &sink) {
+            return server.control({QStringLiteral("set-default-sink"), sink}) && followed(sink);
+        };
+        ASSERT_TRUE(server.control({QStringLiteral("set-default-sink"), QStringLiteral("micsink")}));
+        // Named: as the default output's monitor, the default input would be taken for no microphone.
+        CombinedAudioRecorder::Options options;
+        options.microphoneSource = "micsink.monitor";
+        CombinedAudioRecorder recorder({}, options);
+        const LogCapture logged(LogCapture::OtherThreads::Include);
+
+        await(recorder.start());
+        ASSERT_TRUE(followed(QStringLiteral("micsink")));
+        processEventsFor(500ms);
+        ASSERT_TRUE(server.play(QStringLiteral("micsink"), click));
+        for (int i = 1; i <= switches; ++i) {
+            ASSERT_TRUE(switchTo(i % 2 == 1 ? QStringLiteral("speakers") : QStringLiteral("micsink")));
+            if (i % 2 == 0) {
+                ASSERT_TRUE(server.play(QStringLiteral("micsink"), click));
+            }
+            processEventsFor(i % 2 == 0 ? 300ms : 600ms);
+        }
+        processEventsFor(1000ms); // the last switch's audio is placed at the stop, within its hold
+        const std::optional<QString> path = await(recorder.stop());
+
+        ASSERT_TRUE(path);
+        const std::string context = logged.text().toStdString();
+        expectTogether(clicksInMix(readAudioFile(*path), 0.2f, 0.6f, 24000), 1 + switches / 2, 5.0, context);
+        EXPECT_EQ(logged.linesContaining(QStringLiteral("System Audio follows the default output to")).size(),
+                  std::size_t(switches))
+            << context;
+    }
+}
