@@ -336,8 +336,9 @@ TEST_F(RecordingJourneyTest, HUDMenuItemsWhileRecordingThenPauseAndSendReachTheL
         chooseFromHUDMenu(kind);
         processEventsFor(300ms);
         EXPECT_TRUE(model().isRecording()) << RecordingHUDMenuItem{kind}.title().toStdString();
-        if (kind == RecordingHUDMenuItem::Kind::Minimize)
+        if (kind == RecordingHUDMenuItem::Kind::Minimize) {
             EXPECT_TRUE(hud()->showsMinimized());
+        }
     }
     if (SettingsWindow *settings = SettingsWindowController::shared().window())
         settings->close();
