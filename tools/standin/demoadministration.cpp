@@ -1,5 +1,6 @@
 #include "standin/demoadministration.h"
 
+#include "standin/demohostilenames.h"
 #include "standin/demoroutes.h"
 #include "standin/standinserver.h"
 
@@ -158,7 +159,7 @@ public:
         }
         organizations.push_back(research);
 
-        Organization halden = makeOrganization(haldenWorkspace, "Halden Works", "us", "member");
+        Organization halden = makeOrganization(haldenWorkspace, hostileOrganizationName, "us", "member");
         halden.members = json::array({member("2b3c4d5e-0000-4000-8000-00000000000a", "Rita", "Halden",
                                              "rita@example.invalid", "owner"),
                                       member(demoUser, "Demo", "User", "demo@example.invalid", "member")});

@@ -5,7 +5,7 @@ namespace quendel::standin {
 class StandinServer;
 
 /// The demo's workspace administration: the workspace list (the personal workspace, "Tarnelo
-/// Research" where the demo user is owner, "Halden Works" where the user is a member), members,
+/// Research" where the demo user is owner, "Halden R&D && Sons &" where the user is a member), members,
 /// invitations, automation defaults and overrides, collection sharing, domains, audit events paged
 /// by a numeric cursor, trash, and the invitation join. Changes apply to the demo and add audit
 /// events. Inviting "bounce@example.invalid" saves the invitation and answers 502 with the

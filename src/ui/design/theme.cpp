@@ -4,6 +4,7 @@
 #include "ui/design/focusring.h"
 #include "ui/design/iconfont.h"
 #include "ui/design/readingordertabbing.h"
+#include "ui/design/scrolledcontrolwheel.h"
 #include "ui/design/resourcefont.h"
 #include "ui/design/themestyle.h"
 
@@ -137,9 +138,11 @@ void Theme::applyToApplication()
     registerUiFont();
     registerIconFont();
     QApplication::setStyle(new ThemeStyle);
-    // The keyboard's way through every window: where the focus goes and how it shows.
-    FocusRing::install();
+    // The keyboard's way through every window: where the focus goes and how it shows. The ring is
+    // installed last so that it sees the Tab the reading order then takes.
     ReadingOrderTabbing::install();
+    FocusRing::install();
+    ScrolledControlWheel::install();
     QApplication::setFont(uiFont(13));
     m_applied = true;
     installPalette();

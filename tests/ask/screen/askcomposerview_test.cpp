@@ -1,4 +1,5 @@
-// The Ask composer's send and stop button, its keyboard submit, and the navigation bar's Ctrl+N.
+// The Ask composer's send and stop button, its keyboard submit, its placeholder through a live
+// scheme switch, and the navigation bar's Ctrl+N.
 
 #include "ask/screen/askcomposerview.h"
 #include "ask/screen/asknavigationbar.h"
@@ -68,6 +69,29 @@ TEST_F(AskComposerViewTest, ReturnSubmitsOnlyWhenAQuestionMayGoAndNeverChangesTh
     EXPECT_EQ(send.size(), 1);
     EXPECT_EQ(composer.draft(), QStringLiteral("  hi "));
     EXPECT_GT(composerMaxEditorHeight(), 5 * composerFontPixelSize());
+}
+
+TEST_F(AskComposerViewTest, ThePlaceholderIsDrawnInTheSchemeSwitchedTo)
+{
+    // The empty input as a composer made in each scheme draws it.
+    const auto freshInput = [](ColorScheme scheme) {
+        appearance().setColorScheme(scheme);
+        AskComposerView composer;
+        composer.resize(600, 140);
+        return test::render(*composer.input());
+    };
+    const QImage light = freshInput(ColorScheme::Light);
+    const QImage dark = freshInput(ColorScheme::Dark);
+    ASSERT_NE(light, dark);
+
+    // One composer living through dark → light → dark.
+    AskComposerView composer;
+    composer.resize(600, 140);
+    ASSERT_EQ(test::render(*composer.input()), dark);
+    appearance().setColorScheme(ColorScheme::Light);
+    EXPECT_EQ(test::render(*composer.input()), light) << "the placeholder keeps the dark scheme's colour";
+    appearance().setColorScheme(ColorScheme::Dark);
+    EXPECT_EQ(test::render(*composer.input()), dark);
 }
 
 TEST_F(AskComposerViewTest, CtrlNStartsANewConversationWhileTheBarShows)
