@@ -11,6 +11,8 @@
 #include "settings/quendelsettingsview.h"
 #include "settings/settingsaccountpane.h"
 #include "settings/settingssavefooter.h"
+#include "settings/settingssidebar.h"
+#include "settings/settingsviewmodel.h"
 #include "settings/settingswindow.h"
 #include "settings/settingswindowcontroller.h"
 #include "standin/demolibrary.h"
@@ -120,8 +122,13 @@ TEST_F(FocusRingJourneyTest, SaveChangesClickedShowsNoRingUntilTab)
 
 TEST_F(FocusRingJourneyTest, ThePlusThatOpensCreateCollectionShowsNoRingUntilTab)
 {
-    auto *rows = accountView()->findChild<LibraryPanelView *>();
-    ASSERT_NE(rows, nullptr);
+    LibraryPanelView *rows = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (LibraryPanelView *view : accountView()->findChildren<LibraryPanelView *>())
+            if (view->isVisible())
+                rows = view;
+        return rows != nullptr;
+    })) << "no library list on screen";
     auto *model = static_cast<LibraryPanelModel *>(rows->model());
     int heading = -1;
     ASSERT_TRUE(waitUntil([&] { return (heading = model->rowOf(LibraryPanelItemKind::CollectionsHeading)) >= 0; }));

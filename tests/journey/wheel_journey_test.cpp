@@ -4,10 +4,13 @@
 
 #include "workspaceadminjourney.h"
 
+#include "app/quendelapp.h"
+#include "billing/plansbillingmodel.h"
 #include "collections/collectionsortingsettingsview.h"
 #include "settings/plansbillingview.h"
 #include "settings/quendelsettingsview.h"
 #include "settings/settingssidebar.h"
+#include "settings/settingsviewmodel.h"
 #include "settings/settingswindow.h"
 #include "settings/settingswindowcontroller.h"
 #include "testsupport.h"
@@ -59,7 +62,7 @@ QScrollBar *pageScrollBar(QWidget *control)
 class WheelJourney : public WorkspaceAdminJourney {
 protected:
     /// Requests that could change something at the service.
-    int changesSent() const
+    int changesSent()
     {
         int count = 0;
         for (const auto &request : server().requests())
@@ -67,7 +70,7 @@ protected:
         return count;
     }
 
-    QString lastChangeSent() const
+    QString lastChangeSent()
     {
         QString last;
         for (const auto &request : server().requests())
@@ -124,7 +127,10 @@ protected:
             scrollIntoView(control);
             processEventsFor(30ms);
             QScrollBar *page = pageScrollBar(control);
-            ASSERT_NE(page, nullptr) << "not on a scrolled page";
+            if (!page) {
+                ADD_FAILURE() << "not on a scrolled page";
+                continue;
+            }
             const int top = page->value();
             QWidget *hit = wheelInWindow(control, 1);
             EXPECT_TRUE(hit == control || control->isAncestorOf(hit)) << "the pointer is not over the control";

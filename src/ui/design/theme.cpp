@@ -4,7 +4,6 @@
 #include "ui/design/focusring.h"
 #include "ui/design/iconfont.h"
 #include "ui/design/readingordertabbing.h"
-#include "ui/design/scrolledcontrolwheel.h"
 #include "ui/design/resourcefont.h"
 #include "ui/design/themestyle.h"
 
@@ -142,7 +141,6 @@ void Theme::applyToApplication()
     // installed last so that it sees the Tab the reading order then takes.
     ReadingOrderTabbing::install();
     FocusRing::install();
-    ScrolledControlWheel::install();
     QApplication::setFont(uiFont(13));
     m_applied = true;
     installPalette();

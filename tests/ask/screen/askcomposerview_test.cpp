@@ -78,7 +78,9 @@ TEST_F(AskComposerViewTest, ThePlaceholderIsDrawnInTheSchemeSwitchedTo)
         appearance().setColorScheme(scheme);
         AskComposerView composer;
         composer.resize(600, 140);
-        return test::render(*composer.input());
+        composer.show();
+        test::processEventsFor(std::chrono::milliseconds(20));
+        return composer.input()->grab().toImage();
     };
     const QImage light = freshInput(ColorScheme::Light);
     const QImage dark = freshInput(ColorScheme::Dark);
@@ -87,11 +89,15 @@ TEST_F(AskComposerViewTest, ThePlaceholderIsDrawnInTheSchemeSwitchedTo)
     // One composer living through dark → light → dark.
     AskComposerView composer;
     composer.resize(600, 140);
-    ASSERT_EQ(test::render(*composer.input()), dark);
+    composer.show();
+    test::processEventsFor(std::chrono::milliseconds(20));
+    ASSERT_EQ(composer.input()->grab().toImage(), dark);
     appearance().setColorScheme(ColorScheme::Light);
-    EXPECT_EQ(test::render(*composer.input()), light) << "the placeholder keeps the dark scheme's colour";
+    test::processEventsFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(composer.input()->grab().toImage(), light) << "the placeholder keeps the dark scheme's colour";
     appearance().setColorScheme(ColorScheme::Dark);
-    EXPECT_EQ(test::render(*composer.input()), dark);
+    test::processEventsFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(composer.input()->grab().toImage(), dark);
 }
 
 TEST_F(AskComposerViewTest, CtrlNStartsANewConversationWhileTheBarShows)
