@@ -79,18 +79,6 @@ protected:
         return last;
     }
 
-    QuendelSettingsView *openSettings()
-    {
-        press(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-        SettingsWindow *window = SettingsWindowController::shared().window();
-        if (!window || !waitUntil([&] { return window->isVisible(); }))
-            return nullptr;
-        auto *view = qobject_cast<QuendelSettingsView *>(window->content());
-        if (!view || !waitUntil([&] { return view->model().hasSettings() && view->currentPane(); }))
-            return nullptr;
-        return view;
-    }
-
     /// Clicks the pane's row in the settings sidebar and waits until the pane has loaded.
     void visit(QuendelSettingsView *view, SettingsTab tab)
     {
