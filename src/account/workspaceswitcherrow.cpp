@@ -1,6 +1,8 @@
 #include "account/workspaceswitcherrow.h"
 
 #include "core/localizedtext.h"
+#include "ui/design/focusring.h"
+#include "ui/design/mnemonicsafe.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 
@@ -13,24 +15,28 @@ namespace quendel {
 WorkspaceSwitcherRow::WorkspaceSwitcherRow(const QuendelWorkspace &workspace, bool isSelected, QWidget *parent)
     : QAbstractButton(parent)
     , m_organization(workspace.type == WorkspaceKind::Organization)
+    , m_name(workspace.displayName())
 {
     setObjectName(workspace.uuid);
-    setText(workspace.displayName());
+    // The name is painted as written; the button's text only must not make a shortcut of its "&".
+    setText(mnemonicSafe(m_name));
     setCheckable(true);
     setChecked(isSelected);
     // A click selects; it never unticks the row itself.
     connect(this, &QAbstractButton::toggled, this, [this, isSelected] { setChecked(isSelected); });
-    setAccessibleName(workspace.displayName());
+    setAccessibleName(m_name);
     setAccessibleDescription(isSelected ? localizedText(QStringLiteral("common.selected"), QStringLiteral("Selected")) : QString());
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
+    // The keyboard's ring is the application's, along the row's corners.
+    setProperty(FocusRing::radiusProperty, qreal(7));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFont(Theme::uiFont(13, isSelected ? QFont::DemiBold : QFont::Normal));
 }
 
 QSize WorkspaceSwitcherRow::sizeHint() const
 {
-    return {8 + 26 + 9 + QFontMetrics(font()).horizontalAdvance(text()) + 9 + 16 + 8, 36};
+    return {8 + 26 + 9 + QFontMetrics(font()).horizontalAdvance(m_name) + 9 + 16 + 8, 36};
 }
 
 void WorkspaceSwitcherRow::paintEvent(QPaintEvent *)
@@ -40,16 +46,10 @@ void WorkspaceSwitcherRow::paintEvent(QPaintEvent *)
     const QPalette colors = palette();
     const QColor accent = colors.color(QPalette::Highlight);
     const QColor secondary = colors.color(QPalette::PlaceholderText);
-    if (underMouse() || hasFocus()) {
+    if (underMouse() || FocusRing::showsOn(this)) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 7, 7);
         painter.fillPath(shape, Theme::shared().systemPrimary(0.075));
-        if (hasFocus()) {
-            QColor ring = accent;
-            ring.setAlphaF(0.9f);
-            painter.setPen(QPen(ring, 2));
-            painter.drawPath(shape);
-        }
     }
     const QColor kindColor = m_organization ? accent : secondary;
     const QRectF tile(8, (height() - 26) / 2.0, 26, 26);
@@ -67,7 +67,7 @@ void WorkspaceSwitcherRow::paintEvent(QPaintEvent *)
     painter.setPen(colors.color(QPalette::WindowText));
     const QRectF name(nameLeft, 0, nameRight - nameLeft, height());
     painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(font()).elidedText(text(), Qt::ElideRight, int(name.width())));
+                     QFontMetrics(font()).elidedText(m_name, Qt::ElideRight, int(name.width())));
     if (isChecked())
         symbols::paint(painter, QRectF(width() - 8 - 16, (height() - 16) / 2.0, 16, 16), QStringLiteral("checkmark"),
                        accent, 12);

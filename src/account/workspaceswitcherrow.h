@@ -14,12 +14,15 @@ public:
     WorkspaceSwitcherRow(const QuendelWorkspace &workspace, bool isSelected, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
+    /// The workspace's name as the row shows it.
+    QString name() const { return m_name; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     bool m_organization;
+    QString m_name;
 };
 
 } // namespace quendel

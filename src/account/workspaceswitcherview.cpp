@@ -29,7 +29,9 @@ WorkspaceSwitcherView::WorkspaceSwitcherView(WorkspaceStore &store, QSettings &s
     setAutoRaise(true);
     setAccessibleName(localizedText(QStringLiteral("workspace.switch.accessibility_label"), QStringLiteral("Workspace")));
     setToolButtonStyle(iconOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-    setIcon(symbols::icon(QStringLiteral("square.stack.3d.up"), palette().color(QPalette::PlaceholderText)));
+    paintIcon();
+    // The icon is an image in the scheme's colour: a live switch draws it again.
+    connect(&Theme::shared(), &Theme::changed, this, &WorkspaceSwitcherView::paintIcon);
     setIconSize(QSize(20, 20));
     setFont(Theme::uiFont(13, QFont::Medium));
     if (iconOnly)
@@ -44,6 +46,12 @@ WorkspaceSwitcherView::WorkspaceSwitcherView(WorkspaceStore &store, QSettings &s
         refresh();
     });
     refresh();
+}
+
+void WorkspaceSwitcherView::paintIcon()
+{
+    setIcon(symbols::icon(QStringLiteral("square.stack.3d.up"),
+                          Theme::shared().color(palette::workspaceSecondaryTextColor)));
 }
 
 void WorkspaceSwitcherView::setSelectionDisabled(bool disabled)

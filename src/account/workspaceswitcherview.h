@@ -39,6 +39,7 @@ public:
 
 private:
     void refresh();
+    void paintIcon();
     void closePopoverWhenTrue(bool value);
     void buildPopover();
 

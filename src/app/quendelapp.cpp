@@ -40,6 +40,7 @@
 #include "session/workspacestore.h"
 #include "settings/quendelsettingsview.h"
 #include "settings/settingswindowcontroller.h"
+#include "ui/design/scrolledcontrolwheel.h"
 #include "updates/updatermanager.h"
 #include "workspaceadmin/workspaceadministrationview.h"
 
@@ -56,6 +57,8 @@ QuendelApp::QuendelApp(QObject *parent)
     : QObject(parent)
 {
     keepApplicationFilesPrivate();
+    // Before any window: the wheel over a page scrolls it, never a picker the pointer happens to cross.
+    ScrolledControlWheel::install();
     // Lines written while the services are built are dropped; logging starts once they stand.
     setLoggingEnabled(false);
 

@@ -1,6 +1,7 @@
 #include "window/transcriptfindbar.h"
 
 #include "core/localizedtext.h"
+#include "ui/design/mnemonicsafe.h"
 #include "ui/design/palette.h"
 #include "ui/design/symbols.h"
 #include "ui/design/textcolor.h"
@@ -136,7 +137,7 @@ void TranscriptFindBar::refresh()
         m_field->setText(m_state.findQuery());
     const std::optional<QString> &speaker = m_state.findSpeaker();
     m_speaker->setVisible(speaker.has_value());
-    m_speaker->setText(speaker.value_or(QString()));
+    m_speaker->setText(mnemonicSafe(speaker.value_or(QString())));
     m_counter->setText(m_find.counterText());
     const bool hasMatches = !m_state.findMatches().isEmpty();
     m_previous->setEnabled(hasMatches);

@@ -1,6 +1,8 @@
 #include "workspaceadmin/workspaceadminnavigationrow.h"
 
 #include "core/localizedtext.h"
+#include "ui/design/focusring.h"
+#include "ui/design/mnemonicsafe.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 
@@ -31,8 +33,7 @@ WorkspaceAdminNavigationRow::WorkspaceAdminNavigationRow(const QString &title, c
     , m_symbol(symbol)
     , m_current(current)
 {
-    setText(title);
-    setAccessibleName(title);
+    setTitle(title);
     setAccessibleDescription(subtitle);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -43,13 +44,21 @@ WorkspaceAdminNavigationRow::WorkspaceAdminNavigationRow(const QString &title, c
 void WorkspaceAdminNavigationRow::update(const QString &title, const QString &subtitle, const QString &symbol,
                                          bool current)
 {
-    setText(title);
-    setAccessibleName(title);
+    setTitle(title);
     setAccessibleDescription(subtitle);
     m_subtitle = subtitle;
     m_symbol = symbol;
     m_current = current;
     QWidget::update();
+}
+
+void WorkspaceAdminNavigationRow::setTitle(const QString &title)
+{
+    // Titles are organization names from outside: painted as written, and the button's text
+    // doubles each "&" so that none becomes a keyboard shortcut.
+    m_title = title;
+    setText(mnemonicSafe(title));
+    setAccessibleName(title);
 }
 
 QSize WorkspaceAdminNavigationRow::sizeHint() const
@@ -73,7 +82,7 @@ void WorkspaceAdminNavigationRow::paintEvent(QPaintEvent *)
     auto &theme = Theme::shared();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (isDown() || hasFocus()) {
+    if (isDown() || FocusRing::showsOn(this)) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(theme.color(palette::selectedItemFillColor, isDown() ? 0.8 : 0.5));
         painter.drawRoundedRect(QRectF(rect()), 6, 6);
@@ -102,7 +111,7 @@ void WorkspaceAdminNavigationRow::paintEvent(QPaintEvent *)
     painter.setFont(titleFont());
     painter.setPen(theme.color(palette::workspacePrimaryTextColor));
     painter.drawText(QRectF(left, top, right - left, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(text(), Qt::ElideRight, right - left));
+                     titleMetrics.elidedText(m_title, Qt::ElideRight, right - left));
     painter.setFont(subtitleFont());
     painter.setPen(secondary);
     painter.drawText(QRectF(left, top + titleMetrics.height() + 4, right - left, subtitleMetrics.height()),

@@ -12,7 +12,7 @@ public:
     WorkspaceAdminNavigationRow(const QString &title, const QString &subtitle, const QString &symbol, bool current,
                                 QWidget *parent = nullptr);
 
-    QString title() const { return text(); }
+    QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
     bool isCurrent() const { return m_current; }
     void update(const QString &title, const QString &subtitle, const QString &symbol, bool current);
@@ -25,6 +25,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void setTitle(const QString &title);
+
+    QString m_title;
     QString m_subtitle;
     QString m_symbol;
     bool m_current;

@@ -5,6 +5,7 @@
 #include "session/workspacestore.h"
 #include "standin/gate.h"
 #include "ui/design/plaintext.h"
+#include "ui/design/theme.h"
 
 #include <QTextDocumentFragment>
 #include <QPushButton>
@@ -46,6 +47,18 @@ protected:
         SessionFixture::TearDown();
     }
 
+    /// The colour of the icon's fully drawn pixels.
+    static QColor inkOf(const QIcon &icon)
+    {
+        const QImage image = icon.pixmap(QSize(20, 20)).toImage().convertToFormat(QImage::Format_ARGB32);
+        QColor ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) == 255)
+                    ink = QColor::fromRgb(image.pixel(x, y));
+        return ink;
+    }
+
     void serve(const nlohmann::json &list)
     {
         server.on("GET", "/v1/workspaces", Reply::json(200, {{"workspaces", list}}));
@@ -70,6 +83,17 @@ TEST_F(WorkspaceSwitcherViewTest, AnEmptyListDisablesTheSwitcherAndNamesThePerso
                                                                 "Choose where Quendel reads and saves content.")));
     switcher->togglePopover();
     EXPECT_FALSE(switcher->isPopoverPresented());
+}
+
+TEST_F(WorkspaceSwitcherViewTest, TheIconTakesTheColourOfTheSchemeSwitchedTo)
+{
+    AppearanceProvider &appearance = Theme::shared().appearance();
+    for (const ColorScheme scheme : {ColorScheme::Dark, ColorScheme::Light, ColorScheme::Dark}) {
+        appearance.setColorScheme(scheme);
+        const QColor expected = Theme::shared().color(palette::workspaceSecondaryTextColor);
+        EXPECT_EQ(inkOf(switcher->icon()).rgb(), expected.rgb()) << (scheme == ColorScheme::Dark ? "dark" : "light");
+    }
+    appearance.setColorScheme(std::nullopt);
 }
 
 TEST_F(WorkspaceSwitcherViewTest, ListsInOrderTicksTheSelectedAndSelectsOnClick)

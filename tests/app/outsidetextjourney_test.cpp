@@ -1,7 +1,8 @@
 // Outside text through the whole window, against the demo, whose meeting titles, transcript title,
-// collection, person, speaker and calendar account names carry links, images, bold and "&": every
-// visible label, button, menu item, tab and tooltip shows them as written (never as HTML, never
-// with a shortcut), and the calendar's disconnect question opens no link. Under a real X server.
+// collection, person, speaker, organization and calendar account names carry links, images, bold
+// and "&": every visible label, button, menu item, tab and tooltip shows them as written (never as
+// HTML, never with a shortcut: Alt with the letter after an "&" does nothing), and the calendar's
+// disconnect question opens no link. Under a real X server.
 
 #include "appjourney.h"
 #include "calendar/calendaragendaeventrow.h"
@@ -14,21 +15,31 @@
 #include "calendar/calendartoolbarbutton.h"
 #include "calendar/calendartoolbarpopover.h"
 #include "calendar/calendarview.h"
+#include "account/workspaceswitcherrow.h"
+#include "account/workspaceswitcherview.h"
 #include "recording/flow/recordingviewmodel.h"
 #include "screenshotfolder.h"
+#include "session/workspacestore.h"
+#include "settings/quendelsettingsview.h"
+#include "settings/settingswindow.h"
+#include "settings/settingswindowcontroller.h"
 #include "standin/demohostilenames.h"
 #include "standin/demolibrary.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
 #include "transcripts/librarypanel/librarypanel.h"
+#include "transcripts/reader/transcriptnativerow.h"
 #include "ui/design/theme.h"
 #include "ui/navigation/workspaceshellstate.h"
 #include "window/accountview.h"
 #include "window/accountviewcontroller.h"
 #include "window/accountviewstate.h"
 #include "window/accountwindowtoolbar.h"
+#include "window/transcriptfindbar.h"
 #include "window/transcriptheaderview.h"
 #include "window/transcriptreadercolumn.h"
 #include "windowclick.h"
+#include "workspaceadmin/workspaceadministrationview.h"
+#include "workspaceadmin/workspaceadminnavigationrow.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -78,6 +89,36 @@ const QStringList &hostileTexts()
         return all;
     }();
     return texts;
+}
+
+/// The outside names with a lone "&", a doubled "&&" and a trailing "&" that buttons show: the
+/// organization (in the workspace switcher and the administration's navigation) and the speakers
+/// (in the find bar's speaker filter).
+const QStringList &ampersandNames()
+{
+    static const QStringList names{QString::fromUtf8(standin::hostileOrganizationName),
+                                   QString::fromUtf8(standin::hostileSpeakerName),
+                                   QString::fromUtf8(standin::hostileSecondSpeakerName)};
+    return names;
+}
+
+/// The keys that would press a button showing `raw` if its "&" made a shortcut: Alt with the
+/// character after each lone "&".
+QList<QKeyCombination> mnemonicKeysOf(const QString &raw)
+{
+    QList<QKeyCombination> keys;
+    for (qsizetype i = 0; i + 1 < raw.size(); ++i) {
+        if (raw[i] != u'&')
+            continue;
+        if (raw[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        const QKeySequence key = QKeySequence::fromString(QString(raw[i + 1].toUpper()));
+        if (!key.isEmpty())
+            keys << QKeyCombination(Qt::AltModifier, key[0].key());
+    }
+    return keys;
 }
 
 /// What text in `format` shows: rich text as Qt lays it out, anything else as it stands.
@@ -421,6 +462,111 @@ TEST_F(OutsideTextJourneyTest, EveryOutsideNameShowsAsWrittenInEveryLabelButtonM
         ADD_FAILURE() << fault.toStdString();
     for (const QString &hostile : hostileTexts())
         EXPECT_TRUE(walk.seen.contains(hostile)) << "never shown as written: " << hostile.toStdString();
+}
+
+TEST_F(OutsideTextJourneyTest, NamesWithAmpersandsShowAsWrittenInTheSwitcherTheAdministrationAndTheFindBar)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under Xvfb";
+    QSet<QString> seen;
+    QStringList faults;
+    // Every button on screen that shows one of the names: as written, and without a shortcut.
+    const auto walkButtons = [&](const QString &where) {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible())
+                continue;
+            for (QAbstractButton *button : top->findChildren<QAbstractButton *>()) {
+                if (!button->isVisible())
+                    continue;
+                const QString shown = withoutMnemonics(button->text());
+                for (const QString &name : ampersandNames()) {
+                    if (!shown.contains(name))
+                        continue;
+                    seen.insert(name);
+                    if (!QKeySequence::mnemonic(button->text()).isEmpty())
+                        faults << where + QStringLiteral(": a shortcut in ") + button->text();
+                }
+            }
+        }
+    };
+    const auto pressMnemonics = [](QWidget *target) {
+        for (const QString &name : ampersandNames())
+            for (const QKeyCombination key : mnemonicKeysOf(name))
+                QTest::keyClick(target, key.key(), key.keyboardModifiers());
+        processEventsFor(200ms);
+    };
+
+    // The sidebar's workspace switcher, its popover listing the organization.
+    WorkspaceStore &store = app->workspaceStore();
+    ASSERT_TRUE(waitUntil([&] { return store.workspaces().size() >= 3; }, 20s));
+    const std::optional<QString> selected = store.selectedWorkspaceID();
+    auto *switcher = accountView()->findChild<WorkspaceSwitcherView *>(QStringLiteral("sidebarWorkspaceSwitcher"));
+    ASSERT_TRUE(switcher);
+    ASSERT_TRUE(waitUntil([&] { return switcher->isEnabled(); }));
+    clickInWindow(switcher);
+    ASSERT_TRUE(waitUntil([&] { return switcher->isPopoverPresented(); }));
+    bool listed = false;
+    for (WorkspaceSwitcherRow *row : switcher->popover()->findChildren<WorkspaceSwitcherRow *>())
+        listed = listed || row->name() == QString::fromUtf8(standin::hostileOrganizationName);
+    EXPECT_TRUE(listed) << "the switcher does not list the organization by its name as written";
+    walkButtons(QStringLiteral("switcher"));
+    saveWindow(window(), switcher->popover(), QStringLiteral("outside-text-switcher"));
+    pressMnemonics(switcher->popover());
+    EXPECT_EQ(store.selectedWorkspaceID(), selected) << "Alt with a letter of a name switched the workspace";
+    EXPECT_TRUE(switcher->isPopoverPresented());
+
+    // Manage Workspaces: the administration's list of workspaces, the organization among them.
+    auto *manage = switcher->popover()->findChild<QPushButton *>(QStringLiteral("manage-workspaces"));
+    ASSERT_TRUE(manage);
+    clickInWindow(manage);
+    SettingsWindow *settings = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (settings = SettingsWindowController::shared().window()) && settings->isVisible(); }));
+    WorkspaceAdministrationView *administration = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        auto *view = qobject_cast<QuendelSettingsView *>(settings->content());
+        administration = view ? qobject_cast<WorkspaceAdministrationView *>(view->currentPane()) : nullptr;
+        if (!administration)
+            return false;
+        for (auto *row : administration->findChildren<WorkspaceAdminNavigationRow *>())
+            if (row->isVisible() && row->title() == QString::fromUtf8(standin::hostileOrganizationName))
+                return true;
+        return false;
+    }, 20s));
+    walkButtons(QStringLiteral("administration"));
+    EXPECT_TRUE(seen.contains(QString::fromUtf8(standin::hostileOrganizationName)));
+    saveWindow(settings, nullptr, QStringLiteral("outside-text-administration"));
+    pressMnemonics(settings);
+    EXPECT_FALSE(administration->openedWorkspaceID().has_value()) << "Alt with a letter of a name opened an organization";
+    settings->hide();
+
+    // The workshop's speakers: "Show speaker statements" from a row's menu puts the speaker in the
+    // find bar's filter.
+    openTranscript(59);
+    TranscriptFindBar *findBar = accountView()->readerColumn()->findBar();
+    for (const QString &speaker : {ampersandNames()[1], ampersandNames()[2]}) {
+        SCOPED_TRACE(speaker.toStdString());
+        TranscriptNativeRow *row = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (TranscriptNativeRow *candidate : accountView()->findChildren<TranscriptNativeRow *>())
+                if (!row && candidate->isVisible() && candidate->speaker() == speaker && !candidate->visibleRegion().isEmpty())
+                    row = candidate;
+            return row != nullptr;
+        }, 10s)) << "no row of the speaker on screen";
+        ASSERT_TRUE(clickOpeningMenu(row, [](QMenu *menu) { clickAction(menu, QStringLiteral("Show speaker statements")); },
+                                     Qt::RightButton));
+        ASSERT_TRUE(waitUntil([&] { return findBar->isVisible() && findBar->speakerButton()->isVisible(); }));
+        EXPECT_EQ(withoutMnemonics(findBar->speakerButton()->text()), speaker);
+        walkButtons(QStringLiteral("find bar"));
+        saveWindow(window(), nullptr, QStringLiteral("outside-text-find-speaker"));
+        pressMnemonics(window());
+        EXPECT_TRUE(findBar->speakerButton()->isVisible()) << "Alt with a letter of the name cleared the filter";
+        clickInWindow(findBar->speakerButton());
+        ASSERT_TRUE(waitUntil([&] { return !findBar->speakerButton()->isVisible(); }));
+    }
+
+    for (const QString &fault : std::as_const(faults))
+        ADD_FAILURE() << fault.toStdString();
+    for (const QString &name : ampersandNames())
+        EXPECT_TRUE(seen.contains(name)) << "never shown as written: " << name.toStdString();
 }
 
 TEST_F(OutsideTextJourneyTest, TheCalendarTitlesTheWindowKeepsTitlesToTwoLinesAndShortensEMailsInTheMiddle)

@@ -152,24 +152,6 @@ protected:
         ShellJourney::TearDown();
     }
 
-    /// Ctrl+, in the main window, then the settings loaded.
-    QuendelSettingsView *openSettings()
-    {
-        press(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-        return loadedSettings();
-    }
-
-    QuendelSettingsView *loadedSettings()
-    {
-        SettingsWindow *window = SettingsWindowController::shared().window();
-        if (!window || !waitUntil([&] { return window->isVisible(); }))
-            return nullptr;
-        auto *view = qobject_cast<QuendelSettingsView *>(window->content());
-        if (!view || !waitUntil([&] { return view->model().hasSettings() && view->currentPane(); }))
-            return nullptr;
-        return view;
-    }
-
     /// Clicks the pane's row in the sidebar.
     void visit(QuendelSettingsView *view, SettingsTab tab)
     {

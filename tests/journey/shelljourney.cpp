@@ -7,6 +7,8 @@
 #include "session/views/authrootview.h"
 #include "session/views/loginview.h"
 #include "session/workspacestore.h"
+#include "settings/quendelsettingsview.h"
+#include "settings/settingsviewmodel.h"
 #include "settings/settingswindow.h"
 #include "settings/settingswindowcontroller.h"
 #include "standin/demoroutes.h"
@@ -211,6 +213,23 @@ void ShellJourney::click(const QString &name)
     QWidget *widget = visibleWidget(name);
     ASSERT_NE(widget, nullptr) << "nothing named " << name.toStdString() << " on screen";
     clickInWindow(widget);
+}
+
+QuendelSettingsView *ShellJourney::openSettings()
+{
+    press(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    return loadedSettings();
+}
+
+QuendelSettingsView *ShellJourney::loadedSettings()
+{
+    SettingsWindow *window = SettingsWindowController::shared().window();
+    if (!window || !waitUntil([&] { return window->isVisible(); }))
+        return nullptr;
+    auto *view = qobject_cast<QuendelSettingsView *>(window->content());
+    if (!view || !waitUntil([&] { return view->model().hasSettings() && view->currentPane(); }))
+        return nullptr;
+    return view;
 }
 
 QWidget *ShellJourney::visibleWindow(const QString &name) const

@@ -18,6 +18,7 @@ namespace quendel {
 
 class AccountView;
 class QuendelApp;
+class QuendelSettingsView;
 
 namespace test {
 
@@ -55,6 +56,10 @@ protected:
     void click(const QString &name);
     /// A visible top-level window whose object name is `name` (null when none).
     QWidget *visibleWindow(const QString &name) const;
+    /// Ctrl+, in the main window, then the settings loaded; null when they do not come.
+    QuendelSettingsView *openSettings();
+    /// The settings window's content once it shows with the settings loaded; null when it does not.
+    QuendelSettingsView *loadedSettings();
     /// Quits the application object and starts a new one, which restores the stored session; returns
     /// once its window shows the library again.
     void restartApplication();

@@ -155,7 +155,9 @@ TEST_F(KeyboardAppearanceTest, TabVisitsEveryControlOnceInReadingOrderEachWithAR
         const QRect place(widget->mapTo(&window, QPoint(0, 0)), widget->size());
         before.append(window.grab(place.adjusted(-4, -4, 4, 4)).toImage());
     }
-    chain.first()->setFocus(Qt::TabFocusReason);
+    // The round starts as a user's does: Tab from the last control comes round to the first.
+    chain.last()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(chain.last(), Qt::Key_Tab);
     QList<QWidget *> visited;
     for (qsizetype step = 0; step < chain.size(); ++step) {
         QWidget *focused = QApplication::focusWidget();

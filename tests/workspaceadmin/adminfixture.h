@@ -20,7 +20,7 @@ inline const QString researchUuid = QStringLiteral("b2e4c6a8-1f3d-4e5b-8c7a-9d0e
 inline const QString haldenUuid = QStringLiteral("d4c3b2a1-5e6f-4a7b-8c9d-0e1f2a3b4c5d");
 
 /// The stand-in's demo administration with a signed-in API client and a workspace store that has
-/// loaded the demo's workspaces: "Tarnelo Research" (owner) and "Halden Works" (member).
+/// loaded the demo's workspaces: "Tarnelo Research" (owner) and "Halden R&D && Sons &" (member).
 class AdminFixture : public ::testing::Test {
 protected:
     void SetUp() override

@@ -1,6 +1,7 @@
 #include "standin/demoadministration.h"
 
 #include "standin/demobilling.h"
+#include "standin/demohostilenames.h"
 #include "standin/demoroutes.h"
 #include "standin/standinserver.h"
 
@@ -162,7 +163,7 @@ public:
         }
         organizations.push_back(research);
 
-        Organization halden = makeOrganization(haldenWorkspace, "Halden Works", "us", "member");
+        Organization halden = makeOrganization(haldenWorkspace, hostileOrganizationName, "us", "member");
         halden.members = json::array({member("2b3c4d5e-0000-4000-8000-00000000000a", "Rita", "Halden",
                                              "rita@example.invalid", "owner"),
                                       member(demoUser, "Demo", "User", "demo@example.invalid", "member")});

@@ -5,8 +5,8 @@
 namespace quendel::standin {
 
 /// The demo's workspace administration: the workspace list (the personal workspace, "Tarnelo
-/// Research" where the demo user is owner, "Halden Works" where the user is one of sixty members),
-/// members, invitations, automation defaults and overrides, collection sharing, domains, audit events
+/// Research" where the demo user is owner, "Halden R&D && Sons &" where the user is one of sixty
+/// members), members, invitations, automation defaults and overrides, collection sharing, domains, audit events
 /// paged by a numeric cursor, trash, and the invitation join. Changes apply to the demo and add audit
 /// events. Inviting "bounce@example.invalid" saves the invitation and answers 502 with the
 /// delivery-failure code; "gateway@example.invalid" gets a bare gateway 502.

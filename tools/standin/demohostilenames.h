@@ -29,5 +29,10 @@ inline constexpr int hostileTranscriptID = 57;
 inline constexpr const char *hostileCollectionName = "Team <b>R&D</b> &";
 /// A speaker of the long workshop recording.
 inline constexpr const char *hostileSpeakerName = "Jordan <b>Kim</b> & Co";
+/// Another speaker of the workshop, with a doubled "&" and a trailing one.
+inline constexpr const char *hostileSecondSpeakerName = "Taylor && Brooks &";
+/// The organization workspace where the demo user is a member: a lone "&" ("R&D" would make
+/// Alt+D a shortcut), a doubled "&&" and a trailing "&".
+inline constexpr const char *hostileOrganizationName = "Halden R&D && Sons &";
 
 } // namespace quendel::standin

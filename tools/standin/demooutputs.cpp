@@ -85,7 +85,7 @@ constexpr std::array workshopTopics = {
 };
 
 constexpr std::array workshopSpeakers = {"Alex Morgan", "Sam Patel",     "Robin Lee",  hostileSpeakerName,
-                                         "Zoë Martin",  "Taylor Brooks", "Priya Shah"};
+                                         "Zoë Martin",  hostileSecondSpeakerName, "Priya Shah"};
 
 /// A fixed sequence of numbers, so that the workshop reads the same on every run.
 class DemoSequence {

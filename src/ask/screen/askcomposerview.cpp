@@ -107,8 +107,16 @@ AskComposerView::AskComposerView(QWidget *parent)
         else if (canSend())
             Q_EMIT sendRequested();
     });
-    connect(&Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    followScheme();
+    connect(&Theme::shared(), &Theme::changed, this, &AskComposerView::followScheme);
     showButton();
+}
+
+void AskComposerView::followScheme()
+{
+    // The input keeps the placeholder colour it is given; the scheme's own is handed over anew.
+    m_input->setPlaceholderColor(Theme::qtPalette(Theme::shared().scheme()).color(QPalette::PlaceholderText));
+    update();
 }
 
 void AskComposerView::setScopeTitle(const QString &title)

@@ -44,6 +44,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void followScheme();
     void submitFromKeyboard();
     void showButton();
 

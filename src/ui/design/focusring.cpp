@@ -5,7 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <algorithm>
@@ -82,41 +82,68 @@ QWidget *FocusRing::target()
     return installed->m_overlay->target();
 }
 
+bool FocusRing::keyboardMode()
+{
+    return installed && installed->m_keyboardMode;
+}
+
+bool FocusRing::showsOn(const QWidget *widget)
+{
+    return widget && widget->hasFocus() && keyboardMode();
+}
+
 bool FocusRing::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::KeyPress:
+        // Only the keys that walk the focus start keyboard use; Return, typing and shortcuts do not,
+        // nor keys a popup (a menu, a picker's list) takes for its own current item.
+        if (QApplication::activePopupWidget())
+            break;
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            setKeyboardMode(true);
+            break;
+        default:
+            break;
+        }
+        break;
     case QEvent::FocusIn: {
         auto *widget = qobject_cast<QWidget *>(watched);
         if (!widget || widget != QApplication::focusWidget())
             break;
-        switch (static_cast<QFocusEvent *>(event)->reason()) {
-        case Qt::TabFocusReason:
-        case Qt::BacktabFocusReason:
-        case Qt::ShortcutFocusReason:
-            m_keyboardMode = true;
-            break;
-        case Qt::MouseFocusReason:
-            m_keyboardMode = false;
-            break;
-        default:
-            // A window or popup giving the focus back, or a program moving it: the ring stays as
-            // the user last chose.
-            break;
-        }
+        // The reason alone says nothing of the user's hands: Qt gives the Tab reason when a clicked
+        // control disables itself and when a dialog opened by a click takes its first focus.
         surround(m_keyboardMode ? widget : nullptr);
         break;
     }
     case QEvent::MouseButtonPress:
         // A click anywhere ends keyboard mode, also on a widget that takes no focus.
-        if (m_keyboardMode && qobject_cast<QWidget *>(watched) && !qobject_cast<QMenu *>(watched)) {
-            m_keyboardMode = false;
-            surround(nullptr);
-        }
+        if (qobject_cast<QWidget *>(watched) && !qobject_cast<QMenu *>(watched))
+            setKeyboardMode(false);
         break;
     default:
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void FocusRing::setKeyboardMode(bool on)
+{
+    if (m_keyboardMode == on)
+        return;
+    m_keyboardMode = on;
+    // An arrow that moves within the focused list rings it at once; a Tab moves the ring on next.
+    QWidget *focus = QApplication::focusWidget();
+    surround(on ? focus : nullptr);
+    // Controls that draw their own ring repaint as it comes and goes.
+    if (focus)
+        focus->update();
 }
 
 void FocusRing::surround(QWidget *widget)

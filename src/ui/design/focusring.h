@@ -9,15 +9,22 @@ namespace quendel {
 
 class FocusRingOverlay;
 
-/// The keyboard focus ring of the whole application: once the user moves the focus with the
-/// keyboard (Tab, Shift+Tab, a shortcut), whichever widget holds the focus, standard or painted by
-/// us, is outlined by the theme's accent ring, drawn inside its edge so no parent clips it; a click
-/// puts the ring away until the keyboard moves the focus again. Main thread; one per application.
+/// The keyboard focus ring of the whole application: once the user walks the focus with the
+/// keyboard (Tab, Shift+Tab, the arrows), whichever widget holds the focus, standard or painted by
+/// us, is outlined by the theme's accent ring, drawn inside its edge so no parent clips it; a mouse
+/// press puts the ring away until such a key is pressed again. Main thread; one per application.
 class FocusRing : public QObject {
     Q_OBJECT
 public:
-    /// Starts following the focus; later calls do nothing.
+    /// Starts following the focus; later calls do nothing. Installed after every application-wide
+    /// filter that takes keys (the last installed sees events first), so it sees each Tab.
     static void install();
+
+    /// Whether the keyboard, not the mouse, last moved the user's focus.
+    static bool keyboardMode();
+    /// Whether `widget` holds the focus and the keyboard brought it there: a control that draws
+    /// its own focus mark asks this, never `hasFocus()` alone.
+    static bool showsOn(const QWidget *widget);
 
     /// The widget the ring surrounds, if it shows.
     static QWidget *target();
@@ -36,6 +43,7 @@ protected:
 
 private:
     FocusRing() = default;
+    void setKeyboardMode(bool on);
     void surround(QWidget *widget);
 
     QPointer<FocusRingOverlay> m_overlay;

@@ -137,9 +137,10 @@ void Theme::applyToApplication()
     registerUiFont();
     registerIconFont();
     QApplication::setStyle(new ThemeStyle);
-    // The keyboard's way through every window: where the focus goes and how it shows.
-    FocusRing::install();
+    // The keyboard's way through every window: where the focus goes and how it shows. The ring is
+    // installed last so that it sees the Tab the reading order then takes.
     ReadingOrderTabbing::install();
+    FocusRing::install();
     QApplication::setFont(uiFont(13));
     m_applied = true;
     installPalette();

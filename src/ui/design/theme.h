@@ -41,7 +41,8 @@ public:
     static bool registerUiFont();
 
     /// Installs the style (Fusion with rounded buttons and fields), the palette of the current scheme and the UI font on the
-    /// application, and keeps the palette in step with the provider from then on.
+    /// application, and keeps the palette in step with the provider from then on; also the keyboard's focus
+    /// ring and reading order.
     void applyToApplication();
 
 Q_SIGNALS:

@@ -3,7 +3,6 @@
 #include "ui/design/focusring.h"
 #include "ui/design/theme.h"
 
-#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -71,19 +70,12 @@ void WorkspaceActionButton::paintEvent(QPaintEvent *)
                      QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, textArea.width()));
 
     // The application's focus ring, when it surrounds the button, is its only ring.
-    if (hasFocus() && m_keyboardFocus && FocusRing::target() != this) {
+    if (FocusRing::showsOn(this) && FocusRing::target() != this) {
         painter.setOpacity(1.0);
         painter.setPen(QPen(theme.systemPrimary(0.55), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), cornerRadius - 1, cornerRadius - 1);
     }
-}
-
-void WorkspaceActionButton::focusInEvent(QFocusEvent *event)
-{
-    // The ring marks keyboard focus only; a click focuses without it.
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
 }
 
 } // namespace quendel

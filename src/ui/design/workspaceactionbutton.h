@@ -26,11 +26,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
 
 private:
     bool m_primary;
-    bool m_keyboardFocus = false;
 };
 
 } // namespace quendel

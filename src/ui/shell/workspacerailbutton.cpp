@@ -1,5 +1,6 @@
 #include "ui/shell/workspacerailbutton.h"
 
+#include "ui/design/focusring.h"
 #include "ui/design/selectableaccessibility.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
@@ -26,6 +27,8 @@ WorkspaceRailButton::WorkspaceRailButton(const QString &title, const QString &sy
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    // The keyboard's ring is the application's, along the button's own corners.
+    setProperty(FocusRing::radiusProperty, qreal(10));
     connect(&Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -62,10 +65,6 @@ void WorkspaceRailButton::paintEvent(QPaintEvent *)
     painter.fillPath(shape, backgroundColor());
     symbols::paint(painter, rect(), m_symbol,
                    theme.color(m_isAI ? palette::workspaceAssistantColor : palette::workspacePrimaryTextColor), 18);
-    if (hasFocus()) {
-        painter.setPen(QPen(theme.color(palette::workspaceAccentColor, 0.7), 2));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 9, 9);
-    }
 }
 
 void WorkspaceRailButton::enterEvent(QEnterEvent *event)

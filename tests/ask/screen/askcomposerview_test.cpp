@@ -1,4 +1,5 @@
-// The Ask composer's send and stop button, its keyboard submit, and the navigation bar's Ctrl+N.
+// The Ask composer's send and stop button, its keyboard submit, its placeholder through a live
+// scheme switch, and the navigation bar's Ctrl+N.
 
 #include "ask/screen/askcomposerview.h"
 #include "ask/screen/asknavigationbar.h"
@@ -68,6 +69,35 @@ TEST_F(AskComposerViewTest, ReturnSubmitsOnlyWhenAQuestionMayGoAndNeverChangesTh
     EXPECT_EQ(send.size(), 1);
     EXPECT_EQ(composer.draft(), QStringLiteral("  hi "));
     EXPECT_GT(composerMaxEditorHeight(), 5 * composerFontPixelSize());
+}
+
+TEST_F(AskComposerViewTest, ThePlaceholderIsDrawnInTheSchemeSwitchedTo)
+{
+    // The empty input as a composer made in each scheme draws it.
+    const auto freshInput = [](ColorScheme scheme) {
+        appearance().setColorScheme(scheme);
+        AskComposerView composer;
+        composer.resize(600, 140);
+        composer.show();
+        test::processEventsFor(std::chrono::milliseconds(20));
+        return composer.input()->grab().toImage();
+    };
+    const QImage light = freshInput(ColorScheme::Light);
+    const QImage dark = freshInput(ColorScheme::Dark);
+    ASSERT_NE(light, dark);
+
+    // One composer living through dark → light → dark.
+    AskComposerView composer;
+    composer.resize(600, 140);
+    composer.show();
+    test::processEventsFor(std::chrono::milliseconds(20));
+    ASSERT_EQ(composer.input()->grab().toImage(), dark);
+    appearance().setColorScheme(ColorScheme::Light);
+    test::processEventsFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(composer.input()->grab().toImage(), light) << "the placeholder keeps the dark scheme's colour";
+    appearance().setColorScheme(ColorScheme::Dark);
+    test::processEventsFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(composer.input()->grab().toImage(), dark);
 }
 
 TEST_F(AskComposerViewTest, CtrlNStartsANewConversationWhileTheBarShows)
