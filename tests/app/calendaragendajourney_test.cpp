@@ -16,6 +16,7 @@
 #include "recording/flow/recordingviewmodel.h"
 #include "recording/recordingdestination.h"
 #include "screenshotfolder.h"
+#include "ui/design/focusring.h"
 #include "ui/design/theme.h"
 #include "ui/navigation/workspaceshellstate.h"
 #include "window/accountview.h"
@@ -24,11 +25,14 @@
 #include "window/accountwindowtoolbar.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -181,6 +185,22 @@ TEST_F(CalendarAgendaJourneyTest, TheAgendaPagesSwitchesPeriodOpensAMeetingJoins
     EXPECT_EQ(detail->recordingLinks()[0]->text(), QStringLiteral("Sprint retrospective"));
     EXPECT_EQ(detail->recordingLinks()[1]->text(), QStringLiteral("Recording"));
     EXPECT_FALSE(detail->startRecordingButton()) << "the meeting has ended";
+
+    // Tab reaches the participants; the focus ring drawn around them leaves the first name whole.
+    auto *people = detail->findChild<QScrollArea *>(QStringLiteral("eventParticipants"));
+    ASSERT_TRUE(people);
+    detail->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail));
+    for (int step = 0; step < 12 && QApplication::focusWidget() != people; ++step)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : detail, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), people);
+    ASSERT_EQ(FocusRing::target(), people);
+    const QLabel *first = detail->participantLabels().first();
+    const QRect name(first->mapTo(people, QPoint(0, 0)), first->size());
+    constexpr int ringWidth = 2;
+    EXPECT_TRUE(people->rect().adjusted(ringWidth, ringWidth, -ringWidth, -ringWidth).contains(name))
+        << name.x() << ',' << name.y() << ' ' << name.width() << 'x' << name.height();
+    saveWindow(app->mainWindow(), detail, QStringLiteral("calendar-event-detail-focus"), ColorScheme::Light);
 
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &opened, "open");
