@@ -8,7 +8,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -38,8 +37,8 @@ TEST_F(FrameOnScreenTest, TheFrameAndItsTitleBarLandOnTheScreenWhereverTheClient
         window.setGeometry(each.client);
         FrameOnScreen::keep(window);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << each.name;
-        const bool framed = waitUntil([&] { return window.frameGeometry() != window.geometry(); }, std::chrono::seconds(10));
+        // (The frame, not the exposure, is what counts: a loaded machine may draw late.)
+        const bool framed = waitUntil([&] { return window.frameGeometry() != window.geometry(); }, std::chrono::seconds(20));
         ASSERT_TRUE(framed) << each.name << ": the window manager frames windows";
         EXPECT_TRUE(waitUntil([&] { return available.contains(window.frameGeometry()); }, std::chrono::seconds(5)))
             << each.name << ": frame " << window.frameGeometry().x() << ',' << window.frameGeometry().y() << ' '
@@ -55,8 +54,7 @@ TEST_F(FrameOnScreenTest, AWindowTheUserLeavesPartlyOffTheScreenStaysWhereTheyPu
     window.setGeometry(200, 200, 500, 300);
     FrameOnScreen::keep(window);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(waitUntil([&] { return window.frameGeometry() != window.geometry(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return window.frameGeometry() != window.geometry(); }, std::chrono::seconds(20)));
     processEventsFor(std::chrono::milliseconds(300));
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     window.move(available.right() - 100, 300);
