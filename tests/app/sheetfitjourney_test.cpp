@@ -227,8 +227,8 @@ TEST_F(SheetFitJourneyTest, TheConnectionSheetWithAnEightyLineAccountNameFitsAnd
     ASSERT_TRUE(waitUntil([&] { return (question = sheet->view()->disconnectConfirmation()) && question->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
     processEventsFor(300ms);
-    EXPECT_TRUE(sheet->frameGeometry().contains(question->frameGeometry().center()))
-        << "question " << printed(question->frameGeometry()) << " over sheet " << printed(sheet->frameGeometry());
+    EXPECT_TRUE(sheet->geometry().contains(question->geometry().center()))
+        << "question " << printed(question->geometry()) << " over sheet " << printed(sheet->geometry());
     expectOnScreen(question, "Disconnect's question");
     saveScreen(QStringLiteral("sheet-fit-calendar-disconnect"));
     QTest::keyClick(question, Qt::Key_Escape);

@@ -50,8 +50,9 @@ void FrameOnScreen::fitOnceFramed()
     const QRect frame = m_window.frameGeometry();
     const QRect client = m_window.geometry();
     // Without a window manager (or before it framed the window) the frame is the client area,
-    // which was placed on the screen already.
-    if (frame == client) {
+    // which was placed on the screen already; while it reframes the window, the margins Qt reads
+    // can briefly be nonsense (a frame smaller than the client area).
+    if (frame == client || !frame.contains(client)) {
         if (++m_framePolls >= maximumFramePolls)
             m_frameWait.stop();
         return;

@@ -42,7 +42,9 @@ void placeOverWindowOf(QWidget &dialog, const QWidget &anchor)
     const QWidget *window = anchor.window();
     dialog.adjustSize();
     QRect placed(QPoint(), dialog.size());
-    placed.moveCenter(window->frameGeometry().center());
+    // The client area, not the frame: the frame's margins are briefly wrong while a window manager
+    // reframes a window, and the two centres differ by half a title bar at most.
+    placed.moveCenter(window->geometry().center());
     if (const QScreen *screen = window->screen())
         placed = FrameOnScreen::fitted(placed, screen->availableGeometry());
     dialog.move(placed.topLeft());
