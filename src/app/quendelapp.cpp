@@ -40,6 +40,7 @@
 #include "session/workspacestore.h"
 #include "settings/quendelsettingsview.h"
 #include "settings/settingswindowcontroller.h"
+#include "ui/design/frameonscreen.h"
 #include "ui/design/scrolledcontrolwheel.h"
 #include "updates/updatermanager.h"
 #include "workspaceadmin/workspaceadministrationview.h"
@@ -267,6 +268,7 @@ void QuendelApp::openReportBugWindow()
         // A dialog of the main window: the window manager keeps it above and with the main window.
         m_reportBugWindow->setWindowFlag(Qt::Dialog);
         m_reportBugWindow->setAttribute(Qt::WA_DeleteOnClose);
+        FrameOnScreen::keep(*m_reportBugWindow);
         // The window closes as the report goes; the main window says that it went.
         ReportBugViewModel *model = &m_reportBugWindow->model();
         connect(model, &ReportBugViewModel::isSendingChanged, this, [this, model] {

@@ -1,5 +1,7 @@
 #include "app/windowplacement.h"
 
+#include "ui/design/frameonscreen.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -42,14 +44,7 @@ WindowPlacement::WindowPlacement(QWidget &window, QSettings &settings, QString k
 {
     restore();
     window.installEventFilter(this);
-}
-
-QRect WindowPlacement::fitted(QRect wanted, const QRect &available)
-{
-    wanted.setSize(wanted.size().boundedTo(available.size()));
-    wanted.moveLeft(qBound(available.left(), wanted.left(), available.right() + 1 - wanted.width()));
-    wanted.moveTop(qBound(available.top(), wanted.top(), available.bottom() + 1 - wanted.height()));
-    return wanted;
+    FrameOnScreen::keep(window);
 }
 
 void WindowPlacement::restore()
@@ -70,7 +65,7 @@ void WindowPlacement::restore()
     }
     const QRect available = screen->availableGeometry();
     m_window.setMinimumSize(m_minimumSize.boundedTo(available.size()));
-    m_window.setGeometry(fitted(wanted, available));
+    m_window.setGeometry(FrameOnScreen::fitted(wanted, available));
     if (screen == screenHolding(saved) && m_settings.value(maximizedKey(m_key)).toBool())
         m_window.setWindowState(m_window.windowState() | Qt::WindowMaximized);
 }

@@ -8,6 +8,7 @@
 #include "core/notificationhub.h"
 #include "platform/notifications/notificationserviceprobe.h"
 #include "ui/design/plaintext.h"
+#include "ui/design/popupplacement.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -18,6 +19,8 @@
 namespace quendel {
 
 namespace {
+
+constexpr int questionNameWidth = 320;
 
 QCoro::Task<bool> sessionBusHasNotificationService()
 {
@@ -194,9 +197,11 @@ QCoro::Task<void> CalendarConnectionView::runAccountChange(QPointer<CalendarConn
 void CalendarConnectionView::requestDisconnect(const CalendarAccount &account)
 {
     m_accountToDisconnect = account;
-    const QString name = account.email       ? *account.email
-                         : account.displayName ? *account.displayName
-                                               : localizedEnglishText("this account");
+    const QString wholeName = account.email       ? *account.email
+                              : account.displayName ? *account.displayName
+                                                    : localizedEnglishText("this account");
+    // The name comes from outside: one line of it, or the question outgrows the screen.
+    const QString name = fontMetrics().elidedText(wholeName.simplified(), Qt::ElideMiddle, questionNameWidth);
     const QString title = localizedEnglishText("Disconnect Google Calendar?");
     const QString englishMessage
         = QStringLiteral("Events and reminders from %@ will be removed from Quendel. Your recordings will be kept.");
@@ -219,6 +224,7 @@ void CalendarConnectionView::requestDisconnect(const CalendarAccount &account)
             disconnect(*chosen);
     });
     m_confirmation = box;
+    placeOverWindowOf(*box, *this);
     box->open();
 }
 

@@ -2,12 +2,14 @@
 
 #include "api/apiclient.h"
 #include "api/endpoints/calendarendpoints.h"
+#include "calendar/calendarelidedlabel.h"
 #include "calendar/capture/calendareventwording.h"
 #include "core/clock.h"
 #include "core/error.h"
 #include "core/localizedtext.h"
 #include "ui/design/mnemonicsafe.h"
 #include "ui/design/plaintext.h"
+#include "ui/design/sheetbodyscrollarea.h"
 #include "ui/design/symbols.h"
 #include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
@@ -24,6 +26,8 @@ namespace quendel {
 namespace {
 
 constexpr int participantsMaximumHeight = 200;
+constexpr int participantsInset = 4;
+constexpr int titleMaximumLines = 3;
 
 QPushButton *linkButton(const QString &text, const QUrl &address, QWidget *parent)
 {
@@ -63,9 +67,12 @@ CalendarEventDetail::CalendarEventDetail(APIClient &client, const CalendarEvent 
     column->setSpacing(16);
 
     auto *header = new QHBoxLayout;
-    QLabel *title = plainLabel(event.title, this);
+    // Anyone who sends an invitation chooses its title: a few lines of it, the whole in the tooltip.
+    auto *title = new CalendarElidedLabel(Qt::ElideRight, titleMaximumLines, this);
+    title->setObjectName(QStringLiteral("eventTitle"));
     title->setFont(Theme::uiFont(22, QFont::Bold));
-    title->setWordWrap(true);
+    title->setWholeText(event.title);
+    m_title = title;
     header->addWidget(title, 1);
     auto *done = new QPushButton(localizedEnglishText("Done"), this);
     // Return closes the sheet: the one safe action it has. Nothing else takes Return, whatever has the focus.
@@ -75,23 +82,28 @@ CalendarEventDetail::CalendarEventDetail(APIClient &client, const CalendarEvent 
     header->addWidget(done, 0, Qt::AlignTop);
     column->addLayout(header);
 
-    QLabel *when = plainLabel(dateAndTimeText(event), this);
+    // What lies between the heading and the actions scrolls when the screen cannot hold it all.
+    auto *content = new QWidget;
+    auto *body = new QVBoxLayout(content);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(16);
+    QLabel *when = plainLabel(dateAndTimeText(event), content);
     setTextColor(when, palette::workspaceSecondaryTextColor);
-    column->addWidget(when);
+    body->addWidget(when);
 
     if (event.location && !event.location->isEmpty()) {
         auto *locationRow = new QHBoxLayout;
         locationRow->setSpacing(6);
-        auto *pin = new QLabel(this);
+        auto *pin = new QLabel(content);
         pin->setPixmap(symbols::icon(QStringLiteral("mappin"), palette::workspacePrimaryTextColor).pixmap(14, 14));
-        locationRow->addWidget(pin);
-        m_location = plainLabel(*event.location, this);
+        locationRow->addWidget(pin, 0, Qt::AlignTop);
+        m_location = plainLabel(*event.location, content);
         m_location->setWordWrap(true);
         locationRow->addWidget(m_location, 1);
-        column->addLayout(locationRow);
+        body->addLayout(locationRow);
     }
 
-    auto *participants = new QScrollArea(this);
+    auto *participants = new QScrollArea(content);
     participants->setObjectName(QStringLiteral("eventParticipants"));
     participants->setFrameShape(QFrame::NoFrame);
     participants->setWidgetResizable(true);
@@ -99,7 +111,8 @@ CalendarEventDetail::CalendarEventDetail(APIClient &client, const CalendarEvent 
     participants->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto *people = new QWidget;
     auto *peopleColumn = new QVBoxLayout(people);
-    peopleColumn->setContentsMargins(0, 0, 0, 0);
+    // The focus ring is drawn inside the area's edge: the names keep clear of it.
+    peopleColumn->setContentsMargins(participantsInset, participantsInset, participantsInset, participantsInset);
     peopleColumn->setSpacing(8);
     for (const CalendarParticipant &participant : event.participants) {
         QLabel *name = plainLabel(participant.name, people);
@@ -114,15 +127,19 @@ CalendarEventDetail::CalendarEventDetail(APIClient &client, const CalendarEvent 
     participants->setFixedHeight(qMin(people->sizeHint().height(), participantsMaximumHeight));
     participants->viewport()->setAutoFillBackground(false);
     people->setAutoFillBackground(false);
-    column->addWidget(participants);
+    body->addWidget(participants);
 
-    m_recordingsHeading = plainLabel(localizedEnglishText("Linked recordings"), this);
+    m_recordingsHeading = plainLabel(localizedEnglishText("Linked recordings"), content);
     m_recordingsHeading->setFont(Theme::uiFont(15, QFont::DemiBold));
     m_recordingsHeading->hide();
-    column->addWidget(m_recordingsHeading);
+    body->addWidget(m_recordingsHeading);
     m_recordingRows = new QVBoxLayout;
     m_recordingRows->setSpacing(6);
-    column->addLayout(m_recordingRows);
+    body->addLayout(m_recordingRows);
+    body->addStretch();
+    m_body = new SheetBodyScrollArea(content, this);
+    m_body->setObjectName(QStringLiteral("eventBody"));
+    column->addWidget(m_body, 1);
 
     auto *actions = new QHBoxLayout;
     auto *startRecording = new QPushButton(localizedEnglishText("Start recording"), this);
@@ -146,7 +163,6 @@ CalendarEventDetail::CalendarEventDetail(APIClient &client, const CalendarEvent 
     }
     actions->addStretch();
     column->addLayout(actions);
-    column->addStretch();
     updateStartRecording();
     resize(480, sizeHint().height());
 
@@ -181,9 +197,17 @@ QAbstractButton *CalendarEventDetail::startRecordingButton() const
     return m_startRecording->isVisibleTo(this) ? m_startRecording : nullptr;
 }
 
+void CalendarEventDetail::setCanStartRecording(bool canStart)
+{
+    m_canStartRecording = canStart;
+    updateStartRecording();
+}
+
 void CalendarEventDetail::updateStartRecording()
 {
     m_startRecording->setVisible(!m_event.allDay && m_event.endAt && *m_event.endAt > m_clock.nowSeconds());
+    m_startRecording->setEnabled(m_canStartRecording);
+    m_startRecording->setToolTip(m_canStartRecording ? QString() : localizedEnglishText("Finish your current recording first"));
 }
 
 void CalendarEventDetail::showEvent(QShowEvent *event)
@@ -212,19 +236,25 @@ QCoro::Task<void> CalendarEventDetail::loadRecordings(QPointer<CalendarEventDeta
 
 void CalendarEventDetail::showRecordings()
 {
-    for (QAbstractButton *link : std::as_const(m_recordingLinks))
+    for (QAbstractButton *link : std::as_const(m_recordingLinks)) {
+        link->hide();
         link->deleteLater();
+    }
     m_recordingLinks.clear();
     m_recordingsHeading->setVisible(!m_recordings.isEmpty());
     for (const CalendarLinkedRecording &recording : std::as_const(m_recordings)) {
         const std::optional<QUrl> address = recordingAddress(m_webAppOrigin, recording);
         if (!address)
             continue;
-        QPushButton *link = linkButton(recording.title.value_or(localizedEnglishText("Recording")), *address, this);
+        QPushButton *link = linkButton(recording.title.value_or(localizedEnglishText("Recording")), *address, m_body->widget());
         m_recordingRows->addWidget(link);
+        link->show(); // now, not on the next turn: the sheet measures it below
         m_recordingLinks.append(link);
     }
-    resize(width(), qMax(height(), sizeHint().height()));
+    // The sheet grows by what its body now lacks, within its screen; past that the body scrolls.
+    const int lacking = m_body->sizeHint().height() - m_body->height();
+    if (lacking > 0)
+        resize(width(), height() + lacking);
 }
 
 } // namespace quendel

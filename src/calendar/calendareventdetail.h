@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace quendel {
 
 class APIClient;
+class CalendarElidedLabel;
 class Clock;
 
 /// A meeting's details in a sheet: its title, date and time, location and participants, the
@@ -46,12 +47,20 @@ public:
     /// anyone, and the desktop's opener would also run file:, smb: and every other handler.
     static bool isJoinableAddress(const QUrl &address);
 
+    /// Whether a recording may start now (none runs): "Start recording" is disabled otherwise, as
+    /// the agenda's and the toolbar's record buttons are.
+    void setCanStartRecording(bool canStart);
+
     QAbstractButton *doneButton() const { return m_done; }
     /// Null while not offered.
     QAbstractButton *startRecordingButton() const;
     /// Null while not offered.
     QAbstractButton *joinButton() const { return m_join; }
+    /// The title as shown: a few lines at most, the whole title in its tooltip.
+    CalendarElidedLabel *titleLabel() const { return m_title; }
     QLabel *locationLabel() const { return m_location; }
+    /// What lies between the heading and the actions; it scrolls when the screen cannot hold it.
+    QScrollArea *body() const { return m_body; }
     const QList<QLabel *> &participantLabels() const { return m_participants; }
     QLabel *recordingsHeading() const { return m_recordingsHeading; }
     /// The links of the linked recordings, in order; each carries its address in "address".
@@ -76,11 +85,14 @@ private:
     Clock &m_clock;
     QList<CalendarLinkedRecording> m_recordings;
     bool m_loading = false;
+    bool m_canStartRecording = true;
     ScopedCancellation m_load;
     QAbstractButton *m_done = nullptr;
     QAbstractButton *m_startRecording = nullptr;
     QAbstractButton *m_join = nullptr;
+    CalendarElidedLabel *m_title = nullptr;
     QLabel *m_location = nullptr;
+    QScrollArea *m_body = nullptr;
     QList<QLabel *> m_participants;
     QLabel *m_recordingsHeading = nullptr;
     QVBoxLayout *m_recordingRows = nullptr;

@@ -11,6 +11,7 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
@@ -106,6 +107,7 @@ CalendarMeetingPicker::CalendarMeetingPicker(APIClient &client, std::optional<do
     cancel->setAutoDefault(false);
     m_cancel = cancel;
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    cancel->installEventFilter(this);
     header->addWidget(cancel);
     column->addLayout(header);
 
@@ -134,6 +136,7 @@ CalendarMeetingPicker::CalendarMeetingPicker(APIClient &client, std::optional<do
         m_periods->addButton(button);
         segmentRow->addWidget(button);
         connect(button, &QToolButton::clicked, this, [this, period = period]() { setPeriod(period); });
+        button->installEventFilter(this);
     }
     column->addWidget(segments);
 
@@ -154,10 +157,23 @@ CalendarMeetingPicker::CalendarMeetingPicker(APIClient &client, std::optional<do
     m_empty->move(12, 12);
     m_empty->setFixedWidth(440);
     m_empty->hide();
+    // The sheet is for choosing a meeting: it opens in the list, where the arrow keys move among them.
+    m_list->setFocus(Qt::OtherFocusReason);
 
     if (QAbstractButton *initial = periodButton(m_period))
         initial->setChecked(true);
     load(QPointer<CalendarMeetingPicker>(this), false, m_period, m_periodLoad.token());
+}
+
+bool CalendarMeetingPicker::eventFilter(QObject *watched, QEvent *event)
+{
+    // Down from the controls above the list goes down into it, as it looks.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down
+        && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+        m_list->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 const QList<CalendarEvent> &CalendarMeetingPicker::events() const

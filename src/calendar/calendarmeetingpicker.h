@@ -58,6 +58,9 @@ Q_SIGNALS:
     /// A load ended (answered, failed or dropped).
     void loadFinished();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     static QCoro::Task<void> load(QPointer<CalendarMeetingPicker> self, bool append, QString period,
                                   std::optional<CancellationToken> token);

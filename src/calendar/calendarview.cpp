@@ -68,6 +68,8 @@ void CalendarView::setCanStartRecording(bool canStart)
         return;
     m_canStartRecording = canStart;
     publish();
+    if (m_detail)
+        m_detail->setCanStartRecording(canStart);
 }
 
 void CalendarView::showEvent(QShowEvent *event)
@@ -212,6 +214,7 @@ void CalendarView::openEvent(const CalendarEvent &event)
     auto *detail = new CalendarEventDetail(
         *m_client, event, [this](const CalendarEvent &chosen) { recordFromDetail(chosen); }, m_webAppOrigin, m_clock,
         this);
+    detail->setCanStartRecording(m_canStartRecording);
     detail->setAttribute(Qt::WA_DeleteOnClose);
     SheetFrame::attach(*detail);
     m_detail = detail;

@@ -6,6 +6,7 @@
 #include "calendar/calendartoolbarbutton.h"
 #include "calendar/calendartoolbarpopover.h"
 #include "calendar/calendarview.h"
+#include "recording/flow/recordingviewmodel.h"
 #include "session/authmanager.h"
 #include "session/views/authrootview.h"
 #include "session/views/loginview.h"
@@ -20,6 +21,7 @@
 
 #include <QDesktopServices>
 #include <QPushButton>
+#include <memory>
 #include <utility>
 
 namespace quendel::test {
@@ -33,6 +35,17 @@ inline void pointApplicationAt(standin::StandinServer &server)
         qputenv(variable, address);
     qputenv("QUENDEL_CRASH_REPORT_URL", address + "/crash-reports");
     qputenv("QUENDEL_BILLING_LINK_HOSTS", "127.0.0.1:" + QByteArray::number(server.baseUrl().port()));
+}
+
+/// Ends `app`: a recording still running is cancelled first, so it leaves no take behind.
+inline void closeApplication(std::unique_ptr<QuendelApp> &app)
+{
+    if (!app)
+        return;
+    RecordingViewModel &model = app->recordingModel();
+    if (model.hudState() != RecordingHUDState::Idle && !model.isBusy())
+        await(model.cancel());
+    app.reset();
 }
 
 /// Signs `app`'s shown main window in through the browser hand-off, `browser` playing the browser.

@@ -1,6 +1,7 @@
 // The calendar screen through the whole application against the demo stand-in, from the main
 // window's toolbar: the agenda and its pages and periods, the connection sheet, a past meeting's
-// detail with its linked recordings and "Join meeting", and a recording started from a meeting.
+// detail with its linked recordings and "Join meeting", and a recording started from a meeting,
+// after which the meeting's detail offers no second start.
 // Under a real X server, with screenshots of the agenda and the detail in light and dark.
 
 #include "appjourney.h"
@@ -15,6 +16,7 @@
 #include "recording/flow/recordingviewmodel.h"
 #include "recording/recordingdestination.h"
 #include "screenshotfolder.h"
+#include "ui/design/focusring.h"
 #include "ui/design/theme.h"
 #include "ui/navigation/workspaceshellstate.h"
 #include "window/accountview.h"
@@ -23,11 +25,14 @@
 #include "window/accountwindowtoolbar.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -82,12 +87,7 @@ protected:
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        if (app) {
-            RecordingViewModel &model = app->recordingModel();
-            if (model.hudState() != RecordingHUDState::Idle && !model.isBusy())
-                await(model.cancel());
-            app.reset();
-        }
+        closeApplication(app);
         Theme::shared().appearance().setColorScheme(ColorScheme::Light);
         processEventsFor(50ms);
         QDir(recordingsFolderPath()).removeRecursively();
@@ -186,6 +186,22 @@ TEST_F(CalendarAgendaJourneyTest, TheAgendaPagesSwitchesPeriodOpensAMeetingJoins
     EXPECT_EQ(detail->recordingLinks()[1]->text(), QStringLiteral("Recording"));
     EXPECT_FALSE(detail->startRecordingButton()) << "the meeting has ended";
 
+    // Tab reaches the participants; the focus ring drawn around them leaves the first name whole.
+    auto *people = detail->findChild<QScrollArea *>(QStringLiteral("eventParticipants"));
+    ASSERT_TRUE(people);
+    detail->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail));
+    for (int step = 0; step < 12 && QApplication::focusWidget() != people; ++step)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : detail, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), people);
+    ASSERT_EQ(FocusRing::target(), people);
+    const QLabel *first = detail->participantLabels().first();
+    const QRect name(first->mapTo(people, QPoint(0, 0)), first->size());
+    constexpr int ringWidth = 2;
+    EXPECT_TRUE(people->rect().adjusted(ringWidth, ringWidth, -ringWidth, -ringWidth).contains(name))
+        << name.x() << ',' << name.y() << ' ' << name.width() << 'x' << name.height();
+    saveWindow(app->mainWindow(), detail, QStringLiteral("calendar-event-detail-focus"), ColorScheme::Light);
+
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &opened, "open");
     ASSERT_TRUE(detail->joinButton());
@@ -219,6 +235,29 @@ TEST_F(CalendarAgendaJourneyTest, TheAgendaPagesSwitchesPeriodOpensAMeetingJoins
     ASSERT_TRUE(model.calendar().event());
     EXPECT_EQ(model.calendar().event()->id, QStringLiteral("demo-event-now"));
     EXPECT_GE(server.requests("GET", "/v1/calendar/events/demo-event-now").size(), 2) << "the detail's and the recording's";
+
+    // While it records, the meeting's detail offers no second start, as the agenda's rows do not.
+    // (The agenda may have built its rows again meanwhile.)
+    ASSERT_TRUE(waitUntil([&] {
+        if (panel->rows().isEmpty())
+            return false;
+        now = panel->rows().first();
+        return now->event().id == QStringLiteral("demo-event-now") && now->recordButton()
+            && !now->recordButton()->isEnabled() && now->openButton()->isVisible();
+    }));
+    clickInWindow(now->openButton());
+    detail = agenda->detailSheet();
+    ASSERT_TRUE(detail && detail->startRecordingButton());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(detail));
+    EXPECT_FALSE(detail->startRecordingButton()->isEnabled());
+    saveWindow(app->mainWindow(), detail, QStringLiteral("calendar-event-detail-recording"), ColorScheme::Light);
+    clickInWindow(detail->startRecordingButton());
+    processEventsFor(300ms);
+    EXPECT_EQ(agenda->detailSheet(), detail) << "a press on the disabled button leaves the sheet open";
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_TRUE(model.isRecording());
+    clickInWindow(detail->doneButton());
+    ASSERT_TRUE(waitUntil([&] { return !agenda->detailSheet(); }));
 
     // Another screen and back: the agenda starts again at "upcoming" with an empty list.
     clickInWindow(panel->periodTab(QStringLiteral("past")));

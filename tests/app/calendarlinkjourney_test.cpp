@@ -21,8 +21,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -90,6 +92,17 @@ protected:
         }, 20s)) << uuid.toStdString();
     }
 
+    /// Chooses `item` in the meeting's options menu, opened with a click on its "…" button.
+    void chooseOption(QAction *item)
+    {
+        CalendarRecordingLinkView *view = linkView();
+        ASSERT_TRUE(view->optionsButton()->isVisible());
+        ASSERT_TRUE(clickOpeningMenu(view->optionsButton(), [&](QMenu *menu) {
+            ASSERT_TRUE(menu->actions().contains(item));
+            clickInWindow(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        }));
+    }
+
     /// Picks the meeting `title` among the `period` meetings of the picker `linkView` opened.
     void chooseInPicker(const QString &period, const QString &title)
     {
@@ -149,7 +162,7 @@ TEST_F(CalendarLinkJourneyTest, TheReaderShowsTheMeetingAndIdentifiesTheSpeakers
 
     const QStringList before = reader()->utterancesDocument()->speakers();
     EXPECT_TRUE(before.contains(QStringLiteral("Speaker A"))) << before.join(u',').toStdString();
-    view->identifySpeakersAction()->trigger();
+    ASSERT_NO_FATAL_FAILURE(chooseOption(view->identifySpeakersAction()));
     EXPECT_TRUE(view->isBusy());
     EXPECT_FALSE(view->optionsButton()->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !view->isBusy(); }, 30s));
@@ -179,7 +192,7 @@ TEST_F(CalendarLinkJourneyTest, UnlinkLinkWithANewTitleAndChooseAnotherMeeting)
     CalendarRecordingLinkView *view = linkView();
     const QString oldTitle = summary(linkedTranscript)->headline;
     const QString otherTitle = summary(otherTranscript)->headline;
-    view->unlinkMeetingAction()->trigger();
+    ASSERT_NO_FATAL_FAILURE(chooseOption(view->unlinkMeetingAction()));
     ASSERT_TRUE(waitUntil([&] { return view->link() && !view->link()->meeting; }));
     EXPECT_EQ(requests("DELETE", linkedTranscript).size(), 1);
     EXPECT_FALSE(view->row()->isVisible());
@@ -197,7 +210,7 @@ TEST_F(CalendarLinkJourneyTest, UnlinkLinkWithANewTitleAndChooseAnotherMeeting)
     EXPECT_EQ(summary(otherTranscript)->headline, otherTitle) << "no other transcript is renamed";
     EXPECT_NE(oldTitle, QStringLiteral("Hiring sync"));
 
-    view->chooseMeetingAction()->trigger();
+    ASSERT_NO_FATAL_FAILURE(chooseOption(view->chooseMeetingAction()));
     chooseInPicker(CalendarMeetingPicker::upcomingPeriod, QStringLiteral("Design review"));
     ASSERT_TRUE(waitUntil([&] { return view->row()->titleLabel()->text() == QStringLiteral("Design review"); }));
     ASSERT_EQ(requests("PUT", linkedTranscript).size(), 2);
@@ -207,13 +220,48 @@ TEST_F(CalendarLinkJourneyTest, UnlinkLinkWithANewTitleAndChooseAnotherMeeting)
     // A link the service fails reads as a failure, in the error colour, and keeps the meeting shown.
     server.once("PUT", (QStringLiteral("/v1/calendar/recordings/") + linkedTranscript).toUtf8(),
                 standin::Reply::json(500, {{"message", "Database timeout"}}));
-    view->chooseMeetingAction()->trigger();
+    ASSERT_NO_FATAL_FAILURE(chooseOption(view->chooseMeetingAction()));
     chooseInPicker(CalendarMeetingPicker::pastPeriod, QStringLiteral("Hiring sync"));
     ASSERT_TRUE(waitUntil([&] { return view->messageIsError() && view->messageLabel()->isVisible(); }));
     EXPECT_EQ(view->row()->titleLabel()->text(), QStringLiteral("Design review"));
     const QColor shown = view->messageLabel()->palette().color(QPalette::WindowText);
     EXPECT_GT(shown.red(), shown.green() + 80) << shown.name().toStdString();
     saveInBothSchemes(QStringLiteral("reader-meeting-link-error"));
+}
+
+TEST_F(CalendarLinkJourneyTest, TheMeetingPickerIsUsedWithTheKeyboardFromItsList)
+{
+    open(linkedTranscript);
+    CalendarRecordingLinkView *view = linkView();
+    ASSERT_NO_FATAL_FAILURE(chooseOption(view->chooseMeetingAction()));
+    CalendarMeetingPicker *picker = view->picker();
+    ASSERT_TRUE(picker && picker->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+    EXPECT_EQ(QApplication::focusWidget(), picker->listView()) << "it opens in the list, not on Cancel";
+    ASSERT_TRUE(waitUntil([&] { return !picker->isLoading(); }));
+    clickInWindow(picker->periodButton(CalendarMeetingPicker::upcomingPeriod));
+    ASSERT_TRUE(waitUntil([&] {
+        return picker->period() == CalendarMeetingPicker::upcomingPeriod && !picker->isLoading() && picker->events().size() > 1;
+    }));
+
+    // Down from the controls above the list goes into it: from a period, and from Cancel.
+    for (QWidget *above : {static_cast<QWidget *>(picker->periodButton(CalendarMeetingPicker::pastPeriod)),
+                           static_cast<QWidget *>(picker->cancelButton())}) {
+        above->setFocus(Qt::BacktabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), above);
+        QTest::keyClick(above, Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), picker->listView()) << above->metaObject()->className();
+    }
+
+    // Down walks the meetings; Return links the one reached.
+    QListView *list = picker->listView();
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentIndex().row(), 1);
+    const CalendarEvent second = picker->events().at(1);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return view->link() && view->link()->meeting && view->link()->meeting->id == second.id; }));
+    EXPECT_EQ(requests("PUT", linkedTranscript).last().jsonBody(), json({{"calendar_event_id", second.id.toStdString()}}));
 }
 
 } // namespace

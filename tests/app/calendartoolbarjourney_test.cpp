@@ -59,12 +59,7 @@ protected:
 
     void TearDown() override
     {
-        if (app) {
-            RecordingViewModel &recording = app->recordingModel();
-            if (recording.hudState() != RecordingHUDState::Idle && !recording.isBusy())
-                await(recording.cancel());
-            app.reset();
-        }
+        closeApplication(app);
         Theme::shared().appearance().setColorScheme(ColorScheme::Light);
         processEventsFor(50ms);
         QDir(recordingsFolderPath()).removeRecursively();

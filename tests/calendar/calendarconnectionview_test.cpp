@@ -394,6 +394,21 @@ TEST_F(CalendarDisconnectTest, TheConfirmationNamesTheAccount)
         QTest::keyClick(box, Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return !gone || !gone->isVisible(); }));
     }
+    // A name of many lines is named on one, its start and its end kept.
+    QStringList lines;
+    for (int line = 1; line <= 80; ++line)
+        lines << QStringLiteral("Shared calendar %1").arg(line);
+    QMessageBox *box = askToDisconnect(*view, {5, std::nullopt, lines.join(u'\n'), {}});
+    ASSERT_TRUE(box);
+    QTextDocument shown;
+    shown.setHtml(box->informativeText());
+    const QString question = shown.toPlainText();
+    EXPECT_TRUE(question.startsWith(QStringLiteral("Events and reminders from Shared calendar 1 "))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("…"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("calendar 80 will be removed"))) << question.toStdString();
+    EXPECT_FALSE(question.contains(u'\n'));
+    EXPECT_LT(box->sizeHint().height(), 400);
+    QTest::keyClick(box, Qt::Key_Escape);
     processEventsFor(100ms);
     EXPECT_EQ(requestCount("DELETE", "/v1/calendar/connections/{id}"), 0);
     EXPECT_FALSE(view->isBusy());

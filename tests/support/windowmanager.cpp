@@ -2,6 +2,8 @@
 
 #include "testsupport.h"
 
+#include <QGuiApplication>
+
 namespace quendel::test {
 
 WindowManager::WindowManager()
@@ -23,6 +25,12 @@ WindowManager::~WindowManager()
     if (!m_process.waitForFinished(3000))
         m_process.kill();
     m_process.waitForFinished(1000);
+}
+
+void WindowManagedTest::SetUp()
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under Xvfb";
+    ASSERT_TRUE(windowManager && windowManager->isRunning()) << "openbox missing (scripts/setup installs it)";
 }
 
 } // namespace quendel::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <gtest/gtest.h>
 
 namespace quendel::test {
 
@@ -18,6 +19,21 @@ public:
 
 private:
     QProcess m_process;
+};
+
+/// A test suite under one window manager, started before its first test and stopped after its
+/// last; each test fails at once unless it runs on X with the window manager up.
+class WindowManagedTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { windowManager = new WindowManager; }
+    static void TearDownTestSuite()
+    {
+        delete windowManager;
+        windowManager = nullptr;
+    }
+    void SetUp() override;
+
+    static inline WindowManager *windowManager = nullptr;
 };
 
 } // namespace quendel::test

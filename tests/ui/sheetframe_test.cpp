@@ -1,6 +1,7 @@
 // Sheets on an X server with a window manager (openbox) and no compositor: a dialog carrying its
 // own heading and close button shows without the window manager's title bar, with rounded corners
-// and an edge over whatever its content paints. Screenshots stay in the build folder.
+// and an edge over whatever its content paints, and stays within its screen however its content
+// asks to grow. Screenshots stay in the build folder.
 
 #include "screenshotfolder.h"
 #include "testsupport.h"
@@ -17,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace quendel;
 using namespace quendel::test;
@@ -55,15 +57,11 @@ QColor screenPixel(QPoint global)
     return QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage().pixelColor(0, 0);
 }
 
-class SheetFrameTest : public ::testing::Test {
+class SheetFrameTest : public WindowManagedTest {
 protected:
-    static void SetUpTestSuite() { windowManager = new WindowManager; }
-    static void TearDownTestSuite() { delete windowManager; }
-
     void SetUp() override
     {
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under Xvfb";
-        ASSERT_TRUE(windowManager->isRunning()) << "openbox missing (scripts/setup installs it)";
+        ASSERT_NO_FATAL_FAILURE(WindowManagedTest::SetUp());
         window.setGeometry(100, 100, 900, 640);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -77,7 +75,6 @@ protected:
         processEventsFor(std::chrono::milliseconds(300));
     }
 
-    static inline WindowManager *windowManager = nullptr;
     MainWindow window;
 };
 
@@ -128,6 +125,39 @@ TEST_F(SheetFrameTest, CornersAreCutAndTheEdgeIsDrawnOverContentAddedLater)
         sheet.reject();
     }
     Theme::shared().appearance().setColorScheme(std::nullopt);
+}
+
+TEST_F(SheetFrameTest, ASheetStaysWithinItsScreenHoweverItsContentAsksToGrow)
+{
+    // Without a title bar a user cannot move a sheet back: every one of these once ran off the screen.
+    const QRect available = window.screen()->availableGeometry();
+    struct Case {
+        const char *name;
+        std::function<void(QDialog &)> beforeShowing;
+        std::function<void(QDialog &)> afterShowing;
+    };
+    const Case cases[] = {
+        {"sized past the screen", [&](QDialog &sheet) { sheet.resize(420, available.height() * 2); }, nullptr},
+        {"fixed past the screen", [&](QDialog &sheet) { sheet.setFixedSize(available.width() + 300, available.height() + 300); },
+         nullptr},
+        {"grown once shown", nullptr, [&](QDialog &sheet) { sheet.resize(420, available.height() * 3); }},
+        {"moved past the bottom", nullptr, [&](QDialog &sheet) { sheet.move(available.left() + 40, available.bottom() - 50); }},
+    };
+    for (const Case &each : cases) {
+        HeadedSheet sheet(&window);
+        SheetFrame::attach(sheet);
+        if (each.beforeShowing)
+            each.beforeShowing(sheet);
+        open(sheet);
+        if (each.afterShowing) {
+            each.afterShowing(sheet);
+            processEventsFor(std::chrono::milliseconds(300));
+        }
+        EXPECT_TRUE(available.contains(sheet.frameGeometry()))
+            << each.name << ": " << sheet.frameGeometry().x() << ',' << sheet.frameGeometry().y() << ' '
+            << sheet.frameGeometry().width() << 'x' << sheet.frameGeometry().height();
+        sheet.reject();
+    }
 }
 
 } // namespace

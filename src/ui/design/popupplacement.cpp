@@ -1,7 +1,10 @@
 #include "ui/design/popupplacement.h"
 
+#include "ui/design/frameonscreen.h"
+
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 #include <algorithm>
 
 namespace quendel {
@@ -32,6 +35,19 @@ QPoint popupPosition(const QRect &anchor, const QSize &popup, const QRect &avail
     y = std::clamp(y, available.top(), std::max(available.top(), available.bottom() + 1 - popup.height()));
     const int x = std::clamp(anchor.left(), available.left(), std::max(available.left(), available.right() + 1 - popup.width()));
     return {x, y};
+}
+
+void placeOverWindowOf(QWidget &dialog, const QWidget &anchor)
+{
+    const QWidget *window = anchor.window();
+    dialog.adjustSize();
+    QRect placed(QPoint(), dialog.size());
+    // The client area, not the frame: the frame's margins are briefly wrong while a window manager
+    // reframes a window, and the two centres differ by half a title bar at most.
+    placed.moveCenter(window->geometry().center());
+    if (const QScreen *screen = window->screen())
+        placed = FrameOnScreen::fitted(placed, screen->availableGeometry());
+    dialog.move(placed.topLeft());
 }
 
 } // namespace quendel

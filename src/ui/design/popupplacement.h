@@ -5,6 +5,7 @@
 #include <QSize>
 
 class QScreen;
+class QWidget;
 
 namespace quendel {
 
@@ -19,5 +20,10 @@ QPoint popupPosition(const QRect &anchor, const QSize &popup, const QScreen *scr
 
 /// The same inside `available`.
 QPoint popupPosition(const QRect &anchor, const QSize &popup, const QRect &available, PopupSide preferred, int gap = 6);
+
+/// Places the not yet shown `dialog` centred over the window that shows `anchor`, within that
+/// screen's available area. The place is the dialog's own, so the window manager keeps it: left to
+/// place a dialog of a frameless sheet by its own rules, it may put it anywhere over the application.
+void placeOverWindowOf(QWidget &dialog, const QWidget &anchor);
 
 } // namespace quendel

@@ -1,5 +1,6 @@
 #include "ui/design/sheetframe.h"
 
+#include "ui/design/frameonscreen.h"
 #include "ui/design/roundedwindowshape.h"
 #include "ui/design/theme.h"
 
@@ -7,6 +8,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 
 namespace quendel {
 
@@ -32,8 +34,16 @@ SheetFrame::SheetFrame(QDialog &sheet)
 bool SheetFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == &m_sheet) {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        if (event->type() == QEvent::Show) {
+            keepOnScreen();
             follow();
+        } else if (event->type() == QEvent::Resize) {
+            if (m_sheet.isVisible())
+                keepOnScreen();
+            follow();
+        } else if (event->type() == QEvent::Move && m_sheet.isVisible()) {
+            keepOnScreen();
+        }
         else if (event->type() == QEvent::ChildAdded)
             raise(); // above whatever the sheet's content adds later, so the edge is never covered
     }
@@ -45,6 +55,23 @@ void SheetFrame::follow()
     setGeometry(m_sheet.rect());
     raise();
     applyRoundedWindowShape(m_sheet, cornerRadius);
+}
+
+void SheetFrame::keepOnScreen()
+{
+    const QWidget *parent = m_sheet.parentWidget();
+    const QScreen *screen = parent ? parent->screen() : m_sheet.screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // A sheet's own minimum gives way to the screen: its content scrolls, or at worst is cut.
+    if (m_sheet.minimumWidth() > available.width() || m_sheet.minimumHeight() > available.height())
+        m_sheet.setMinimumSize(m_sheet.minimumSize().boundedTo(available.size()));
+    if (m_sheet.maximumWidth() > available.width() || m_sheet.maximumHeight() > available.height())
+        m_sheet.setMaximumSize(m_sheet.maximumSize().boundedTo(available.size()));
+    const QRect placed = FrameOnScreen::fitted(m_sheet.geometry(), available);
+    if (placed != m_sheet.geometry())
+        m_sheet.setGeometry(placed);
 }
 
 void SheetFrame::paintEvent(QPaintEvent *)

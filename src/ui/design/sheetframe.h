@@ -9,7 +9,8 @@ namespace quendel {
 /// The edge of a dialog shown as a sheet of its window. A sheet carries its own heading and close
 /// button, so it goes without the window manager's title bar (which would repeat both); the frame
 /// rounds its corners, draws a hairline around it over whatever its content paints, and follows
-/// its size.
+/// its size. Without a title bar the user cannot move a sheet, so the frame keeps the whole sheet
+/// within its screen's available area: never taller or wider, never past an edge.
 class SheetFrame : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +28,7 @@ private:
     explicit SheetFrame(QDialog &sheet);
 
     void follow();
+    void keepOnScreen();
 
     QDialog &m_sheet;
 };
