@@ -99,7 +99,7 @@ QCoro::Task<APIClient::Reply> APIClient::perform(APIRequest request, FailedJobCh
     ReplySizeLimit limit(owner.reply, request.maxReplyBytes);
     limit.collectBody();
     CancellationToken::Registration aborting = abortOnCancel(owner.reply, cancellation);
-    co_await ReplyFinished(owner.reply);
+    co_await limit.whole();
     aborting.reset();
     if (!self || !owner.reply)
         throw CancellationError();
@@ -121,8 +121,6 @@ QCoro::Task<APIClient::Reply> APIClient::perform(APIRequest request, FailedJobCh
 
     const int statusCode = *status;
     const QByteArray body = limit.body();
-    if (limit.unreadable())
-        throw APIError::invalidResponse();
     if (request.logged)
         m_logger.logResponse(statusCode, reply->rawHeaderPairs(), body, pathText);
 

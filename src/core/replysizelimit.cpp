@@ -1,6 +1,8 @@
 #include "core/replysizelimit.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 #include <zlib.h>
 
 namespace quendel {
@@ -8,17 +10,13 @@ namespace quendel {
 namespace {
 
 const QByteArray acceptedEncodings = QByteArrayLiteral("gzip, deflate");
-
-/// Aborts on the next turn: the reply is not torn down inside its own signal.
-void abortLater(const QPointer<QNetworkReply> &reply)
-{
-    QMetaObject::invokeMethod(
-        reply, [reply] { if (reply) reply->abort(); }, Qt::QueuedConnection);
-}
+/// Inflated pieces stay small enough for the heap: one mapping per piece costs more to make and to
+/// give back than the piece is worth.
+constexpr qsizetype inflatedPieceBytes = 64 * 1024;
 
 } // namespace
 
-struct ReplySizeLimit::State {
+struct ReplySizeLimitState : std::enable_shared_from_this<ReplySizeLimitState> {
     enum class Encoding { Undecided, Identity, Compressed };
 
     QPointer<QNetworkReply> reply;
@@ -32,12 +30,17 @@ struct ReplySizeLimit::State {
     z_stream inflater{};
     bool inflating = false;
     bool inflatedToEnd = false;
+    /// Compressed bytes taken from the reply and not inflated yet; the inflater reads from it.
+    QByteArray compressed;
     /// The body as it arrived, joined only once it is whole: growing one array would copy it
     /// again and again, holding it twice at each copy.
     QByteArrayList pieces;
     std::function<bool(QByteArrayView)> sink;
+    bool scheduled = false;
+    bool done = false;
+    std::coroutine_handle<> waiter;
 
-    ~State()
+    ~ReplySizeLimitState()
     {
         if (inflating)
             inflateEnd(&inflater);
@@ -45,10 +48,12 @@ struct ReplySizeLimit::State {
 
     bool over() const { return exceeded || unreadable || refused || detached; }
 
+    /// Aborts on the next turn: the reply is not torn down inside its own signal.
     void stop(bool &flag)
     {
         flag = true;
-        abortLater(reply);
+        QMetaObject::invokeMethod(
+            reply, [guarded = reply] { if (guarded) guarded->abort(); }, Qt::QueuedConnection);
     }
 
     void checkAnnounced()
@@ -94,55 +99,93 @@ struct ReplySizeLimit::State {
         }
     }
 
-    /// Inflates `raw` one read's worth of output at a time, so a small piece that inflates to
-    /// gigabytes is stopped at the limit instead of held whole.
-    void inflate(const QByteArray &raw)
+    bool compressedLeft() const { return encoding == Encoding::Compressed && inflater.avail_in > 0 && !inflatedToEnd; }
+
+    /// Inflates what is pending, a piece at a time, until `budget` is handed on; gives what was.
+    qint64 inflateSome(qint64 budget)
     {
-        inflater.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.constData()));
-        inflater.avail_in = uInt(raw.size());
-        QByteArray out(readBytes, Qt::Uninitialized);
-        while (!over() && !inflatedToEnd) {
+        QByteArray out(inflatedPieceBytes, Qt::Uninitialized);
+        qint64 produced = 0;
+        while (!over() && compressedLeft() && produced < budget) {
             inflater.next_out = reinterpret_cast<Bytef *>(out.data());
             inflater.avail_out = uInt(out.size());
             const int result = ::inflate(&inflater, Z_NO_FLUSH);
-            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
+            if (result != Z_OK && result != Z_STREAM_END) {
                 stop(unreadable);
-                return;
-            }
-            const qsizetype produced = out.size() - qsizetype(inflater.avail_out);
-            inflatedToEnd = result == Z_STREAM_END;
-            deliver(QByteArrayView(out).first(produced));
-            // Output room left over means the input is used up.
-            if (inflater.avail_out > 0 || result == Z_BUF_ERROR)
                 break;
+            }
+            const qsizetype piece = out.size() - qsizetype(inflater.avail_out);
+            if (result == Z_STREAM_END) {
+                inflatedToEnd = true;
+                // Bytes after the end belong to nothing.
+                inflater.avail_in = 0;
+            }
+            deliver(QByteArrayView(out).first(piece));
+            produced += piece;
         }
+        if (!compressedLeft())
+            compressed.clear();
+        return produced;
     }
 
+    bool replyHoldsMore() const { return reply && reply->isOpen() && reply->bytesAvailable() > 0; }
+
+    /// Hands on at most a turn's worth; the rest waits for the next turn.
     void pull()
     {
-        if (over() || !reply || !reply->isOpen())
+        scheduled = false;
+        if (done)
             return;
-        if (encoding == Encoding::Undecided)
+        qint64 budget = ReplySizeLimit::turnBytes;
+        if (!over() && reply && reply->isOpen() && encoding == Encoding::Undecided)
             decideEncoding();
-        while (!over()) {
+        while (!over() && budget > 0) {
+            if (compressedLeft()) {
+                budget -= inflateSome(budget);
+                continue;
+            }
+            if (!replyHoldsMore())
+                break;
             // Only what is there: a read sized for more keeps that room for as long as the piece lives.
-            const QByteArray raw = reply->read(std::min(readBytes, reply->bytesAvailable()));
-            if (raw.isEmpty())
-                return;
-            if (encoding == Encoding::Identity)
+            QByteArray raw = reply->read(std::min(ReplySizeLimit::readBytes, reply->bytesAvailable()));
+            if (encoding == Encoding::Identity) {
                 deliver(raw);
-            else if (!inflatedToEnd)
-                inflate(raw);
+                budget -= raw.size();
+            } else if (!inflatedToEnd) {
+                compressed = std::move(raw);
+                inflater.next_in = reinterpret_cast<Bytef *>(compressed.data());
+                inflater.avail_in = uInt(compressed.size());
+            }
         }
+        if (!over() && (compressedLeft() || replyHoldsMore())) {
+            schedule();
+            return;
+        }
+        settle();
     }
 
-    void finish()
+    void schedule()
     {
-        pull();
+        if (std::exchange(scheduled, true))
+            return;
+        // A timer, not a posted event: posted events that post more run on in one pass of the loop.
+        QTimer::singleShot(0, reply, [self = shared_from_this()] { self->pull(); });
+    }
+
+    /// Ends the body once the reply has finished (or is gone) with nothing left to hand on.
+    void settle()
+    {
+        if (done || (reply && !reply->isFinished()))
+            return;
+        done = true;
         // A compressed body cut off mid-way may still be reported as a success.
-        if (!over() && encoding == Encoding::Compressed && !inflatedToEnd && reply && reply->isFinished()
+        if (!over() && encoding == Encoding::Compressed && !inflatedToEnd && reply
             && reply->error() == QNetworkReply::NoError)
             unreadable = true;
+        // Called from the event loop (the reply's end, a timer, a queued notice of its deletion),
+        // never from inside the owner's call.
+        if (const std::coroutine_handle<> resumed = std::exchange(waiter, {}))
+            resumed.resume();
     }
 };
 
@@ -152,7 +195,7 @@ void ReplySizeLimit::prepare(QNetworkRequest &request)
 }
 
 ReplySizeLimit::ReplySizeLimit(QNetworkReply *reply, qint64 maxBytes)
-    : m_state(std::make_shared<State>())
+    : m_state(std::make_shared<ReplySizeLimitState>())
 {
     m_state->reply = reply;
     m_state->maxBytes = maxBytes;
@@ -168,24 +211,21 @@ ReplySizeLimit::~ReplySizeLimit()
         m_state->detached = true;
 }
 
-bool ReplySizeLimit::exceeded() const
-{
-    return m_state->exceeded;
-}
-
-bool ReplySizeLimit::unreadable() const
-{
-    return m_state->unreadable;
-}
-
 void ReplySizeLimit::collectBody()
 {
-    QObject::connect(m_state->reply, &QNetworkReply::readyRead, m_state->reply, [state = m_state] { state->pull(); });
+    QNetworkReply *reply = m_state->reply;
+    const std::weak_ptr<ReplySizeLimitState> weak = m_state;
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [state = m_state] { state->pull(); });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [state = m_state] { state->pull(); });
+    // A reply its manager deleted unfinished never reports an end.
+    QObject::connect(reply, &QObject::destroyed, QCoreApplication::instance(), [weak] {
+        if (const auto state = weak.lock())
+            state->settle();
+    }, Qt::QueuedConnection);
 }
 
 QByteArray ReplySizeLimit::body() const
 {
-    drain();
     QByteArrayList &pieces = m_state->pieces;
     if (pieces.size() > 1)
         pieces = {pieces.join()};
@@ -198,9 +238,36 @@ void ReplySizeLimit::streamBody(std::function<bool(QByteArrayView piece)> sink)
     collectBody();
 }
 
-void ReplySizeLimit::drain() const
+bool ReplySizeLimit::Whole::await_ready() const noexcept
 {
-    m_state->finish();
+    return m_state->done;
+}
+
+void ReplySizeLimit::Whole::await_suspend(std::coroutine_handle<> waiter)
+{
+    m_state->waiter = waiter;
+}
+
+ReplySizeLimit::Whole ReplySizeLimit::whole() const
+{
+    Whole whole;
+    whole.m_state = m_state;
+    return whole;
+}
+
+bool ReplySizeLimit::isWhole() const
+{
+    return m_state->done;
+}
+
+bool ReplySizeLimit::exceeded() const
+{
+    return m_state->exceeded;
+}
+
+bool ReplySizeLimit::unreadable() const
+{
+    return m_state->unreadable;
 }
 
 } // namespace quendel

@@ -62,7 +62,7 @@ QCoro::Task<std::unique_ptr<QTemporaryFile>> ExportDownload::fetch(QUrl address,
         return !writeFailed;
     });
     CancellationToken::Registration aborting = abortOnCancel(reply, token);
-    co_await ReplyFinished(reply);
+    co_await limit.whole();
     aborting.reset();
     if (!reply)
         throw CancellationError();
@@ -78,13 +78,8 @@ QCoro::Task<std::unique_ptr<QTemporaryFile>> ExportDownload::fetch(QUrl address,
     const std::optional<int> status = finishedReplyStatus(*reply);
     if (status != 200)
         throw BadServerResponseError();
-    limit.drain();
-    if (limit.exceeded())
-        throw ExportTooLargeError(maxFileBytes);
-    if (writeFailed || !target->flush())
+    if (!target->flush())
         throw FileWriteError(target->fileName(), target->errorString());
-    if (limit.unreadable())
-        throw BadServerResponseError();
     // The manager may report a body cut off mid-way as success: the announced length of a body
     // sent as it is decides (a compressed one is checked by its own end).
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);

@@ -49,7 +49,7 @@ QCoro::Task<TokenResponse> TokenEndpoint::requestToken(QMap<QString, QString> pa
     ReplySizeLimit limit(reply, maxReplyBytes);
     limit.collectBody();
     CancellationToken::Registration aborting = abortOnCancel(reply, cancellation);
-    co_await ReplyFinished(reply);
+    co_await limit.whole();
     aborting.reset();
     if (!reply)
         throw CancellationError();
@@ -67,8 +67,6 @@ QCoro::Task<TokenResponse> TokenEndpoint::requestToken(QMap<QString, QString> pa
     }
     const int statusCode = status.toInt();
     const QByteArray body = limit.body();
-    if (limit.unreadable())
-        throw AuthError(AuthError::Kind::InvalidResponse);
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     if (statusCode < 200 || statusCode > 299) {
         logTokenEndpointFailure(statusCode, body, contentType);

@@ -50,7 +50,7 @@ protected:
         std::unique_ptr<QNetworkReply> reply(network.get(request(path)));
         ReplySizeLimit limit(reply.get(), limitBytes);
         limit.collectBody();
-        EXPECT_TRUE(test::waitUntil([&] { return reply->isFinished(); }, std::chrono::seconds(30)));
+        EXPECT_TRUE(test::waitUntil([&] { return limit.isWhole(); }, std::chrono::seconds(30)));
         return {limit.exceeded(), limit.body(), limit.unreadable()};
     }
 
@@ -144,8 +144,7 @@ TEST_F(ReplySizeLimitTest, AStreamedBodyReachesItsSinkInPiecesNoLargerThanARead)
         largestPiece = std::max(largestPiece, piece.size());
         return true;
     });
-    ASSERT_TRUE(test::waitUntil([&] { return reply->isFinished(); }, std::chrono::seconds(30)));
-    limit.drain();
+    ASSERT_TRUE(test::waitUntil([&] { return limit.isWhole(); }, std::chrono::seconds(30)));
 
     EXPECT_EQ(received, body);
     EXPECT_LE(largestPiece, ReplySizeLimit::readBytes);

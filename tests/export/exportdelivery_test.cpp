@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <csignal>
 #include <sys/resource.h>
 

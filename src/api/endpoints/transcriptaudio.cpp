@@ -134,7 +134,7 @@ QCoro::Task<AudioReply> fetchAudio(APIClient &client, AudioTarget target, QSaveF
         return true;
     });
     CancellationToken::Registration aborting = abortOnCancel(owner.reply, target.cancellation);
-    co_await ReplyFinished(owner.reply);
+    co_await limit.whole();
     aborting.reset();
     if (!self || !owner.reply)
         throw CancellationError();
@@ -151,13 +151,6 @@ QCoro::Task<AudioReply> fetchAudio(APIClient &client, AudioTarget target, QSaveF
         throw APIError::invalidResponse();
     const std::optional<int> status = finishedReplyStatus(*owner.reply);
     if (!status)
-        throw APIError::invalidResponse();
-    limit.drain();
-    if (writeFailed)
-        throw FileWriteError(file->fileName(), file->errorString());
-    if (limit.exceeded())
-        throw ReplyTooLargeError();
-    if (limit.unreadable())
         throw APIError::invalidResponse();
 
     reply.statusCode = *status;

@@ -78,7 +78,7 @@ QCoro::Task<QByteArray> UpdateTransfer::fetch(QNetworkRequest request, Cancellat
     limit.collectBody();
     const ReplyDeadline deadline(reply, m_feedDeadline);
     auto registration = abortOnCancel(token, reply);
-    co_await reply.data();
+    co_await limit.whole();
     registration.reset();
     if (!reply)
         throw CancellationError();
@@ -90,12 +90,7 @@ QCoro::Task<QByteArray> UpdateTransfer::fetch(QNetworkRequest request, Cancellat
     if (limit.unreadable())
         throw UpdateError(UpdateError::Kind::BadServerResponse);
     checkFinished(*reply, token);
-    QByteArray body = limit.body();
-    if (limit.exceeded())
-        throw UpdateError(UpdateError::Kind::FeedTooLarge);
-    if (limit.unreadable())
-        throw UpdateError(UpdateError::Kind::BadServerResponse);
-    co_return body;
+    co_return limit.body();
 }
 
 QCoro::Task<void> UpdateTransfer::download(QUrl url, QString destinationPath, std::optional<qint64> expectedLength,

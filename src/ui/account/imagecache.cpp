@@ -207,7 +207,7 @@ QCoro::Task<QImage> ImageCache::loadUncachedImage(QUrl url)
     ReplySizeLimit limit(owner.reply, maxDownloadBytes);
     limit.collectBody();
     const ReplyDeadline deadline(owner.reply, m_deadline);
-    co_await owner.reply.data();
+    co_await limit.whole();
     if (alive.expired() || !owner.reply)
         throw CancellationError();
     QNetworkReply *reply = owner.reply.data();
@@ -226,8 +226,6 @@ QCoro::Task<QImage> ImageCache::loadUncachedImage(QUrl url)
     if (reply->error() != QNetworkReply::NoError)
         throw TransportError(reply->error(), reply->errorString(), reply->error() == QNetworkReply::OperationCanceledError);
     const QByteArray bytes = limit.body();
-    if (limit.exceeded())
-        throw ImageCacheError(ImageCacheError::Kind::TooLarge);
 
     QFuture<QImage> storing = m_diskWorker.submit([path, bytes] {
         QImage decoded = downsample(bytes);

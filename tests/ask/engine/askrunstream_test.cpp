@@ -205,8 +205,7 @@ TEST_F(AskRunStreamTest, ALongLineIsReadButOnePastTheLimitEndsTheAnswerAtOnceKee
     // Just under the limit: an answer this long is still read.
     const std::string longText(1'000'000, 'a');
     writeAndSync(stream, "event: delta\ndata: " + QByteArray::fromStdString(json{{"text", longText}}.dump()) + "\n");
-    const QString before = answerText();
-    ASSERT_TRUE(before.startsWith(QStringLiteral("startaaa")));
+    ASSERT_TRUE(answerText().startsWith(QStringLiteral("startaaa")));
 
     EventLoopWatch watch;
     const QByteArray piece(64 * 1024, 'b');
@@ -216,7 +215,10 @@ TEST_F(AskRunStreamTest, ALongLineIsReadButOnePastTheLimitEndsTheAnswerAtOnceKee
     EXPECT_TRUE(waitUntil([&] { return model->error().has_value(); }));
     EXPECT_EQ(model->error(), QStringLiteral("The answer could not be read. Please try again."));
     EXPECT_LT(watch.longestBusyMs(), 50.0);
-    EXPECT_EQ(answerText(), before);
+    // The conversation stays, as the service holds it.
+    ASSERT_EQ(model->messages().size(), 2);
+    EXPECT_EQ(model->messages().first().text, QStringLiteral("Why?"));
+    EXPECT_EQ(answerText(), QStringLiteral("start"));
     EXPECT_TRUE(stream->waitUntilClosed());
 
     // Reading the same again would fail the same way: no reconnection, no wait.
