@@ -7,6 +7,8 @@
 #include "api/tokenwait.h"
 #include "core/applog.h"
 #include "core/error.h"
+#include "core/replysizelimit.h"
+#include "core/transfererror.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -74,6 +76,7 @@ QCoro::Task<APIClient::Reply> APIClient::perform(APIRequest request, FailedJobCh
     guardSession();
 
     QNetworkRequest networkRequest(url);
+    ReplySizeLimit::prepare(networkRequest);
     networkRequest.setTransferTimeout(request.timeoutMs.value_or(transferTimeoutMs));
     // No cache is attached, and none may answer for the service.
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -93,20 +96,31 @@ QCoro::Task<APIClient::Reply> APIClient::perform(APIRequest request, FailedJobCh
 
     ScopedReply owner{request.body ? m_network.sendCustomRequest(networkRequest, request.method, *request.body)
                                   : m_network.sendCustomRequest(networkRequest, request.method)};
+    ReplySizeLimit limit(owner.reply, request.maxReplyBytes);
+    limit.collectBody();
     CancellationToken::Registration aborting = abortOnCancel(owner.reply, cancellation);
-    co_await ReplyFinished(owner.reply);
+    co_await limit.whole();
     aborting.reset();
     if (!self || !owner.reply)
         throw CancellationError();
     QNetworkReply *reply = owner.reply.data();
     // An abandoned call ends as a cancellation whatever became of its transfer.
     guardSession();
+    if (limit.exceeded()) {
+        if (request.logged)
+            log(QLatin1String("The reply to /") + pathText + QLatin1String(" passed ")
+                    + QString::number(request.maxReplyBytes) + QLatin1String(" bytes and was stopped."),
+                AppLogLevel::Error, QStringLiteral("api"));
+        throw ReplyTooLargeError();
+    }
+    if (limit.unreadable())
+        throw APIError::invalidResponse();
     const std::optional<int> status = finishedReplyStatus(*reply);
     if (!status)
         throw APIError::invalidResponse();
 
     const int statusCode = *status;
-    const QByteArray body = reply->readAll();
+    const QByteArray body = limit.body();
     if (request.logged)
         m_logger.logResponse(statusCode, reply->rawHeaderPairs(), body, pathText);
 

@@ -20,6 +20,11 @@ concept EncodableBody = requires(const T &record) {
 
 /// What an endpoint operation asks of the generic request: method, path, query, body and flags.
 struct APIRequest {
+    static constexpr qint64 defaultMaxReplyBytes = qint64(32) * 1024 * 1024;
+    /// For a reply that carries a whole transcript (its text, utterances and word timings, or a
+    /// translation of them): a meeting of many hours stays far below it.
+    static constexpr qint64 transcriptMaxReplyBytes = qint64(256) * 1024 * 1024;
+
     /// The HTTP method, upper case.
     QByteArray method = QByteArrayLiteral("GET");
     /// Relative to the base address, without a leading "/"; "/" separates segments, and every
@@ -45,6 +50,9 @@ struct APIRequest {
     std::optional<CancellationToken> cancellation;
     /// Replaces the client's transfer timeout (no bytes moving for this long fails the transfer).
     std::optional<int> timeoutMs;
+    /// The most of a reply's body that is read; past it the request fails with `ReplyTooLargeError`.
+    /// Far above any real reply of the service, so that only an endless one reaches it.
+    qint64 maxReplyBytes = defaultMaxReplyBytes;
     /// False keeps the request, its reply and its token refresh out of the log.
     bool logged = true;
     /// The "Accept" header; an empty value sends none.

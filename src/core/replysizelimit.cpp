@@ -1,65 +1,273 @@
 #include "core/replysizelimit.h"
 
-#include <QNetworkReply>
+#include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
+#include <zlib.h>
 
 namespace quendel {
 
 namespace {
 
-constexpr qint64 collectingBufferBytes = 1024 * 1024;
-
-/// Marks the limit passed once `bytes` exceed it, and aborts the reply.
-void stopPast(const QPointer<QNetworkReply> &reply, qint64 maxBytes, bool &exceeded, qint64 bytes)
-{
-    if (bytes <= maxBytes || exceeded || !reply)
-        return;
-    exceeded = true;
-    // Queued: the reply is not torn down inside its own signal.
-    QMetaObject::invokeMethod(
-        reply, [reply] { if (reply) reply->abort(); }, Qt::QueuedConnection);
-}
+const QByteArray acceptedEncodings = QByteArrayLiteral("gzip, deflate");
+/// Inflated pieces stay small enough for the heap: one mapping per piece costs more to make and to
+/// give back than the piece is worth.
+constexpr qsizetype inflatedPieceBytes = 64 * 1024;
 
 } // namespace
 
-ReplySizeLimit::ReplySizeLimit(QNetworkReply *reply, qint64 maxBytes)
-    : m_reply(reply)
-    , m_maxBytes(maxBytes)
-{
-    const QPointer<QNetworkReply> guarded(reply);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [guarded, maxBytes, exceeded = m_exceeded] {
-        if (!guarded)
+struct ReplySizeLimitState : std::enable_shared_from_this<ReplySizeLimitState> {
+    enum class Encoding { Undecided, Identity, Compressed };
+
+    QPointer<QNetworkReply> reply;
+    qint64 maxBytes = 0;
+    qint64 delivered = 0;
+    bool exceeded = false;
+    bool unreadable = false;
+    bool refused = false;
+    bool detached = false;
+    Encoding encoding = Encoding::Undecided;
+    z_stream inflater{};
+    bool inflating = false;
+    bool inflatedToEnd = false;
+    /// Compressed bytes taken from the reply and not inflated yet; the inflater reads from it.
+    QByteArray compressed;
+    /// The body as it arrived, joined only once it is whole: growing one array would copy it
+    /// again and again, holding it twice at each copy.
+    QByteArrayList pieces;
+    std::function<bool(QByteArrayView)> sink;
+    bool scheduled = false;
+    bool done = false;
+    std::coroutine_handle<> waiter;
+
+    ~ReplySizeLimitState()
+    {
+        if (inflating)
+            inflateEnd(&inflater);
+    }
+
+    bool over() const { return exceeded || unreadable || refused || detached; }
+
+    /// Aborts on the next turn: the reply is not torn down inside its own signal.
+    void stop(bool &flag)
+    {
+        flag = true;
+        QMetaObject::invokeMethod(
+            reply, [guarded = reply] { if (guarded) guarded->abort(); }, Qt::QueuedConnection);
+    }
+
+    void checkAnnounced()
+    {
+        const QVariant announced = reply ? reply->header(QNetworkRequest::ContentLengthHeader) : QVariant();
+        if (!over() && announced.isValid() && announced.toLongLong() > maxBytes)
+            stop(exceeded);
+    }
+
+    void decideEncoding()
+    {
+        encoding = Encoding::Identity;
+        // Unless this reader asked for them, any compression was already undone by the network code.
+        if (reply->request().rawHeader("Accept-Encoding") != acceptedEncodings)
             return;
-        const QVariant announced = guarded->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid())
-            stopPast(guarded, maxBytes, *exceeded, announced.toLongLong());
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [guarded, maxBytes, exceeded = m_exceeded](qint64 received, qint64) {
-                         stopPast(guarded, maxBytes, *exceeded, received);
-                     });
+        const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+        if (coding.isEmpty() || coding == "identity")
+            return;
+        // 15 + 32: a zlib or a gzip header, whichever the body starts with.
+        if ((coding == "gzip" || coding == "x-gzip" || coding == "deflate") && inflateInit2(&inflater, 15 + 32) == Z_OK) {
+            inflating = true;
+            encoding = Encoding::Compressed;
+            return;
+        }
+        stop(unreadable);
+    }
+
+    /// Counts a readable piece and hands it on; the piece that passes the limit is dropped.
+    void deliver(QByteArrayView piece)
+    {
+        if (piece.isEmpty() || over())
+            return;
+        delivered += piece.size();
+        if (delivered > maxBytes) {
+            stop(exceeded);
+            return;
+        }
+        if (sink) {
+            if (!sink(piece))
+                stop(refused);
+        } else {
+            pieces.append(piece.toByteArray());
+        }
+    }
+
+    bool compressedLeft() const { return encoding == Encoding::Compressed && inflater.avail_in > 0 && !inflatedToEnd; }
+
+    /// Inflates what is pending, a piece at a time, until `budget` is handed on; gives what was.
+    qint64 inflateSome(qint64 budget)
+    {
+        QByteArray out(inflatedPieceBytes, Qt::Uninitialized);
+        qint64 produced = 0;
+        while (!over() && compressedLeft() && produced < budget) {
+            inflater.next_out = reinterpret_cast<Bytef *>(out.data());
+            inflater.avail_out = uInt(out.size());
+            const int result = ::inflate(&inflater, Z_NO_FLUSH);
+            if (result != Z_OK && result != Z_STREAM_END) {
+                stop(unreadable);
+                break;
+            }
+            const qsizetype piece = out.size() - qsizetype(inflater.avail_out);
+            if (result == Z_STREAM_END) {
+                inflatedToEnd = true;
+                // Bytes after the end belong to nothing.
+                inflater.avail_in = 0;
+            }
+            deliver(QByteArrayView(out).first(piece));
+            produced += piece;
+        }
+        if (!compressedLeft())
+            compressed.clear();
+        return produced;
+    }
+
+    bool replyHoldsMore() const { return reply && reply->isOpen() && reply->bytesAvailable() > 0; }
+
+    /// Hands on at most a turn's worth; the rest waits for the next turn.
+    void pull()
+    {
+        scheduled = false;
+        if (done)
+            return;
+        qint64 budget = ReplySizeLimit::turnBytes;
+        if (!over() && reply && reply->isOpen() && encoding == Encoding::Undecided)
+            decideEncoding();
+        while (!over() && budget > 0) {
+            if (compressedLeft()) {
+                budget -= inflateSome(budget);
+                continue;
+            }
+            if (!replyHoldsMore())
+                break;
+            // Only what is there: a read sized for more keeps that room for as long as the piece lives.
+            QByteArray raw = reply->read(std::min(ReplySizeLimit::readBytes, reply->bytesAvailable()));
+            if (encoding == Encoding::Identity) {
+                deliver(raw);
+                budget -= raw.size();
+            } else if (!inflatedToEnd) {
+                compressed = std::move(raw);
+                inflater.next_in = reinterpret_cast<Bytef *>(compressed.data());
+                inflater.avail_in = uInt(compressed.size());
+            }
+        }
+        if (!over() && (compressedLeft() || replyHoldsMore())) {
+            schedule();
+            return;
+        }
+        settle();
+    }
+
+    void schedule()
+    {
+        if (std::exchange(scheduled, true))
+            return;
+        // A timer, not a posted event: posted events that post more run on in one pass of the loop.
+        QTimer::singleShot(0, reply, [self = shared_from_this()] { self->pull(); });
+    }
+
+    /// Ends the body once the reply has finished (or is gone) with nothing left to hand on.
+    void settle()
+    {
+        if (done || (reply && !reply->isFinished()))
+            return;
+        done = true;
+        // A compressed body cut off mid-way may still be reported as a success.
+        if (!over() && encoding == Encoding::Compressed && !inflatedToEnd && reply
+            && reply->error() == QNetworkReply::NoError)
+            unreadable = true;
+        // Called from the event loop (the reply's end, a timer, a queued notice of its deletion),
+        // never from inside the owner's call.
+        if (const std::coroutine_handle<> resumed = std::exchange(waiter, {}))
+            resumed.resume();
+    }
+};
+
+void ReplySizeLimit::prepare(QNetworkRequest &request)
+{
+    request.setRawHeader("Accept-Encoding", acceptedEncodings);
+}
+
+ReplySizeLimit::ReplySizeLimit(QNetworkReply *reply, qint64 maxBytes)
+    : m_state(std::make_shared<ReplySizeLimitState>())
+{
+    m_state->reply = reply;
+    m_state->maxBytes = maxBytes;
+    // Unbounded, the network thread reads a fast sender far past the limit before the abort can
+    // take effect.
+    reply->setReadBufferSize(readBytes);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [state = m_state] { state->checkAnnounced(); });
+}
+
+ReplySizeLimit::~ReplySizeLimit()
+{
+    if (m_state->sink)
+        m_state->detached = true;
 }
 
 void ReplySizeLimit::collectBody()
 {
-    // Unbounded, Qt's network thread reads a fast sender far past the limit before the abort can take
-    // effect. Progress is reported only every so often, so the body's own size is checked as it grows,
-    // and past the limit nothing more is kept: the reply is on its way out.
-    m_reply->setReadBufferSize(collectingBufferBytes);
-    QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply,
-                     [reply = m_reply, maxBytes = m_maxBytes, body = m_body, exceeded = m_exceeded] {
-                         if (*exceeded)
-                             return;
-                         body->append(reply->readAll());
-                         stopPast(reply, maxBytes, *exceeded, body->size());
-                     });
+    QNetworkReply *reply = m_state->reply;
+    const std::weak_ptr<ReplySizeLimitState> weak = m_state;
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [state = m_state] { state->pull(); });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [state = m_state] { state->pull(); });
+    // A reply its manager deleted unfinished never reports an end.
+    QObject::connect(reply, &QObject::destroyed, QCoreApplication::instance(), [weak] {
+        if (const auto state = weak.lock())
+            state->settle();
+    }, Qt::QueuedConnection);
 }
 
 QByteArray ReplySizeLimit::body() const
 {
-    if (m_reply && m_reply->isOpen() && !*m_exceeded)
-        m_body->append(m_reply->readAll());
-    return *m_body;
+    QByteArrayList &pieces = m_state->pieces;
+    if (pieces.size() > 1)
+        pieces = {pieces.join()};
+    return pieces.value(0);
+}
+
+void ReplySizeLimit::streamBody(std::function<bool(QByteArrayView piece)> sink)
+{
+    m_state->sink = std::move(sink);
+    collectBody();
+}
+
+bool ReplySizeLimit::Whole::await_ready() const noexcept
+{
+    return m_state->done;
+}
+
+void ReplySizeLimit::Whole::await_suspend(std::coroutine_handle<> waiter)
+{
+    m_state->waiter = waiter;
+}
+
+ReplySizeLimit::Whole ReplySizeLimit::whole() const
+{
+    Whole whole;
+    whole.m_state = m_state;
+    return whole;
+}
+
+bool ReplySizeLimit::isWhole() const
+{
+    return m_state->done;
+}
+
+bool ReplySizeLimit::exceeded() const
+{
+    return m_state->exceeded;
+}
+
+bool ReplySizeLimit::unreadable() const
+{
+    return m_state->unreadable;
 }
 
 } // namespace quendel

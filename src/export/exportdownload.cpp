@@ -2,8 +2,10 @@
 
 #include "api/endpoints/filewriteerror.h"
 #include "api/replystatus.h"
+#include "core/replydeadline.h"
 #include "core/replysizelimit.h"
 #include "core/secureaddress.h"
+#include "core/transfererror.h"
 #include "export/exportdeliveryerror.h"
 
 #include <QDir>
@@ -13,14 +15,9 @@
 
 namespace quendel {
 
-namespace {
-
-constexpr qint64 readBufferBytes = 1024 * 1024;
-
-} // namespace
-
-ExportDownload::ExportDownload(QObject *parent)
+ExportDownload::ExportDownload(QObject *parent, std::chrono::milliseconds deadline)
     : QObject(parent)
+    , m_deadline(deadline)
 {
 }
 
@@ -50,40 +47,43 @@ QCoro::Task<std::unique_ptr<QTemporaryFile>> ExportDownload::fetch(QUrl address,
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(60'000);
+    ReplySizeLimit::prepare(request);
     ScopedReply owner{m_network.get(request)};
     QPointer<QNetworkReply> reply = owner.reply;
-    // What the reply holds unread stays small: the body goes to the file as it arrives.
-    reply->setReadBufferSize(readBufferBytes);
-    const ReplySizeLimit limit(reply, maxFileBytes);
+    // The body goes to the file as it arrives.
+    ReplySizeLimit limit(reply, maxFileBytes);
+    const ReplyDeadline deadline(reply, m_deadline);
     qint64 received = 0;
     bool writeFailed = false;
     QTemporaryFile *target = file.get();
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, target, &received, &writeFailed] {
-        const QByteArray chunk = reply->readAll();
-        received += chunk.size();
-        if (target->write(chunk) != chunk.size())
-            writeFailed = true;
+    limit.streamBody([target, &received, &writeFailed](QByteArrayView piece) {
+        received += piece.size();
+        writeFailed = target->write(piece.data(), piece.size()) != piece.size();
+        return !writeFailed;
     });
     CancellationToken::Registration aborting = abortOnCancel(reply, token);
-    co_await ReplyFinished(reply);
+    co_await limit.whole();
     aborting.reset();
-    if (reply)
-        disconnect(reply, &QNetworkReply::readyRead, nullptr, nullptr);
     if (!reply)
         throw CancellationError();
     token.throwIfCancelled();
+    if (deadline.passed())
+        throw TransferDeadlineError();
     if (limit.exceeded())
         throw ExportTooLargeError(maxFileBytes);
+    if (writeFailed)
+        throw FileWriteError(target->fileName(), target->errorString());
+    if (limit.unreadable())
+        throw BadServerResponseError();
     const std::optional<int> status = finishedReplyStatus(*reply);
     if (status != 200)
         throw BadServerResponseError();
-    const QByteArray rest = reply->readAll();
-    received += rest.size();
-    if (target->write(rest) != rest.size() || writeFailed || !target->flush())
+    if (!target->flush())
         throw FileWriteError(target->fileName(), target->errorString());
-    // The manager may report a body cut off mid-way as success: the announced length decides.
+    // The manager may report a body cut off mid-way as success: the announced length of a body
+    // sent as it is decides (a compressed one is checked by its own end).
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && announced.toLongLong() != received)
+    if (announced.isValid() && reply->rawHeader("Content-Encoding").isEmpty() && announced.toLongLong() != received)
         throw BadServerResponseError();
     target->seek(0);
     co_return std::move(file);

@@ -78,6 +78,29 @@ QString helperLogFilePath()
     return path;
 }
 
+namespace {
+
+// A save file takes the umask's permissions: they are narrowed before it is put in place.
+void writeFreshLogFile(const QString &path, const QByteArray &content)
+{
+    preparePrivateFolder(QFileInfo(path).absolutePath());
+    QSaveFile fresh(path);
+    if (fresh.open(QIODevice::WriteOnly) && fresh.setPermissions(ownerOnlyFile)) {
+        fresh.write(content);
+        fresh.commit();
+    }
+}
+
+} // namespace
+
+void createHelperLogFile()
+{
+    const QString path = helperLogFilePath();
+    QMutexLocker lock(&appendMutex());
+    if (!QFileInfo::exists(path))
+        writeFreshLogFile(path, {});
+}
+
 void appendHelperLogLine(const QByteArray &line)
 {
     const QString path = helperLogFilePath();
@@ -88,12 +111,7 @@ void appendHelperLogLine(const QByteArray &line)
             file.write(line);
         return;
     }
-    preparePrivateFolder(QFileInfo(path).absolutePath());
-    QSaveFile fresh(path);
-    if (fresh.open(QIODevice::WriteOnly) && fresh.setPermissions(ownerOnlyFile)) {
-        fresh.write(line);
-        fresh.commit();
-    }
+    writeFreshLogFile(path, line);
 }
 
 void helperLog(const QString &message, HelperLogLevel level, const QString &category)

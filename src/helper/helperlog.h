@@ -17,6 +17,9 @@ void helperLog(const QString &message, HelperLogLevel level, const QString &cate
 /// none); resolved once, which also creates its folder.
 QString helperLogFilePath();
 
+/// Creates the log file empty (mode 0600, whatever the umask) when it is missing.
+void createHelperLogFile();
+
 /// Appends `line` to the log file, creating the file when it is missing.
 void appendHelperLogLine(const QByteArray &line);
 

@@ -4,8 +4,6 @@
 #include "helper/helperservicehost.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace quendel {
 
@@ -14,12 +12,7 @@ int helperMain(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const bool allowFfmpegOverride = app.arguments().contains(QStringLiteral("--test-allow-ffmpeg-override"));
 
-    const QString logPath = helperLogFilePath();
-    if (!QFileInfo::exists(logPath)) {
-        QSaveFile empty(logPath);
-        if (empty.open(QIODevice::WriteOnly))
-            empty.commit();
-    }
+    createHelperLogFile();
     const QString lifecycle = QStringLiteral("lifecycle");
     helperLog(QStringLiteral("Quendel Helper starting."), HelperLogLevel::Info, lifecycle);
 

@@ -3,6 +3,8 @@
 #include "api/json/jsonparser.h"
 #include "api/replystatus.h"
 #include "core/error.h"
+#include "core/replysizelimit.h"
+#include "core/transfererror.h"
 #include "session/autherror.h"
 #include "session/tokenlog.h"
 
@@ -41,13 +43,20 @@ QCoro::Task<TokenResponse> TokenEndpoint::requestToken(QMap<QString, QString> pa
     request.setTransferTimeout(transferTimeoutMs);
     request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
     request.setRawHeader("Accept", "application/json");
+    ReplySizeLimit::prepare(request);
     ScopedReply owner{m_network.post(request, formEncodedBody(parameters))};
     const QPointer<QNetworkReply> &reply = owner.reply;
+    ReplySizeLimit limit(reply, maxReplyBytes);
+    limit.collectBody();
     CancellationToken::Registration aborting = abortOnCancel(reply, cancellation);
-    co_await ReplyFinished(reply);
+    co_await limit.whole();
     aborting.reset();
     if (!reply)
         throw CancellationError();
+    if (limit.exceeded())
+        throw ReplyTooLargeError();
+    if (limit.unreadable())
+        throw AuthError(AuthError::Kind::InvalidResponse);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
@@ -57,7 +66,7 @@ QCoro::Task<TokenResponse> TokenEndpoint::requestToken(QMap<QString, QString> pa
         throw TransportError(reply->error(), reply->errorString(), aborted);
     }
     const int statusCode = status.toInt();
-    const QByteArray body = reply->readAll();
+    const QByteArray body = limit.body();
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     if (statusCode < 200 || statusCode > 299) {
         logTokenEndpointFailure(statusCode, body, contentType);

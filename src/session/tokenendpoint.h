@@ -16,6 +16,8 @@ namespace quendel {
 class TokenEndpoint {
 public:
     static constexpr int transferTimeoutMs = 60'000;
+    /// The most of a reply that is read: a grant's answer is a few kilobytes.
+    static constexpr qint64 maxReplyBytes = 256 * 1024;
 
     explicit TokenEndpoint(QUrl tokenURL);
     ~TokenEndpoint();
@@ -24,7 +26,8 @@ public:
 
     /// Sends the grant in `parameters`. Throws `AuthError` InvalidRefreshToken for a refresh
     /// (`isRefresh`) answered 400 or 401, ServerError for any other status outside 2xx and
-    /// InvalidResponse for an answer that is not HTTP; transport and decoding errors pass unchanged,
+    /// InvalidResponse for an answer that is not HTTP or cannot be read, `ReplyTooLargeError` for a
+    /// reply past `maxReplyBytes`; transport and decoding errors pass unchanged,
     /// and cancelling `cancellation` aborts the transfer with a cancellation.
     QCoro::Task<TokenResponse> requestToken(QMap<QString, QString> parameters, bool isRefresh,
                                             CancellationToken cancellation);

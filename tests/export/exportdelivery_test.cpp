@@ -5,10 +5,16 @@
 #include "exportsheetfixture.h"
 
 #include "export/exportdownload.h"
+#include "core/transfererror.h"
+#include "eventloopwatch.h"
+#include "peakmemory.h"
 #include "standin/gate.h"
+#include "standin/hostilereplies.h"
+#include "taskfailure.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -173,6 +179,37 @@ TEST_F(ExportDeliveryTest, ADownloadThatNeverEndsStopsAtTheLimitWithAnErrorAndLe
     EXPECT_TRUE(chooser.suggestedNames.isEmpty());
     EXPECT_FALSE(QFile::exists(*chooser.answer));
     EXPECT_TRUE(leftoverDownloads().isEmpty());
+}
+
+TEST_F(ExportDeliveryTest, ADownloadThatInflatesPastTheLimitStopsThereWithoutFillingMemory)
+{
+    ASSERT_NO_FATAL_FAILURE(finishExport(TranscriptExportDestination::Pdf));
+    server.on("GET", "/v1/job/{id}", Reply::json(200, {{"status", "complete"}, {"url", address("/bomb.pdf")}}));
+    server.on("GET", "/bomb.pdf", standin::compressedBomb(2 * ExportDownload::maxFileBytes, "application/pdf"));
+    resetPeakMemory();
+    const qint64 before = peakMemoryBytes();
+    EventLoopWatch watch;
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_EQ(sheet->message(), QStringLiteral("The exported file is larger than 128 MB, so it was not downloaded."));
+    // Inflated a read at a time into the file, never whole into memory.
+    EXPECT_LE(peakMemoryBytes() - before, 16 * 1024 * 1024);
+    EXPECT_LT(watch.longestBusyMs(), 50.0);
+    EXPECT_TRUE(leftoverDownloads().isEmpty());
+}
+
+TEST_F(ExportDeliveryTest, ADownloadThatDripsEndsAtItsDeadlineAndAQuickOneArrivesWhole)
+{
+    server.on("GET", "/drip.pdf", standin::dripping("%", 100ms, "application/pdf"));
+    server.on("GET", "/quick.pdf", standin::gzipped("%PDF-1.4 quick", "application/pdf"));
+    ExportDownload download(nullptr, 700ms);
+
+    EXPECT_TRUE(errorAs<TransferDeadlineError>(
+        failureOf(download.fetch(QUrl(QString::fromStdString(address("/drip.pdf"))), CancellationToken()))));
+    EXPECT_EQ(TransferDeadlineError().text(), QStringLiteral("The download took too long and was stopped."));
+    EXPECT_TRUE(leftoverDownloads().isEmpty());
+
+    const auto file = await(download.fetch(QUrl(QString::fromStdString(address("/quick.pdf"))), CancellationToken()));
+    EXPECT_EQ(file->readAll(), "%PDF-1.4 quick");
 }
 
 TEST_F(ExportDeliveryTest, AnAnnouncedLengthPastTheLimitIsRefusedBeforeItsBody)

@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -60,4 +62,28 @@ TEST(HelperLog, TheLogIsTheUsersAloneWhateverTheUmask)
     ASSERT_EQ(::stat(QFile::encodeName(helperLogFilePath()).constData(), &fileState), 0);
     EXPECT_EQ(folderState.st_mode & 07777, 0700u);
     EXPECT_EQ(fileState.st_mode & 07777, 0600u);
+}
+
+TEST(HelperLog, TheHelpersFirstStartCreatesItsLogForTheUserAloneUnderUmask022)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    // No bus to take its name on: the helper ends right after its first log lines.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + data.filePath(QStringLiteral("no-bus")));
+    QProcess helper;
+    helper.setProcessEnvironment(environment);
+    const mode_t previous = ::umask(022);
+    helper.start(QStringLiteral(QUENDEL_HELPER_EXECUTABLE), {});
+    const bool started = helper.waitForStarted(10'000);
+    ::umask(previous);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(helper.waitForFinished(30'000));
+
+    const QString log = data.filePath(QStringLiteral("QuendelLogs/quendel-helper.log"));
+    struct stat fileState {};
+    ASSERT_EQ(::stat(QFile::encodeName(log).constData(), &fileState), 0);
+    EXPECT_EQ(fileState.st_mode & 07777, 0600u);
+    EXPECT_TRUE(test::readFile(log).contains("Quendel Helper starting."));
 }

@@ -4,8 +4,10 @@
 
 #include "api/json/jsondecodingerror.h"
 #include "core/error.h"
+#include "core/transfererror.h"
 #include "session/autherror.h"
 #include "session/support/sessionfixture.h"
+#include "standin/hostilereplies.h"
 #include "standin/standinoauth.h"
 
 using namespace quendel;
@@ -111,6 +113,35 @@ TEST_F(TokenEndpointTest, TransportFailuresPassUnchanged)
     } catch (...) {
         ADD_FAILURE() << "expected a TransportError";
     }
+}
+
+TEST_F(TokenEndpointTest, ARefreshAnsweredWithoutEndStopsAtTheLimitAsTooLarge)
+{
+    struct Case {
+        const char *name;
+        Reply reply;
+    };
+    const QList<Case> cases = {
+        {"endless", Reply::endless("{\"access_token\":\"", "application/json")},
+        {"inflates past the limit", standin::compressedBomb(64 * TokenEndpoint::maxReplyBytes)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(errorAs<ReplyTooLargeError>(answer(c.reply, true)));
+    }
+}
+
+TEST_F(TokenEndpointTest, ACompressedGrantIsReadAndABrokenOneIsAnInvalidResponse)
+{
+    server.once("POST", StandinOAuth::tokenPath,
+                standin::gzipped(R"({"access_token":"compressed-access","expires_in":3600})"));
+    TokenEndpoint endpoint(tokenURL());
+    const TokenResponse response = await(endpoint.requestToken({}, true, CancellationToken()));
+    EXPECT_EQ(response.accessToken, QStringLiteral("compressed-access"));
+
+    Reply broken = standin::gzipped(R"({"access_token":"compressed-access","expires_in":3600})");
+    broken.body.chop(12);
+    EXPECT_EQ(authErrorKind(answer(broken, true)), AuthError::Kind::InvalidResponse);
 }
 
 TEST_F(TokenEndpointTest, RedirectsAreFollowedWithinTheOriginOnly)

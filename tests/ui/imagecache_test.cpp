@@ -1,7 +1,10 @@
 // The image cache against the stand-in server over real HTTP, with its disk tier in a private folder.
 
 #include "ui/account/imagecache.h"
+#include "core/transfererror.h"
+#include "standin/hostilereplies.h"
 #include "standin/standinserver.h"
+#include "taskfailure.h"
 #include "testsupport.h"
 
 #include <QBuffer>
@@ -223,6 +226,7 @@ TEST_F(ImageCacheTest, APictureLargerThanTheLimitOrWithoutEndIsRefusedAndLeavesN
     } cases[] = {
         {"/announced.png", Reply::text(200, QByteArray(ImageCache::maxDownloadBytes + 1, 'x'), "image/png")},
         {"/endless.png", Reply::endless("\x89PNG endless ", "image/png")},
+        {"/inflating.png", standin::compressedBomb(8 * ImageCache::maxDownloadBytes, "image/png")},
     };
     ImageCache cache(folder.path());
     for (const auto &c : cases) {
@@ -232,6 +236,20 @@ TEST_F(ImageCacheTest, APictureLargerThanTheLimitOrWithoutEndIsRefusedAndLeavesN
         EXPECT_FALSE(cache.cachedImage(url)) << c.path;
     }
     EXPECT_TRUE(filesOnDisk().isEmpty()) << filesOnDisk().join(u',').toStdString();
+}
+
+TEST_F(ImageCacheTest, APictureThatDripsEndsAtTheDeadlineAndACompressedOneIsShown)
+{
+    server.on("GET", "/drip.png", standin::dripping("\x89", std::chrono::milliseconds(100), "image/png"));
+    const QByteArray picture = encoded(filled(40, 30, Qt::darkCyan));
+    server.on("GET", "/compressed.png", standin::gzipped(picture, "image/png"));
+    ImageCache cache(folder.path(), nullptr, std::chrono::milliseconds(700));
+
+    const std::exception_ptr failure = failureOf(cache.loadImage(address(QStringLiteral("/drip.png"))));
+    EXPECT_TRUE(test::errorAs<TransferDeadlineError>(failure));
+    const QImage shown = test::await(cache.loadImage(address(QStringLiteral("/compressed.png"))));
+    EXPECT_EQ(shown.size(), QSize(40, 30));
+    EXPECT_EQ(filesOnDisk().size(), 1);
 }
 
 TEST_F(ImageCacheTest, ANewCacheOnTheSameFolderServesFromDiskWithoutTheNetwork)

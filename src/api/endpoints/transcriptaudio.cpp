@@ -7,6 +7,9 @@
 #include "api/replystatus.h"
 #include "api/tokenwait.h"
 #include "core/applog.h"
+#include "core/error.h"
+#include "core/replysizelimit.h"
+#include "core/transfererror.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +18,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
+#include <memory>
 
 namespace quendel {
 
@@ -24,7 +28,9 @@ const QString apiCategory = QStringLiteral("api");
 
 struct AudioReply {
     int statusCode = 0;
+    /// The first bytes of a failure's body.
     QByteArray body;
+    qint64 bytes = 0;
     QString summary;
 };
 
@@ -37,6 +43,7 @@ struct AudioTarget {
     std::optional<QUuid> session;
     /// Cancelling it abandons the call and aborts its transfer.
     std::optional<CancellationToken> cancellation;
+    qint64 maxBytes = maxTranscriptAudioBytes;
 };
 
 AudioTarget audioTarget(const APIClient &client, const QUrl &url, const QString &fileID,
@@ -86,9 +93,13 @@ QString fileNameStem(const QString &trimmedID)
     return stem;
 }
 
+// The body of a success goes to `file` as it arrives (a HEAD has none); of a failure only the
+// first bytes are kept, for the log.
+constexpr qint64 failureBodyBytes = 64 * 1024;
+
 // One attempt, and after a 401 one more with a refreshed token. Unlike the generic request the
 // status is left to the caller, but a change of sign-in session still ends the call.
-QCoro::Task<AudioReply> fetchAudio(APIClient &client, AudioTarget target, bool head, bool retryOn401)
+QCoro::Task<AudioReply> fetchAudio(APIClient &client, AudioTarget target, QSaveFile *file, bool retryOn401)
 {
     QPointer<APIClient> self(&client);
     guardSession(self, target);
@@ -96,6 +107,7 @@ QCoro::Task<AudioReply> fetchAudio(APIClient &client, AudioTarget target, bool h
     const QString token = co_await std::move(fetching);
     guardSession(self, target);
 
+    const bool head = !file;
     const QByteArray verb = head ? QByteArrayLiteral("HEAD") : QByteArrayLiteral("GET");
     QNetworkRequest request(target.url);
     request.setTransferTimeout(APIClient::transferTimeoutMs);
@@ -103,23 +115,45 @@ QCoro::Task<AudioReply> fetchAudio(APIClient &client, AudioTarget target, bool h
     request.setRawHeader("Accept", head ? QByteArrayLiteral("*/*") : QByteArrayLiteral("audio/ogg,*/*;q=0.9"));
     if (carriesWorkspace(target))
         request.setRawHeader("X-Workspace-UUID", target.workspace->toUtf8());
+    ReplySizeLimit::prepare(request);
     const QString address = target.url.toString(QUrl::FullyEncoded);
     client.logger().logRequest(request, verb, std::nullopt, address);
 
     ScopedReply owner{client.networkAccessManager().sendCustomRequest(request, verb)};
+    ReplySizeLimit limit(owner.reply, target.maxBytes);
+    AudioReply reply;
+    bool writeFailed = false;
+    limit.streamBody([&reply, &writeFailed, file, source = owner.reply](QByteArrayView piece) {
+        const int status = source ? source->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+        reply.bytes += piece.size();
+        if (file && status >= 200 && status <= 299) {
+            writeFailed = file->write(piece.data(), piece.size()) != piece.size();
+            return !writeFailed;
+        }
+        reply.body.append(piece.first(std::min(piece.size(), qsizetype(failureBodyBytes - reply.body.size()))));
+        return true;
+    });
     CancellationToken::Registration aborting = abortOnCancel(owner.reply, target.cancellation);
-    co_await ReplyFinished(owner.reply);
+    co_await limit.whole();
     aborting.reset();
     if (!self || !owner.reply)
         throw CancellationError();
     guardSession(self, target);
+    if (writeFailed)
+        throw FileWriteError(file->fileName(), file->errorString());
+    if (limit.exceeded()) {
+        log(QLatin1String("Transcript audio passed ") + QString::number(target.maxBytes)
+                + QLatin1String(" bytes and was stopped. url=") + address,
+            AppLogLevel::Error, apiCategory);
+        throw ReplyTooLargeError();
+    }
+    if (limit.unreadable())
+        throw APIError::invalidResponse();
     const std::optional<int> status = finishedReplyStatus(*owner.reply);
     if (!status)
         throw APIError::invalidResponse();
 
-    AudioReply reply;
     reply.statusCode = *status;
-    reply.body = head ? QByteArray() : owner.reply->readAll();
     const auto headers = owner.reply->rawHeaderPairs();
     client.logger().logResponse(reply.statusCode, headers, reply.body, address);
     reply.summary = transcriptAudioHeaderSummary(reply.statusCode, headers);
@@ -132,12 +166,13 @@ QCoro::Task<AudioReply> fetchAudio(APIClient &client, AudioTarget target, bool h
         auto refreshing = waitForToken(client.authManager().refreshAccessToken(true), target.cancellation);
         co_await std::move(refreshing);
         guardSession(self, target);
-        co_return co_await fetchAudio(client, std::move(target), head, false);
+        co_return co_await fetchAudio(client, std::move(target), file, false);
     }
     co_return reply;
 }
 
-QString storeAudioFile(const QByteArray &bytes, const QString &trimmedID)
+// A new private file for the audio, written as it arrives and kept only once it is whole.
+std::unique_ptr<QSaveFile> openAudioFile(const QString &trimmedID)
 {
     const QString folder = transcriptAudioFolder();
     QDir().mkpath(QFileInfo(folder).absolutePath());
@@ -150,11 +185,10 @@ QString storeAudioFile(const QByteArray &bytes, const QString &trimmedID)
 
     const QString path = folder + QLatin1Char('/') + fileNameStem(trimmedID) + QLatin1Char('-')
         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1String(".ogg");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
-        || file.write(bytes) != bytes.size() || !file.commit())
-        throw FileWriteError(path, file.errorString());
-    return path;
+    auto file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly) || !file->setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+        throw FileWriteError(path, file->errorString());
+    return file;
 }
 
 } // namespace
@@ -194,7 +228,7 @@ QCoro::Task<bool> checkTranscriptAudio(APIClient &client, QString fileID,
     if (!url)
         co_return false;
     const AudioTarget target = audioTarget(client, *url, fileID, cancellation);
-    const AudioReply reply = co_await fetchAudio(client, target, true, true);
+    const AudioReply reply = co_await fetchAudio(client, target, nullptr, true);
     const QString address = url->toString(QUrl::FullyEncoded);
 
     if (reply.statusCode == 403 && carriesWorkspace(target)) {
@@ -227,10 +261,12 @@ QCoro::Task<QUrl> downloadTranscriptAudio(APIClient &client, QString fileID,
 }
 
 QCoro::Task<QUrl> downloadAudioFile(APIClient &client, QUrl url, QString name,
-                                    const std::optional<CancellationToken> &cancellation)
+                                    const std::optional<CancellationToken> &cancellation, qint64 maxBytes)
 {
-    const AudioTarget target = audioTarget(client, url, name, cancellation);
-    const AudioReply reply = co_await fetchAudio(client, target, false, true);
+    AudioTarget target = audioTarget(client, url, name, cancellation);
+    target.maxBytes = maxBytes;
+    const std::unique_ptr<QSaveFile> file = openAudioFile(target.trimmedID);
+    const AudioReply reply = co_await fetchAudio(client, target, file.get(), true);
     const QString address = url.toString(QUrl::FullyEncoded);
 
     if (reply.statusCode < 200 || reply.statusCode > 299) {
@@ -243,9 +279,11 @@ QCoro::Task<QUrl> downloadAudioFile(APIClient &client, QUrl url, QString name,
         throw APIError::serverError(reply.statusCode);
     }
 
-    const QString path = storeAudioFile(reply.body, target.trimmedID);
+    const QString path = file->fileName();
+    if (!file->commit())
+        throw FileWriteError(path, file->errorString());
     log(QLatin1String("Transcript audio downloaded. file_id=") + target.trimmedID + QLatin1String(" url=") + address
-            + QLatin1String(" bytes=") + QString::number(reply.body.size()) + QLatin1String(" path=") + path,
+            + QLatin1String(" bytes=") + QString::number(reply.bytes) + QLatin1String(" path=") + path,
         AppLogLevel::Info, apiCategory);
     co_return QUrl::fromLocalFile(path);
 }

@@ -56,8 +56,9 @@ QCoro::Task<TranscriptListResponse> fetchTranscriptList(APIClient &client, const
 QCoro::Task<TranscriptDetailResponse> fetchTranscriptDetail(APIClient &client, const QString &transcriptID,
                                                             const std::optional<CancellationToken> &cancellation)
 {
-    return client.request<TranscriptDetailResponse>(
-        endpointRequest("GET", transcriptPath(transcriptID), WorkspaceScope::TeamHeader, cancellation));
+    APIRequest request = endpointRequest("GET", transcriptPath(transcriptID), WorkspaceScope::TeamHeader, cancellation);
+    request.maxReplyBytes = APIRequest::transcriptMaxReplyBytes;
+    return client.request<TranscriptDetailResponse>(std::move(request));
 }
 
 QCoro::Task<SummaryResponse> fetchTranscriptSummary(APIClient &client, const QString &transcriptID,
@@ -77,13 +78,16 @@ QCoro::Task<TranslationResponse> fetchTranscriptTranslation(APIClient &client, c
     request.queryItems.append({QStringLiteral("language"), language});
     if (type)
         request.queryItems.append({QStringLiteral("type"), transcriptTranslationTypeRawValue(*type)});
+    request.maxReplyBytes = APIRequest::transcriptMaxReplyBytes;
     return client.request<TranslationResponse>(std::move(request));
 }
 
 QCoro::Task<TranslationResponse> fetchTranslationJob(APIClient &client, const QString &jobID,
                                                      const std::optional<CancellationToken> &cancellation)
 {
-    return client.request<TranslationResponse>(endpointRequest("GET", jobPath(jobID), WorkspaceScope::TeamHeader, cancellation));
+    APIRequest request = endpointRequest("GET", jobPath(jobID), WorkspaceScope::TeamHeader, cancellation);
+    request.maxReplyBytes = APIRequest::transcriptMaxReplyBytes;
+    return client.request<TranslationResponse>(std::move(request));
 }
 
 QCoro::Task<TranscriptActionResponse> fetchTranscriptAIAction(APIClient &client, const QString &transcriptID,

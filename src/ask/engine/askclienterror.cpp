@@ -33,6 +33,8 @@ QString codeText(const QString &code)
         return QStringLiteral("Ask Quendel is not available yet. Your recordings remain available in the library.");
     if (code == QLatin1String("question_in_progress"))
         return QStringLiteral("A question is already being answered. Open it from conversation history.");
+    if (code == unreadableStreamCode())
+        return QStringLiteral("The answer could not be read. Please try again.");
     if (code == QLatin1String("analysis_limit_reached"))
         return QStringLiteral("Choose a smaller date range to complete this analysis.");
     return generalText();
@@ -100,6 +102,11 @@ QString AskClientError::text() const
         return *message;
     const QString key = codeText(m_code);
     return localizedText(key, key, codeArguments(m_code));
+}
+
+QString unreadableStreamCode()
+{
+    return QStringLiteral("stream_unreadable");
 }
 
 bool isAccountCode(const QString &code)

@@ -10,7 +10,7 @@
 namespace quendel::ask {
 
 /// The failure of an Ask call or run: a code made here ("invalid_url", "invalid_response",
-/// "request_failed", "stream_failed", "source_unavailable") or sent by the service, and the
+/// "request_failed", "stream_failed", "stream_unreadable", "source_unavailable") or sent by the service, and the
 /// service's notice when one came with it. Its text (`errorDescription`) is the notice's own
 /// message when it has a non-blank one, else the fixed text of the code.
 class AskClientError : public Error {
@@ -38,6 +38,9 @@ private:
     QString m_code;
     std::optional<GuardrailReply> m_notice;
 };
+
+/// "stream_unreadable": a run's event stream that cannot be read on (a line past its limit).
+QString unreadableStreamCode();
 
 /// "account_banned", "account_suspended" and "account_restricted": the codes that block asking.
 bool isAccountCode(const QString &code);

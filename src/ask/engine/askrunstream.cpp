@@ -7,6 +7,7 @@
 
 #include "api/json/jsonparser.h"
 #include "api/replystatus.h"
+#include "api/streamlinereader.h"
 #include "core/localizedtext.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,10 @@ namespace {
 constexpr qint64 refusedBodyLimit = 65'536;
 /// Failed attempts in a row before the stream gives up.
 constexpr int maxFailedAttempts = 3;
+/// The longest line of a run's event stream, as for a transcript's chat; a longer one fails the stream.
+constexpr qsizetype maxEventLineBytes = 1'048'576;
+/// The most a stream's reply holds unread, and the most read at once.
+constexpr qint64 streamReadBytes = 64 * 1024;
 
 /// Resumes a waiting coroutine when its reply has news (headers, data, its end) or is destroyed,
 /// always from the event loop, so the coroutine never runs inside the network code's signals.
@@ -82,11 +87,16 @@ std::optional<int> statusOf(const QNetworkReply &reply)
     return status.isValid() ? std::optional(status.toInt()) : std::nullopt;
 }
 
-QByteArray withoutTerminator(QByteArray line)
+/// A stream that cannot be read on (a line past the limit): reconnecting would read the same.
+bool isUnreadableStream(const std::exception_ptr &failure)
 {
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    return line;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AskClientError &error) {
+        return error.code() == unreadableStreamCode();
+    } catch (...) {
+    }
+    return false;
 }
 
 /// The notice of a failure that blocks the account: an Ask error whose notice names an account code.
@@ -165,7 +175,7 @@ QCoro::Task<void> AskQuendelModel::streamRunEvents(QString runID, QUuid generati
             setProgress(std::nullopt);
             co_return;
         }
-        if (++failedAttempts > maxFailedAttempts) {
+        if (isUnreadableStream(failure) || ++failedAttempts > maxFailedAttempts) {
             try {
                 auto refreshing = refreshConversation(generation, token);
                 co_await std::move(refreshing);
@@ -214,6 +224,7 @@ QCoro::Task<AskQuendelModel::ConnectionEnd> AskQuendelModel::readEventStream(QSt
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
     request.setRawHeader("Accept", "text/event-stream");
     StreamConnection connection{m_api.network().get(request)};
+    connection.reply->setReadBufferSize(streamReadBytes);
     const CancellationToken::Registration aborting = abortOnCancel(connection.reply, token);
 
     while (connection.reply && !connection.reply->isFinished() && !statusOf(*connection.reply))
@@ -236,20 +247,30 @@ QCoro::Task<AskQuendelModel::ConnectionEnd> AskQuendelModel::readEventStream(QSt
         throw AskClientError::fromFailedReply(connection.reply->read(refusedBodyLimit));
     }
 
-    AskEventLineReader lines;
+    AskEventLineReader events;
+    StreamLineReader lines(maxEventLineBytes);
     while (true) {
         while (true) {
             guard();
             if (m_generation != generation)
                 co_return ConnectionEnd::Stopped;
-            QByteArray line;
-            if (reply->canReadLine())
-                line = withoutTerminator(reply->readLine());
-            else if (reply->isFinished() && reply->bytesAvailable() > 0)
-                line = withoutTerminator(reply->readAll());
-            else
-                break;
-            const std::optional<AskEventLineReader::Event> event = lines.take(line);
+            std::optional<QByteArray> line = lines.nextLine();
+            if (!line) {
+                if (lines.overlong())
+                    throw AskClientError(unreadableStreamCode());
+                // A read at a time, so that a line that never ends is caught at the limit.
+                const QByteArray arrived = reply->read(streamReadBytes);
+                if (!arrived.isEmpty()) {
+                    lines.append(arrived);
+                    continue;
+                }
+                if (!reply->isFinished())
+                    break;
+                line = lines.takeRest();
+                if (line->isEmpty())
+                    break;
+            }
+            const std::optional<AskEventLineReader::Event> event = events.take(*line);
             if (!event)
                 continue;
             const AskStreamPayload payload = decodeJson<AskStreamPayload>(event->data);

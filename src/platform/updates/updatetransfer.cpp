@@ -1,8 +1,10 @@
 #include "platform/updates/updatetransfer.h"
 
 #include "core/error.h"
+#include "core/replydeadline.h"
 #include "core/replysizelimit.h"
 #include "core/secureaddress.h"
+#include "core/transfererror.h"
 #include "platform/updates/updateerror.h"
 
 #include <QFile>
@@ -59,8 +61,9 @@ bool isAllowedUpdateAddress(const QUrl &url, bool allowLoopbackHttp)
     return allowLoopbackHttp ? isSecureOrLoopbackAddress(url) : isSecureAddress(url);
 }
 
-UpdateTransfer::UpdateTransfer(QObject *parent)
+UpdateTransfer::UpdateTransfer(QObject *parent, std::chrono::milliseconds feedDeadline)
     : QObject(parent)
+    , m_feedDeadline(feedDeadline)
 {
     m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
@@ -68,18 +71,24 @@ UpdateTransfer::UpdateTransfer(QObject *parent)
 QCoro::Task<QByteArray> UpdateTransfer::fetch(QNetworkRequest request, CancellationToken token)
 {
     token.throwIfCancelled();
+    ReplySizeLimit::prepare(request);
     OwnedReply owner(m_network.get(request));
     QPointer<QNetworkReply> reply = owner.get();
     ReplySizeLimit limit(reply, maximumFeedSize);
     limit.collectBody();
+    const ReplyDeadline deadline(reply, m_feedDeadline);
     auto registration = abortOnCancel(token, reply);
-    co_await reply.data();
+    co_await limit.whole();
     registration.reset();
     if (!reply)
         throw CancellationError();
     token.throwIfCancelled();
+    if (deadline.passed())
+        throw TransferDeadlineError();
     if (limit.exceeded())
         throw UpdateError(UpdateError::Kind::FeedTooLarge);
+    if (limit.unreadable())
+        throw UpdateError(UpdateError::Kind::BadServerResponse);
     checkFinished(*reply, token);
     co_return limit.body();
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QUrl>
 #include <QCoro/QCoroTask>
+#include <chrono>
 #include <optional>
 
 namespace quendel {
@@ -21,11 +22,15 @@ bool isAllowedUpdateAddress(const QUrl &url, bool allowLoopbackHttp);
 class UpdateTransfer : public QObject {
     Q_OBJECT
 public:
-    explicit UpdateTransfer(QObject *parent = nullptr);
+    /// The longest the feed may take to arrive, however steadily its bytes come.
+    static constexpr std::chrono::milliseconds defaultFeedDeadline = std::chrono::minutes(2);
+
+    explicit UpdateTransfer(QObject *parent = nullptr, std::chrono::milliseconds feedDeadline = defaultFeedDeadline);
 
     /// The body of a GET (the feed). Throws `TransportError` when the transfer fails (a
     /// cancellation when `token` was cancelled), `UpdateError` (BadServerResponse) for a status
-    /// outside 200 to 299 and (FeedTooLarge) once the body passes `maximumFeedSize`.
+    /// outside 200 to 299 or a body that cannot be read and (FeedTooLarge) once the body passes
+    /// `maximumFeedSize`, `TransferDeadlineError` when it passes the feed's deadline.
     QCoro::Task<QByteArray> fetch(QNetworkRequest request, CancellationToken token);
 
     /// Downloads `url` into a new file at `destinationPath`. The body may not exceed
@@ -40,6 +45,7 @@ public:
 
 private:
     QNetworkAccessManager m_network;
+    std::chrono::milliseconds m_feedDeadline;
 };
 
 } // namespace quendel

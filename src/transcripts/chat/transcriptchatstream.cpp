@@ -118,26 +118,18 @@ void TranscriptChatStream::readAvailable()
     }
     if (*m_status < 200 || *m_status > 299) {
         // Only the first bytes are kept; the rest is read past, so the reply ends in its own time.
-        m_buffer += m_reply->read(maxErrorBodyBytes - m_buffer.size());
+        m_errorBody += m_reply->read(maxErrorBodyBytes - m_errorBody.size());
         m_reply->skip(m_reply->bytesAvailable());
         return;
     }
-    m_buffer += m_reply->readAll();
-    qsizetype start = 0;
-    for (qsizetype end = m_buffer.indexOf('\n'); end >= 0; end = m_buffer.indexOf('\n', start)) {
-        if (end - start > maxLineBytes) {
-            failWithOverlongLine();
-            return;
-        }
-        const QByteArray line = m_buffer.mid(start, end - start);
-        start = end + 1;
+    m_lines.append(m_reply->readAll());
+    while (const std::optional<QByteArray> line = m_lines.nextLine()) {
         const QPointer<TranscriptChatStream> self(this);
-        const bool goesOn = handleLine(line);
+        const bool goesOn = handleLine(*line);
         if (!self || !goesOn)
             return;
     }
-    m_buffer.remove(0, start);
-    if (m_buffer.size() > maxLineBytes)
+    if (m_lines.overlong())
         failWithOverlongLine();
 }
 
@@ -167,19 +159,15 @@ void TranscriptChatStream::replyFinished()
         failWithStatus(*status);
         return;
     }
-    if (!m_buffer.isEmpty()) {
-        const QByteArray last = std::exchange(m_buffer, {});
+    if (const QByteArray last = m_lines.takeRest(); !last.isEmpty()) {
         if (!handleLine(last) || !self)
             return;
     }
     finishAnswer();
 }
 
-bool TranscriptChatStream::handleLine(const QByteArray &rawLine)
+bool TranscriptChatStream::handleLine(const QByteArray &line)
 {
-    QByteArray line = rawLine;
-    if (line.endsWith('\r'))
-        line.chop(1);
     const auto payload = chatSSELinePayload(QString::fromUtf8(line));
     if (!payload)
         return true;
@@ -282,7 +270,7 @@ void TranscriptChatStream::failWithOverlongLine()
 
 void TranscriptChatStream::failWithStatus(int status)
 {
-    const std::optional<GuardrailReply> notice = decodeNotice(m_buffer.left(maxErrorBodyBytes));
+    const std::optional<GuardrailReply> notice = decodeNotice(m_errorBody);
     const QPointer<TranscriptChatStream> self(this);
     if (notice) {
         Q_EMIT noticeArrived(*notice);

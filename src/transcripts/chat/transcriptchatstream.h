@@ -2,6 +2,7 @@
 
 #include "api/accesstokenproviding.h"
 #include "api/models/guardrailreply.h"
+#include "api/streamlinereader.h"
 #include "core/cancellationtoken.h"
 #include "core/clock.h"
 
@@ -87,7 +88,9 @@ private:
     Setup m_setup;
     QPointer<QNetworkReply> m_reply;
     std::optional<int> m_status;
-    QByteArray m_buffer;
+    StreamLineReader m_lines{maxLineBytes};
+    /// The first bytes of a failed reply's body.
+    QByteArray m_errorBody;
     QString m_pending;
     QDateTime m_lastFlush;
     bool m_flushArmed = false;

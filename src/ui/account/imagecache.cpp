@@ -1,7 +1,9 @@
 #include "ui/account/imagecache.h"
 
 #include "core/localizedtext.h"
+#include "core/replydeadline.h"
 #include "core/replysizelimit.h"
+#include "core/transfererror.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -75,10 +77,11 @@ QString ImageCacheError::defaultText() const
     return {};
 }
 
-ImageCache::ImageCache(const QString &folder, QObject *parent)
+ImageCache::ImageCache(const QString &folder, QObject *parent, std::chrono::milliseconds deadline)
     : QObject(parent)
     , m_folder(folder.isEmpty() ? defaultFolder() : folder)
     , m_diskWorker(QStringLiteral("com.quendel.profile-images"))
+    , m_deadline(deadline)
 {
 }
 
@@ -198,16 +201,22 @@ QCoro::Task<QImage> ImageCache::loadUncachedImage(QUrl url)
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(60'000);
+    ReplySizeLimit::prepare(request);
     ++m_downloads;
     ReplyOwner owner{m_network.get(request)};
     ReplySizeLimit limit(owner.reply, maxDownloadBytes);
     limit.collectBody();
-    co_await owner.reply.data();
+    const ReplyDeadline deadline(owner.reply, m_deadline);
+    co_await limit.whole();
     if (alive.expired() || !owner.reply)
         throw CancellationError();
     QNetworkReply *reply = owner.reply.data();
+    if (deadline.passed())
+        throw TransferDeadlineError();
     if (limit.exceeded())
         throw ImageCacheError(ImageCacheError::Kind::TooLarge);
+    if (limit.unreadable())
+        throw ImageCacheError(ImageCacheError::Kind::InvalidImageData);
     // A redirect must not lead the download away from the web.
     if (!isFetchable(reply->url()))
         throw ImageCacheError(ImageCacheError::Kind::UnsupportedAddress);

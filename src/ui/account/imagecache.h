@@ -11,6 +11,7 @@
 #include <QPromise>
 #include <QUrl>
 #include <QCoro/QCoroTask>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -56,8 +57,11 @@ public:
     /// there is none). The folder is created on the first write.
     /// Profile pictures are small: a body past this is no picture worth its memory.
     static constexpr qint64 maxDownloadBytes = qint64(10) * 1024 * 1024;
+    /// The longest a download may take, however steadily its bytes arrive.
+    static constexpr std::chrono::milliseconds defaultDeadline = std::chrono::minutes(2);
 
-    explicit ImageCache(const QString &folder = QString(), QObject *parent = nullptr);
+    explicit ImageCache(const QString &folder = QString(), QObject *parent = nullptr,
+                        std::chrono::milliseconds deadline = defaultDeadline);
     ~ImageCache() override;
 
     /// The process-wide cache, created on first use with the default folder.
@@ -68,7 +72,8 @@ public:
 
     /// The image of `url`: from memory, else from its file, else downloaded (and then kept in both
     /// tiers). The load goes on when the caller stops waiting. Throws `ImageCacheError`,
-    /// `TransportError` for a failed transfer, `CancellationError` when the cache is destroyed first.
+    /// `TransportError` for a failed transfer, `TransferDeadlineError` for a download still running at
+    /// the deadline, `CancellationError` when the cache is destroyed first.
     QCoro::Task<QImage> loadImage(QUrl url);
 
     /// The file that holds the bytes of `url`.
@@ -100,6 +105,7 @@ private:
     QHash<QUrl, QImage> m_memory;
     QHash<QUrl, std::shared_ptr<Flight>> m_pending;
     int m_downloads = 0;
+    std::chrono::milliseconds m_deadline;
 };
 
 } // namespace quendel

@@ -2,6 +2,8 @@
 // failure policy with its waits, forced refresh, reload and account blocks.
 
 #include "askfixture.h"
+#include "eventloopwatch.h"
+#include "peakmemory.h"
 
 using namespace quendel;
 using namespace quendel::ask;
@@ -194,6 +196,49 @@ TEST_F(AskRunStreamTest, AnAccountErrorEventBlocksAndEndsTheStream)
     processEventsFor(50ms);
     EXPECT_EQ(requestCount("GET", "runs/r/events"), 1);
     EXPECT_EQ(clock.pendingSleeps(), 0);
+}
+
+TEST_F(AskRunStreamTest, ALongLineIsReadButOnePastTheLimitEndsTheAnswerAtOnceKeepingTheConversation)
+{
+    openRunning();
+    auto stream = waitForStream(1);
+    // Just under the limit: an answer this long is still read.
+    const std::string longText(1'000'000, 'a');
+    writeAndSync(stream, "event: delta\ndata: " + QByteArray::fromStdString(json{{"text", longText}}.dump()) + "\n");
+    ASSERT_TRUE(answerText().startsWith(QStringLiteral("startaaa")));
+
+    EventLoopWatch watch;
+    const QByteArray piece(64 * 1024, 'b');
+    stream->write("event: delta\ndata: ");
+    for (int i = 0; i < 17 && !model->error(); ++i)
+        stream->write(piece);
+    EXPECT_TRUE(waitUntil([&] { return model->error().has_value(); }));
+    EXPECT_EQ(model->error(), QStringLiteral("The answer could not be read. Please try again."));
+    EXPECT_LT(watch.longestBusyMs(), 50.0);
+    // The conversation stays, as the service holds it.
+    ASSERT_EQ(model->messages().size(), 2);
+    EXPECT_EQ(model->messages().first().text, QStringLiteral("Why?"));
+    EXPECT_EQ(answerText(), QStringLiteral("start"));
+    EXPECT_TRUE(stream->waitUntilClosed());
+
+    // Reading the same again would fail the same way: no reconnection, no wait.
+    clock.advance(10s);
+    processEventsFor(50ms);
+    EXPECT_EQ(requestCount("GET", "runs/r/events"), 1);
+    EXPECT_EQ(clock.pendingSleeps(), 0);
+}
+
+TEST_F(AskRunStreamTest, AnEndlessLineFailsTheAnswerWithoutFillingMemory)
+{
+    server.on("GET", askPath("runs/{id}/events"), standin::Reply::endless("event: delta data: ", "text/event-stream"));
+    resetPeakMemory();
+    const qint64 before = peakMemoryBytes();
+    openRunning("partial");
+
+    EXPECT_TRUE(waitUntil([&] { return model->error().has_value(); }));
+    EXPECT_EQ(model->error(), QStringLiteral("The answer could not be read. Please try again."));
+    EXPECT_EQ(answerText(), QStringLiteral("partial"));
+    EXPECT_LE(peakMemoryBytes() - before, 16 * 1024 * 1024);
 }
 
 TEST_F(AskRunStreamTest, ANewConversationDuringAWaitSendsNothingMore)
