@@ -114,6 +114,8 @@ TEST(TranscriptMarkdownView, TableColumnsFollowTheAvailableWidth)
 TEST(TranscriptMarkdownView, OnlyTheFirstThirdAndFurtherOddBodyRowsAreTinted)
 {
     ShownView shown(QStringLiteral("| h |\n|---|\n| 1 |\n| 2 |\n| 3 |"), 400);
+    // The first slice may have been spent by earlier work when the machine is busy: paint the table once it is placed.
+    ASSERT_TRUE(test::waitUntil([&] { return shown.view.isLaidOutWhole(); }));
     const QImage image = shown.view.grab().toImage();
     const QList<qreal> edges = shown.view.document().block(0).rowEdges();
     ASSERT_EQ(edges.size(), 5);
