@@ -157,14 +157,6 @@ TEST_F(AlignmentTest, SwitchesOfTheDefaultOutputKeepTheTracksTogether)
         PrivateSoundServer server;
         ASSERT_TRUE(server.start());
         const ScopedSoundServer scoped(server.address());
-        const auto followed = [&](const QString &sink) {
-            return waitUntil(
-                [&] { return server.sourceRecordedBy(QStringLiteral("System Audio")) == sink + QStringLiteral(".monitor"); },
-                5s);
-        };
-        const auto switchTo = [&](const QString &sink) {
-            return server.control({QStringLiteral("set-default-sink"), sink}) && followed(sink);
-        };
         ASSERT_TRUE(server.control({QStringLiteral("set-default-sink"), QStringLiteral("micsink")}));
         // Named: as the default output's monitor, the default input would be taken for no microphone.
         CombinedAudioRecorder::Options options;
@@ -173,11 +165,11 @@ TEST_F(AlignmentTest, SwitchesOfTheDefaultOutputKeepTheTracksTogether)
         const LogCapture logged(LogCapture::OtherThreads::Include);
 
         await(recorder.start());
-        ASSERT_TRUE(followed(QStringLiteral("micsink")));
+        ASSERT_TRUE(server.systemAudioFollows(QStringLiteral("micsink")));
         processEventsFor(500ms);
         ASSERT_TRUE(server.play(QStringLiteral("micsink"), click));
         for (int i = 1; i <= switches; ++i) {
-            ASSERT_TRUE(switchTo(i % 2 == 1 ? QStringLiteral("speakers") : QStringLiteral("micsink")));
+            ASSERT_TRUE(server.switchDefaultOutput(i % 2 == 1 ? QStringLiteral("speakers") : QStringLiteral("micsink")));
             if (i % 2 == 0) {
                 ASSERT_TRUE(server.play(QStringLiteral("micsink"), click));
             }

@@ -131,14 +131,6 @@ TEST_F(SoundServerTest, SwitchesOfTheDefaultOutputKeepTheSystemTrackOnTheHostClo
     const QString click = folder.filePath(QStringLiteral("click.wav"));
     writeAudioFile(click, TrackAudioFormat{48000.0, 1, TrackAudioFormat::Sample::Float32}, 4800 + 960 + 4800,
                    [](std::size_t frame, int) { return frame >= 4800 && frame < 4800 + 960 ? 0.5f : 0.0f; });
-    const auto followed = [&](const QString &sink) {
-        return waitUntil(
-            [&] { return server.sourceRecordedBy(QStringLiteral("System Audio")) == sink + QStringLiteral(".monitor"); },
-            5s);
-    };
-    const auto switchTo = [&](const QString &sink) {
-        return server.control({QStringLiteral("set-default-sink"), sink}) && followed(sink);
-    };
     ASSERT_TRUE(server.control({QStringLiteral("set-default-sink"), QStringLiteral("micsink")}));
     // Named: as the default output's monitor, the default input would be taken for no microphone.
     CombinedAudioRecorder::Options options;
@@ -147,14 +139,14 @@ TEST_F(SoundServerTest, SwitchesOfTheDefaultOutputKeepTheSystemTrackOnTheHostClo
     const LogCapture logged(LogCapture::OtherThreads::Include);
 
     await(recorder.start());
-    ASSERT_TRUE(followed(QStringLiteral("micsink")));
+    ASSERT_TRUE(server.systemAudioFollows(QStringLiteral("micsink")));
     processEventsFor(500ms);
     ASSERT_TRUE(server.play(QStringLiteral("micsink"), click));
     processEventsFor(300ms); // the click is in both tracks before the move
     // Ten switches, compressed from a minute: one every 600 ms, each while the audio since the one
     // before is still held.
     for (int i = 0; i < 10; ++i) {
-        ASSERT_TRUE(switchTo(i % 2 == 0 ? QStringLiteral("speakers") : QStringLiteral("micsink")));
+        ASSERT_TRUE(server.switchDefaultOutput(i % 2 == 0 ? QStringLiteral("speakers") : QStringLiteral("micsink")));
         processEventsFor(600ms);
     }
     ASSERT_TRUE(server.play(QStringLiteral("micsink"), click));

@@ -254,6 +254,17 @@ QString PrivateSoundServer::sourceRecordedBy(const QString &streamName) const
     return {};
 }
 
+bool PrivateSoundServer::systemAudioFollows(const QString &sink) const
+{
+    return waitUntil([&] { return sourceRecordedBy(QStringLiteral("System Audio")) == sink + QStringLiteral(".monitor"); },
+                     std::chrono::seconds(5));
+}
+
+bool PrivateSoundServer::switchDefaultOutput(const QString &sink) const
+{
+    return control({QStringLiteral("set-default-sink"), sink}) && systemAudioFollows(sink);
+}
+
 std::unique_ptr<QProcess> PrivateSoundServer::startPlaying(const QString &sink, const QString &path) const
 {
     auto player = std::make_unique<QProcess>();

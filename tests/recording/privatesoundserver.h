@@ -59,6 +59,10 @@ public:
     bool control(const QStringList &arguments) const;
     /// The source the record stream named `streamName` records from now; empty when there is none.
     QString sourceRecordedBy(const QString &streamName) const;
+    /// Waits until the stream named "System Audio" records the monitor of `sink`.
+    bool systemAudioFollows(const QString &sink) const;
+    /// Makes `sink` the default output and waits until the system audio follows it there.
+    bool switchDefaultOutput(const QString &sink) const;
     /// Starts playing a file into one of its sinks; the caller waits for the process.
     std::unique_ptr<QProcess> startPlaying(const QString &sink, const QString &path) const;
     /// Plays a file into one of its sinks to the end, running the event loop meanwhile.
