@@ -12,6 +12,8 @@ namespace quendel {
 namespace {
 
 const QString apiCategory = QStringLiteral("api");
+// A logged response body larger than this is told by its size: a real reply that needs a preview is far smaller.
+constexpr qsizetype maxRedactedBodyBytes = 1024 * 1024;
 
 QString encodedQueryPart(const QString &text)
 {
@@ -117,6 +119,10 @@ QString APILogger::responseBodyText(const QByteArray &body, const QString &pathT
 {
     if (isAccountAdministrationPath(pathText))
         return QStringLiteral("<account administration>");
+    // Redaction parses the whole body for a preview of its first bytes: past this size that parse would
+    // hold the window for a line of log, so only the size is told.
+    if (body.size() > maxRedactedBodyBytes)
+        return QStringLiteral("<%1 bytes, not shown>").arg(body.size());
     return bodyPreview(redactLoggedBody(body));
 }
 

@@ -180,4 +180,15 @@ TEST(APILoggerTest, ResponseAndFailureLines)
               QStringLiteral("API /calendars failed with status 400. Body: <account administration>"));
 }
 
+TEST(APILoggerTest, AVeryLargeBodyIsToldByItsSizeWithoutItsSecrets)
+{
+    const APILogger logger;
+    // Over the size that is parsed for redaction, a secret at its start must not reach the preview.
+    const QByteArray body = R"({"access_token":"secret-at-the-start","items":[)" + QByteArray(1024 * 1024, ' ') + "]}";
+    const QString line = logger.responseLine(200, {}, body, QStringLiteral("things"));
+    EXPECT_FALSE(line.contains(QStringLiteral("secret-at-the-start"))) << line.left(200).toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral("body=<%1 bytes, not shown>").arg(body.size()))) << line.right(80).toStdString();
+    EXPECT_TRUE(logger.failureLine(500, body, QStringLiteral("things")).endsWith(QStringLiteral(" bytes, not shown>")));
+}
+
 } // namespace
