@@ -152,6 +152,17 @@ protected:
         ShellJourney::TearDown();
     }
 
+    /// Clicks Billing and waits for its plans and usage; null when they did not load.
+    PlansBillingView *loadedBilling(QuendelSettingsView *view)
+    {
+        visit(view, SettingsTab::Billing);
+        auto *billing = qobject_cast<PlansBillingView *>(view->currentPane());
+        if (!billing || !waitUntil([&] { return billing->model().hasSnapshot(); }))
+            return nullptr;
+        processEventsFor(50ms);
+        return billing;
+    }
+
     /// Clicks the pane's row in the sidebar.
     void visit(QuendelSettingsView *view, SettingsTab tab)
     {
@@ -378,11 +389,8 @@ TEST_F(SettingsJourney, UnlinkLinkAndManageBillingAreDoneFromTheirButtons)
     EXPECT_EQ(browser().addresses.last().path(), QStringLiteral("/settings"));
 
     // "Manage billing" reaches the stand-in's billing portal.
-    visit(view, SettingsTab::Billing);
-    auto *billing = qobject_cast<PlansBillingView *>(view->currentPane());
+    auto *billing = loadedBilling(view);
     ASSERT_NE(billing, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return billing->model().hasSnapshot(); }));
-    processEventsFor(50ms);
     opened = browser().opened;
     clickButton(billing->findChild<QPushButton *>(QStringLiteral("billingManage")));
     ASSERT_TRUE(waitUntil([&] { return browser().opened == opened + 1; }));
@@ -545,11 +553,8 @@ TEST_F(SettingsJourney, TheBillingPaneShowsThePlanUsageAndPlansAndHandsTheChecko
     click(QStringLiteral("accountSettingsRow"));
     QuendelSettingsView *view = loadedSettings();
     ASSERT_NE(view, nullptr);
-    visit(view, SettingsTab::Billing);
-    auto *billing = qobject_cast<PlansBillingView *>(view->currentPane());
+    auto *billing = loadedBilling(view);
     ASSERT_NE(billing, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return billing->model().hasSnapshot(); }));
-    processEventsFor(50ms);
     const QStringList texts = billing->visibleTexts();
     for (const char *shown : {"Pro", "Usage this month", "Saved recordings", "Quarterly planning",
                               "Customer interview with the design team", "Compare plans", "Free", "Team",
@@ -614,11 +619,8 @@ TEST_F(SettingsJourney, BillingScrolledToItsEndKeepsTheLastPlanButtonClearOfTheR
 {
     QuendelSettingsView *view = openSettings();
     ASSERT_NE(view, nullptr);
-    visit(view, SettingsTab::Billing);
-    auto *billing = qobject_cast<PlansBillingView *>(view->currentPane());
+    auto *billing = loadedBilling(view);
     ASSERT_NE(billing, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return billing->model().hasSnapshot(); }));
-    processEventsFor(50ms);
     auto *scroll = billing->findChild<QScrollArea *>();
     ASSERT_NE(scroll, nullptr);
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
@@ -647,10 +649,8 @@ TEST_F(SettingsJourney, TheSettingsWindowOverTheDarkMainWindowScreenshot)
     const auto followDesktopAgain = qScopeGuard([&] { appearance.setColorScheme(std::nullopt); });
     QuendelSettingsView *view = openSettings();
     ASSERT_NE(view, nullptr);
-    visit(view, SettingsTab::Billing);
-    auto *billing = qobject_cast<PlansBillingView *>(view->currentPane());
+    auto *billing = loadedBilling(view);
     ASSERT_NE(billing, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return billing->model().hasSnapshot(); }));
     SettingsWindow *window = SettingsWindowController::shared().window();
     for (const auto &[scheme, suffix] : {std::pair{ColorScheme::Light, "light"}, std::pair{ColorScheme::Dark, "dark"}}) {
         appearance.setColorScheme(scheme);
