@@ -21,15 +21,22 @@ function(quendel_add_library target)
   target_link_libraries(${target} PUBLIC quendel_build_flags ${ARG_DEPS})
 endfunction()
 
-# quendel_add_test(<target> LABEL <label> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <seconds>] [LONG])
+# quendel_add_test(<target> LABEL <label> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <seconds>] [LONG]
+#                  [OWN_SESSION_BUS])
 # One GoogleTest executable, run by ctest under the given label, with the shared test main. LONG marks
 # a test of a minute or more: a run with no timing history yet (a clean clone) starts it first, as
 # later runs do from their history, so that it is not left running alone at the end.
 function(quendel_add_test target)
-  cmake_parse_arguments(ARG "LONG" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "LONG;OWN_SESSION_BUS" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE quendel_testsupport ${ARG_LIBS})
-  add_test(NAME ${target} COMMAND ${target})
+  if(ARG_OWN_SESSION_BUS)
+    # A test that plays a desktop service on the session bus plays it on a bus of its own: every
+    # other test process running beside it follows the desktop's services on the shared bus.
+    add_test(NAME ${target} COMMAND dbus-run-session -- $<TARGET_FILE:${target}>)
+  else()
+    add_test(NAME ${target} COMMAND ${target})
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()

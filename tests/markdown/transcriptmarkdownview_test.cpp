@@ -111,7 +111,10 @@ TEST(TranscriptMarkdownView, TableColumnsFollowTheAvailableWidth)
     EXPECT_GE(large.view.document().block(0).columnWidths().first(), 280) << "the least width grows with the font";
 }
 
-TEST(TranscriptMarkdownView, OnlyTheFirstThirdAndFurtherOddBodyRowsAreTinted)
+// A theme test: the tints are measured against the light scheme whatever the desktop prefers.
+class TranscriptMarkdownViewTint : public test::ThemeTest {};
+
+TEST_F(TranscriptMarkdownViewTint, OnlyTheFirstThirdAndFurtherOddBodyRowsAreTinted)
 {
     ShownView shown(QStringLiteral("| h |\n|---|\n| 1 |\n| 2 |\n| 3 |"), 400);
     // The first slice may have been spent by earlier work when the machine is busy: paint the table once it is placed.
