@@ -23,6 +23,8 @@ constexpr std::int64_t settledNanos = 3'000'000;
 // Reads come a buffer apart, and later when the machine is busy: reports within this of what they
 // say are taken for right.
 constexpr std::int64_t readsAgreeNanos = 50'000'000;
+// Audio that flows steadily has reads that say one start to within this.
+constexpr std::int64_t steadyReadsNanos = 10'000'000;
 // Audio never overlaps audio captured before it: an overlap is the reports' error, dropped so
 // that the track stays on the host clock. A larger one means the reports have not settled, and
 // captured audio is not given up on them.
@@ -115,20 +117,34 @@ void CaptureTimeline::restartClockFit()
     m_passesPerPoint = firstPassesPerPoint;
     m_passesSincePoint = 0;
     m_spanStarts[0] = 0;
+    m_spanDevices[0] = m_device;
     m_spanCount = 1;
+}
+
+void CaptureTimeline::noteDevice(const char *name)
+{
+    m_device = QByteArray(name);
+    // Audio held now goes with the device it came from, into a stretch of its own when placed; a
+    // stretch with nothing of its own yet is the new device's.
+    if (!m_holding && (m_pointCount == 0 || m_pointSpans[m_pointCount - 1] != m_spanCount - 1))
+        m_spanDevices[m_spanCount - 1] = m_device;
 }
 
 void CaptureTimeline::beginSpan()
 {
     m_passesSincePoint = 0;
-    // So many device changes in one take are not told apart any more: the last stretch goes on.
-    if (m_spanCount == mostSpans)
+    // So many device changes in one take are not told apart any more: the last stretch goes on,
+    // of no one device once another joins it.
+    if (m_spanCount == mostSpans) {
+        if (m_spanDevices[m_spanCount - 1] != m_device)
+            m_spanDevices[m_spanCount - 1].clear();
         return;
+    }
     // A stretch that got no point yet is no clock of its own: this one starts in its place.
-    if (m_pointCount == 0 || m_pointSpans[m_pointCount - 1] != m_spanCount - 1)
-        m_spanStarts[m_spanCount - 1] = m_frames;
-    else
-        m_spanStarts[m_spanCount++] = m_frames;
+    if (m_pointCount != 0 && m_pointSpans[m_pointCount - 1] == m_spanCount - 1)
+        ++m_spanCount;
+    m_spanStarts[m_spanCount - 1] = m_frames;
+    m_spanDevices[m_spanCount - 1] = m_device;
 }
 
 void CaptureTimeline::deliver(PulseCaptureStream::Receiver *receiver, const void *data, std::uint32_t frames,
@@ -155,16 +171,16 @@ void CaptureTimeline::deliver(PulseCaptureStream::Receiver *receiver, const void
     m_holdEstimates[m_holdCount++ % window] = std::int64_t(firstFrameTime) - std::int64_t(nanosFor(m_heldFrames));
     m_lastHeldRead = now;
     m_heldFrames += frames;
-    if (now >= m_holdUntil && holdSettled())
+    if (now >= m_holdUntil && holdSettled(m_holdEstimates, settledNanos))
         release(receiver);
 }
 
-bool CaptureTimeline::holdSettled() const
+bool CaptureTimeline::holdSettled(const Estimates &estimates, std::int64_t within) const
 {
     const std::size_t count = std::min(m_holdCount, window);
     if (count < 2 * settleRun)
         return false;
-    return std::abs(heldStartEstimate(0) - heldStartEstimate(count - settleRun)) <= settledNanos;
+    return std::abs(heldStartEstimate(estimates, 0) - heldStartEstimate(estimates, count - settleRun)) <= within;
 }
 
 std::int64_t CaptureTimeline::heldStart() const
@@ -175,25 +191,31 @@ std::int64_t CaptureTimeline::heldStart() const
     // the same device, with the latency the stream had before. Settled reports that agree with the
     // reads are the more precise.
     // On the reports, all that are kept; only a hold that filled up while they still moved takes
-    // the latest of them.
-    const bool settled = holdSettled();
+    // the latest of them, unless the audio flowed steadily all the while: then the reports are
+    // what moves (a stream moved onto a device that was idle can be told a latency that falls by
+    // seconds while its audio comes on time), and the reads say where it belongs.
+    const bool settled = holdSettled(m_holdEstimates, settledNanos);
     const bool timeIsUp = m_lastHeldRead >= m_holdUntil;
     const std::int64_t onReports =
-        timeIsUp && !settled ? heldStartEstimate(0) : median(m_holdEstimates, m_holdCount);
-    if (m_discontinuity == Discontinuity::Reconnected && !timeIsUp && m_latencyCount > 0) {
-        const std::int64_t onReads = median(m_holdReads, m_holdCount) - median(m_latencies, m_latencyCount);
+        timeIsUp && !settled ? heldStartEstimate(m_holdEstimates, 0) : median(m_holdEstimates, m_holdCount);
+    if (m_latencyCount == 0)
+        return onReports;
+    const std::int64_t onReads = median(m_holdReads, m_holdCount) - median(m_latencies, m_latencyCount);
+    if (m_discontinuity == Discontinuity::Reconnected && !timeIsUp) {
         if (!settled || std::abs(onReports - onReads) > readsAgreeNanos)
             return onReads;
     }
+    if (timeIsUp && !settled && holdSettled(m_holdReads, steadyReadsNanos))
+        return onReads;
     return onReports;
 }
 
-std::int64_t CaptureTimeline::heldStartEstimate(std::size_t skipLatest) const
+std::int64_t CaptureTimeline::heldStartEstimate(const Estimates &estimates, std::size_t skipLatest) const
 {
     const std::size_t count = std::min(m_holdCount - std::min(m_holdCount, skipLatest), settleRun);
     std::array<std::int64_t, settleRun> latest{};
     for (std::size_t i = 0; i < count; ++i)
-        latest[i] = m_holdEstimates[(m_holdCount - skipLatest - count + i) % window];
+        latest[i] = estimates[(m_holdCount - skipLatest - count + i) % window];
     return median(latest, count);
 }
 
@@ -285,8 +307,9 @@ std::vector<ClockSpan> CaptureTimeline::clockSpans() const
         std::size_t to = from;
         while (to < m_pointCount && m_pointSpans[to] == span)
             ++to;
-        const std::vector<ClockSpan> fitted =
-            ClockFit::fit({m_points.get() + from, to - from}, m_spanStarts[span], m_rate);
+        std::vector<ClockSpan> fitted = ClockFit::fit({m_points.get() + from, to - from}, m_spanStarts[span], m_rate);
+        for (ClockSpan &piece : fitted)
+            piece.device = m_spanDevices[span];
         spans.insert(spans.end(), fitted.begin(), fitted.end());
         from = to;
     }

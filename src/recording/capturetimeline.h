@@ -44,6 +44,9 @@ public:
     bool isHolding() const { return m_holding; }
     /// Places what is held now, on what is known (at a stop).
     void release(PulseCaptureStream::Receiver *receiver);
+    /// The device the stream records from now on (a source's name): each stretch tells its
+    /// device, so that one too short to tell its clock rate can take the rate shown elsewhere.
+    void noteDevice(const char *name);
 
     /// Hands a buffer on, or holds it. `data` null stands for frames the server could not deliver.
     void deliver(PulseCaptureStream::Receiver *receiver, const void *data, std::uint32_t frames,
@@ -70,10 +73,11 @@ private:
     template <std::size_t N>
     static std::int64_t median(std::array<std::int64_t, N> estimates, std::size_t count);
 
-    /// Whether the held audio's latest estimates no longer move.
-    bool holdSettled() const;
-    /// The median of the held audio's latest estimates, leaving out the `skipLatest` latest.
-    std::int64_t heldStartEstimate(std::size_t skipLatest) const;
+    /// Whether the held audio's latest `estimates` (on its reports, or on its reads) no longer move
+    /// by more than `within`.
+    bool holdSettled(const Estimates &estimates, std::int64_t within) const;
+    /// The median of the held audio's latest `estimates`, leaving out the `skipLatest` latest.
+    std::int64_t heldStartEstimate(const Estimates &estimates, std::size_t skipLatest) const;
     /// When the first held frame was captured, on what can be trusted of the hold.
     std::int64_t heldStart() const;
     void notePoint();
@@ -113,8 +117,10 @@ private:
     std::size_t m_passesSincePoint = 0;
     // Frames before each estimate in `m_recent`, at the same place.
     std::array<std::uint64_t, window> m_pointFrames{};
-    // First frames of the stretches between discontinuities.
+    // First frames of the stretches between discontinuities, and their devices.
     std::array<std::uint64_t, mostSpans> m_spanStarts{};
+    std::array<QByteArray, mostSpans> m_spanDevices{};
+    QByteArray m_device;
     std::size_t m_spanCount = 1;
 
     bool m_holding = false;

@@ -239,8 +239,10 @@ private:
 
 std::vector<ClockSpan> ClockFit::fit(std::span<const Point> points, std::uint64_t firstFrame, double nominalRate)
 {
-    if (points.size() < minimumPoints || !(nominalRate > 0))
+    if (!(nominalRate > 0))
         return {ClockSpan{firstFrame, std::nullopt, 0}};
+    if (points.size() < minimumPoints || points.back().frames - points.front().frames < shortestDriftSeconds * nominalRate)
+        return {ClockSpan{firstFrame, std::nullopt, 0, {}, true}};
 
     SpanFit fit(points, nominalRate);
     Model model;
@@ -259,8 +261,7 @@ std::vector<ClockSpan> ClockFit::fit(std::span<const Point> points, std::uint64_
     const double length = points.back().frames - points.front().frames;
     const double correction = std::fabs(model.slope) * length;
     const double uncertainty = fit.slopeUncertainty(model) * length;
-    if (length >= shortestDriftSeconds * nominalRate && correction >= smallestCorrectionNanos
-        && uncertainty <= uncertaintyPerCorrection * correction)
+    if (correction >= smallestCorrectionNanos && uncertainty <= uncertaintyPerCorrection * correction)
         rate = 1e9 / (model.slope + 1e9 / nominalRate);
 
     std::vector<ClockSpan> spans{ClockSpan{firstFrame, rate, 0}};

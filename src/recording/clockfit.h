@@ -14,7 +14,8 @@ namespace quendel {
 /// estimates (2 ms or more, from one point to the next, with five seconds of its level on either
 /// side) is a step, audio that arrives that much later or earlier from then on, not part of the
 /// slope; the stretch keeps one slope across its steps. A drift counts only over ten seconds or
-/// more, when it moves the track by a millisecond or more, and when the fit knows it well: its
+/// more (a shorter stretch is too short to tell its rate), when it moves the track by a millisecond
+/// or more, and when the fit knows it well: its
 /// uncertainty (residuals that follow each other counting as fewer points) is a fifth of that
 /// correction or less.
 class ClockFit {

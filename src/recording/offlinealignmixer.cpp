@@ -1,6 +1,7 @@
 #include "recording/offlinealignmixer.h"
 
 #include "core/applog.h"
+#include "recording/deviceclockrates.h"
 #include "recording/offlinealignmixerror.h"
 #include "recording/peaklimiter.h"
 #include "recording/trackresampler.h"
@@ -118,9 +119,13 @@ OfflineAlignMixer::Pads OfflineAlignMixer::pads(const std::optional<TrackInfo> &
     return pads;
 }
 
-void OfflineAlignMixer::mix(const std::optional<TrackInfo> &system, const std::optional<TrackInfo> &microphone,
+void OfflineAlignMixer::mix(const std::optional<TrackInfo> &systemTrack, const std::optional<TrackInfo> &microphoneTrack,
                             const QString &outputPath)
 {
+    std::optional<TrackInfo> tracks[2] = {systemTrack, microphoneTrack};
+    shareDeviceClockRates(tracks);
+    const std::optional<TrackInfo> &system = tracks[0];
+    const std::optional<TrackInfo> &microphone = tracks[1];
     const double systemNominal = nominalRate(system);
     const double microphoneNominal = nominalRate(microphone);
     const double target = std::max(system ? systemNominal : 0.0, microphone ? microphoneNominal : 0.0);

@@ -537,6 +537,7 @@ void PulseCaptureStream::onStreamState(pa_stream *stream, void *userdata)
         self->m_sourceName = device;
     if (self->m_reconnecting)
         self->reconnected();
+    self->m_timeline->noteDevice(pa_stream_get_device_name(stream));
     if (self->m_following) {
         self->m_refusedRoutes = 0;
         self->checkSource();
@@ -636,6 +637,7 @@ void PulseCaptureStream::onMoved(pa_stream *stream, void *userdata)
     if (!self->m_running || stream != self->m_stream)
         return;
     self->m_timeline->beginHold(CaptureTimeline::Discontinuity::Moved, self->m_receiver);
+    self->m_timeline->noteDevice(pa_stream_get_device_name(stream));
     if (const char *device = pa_stream_get_device_name(stream))
         self->m_sourceName = device;
     if (self->m_following || self->m_options.source == Source::DefaultInput)

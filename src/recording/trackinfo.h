@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -22,11 +23,15 @@ struct TrackAudioFormat {
 /// A stretch of a track between two changes of its timing: a move to another device, a
 /// reconnection, or a lasting step in when its audio arrives. From `firstFrame` on the frames came
 /// at `rate` against the host clock (none: at the nominal rate, as far as can be told), and they
-/// began `stepNanos` later than the stretch before ran out.
+/// began `stepNanos` later than the stretch before ran out. They came from `device` (a sound
+/// server's source name; empty when not known); a stretch `tooShortToTellItsRate` may take the
+/// rate its device showed elsewhere in the take.
 struct ClockSpan {
     std::uint64_t firstFrame = 0;
     std::optional<double> rate;
     std::int64_t stepNanos = 0;
+    QByteArray device = {};
+    bool tooShortToTellItsRate = false;
 
     bool operator==(const ClockSpan &) const = default;
 };

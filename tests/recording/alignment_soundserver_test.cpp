@@ -141,6 +141,50 @@ TEST_F(AlignmentTest, TwoLossesInQuickSuccessionKeepTheTracksTogether)
     }
 }
 
+// A headset appears, an output and a microphone, and the server makes both the defaults at once, as
+// desktops do: the microphone's stream is moved onto a device that was idle until then, whose
+// reports are off for seconds, and the system audio follows the output. The headset's microphone
+// hears what the headset plays, so its clicks belong where the system audio has them; placed on
+// the reports of the move's first half second, the microphone came 0.35 to 0.55 s early. Clicks
+// follow within the move's hold, just after it and well after it.
+TEST_F(AlignmentTest, AHeadsetMadeTheDefaultTheMomentItAppearsJoinsInPlace)
+{
+    const QString click = writeClicks(folder, "click.wav", 1, 200, 50);
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE(run);
+        PrivateSoundServer server;
+        ASSERT_TRUE(server.start());
+        const ScopedSoundServer scoped(server.address());
+        CombinedAudioRecorder recorder;
+        const LogCapture logged(LogCapture::OtherThreads::Include);
+
+        await(recorder.start());
+        processEventsFor(1000ms);
+        // A sink of its own defaults, which re-renders for a stream that joins; the output plays
+        // into it, and its monitor is the microphone.
+        for (const QStringList &command :
+             {QStringList{QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=headset"),
+                          QStringLiteral("rate=48000"), QStringLiteral("channels=2")},
+              QStringList{QStringLiteral("load-module"), QStringLiteral("module-remap-sink"), QStringLiteral("master=headset"),
+                          QStringLiteral("sink_name=headsetout")},
+              QStringList{QStringLiteral("set-default-source"), QStringLiteral("headset.monitor")},
+              QStringList{QStringLiteral("set-default-sink"), QStringLiteral("headsetout")}})
+            ASSERT_TRUE(server.control(command));
+        for (const auto pause : {200ms, 700ms, 2500ms}) {
+            processEventsFor(pause);
+            ASSERT_TRUE(server.play(QStringLiteral("headsetout"), click));
+        }
+        processEventsFor(1000ms);
+        EXPECT_EQ(server.sourceRecordedBy(QStringLiteral("Microphone")), QStringLiteral("headset.monitor"));
+        EXPECT_EQ(server.sourceRecordedBy(QStringLiteral("System Audio")), QStringLiteral("headsetout.monitor"));
+        const std::optional<QString> path = await(recorder.stop());
+
+        ASSERT_TRUE(path);
+        const std::string context = logged.text().toStdString();
+        expectTogether(clicksInMix(readAudioFile(*path), 0.2f, 0.6f, 24000), 3, 20.0, context);
+    }
+}
+
 // The system audio records micsink's monitor, as the microphone does: a click played there is in
 // both tracks. The default output then goes to the speakers and back twelve times, one switch
 // every 600 ms, each while the audio since the one before is still held, and the system audio

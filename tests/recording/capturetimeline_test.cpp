@@ -228,6 +228,38 @@ TEST(CaptureTimelineTest, MoveBeginsAClockOfItsOwn)
     EXPECT_NEAR(*spans[1].rate, fastRate, 0.5);
 }
 
+// Half a minute on one device, three seconds on another, three back on the first: each stretch
+// tells its device, and the two short ones are too short to tell their clock rates.
+TEST(CaptureTimelineTest, EachStretchTellsItsDeviceAndWhetherItCanTellItsRate)
+{
+    CaptureTimeline timeline("Test", 48000.0, 4, 1000ms, 500ms);
+    Recorder receiver;
+    const std::vector<float> samples(buffer);
+    std::uint64_t now = origin;
+    const auto run = [&](double seconds) {
+        for (std::size_t i = 0; i < std::size_t(seconds * 100); ++i, now += 10'000'000)
+            timeline.deliver(&receiver, samples.data(), buffer, now - 10'000'000 + std::uint64_t(jitter(i) / 4 + 500'000), now);
+    };
+    timeline.noteDevice("desk");
+    run(30);
+    timeline.beginHold(CaptureTimeline::Discontinuity::Moved, &receiver);
+    timeline.noteDevice("headset");
+    run(3);
+    timeline.beginHold(CaptureTimeline::Discontinuity::Rerouted, &receiver);
+    timeline.noteDevice("desk");
+    run(3);
+    timeline.release(&receiver);
+
+    const std::vector<ClockSpan> spans = timeline.clockSpans();
+    ASSERT_EQ(spans.size(), 3u);
+    EXPECT_EQ(spans[0].device, "desk");
+    EXPECT_EQ(spans[1].device, "headset");
+    EXPECT_EQ(spans[2].device, "desk");
+    EXPECT_FALSE(spans[0].tooShortToTellItsRate);
+    EXPECT_TRUE(spans[1].tooShortToTellItsRate);
+    EXPECT_TRUE(spans[2].tooShortToTellItsRate);
+}
+
 // Halfway through a take at the nominal rate the reports put the audio 5 ms later, and keep it
 // there: a step, where it happened, and no slope.
 TEST(CaptureTimelineTest, LastingStepInTheReportsIsAStep)
@@ -311,6 +343,32 @@ TEST(CaptureTimelineTest, MovedAudioWaitsForReportsThatStillMove)
     EXPECT_FALSE(timeline.isHolding());
     EXPECT_NEAR(double(receiver.silence), 30.0 * 48, 48.0);
     EXPECT_NEAR(double(timeline.frames()), 500.0 * buffer + 30.0 * 48, 48.0);
+}
+
+// A headset made the default output and input at once: the stream is moved onto its monitor, which
+// gives nothing for two seconds (its sink had rendered that far ahead before anyone listened), and
+// then audio on time, with reports whose latency falls by 0.4 ms every millisecond, from a second
+// late to far ahead. The hold fills while they still move; the reads, steady all along, say where
+// the audio belongs: behind two seconds of silence. On the latest reports it went 0.6 s late.
+TEST(CaptureTimelineTest, MovedAudioWhoseReportsNeverSettleIsPlacedOnItsSteadyReads)
+{
+    CaptureTimeline timeline("Test", 48000.0, 4, 3000ms, 500ms);
+    Recorder receiver;
+    const std::vector<float> samples(buffer);
+    std::uint64_t now = origin;
+    for (std::size_t i = 0; i < 200; ++i, now += 10'000'000)
+        timeline.deliver(&receiver, samples.data(), buffer, now - 10'000'000 + std::uint64_t(jitter(i) / 4 + 500'000), now);
+    timeline.beginHold(CaptureTimeline::Discontinuity::Moved, &receiver);
+    now += 2'000'000'000;
+    for (std::size_t i = 0; i < 500; ++i, now += 10'000'000) {
+        const std::int64_t falling = 1'000'000'000 - std::int64_t(i) * 4'000'000;
+        const std::int64_t read = std::int64_t(now) + jitter(i) / 2;
+        timeline.deliver(&receiver, samples.data(), buffer, std::uint64_t(read - 10'000'000 - falling), std::uint64_t(read));
+    }
+    EXPECT_FALSE(timeline.isHolding());
+    ASSERT_EQ(receiver.gaps.size(), 1u);
+    EXPECT_NEAR(double(receiver.gaps[0]), 2000.0 * 48, 96.0);
+    EXPECT_NEAR(double(timeline.frames()), 700.0 * buffer + 2000.0 * 48, 96.0);
 }
 
 // The server is lost, back after a second, and lost again 1.3 s later, while the audio since it came

@@ -271,6 +271,43 @@ TEST_F(OfflineAlignMixerTest, EachClockSpanIsPlacedAndConvertedOnItsOwn)
         EXPECT_GE(placed[i], click - 48) << clicks[i];
 }
 
+// The system audio spent its last two seconds on the desk microphone's device, too short to tell
+// that device's clock; the microphone recorded there all take long and told it: 1% fast. The short
+// stretch is converted at that rate, and a click both heard at 11.5 s lies at one place; at the
+// nominal rate it came 15 ms late.
+TEST_F(OfflineAlignMixerTest, AShortStretchIsConvertedAtTheRateItsDeviceShowedInTheOtherTrack)
+{
+    const TrackAudioFormat mono48k{48000.0, 1, TrackAudioFormat::Sample::Float32};
+    constexpr std::size_t click = 480;
+    const double fastRate = 48000.0 * 1.01;
+    const auto clickAt = [&](double time) {
+        for (const double at : {5.0, 11.5})
+            if (time >= at && time < at + double(click) / 48000.0)
+                return 0.6f;
+        return 0.0f;
+    };
+    const std::size_t switchFrame = 10 * 48000;
+    TrackInfo system = writeAudioFile(file("system.caf"), mono48k, switchFrame + std::size_t(2 * fastRate),
+                                      [&](std::size_t frame, int) {
+                                          return clickAt(frame < switchFrame ? double(frame) / 48000.0
+                                                                             : 10.0 + double(frame - switchFrame) / fastRate);
+                                      });
+    system.clockSpans = {ClockSpan{0, std::nullopt, 0, "speakers.monitor", false},
+                         ClockSpan{switchFrame, std::nullopt, 0, "desk", true}};
+    TrackInfo microphone = writeAudioFile(file("mic.caf"), mono48k, std::size_t(12 * fastRate),
+                                          [&](std::size_t frame, int) { return clickAt(double(frame) / fastRate); });
+    microphone.clockSpans = {ClockSpan{0, fastRate, 0, "desk", false}};
+
+    OfflineAlignMixer::mix(system, microphone, output);
+    const AudioData mix = readAudioFile(output);
+    for (const double at : {5.0, 11.5}) {
+        std::size_t both = 0;
+        for (auto i = std::size_t(at * 48000) - 2400; i < std::size_t(at * 48000) + 2400 + click; ++i)
+            both += i < mix.frames() && std::fabs(mix.sample(i)) > 0.7f ? 1 : 0;
+        EXPECT_GE(both, click - 48) << at;
+    }
+}
+
 TEST_F(OfflineAlignMixerTest, TwoEmptyTracksGiveAnEmptyWave)
 {
     const TrackInfo system = writeAudioFile(file("system.caf"), stereo48k, 0, {});
