@@ -34,6 +34,14 @@ std::int64_t jitter(std::size_t i)
     return std::int64_t((i * 7919) % 4001) * 1000 - 2'000'000;
 }
 
+// `count` buffers 10 ms apart from `now` on, each captured about 9.5 ms before its read.
+void deliverOnTime(CaptureTimeline &timeline, Recorder &receiver, std::uint64_t &now, std::size_t count)
+{
+    const std::vector<float> samples(buffer);
+    for (std::size_t i = 0; i < count; ++i, now += 10'000'000)
+        timeline.deliver(&receiver, samples.data(), buffer, now - 10'000'000 + std::uint64_t(jitter(i) / 4 + 500'000), now);
+}
+
 } // namespace
 
 // Frames that come 200 ppm faster than nominal, reported with jitter and a stretch of reports a
@@ -234,20 +242,15 @@ TEST(CaptureTimelineTest, EachStretchTellsItsDeviceAndWhetherItCanTellItsRate)
 {
     CaptureTimeline timeline("Test", 48000.0, 4, 1000ms, 500ms);
     Recorder receiver;
-    const std::vector<float> samples(buffer);
     std::uint64_t now = origin;
-    const auto run = [&](double seconds) {
-        for (std::size_t i = 0; i < std::size_t(seconds * 100); ++i, now += 10'000'000)
-            timeline.deliver(&receiver, samples.data(), buffer, now - 10'000'000 + std::uint64_t(jitter(i) / 4 + 500'000), now);
-    };
     timeline.noteDevice("desk");
-    run(30);
+    deliverOnTime(timeline, receiver, now, 3000);
     timeline.beginHold(CaptureTimeline::Discontinuity::Moved, &receiver);
     timeline.noteDevice("headset");
-    run(3);
+    deliverOnTime(timeline, receiver, now, 300);
     timeline.beginHold(CaptureTimeline::Discontinuity::Rerouted, &receiver);
     timeline.noteDevice("desk");
-    run(3);
+    deliverOnTime(timeline, receiver, now, 300);
     timeline.release(&receiver);
 
     const std::vector<ClockSpan> spans = timeline.clockSpans();
@@ -328,8 +331,7 @@ TEST(CaptureTimelineTest, MovedAudioWaitsForReportsThatStillMove)
     Recorder receiver;
     const std::vector<float> samples(buffer);
     std::uint64_t now = origin;
-    for (std::size_t i = 0; i < 200; ++i, now += 10'000'000)
-        timeline.deliver(&receiver, samples.data(), buffer, now - 10'000'000 + std::uint64_t(jitter(i) / 4 + 500'000), now);
+    deliverOnTime(timeline, receiver, now, 200);
     timeline.beginHold(CaptureTimeline::Discontinuity::Moved, &receiver);
     now += 30'000'000;
     for (std::size_t i = 0; i < 300; ++i, now += 10'000'000) {
@@ -356,8 +358,7 @@ TEST(CaptureTimelineTest, MovedAudioWhoseReportsNeverSettleIsPlacedOnItsSteadyRe
     Recorder receiver;
     const std::vector<float> samples(buffer);
     std::uint64_t now = origin;
-    for (std::size_t i = 0; i < 200; ++i, now += 10'000'000)
-        timeline.deliver(&receiver, samples.data(), buffer, now - 10'000'000 + std::uint64_t(jitter(i) / 4 + 500'000), now);
+    deliverOnTime(timeline, receiver, now, 200);
     timeline.beginHold(CaptureTimeline::Discontinuity::Moved, &receiver);
     now += 2'000'000'000;
     for (std::size_t i = 0; i < 500; ++i, now += 10'000'000) {
