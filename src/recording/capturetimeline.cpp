@@ -191,9 +191,10 @@ std::int64_t CaptureTimeline::heldStart() const
     // the same device, with the latency the stream had before. Settled reports that agree with the
     // reads are the more precise.
     // On the reports, all that are kept; only a hold that filled up while they still moved takes
-    // the latest of them, unless the audio flowed steadily all the while: then the reports are
-    // what moves (a stream moved onto a device that was idle can be told a latency that falls by
-    // seconds while its audio comes on time), and the reads say where it belongs.
+    // the latest of them, unless the audio flowed steadily all the while and they are still far
+    // from its reads: then the reports are what moves (a stream moved onto a device that was idle
+    // can be told a latency that falls by seconds while its audio comes on time), and the reads say
+    // where it belongs. Nearer, the reports are the more precise, on a busy machine above all.
     const bool settled = holdSettled(m_holdEstimates, settledNanos);
     const bool timeIsUp = m_lastHeldRead >= m_holdUntil;
     const std::int64_t onReports =
@@ -205,7 +206,8 @@ std::int64_t CaptureTimeline::heldStart() const
         if (!settled || std::abs(onReports - onReads) > readsAgreeNanos)
             return onReads;
     }
-    if (timeIsUp && !settled && holdSettled(m_holdReads, steadyReadsNanos))
+    if (timeIsUp && !settled && holdSettled(m_holdReads, steadyReadsNanos)
+        && std::abs(onReports - onReads) > readsAgreeNanos)
         return onReads;
     return onReports;
 }
