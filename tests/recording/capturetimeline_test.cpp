@@ -42,6 +42,18 @@ void deliverOnTime(CaptureTimeline &timeline, Recorder &receiver, std::uint64_t 
         timeline.deliver(&receiver, samples.data(), buffer, now - 10'000'000 + std::uint64_t(jitter(i) / 4 + 500'000), now);
 }
 
+/// A timeline after two seconds on time, whose stream has just been moved to another device.
+struct MovedTimeline {
+    MovedTimeline()
+    {
+        deliverOnTime(timeline, receiver, now, 200);
+        timeline.beginHold(CaptureTimeline::Discontinuity::Moved, &receiver);
+    }
+    CaptureTimeline timeline{"Test", 48000.0, 4, 3000ms, 500ms};
+    Recorder receiver;
+    std::uint64_t now = origin;
+};
+
 } // namespace
 
 // Frames that come 200 ppm faster than nominal, reported with jitter and a stretch of reports a
@@ -327,12 +339,9 @@ TEST(CaptureTimelineTest, LossWhileHoldingKeepsBothOutages)
 // of milliseconds off.
 TEST(CaptureTimelineTest, MovedAudioWaitsForReportsThatStillMove)
 {
-    CaptureTimeline timeline("Test", 48000.0, 4, 3000ms, 500ms);
-    Recorder receiver;
+    MovedTimeline moved;
+    auto &[timeline, receiver, now] = moved;
     const std::vector<float> samples(buffer);
-    std::uint64_t now = origin;
-    deliverOnTime(timeline, receiver, now, 200);
-    timeline.beginHold(CaptureTimeline::Discontinuity::Moved, &receiver);
     now += 30'000'000;
     for (std::size_t i = 0; i < 300; ++i, now += 10'000'000) {
         const double unsettled = i < 120 ? 400e6 * (1.0 - double(i) / 120.0) : 0.0;
@@ -354,12 +363,9 @@ TEST(CaptureTimelineTest, MovedAudioWaitsForReportsThatStillMove)
 // the audio belongs: behind two seconds of silence. On the latest reports it went 0.6 s late.
 TEST(CaptureTimelineTest, MovedAudioWhoseReportsNeverSettleIsPlacedOnItsSteadyReads)
 {
-    CaptureTimeline timeline("Test", 48000.0, 4, 3000ms, 500ms);
-    Recorder receiver;
+    MovedTimeline moved;
+    auto &[timeline, receiver, now] = moved;
     const std::vector<float> samples(buffer);
-    std::uint64_t now = origin;
-    deliverOnTime(timeline, receiver, now, 200);
-    timeline.beginHold(CaptureTimeline::Discontinuity::Moved, &receiver);
     now += 2'000'000'000;
     for (std::size_t i = 0; i < 500; ++i, now += 10'000'000) {
         const std::int64_t falling = 1'000'000'000 - std::int64_t(i) * 4'000'000;
