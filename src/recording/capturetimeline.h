@@ -22,7 +22,8 @@ namespace quendel {
 /// silence for a gap before it or dropping what would overlap, whatever the kind of discontinuity.
 /// A discontinuity (or the stop) while holding places what is held before it: on its reports, or,
 /// when the server came back too recently for them to have settled, where its reads say, with the
-/// latency the stream had before. Each
+/// latency the stream had before. A hold that filled while its reports still moved, far from its
+/// steady reads (a device whose reports drift by seconds), goes where its reads say too. Each
 /// stretch between discontinuities is a clock of its own: its drift is fitted apart from the
 /// others'. Runs on the stream's thread; holds no lock.
 class CaptureTimeline {
