@@ -7,6 +7,7 @@
 #include "calendar/calendartoolbarpopover.h"
 #include "calendar/calendarview.h"
 #include "recording/flow/recordingviewmodel.h"
+#include "recording/recordingdestination.h"
 #include "session/authmanager.h"
 #include "session/views/authrootview.h"
 #include "session/views/loginview.h"
@@ -14,12 +15,14 @@
 #include "standin/standinserver.h"
 #include "transcripts/librarypanel/librarypanelmodel.h"
 #include "transcripts/librarypanel/librarypanelview.h"
+#include "ui/design/theme.h"
 #include "window/accountview.h"
 #include "window/accountwindowtoolbar.h"
 #include "windowclick.h"
 #include "testsupport.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QPushButton>
 #include <memory>
 #include <utility>
@@ -46,6 +49,16 @@ inline void closeApplication(std::unique_ptr<QuendelApp> &app)
     if (model.hudState() != RecordingHUDState::Idle && !model.isBusy())
         await(model.cancel());
     app.reset();
+}
+
+/// Ends `app` and leaves what a journey changed as the next one expects it: the light scheme, and
+/// no recordings.
+inline void endJourney(std::unique_ptr<QuendelApp> &app)
+{
+    closeApplication(app);
+    Theme::shared().appearance().setColorScheme(ColorScheme::Light);
+    processEventsFor(std::chrono::milliseconds(50));
+    QDir(recordingsFolderPath()).removeRecursively();
 }
 
 /// Signs `app`'s shown main window in through the browser hand-off, `browser` playing the browser.

@@ -87,10 +87,7 @@ protected:
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        closeApplication(app);
-        Theme::shared().appearance().setColorScheme(ColorScheme::Light);
-        processEventsFor(50ms);
-        QDir(recordingsFolderPath()).removeRecursively();
+        endJourney(app);
     }
 
     AccountView *accountView() const { return app->mainWindow()->findChild<AccountView *>(); }

@@ -59,10 +59,7 @@ protected:
 
     void TearDown() override
     {
-        closeApplication(app);
-        Theme::shared().appearance().setColorScheme(ColorScheme::Light);
-        processEventsFor(50ms);
-        QDir(recordingsFolderPath()).removeRecursively();
+        endJourney(app);
     }
 
     int requests(const char *method, const char *path) const { return int(server.requests(method, path).size()); }

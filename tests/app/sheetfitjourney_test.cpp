@@ -73,10 +73,7 @@ protected:
 
     void TearDown() override
     {
-        closeApplication(app);
-        Theme::shared().appearance().setColorScheme(ColorScheme::Light);
-        processEventsFor(50ms);
-        QDir(recordingsFolderPath()).removeRecursively();
+        endJourney(app);
     }
 
     void start()

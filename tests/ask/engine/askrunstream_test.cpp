@@ -27,6 +27,16 @@ protected:
 
     QString answerText() const { return model->messages().isEmpty() ? QString() : model->messages().last().text; }
 
+    /// Ten seconds on, the events were still asked for once and no wait is pending: the answer's
+    /// end was final.
+    void expectNoReconnection()
+    {
+        clock.advance(10s);
+        processEventsFor(50ms);
+        EXPECT_EQ(requestCount("GET", "runs/r/events"), 1);
+        EXPECT_EQ(clock.pendingSleeps(), 0);
+    }
+
     /// Writes `bytes`, then a delta of a new mark ("|1", "|2" …) that shows everything before it
     /// was read; returns the mark.
     QString writeAndSync(const std::shared_ptr<standin::ReplyStream> &stream, const QByteArray &bytes)
@@ -192,10 +202,7 @@ TEST_F(AskRunStreamTest, AnAccountErrorEventBlocksAndEndsTheStream)
     EXPECT_FALSE(model->progress());
     EXPECT_TRUE(model->error());
     EXPECT_TRUE(stream->waitUntilClosed());
-    clock.advance(10s);
-    processEventsFor(50ms);
-    EXPECT_EQ(requestCount("GET", "runs/r/events"), 1);
-    EXPECT_EQ(clock.pendingSleeps(), 0);
+    expectNoReconnection();
 }
 
 TEST_F(AskRunStreamTest, ALongLineIsReadButOnePastTheLimitEndsTheAnswerAtOnceKeepingTheConversation)
@@ -222,10 +229,7 @@ TEST_F(AskRunStreamTest, ALongLineIsReadButOnePastTheLimitEndsTheAnswerAtOnceKee
     EXPECT_TRUE(stream->waitUntilClosed());
 
     // Reading the same again would fail the same way: no reconnection, no wait.
-    clock.advance(10s);
-    processEventsFor(50ms);
-    EXPECT_EQ(requestCount("GET", "runs/r/events"), 1);
-    EXPECT_EQ(clock.pendingSleeps(), 0);
+    expectNoReconnection();
 }
 
 TEST_F(AskRunStreamTest, AnEndlessLineFailsTheAnswerWithoutFillingMemory)
