@@ -191,6 +191,7 @@ QCoro::Task<void> CollectionSortingSettingsView::load()
     m_response.reset();
     m_contextKey.reset();
     m_saving = false;
+    m_saveQueued = false;
     m_error.reset();
     refresh();
     QPointer<CollectionSortingSettingsView> self(this);
@@ -214,12 +215,18 @@ QCoro::Task<void> CollectionSortingSettingsView::load()
 
 void CollectionSortingSettingsView::selectValue(Picker picker, const QString &value)
 {
-    if (m_saving || !m_response || !m_contextKey || *m_contextKey != m_apiClient.cacheScopeKey()
-        || value == selection(picker)) {
+    if (!m_response || !m_contextKey || *m_contextKey != m_apiClient.cacheScopeKey() || value == selection(picker)) {
         refresh();
         return;
     }
     setSelection(picker, value);
+    if (m_saving) {
+        // The pickers stay usable while a save runs, so the keyboard keeps its place: the change
+        // goes out with the next save, which starts when this one is answered.
+        m_saveQueued = true;
+        refresh();
+        return;
+    }
     save();
 }
 
@@ -262,11 +269,24 @@ QCoro::Task<void> CollectionSortingSettingsView::send(QUuid identity, QString ke
     if (!isCurrent()) {
         if (m_operationID == identity) {
             m_saving = false;
+            m_saveQueued = false;
             refresh();
             Q_EMIT settled();
         }
         co_return;
     }
+    m_saving = false;
+    if (response && m_saveQueued) {
+        // The selections made meanwhile stand; the next save sends them with this answer as its
+        // previous settings.
+        m_saveQueued = false;
+        m_response = *response;
+        postCollectionsDidChange(nullptr);
+        save();
+        co_return;
+    }
+    // A failure puts every picker back to the settings last saved, changes made meanwhile too.
+    m_saveQueued = false;
     if (response) {
         applyResponse(*response);
         postCollectionsDidChange(nullptr);
@@ -274,7 +294,6 @@ QCoro::Task<void> CollectionSortingSettingsView::send(QUuid identity, QString ke
         applyResponse(previous);
         m_error = localizedEnglishText("Could not save sorting preferences. Please try again.");
     }
-    m_saving = false;
     refresh();
     Q_EMIT settled();
 }
@@ -291,13 +310,20 @@ void CollectionSortingSettingsView::refresh()
 {
     const bool loaded = m_response.has_value();
     const bool organization = loaded && m_response->isOrganization;
-    const auto fill = [organization](QComboBox *combo, const QList<std::pair<QString, QString>> &options,
+    const auto fill = [organization](QComboBox *combo, QList<std::pair<QString, QString>> options,
                                      const QString &selected) {
-        combo->clear();
         if (organization)
-            combo->addItem(localizedEnglishText("Use organization default"), inherit);
-        for (const auto &[code, label] : options)
-            combo->addItem(label, code);
+            options.prepend({inherit, localizedEnglishText("Use organization default")});
+        // The options change only with the kind of workspace: a picker the user is on (its list
+        // open, perhaps) is refilled only then.
+        bool same = combo->count() == options.size();
+        for (qsizetype index = 0; same && index < options.size(); ++index)
+            same = combo->itemData(int(index)).toString() == options[index].first;
+        if (!same) {
+            combo->clear();
+            for (const auto &[code, label] : options)
+                combo->addItem(label, code);
+        }
         combo->setCurrentIndex(combo->findData(selected));
     };
     fill(m_enabledPicker, {{on, localizedEnglishText("On")}, {off, localizedEnglishText("Off")}}, m_enabled);
@@ -318,8 +344,6 @@ void CollectionSortingSettingsView::refresh()
     m_errorLabel->setText(m_error.value_or(QString()));
     m_errorLabel->setVisible(m_error.has_value());
     m_tryAgain->setVisible(m_error.has_value() && !loaded);
-    // The whole block waits while a save is under way, so changes never pile up.
-    setEnabled(!m_saving);
 }
 
 } // namespace quendel

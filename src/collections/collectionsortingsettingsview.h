@@ -21,8 +21,10 @@ class ActivityIndicator;
 /// collections, whether sorting may expand sharing, and when proposals wait for review, each
 /// able to follow the organization's default in a team workspace. It loads when shown and again
 /// whenever the workspace context (the API client's cache scope key) changed, and saves every
-/// change at once (PATCH with all three values), putting the pickers back when the save fails.
-/// An accepted save is announced with "quendel.collectionsDidChange" (no sender). Main thread.
+/// change (PATCH with all three values), putting the pickers back when the save fails. Saves never
+/// overlap: the pickers stay usable while one runs, and changes made meanwhile go out together
+/// once it is answered. An accepted save is announced with "quendel.collectionsDidChange" (no
+/// sender). Main thread.
 class CollectionSortingSettingsView : public QWidget {
     Q_OBJECT
 public:
@@ -37,8 +39,8 @@ public:
     bool isSaving() const { return m_saving; }
     const std::optional<QString> &error() const { return m_error; }
 
-    /// Stores `value` as `picker`'s selection and saves, unless a save runs, nothing is loaded
-    /// for the current workspace, or the value is already selected.
+    /// Stores `value` as `picker`'s selection and saves it (after the save under way, if one runs),
+    /// unless nothing is loaded for the current workspace or the value is already selected.
     void selectValue(Picker picker, const QString &value);
     /// Loads again (the "Try Again" button).
     void retryLoad();
@@ -50,7 +52,7 @@ public:
     QPushButton *tryAgainButton() const { return m_tryAgain; }
 
 Q_SIGNALS:
-    /// A load or save ended (for tests and screens that wait on it).
+    /// A load or save ended and no save follows it (for tests and screens that wait on it).
     void settled();
 
 protected:
@@ -72,6 +74,8 @@ private:
     QString m_sharing = QStringLiteral("off");
     QString m_review = QStringLiteral("manual_only");
     bool m_saving = false;
+    /// A selection changed while a save ran: another save follows it.
+    bool m_saveQueued = false;
     std::optional<QString> m_error;
     std::optional<QString> m_contextKey;
     QUuid m_operationID = QUuid::createUuid();

@@ -65,15 +65,21 @@ protected:
         ASSERT_TRUE(settled.wait(10000));
     }
 
-    /// Picks `value` as the user would and waits for its save when one starts.
-    void choose(Picker picker, const QString &value)
+    /// Picks `value` as the user would.
+    void pick(Picker picker, const QString &value)
     {
         QComboBox *combo = view->picker(picker);
         const int index = combo->findData(value);
         ASSERT_GE(index, 0) << value.toStdString();
-        QSignalSpy settled(view.get(), &CollectionSortingSettingsView::settled);
         combo->setCurrentIndex(index);
         Q_EMIT combo->activated(index);
+    }
+
+    /// Picks `value` and waits for its save when one starts.
+    void choose(Picker picker, const QString &value)
+    {
+        QSignalSpy settled(view.get(), &CollectionSortingSettingsView::settled);
+        ASSERT_NO_FATAL_FAILURE(pick(picker, value));
         if (view->isSaving()) {
             ASSERT_TRUE(settled.wait(10000));
         }
@@ -149,26 +155,60 @@ TEST_F(CollectionSortingSettingsViewTest, OneChangeSendsOnePatchTheSameValueNoth
     EXPECT_EQ(notices->senders.first(), nullptr);
 }
 
-TEST_F(CollectionSortingSettingsViewTest, ChangesWhileSavingAreIgnoredAndAFailurePutsThePickersBack)
+TEST_F(CollectionSortingSettingsViewTest, ChangesWhileSavingGoOutTogetherInOneSaveAfterItWithThePickersStillUsable)
+{
+    server.on("GET", settingsRoute, settingsReply(false, values(false, false, "manual_only")));
+    // The service takes what it is sent; the first save waits at the gate.
+    auto gate = std::make_shared<standin::Gate>();
+    server.on("PATCH", settingsRoute,
+              [gate](const auto &request) { return settingsReply(false, request.jsonBody()).heldBy(gate); });
+    showView();
+    QSignalSpy settled(view.get(), &CollectionSortingSettingsView::settled);
+    pick(Picker::Enabled, QStringLiteral("on"));
+    ASSERT_TRUE(gate->waitUntilHeld(1));
+    EXPECT_TRUE(view->isSaving());
+    EXPECT_TRUE(view->savingLabel()->isVisible());
+    for (const Picker picker : {Picker::Enabled, Picker::Sharing, Picker::Review})
+        EXPECT_TRUE(view->picker(picker)->isEnabled()) << "a picker the user is on keeps the keyboard";
+    pick(Picker::Sharing, QStringLiteral("on"));
+    pick(Picker::Review, QStringLiteral("never"));
+    EXPECT_EQ(view->picker(Picker::Review)->currentText(), QStringLiteral("Never"));
+    test::processEventsFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(patches(), 1) << "saves never overlap";
+
+    gate->release();
+    ASSERT_TRUE(test::waitUntil([&] { return !view->isSaving(); }));
+    EXPECT_EQ(settled.size(), 1) << "settled once, after the last save";
+    const auto sent = server.requests("PATCH", settingsRoute);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].jsonBody(), values(true, false, "manual_only"));
+    EXPECT_EQ(sent[1].jsonBody(), values(true, true, "never"));
+    for (const auto &[picker, shown] : {std::pair{Picker::Enabled, "On"}, {Picker::Sharing, "On"}, {Picker::Review, "Never"}})
+        EXPECT_EQ(view->picker(picker)->currentText(), QString::fromLatin1(shown));
+    EXPECT_EQ(view->response()->settings.autoSortReviewMode, QStringLiteral("never"));
+    EXPECT_EQ(noticesAfterEvents(), 2);
+}
+
+TEST_F(CollectionSortingSettingsViewTest, AFailurePutsEveryPickerBackChangesMadeWhileItRanToo)
 {
     server.on("GET", settingsRoute, settingsReply(false, values(false, false, "manual_only")));
     auto gate = std::make_shared<standin::Gate>();
     server.on("PATCH", settingsRoute, [gate](const auto &) { return Reply::json(500, {{"message", "Down"}}).heldBy(gate); });
     showView();
     QSignalSpy settled(view.get(), &CollectionSortingSettingsView::settled);
-    Q_EMIT view->picker(Picker::Enabled)->activated(view->picker(Picker::Enabled)->findData(QStringLiteral("on")));
+    pick(Picker::Enabled, QStringLiteral("on"));
     ASSERT_TRUE(gate->waitUntilHeld(1));
-    EXPECT_TRUE(view->isSaving());
-    EXPECT_TRUE(view->savingLabel()->isVisible());
-    EXPECT_FALSE(view->isEnabled());
-    view->selectValue(Picker::Sharing, QStringLiteral("on"));
-    EXPECT_EQ(view->selection(Picker::Sharing), QStringLiteral("off"));
+    pick(Picker::Sharing, QStringLiteral("on"));
+    EXPECT_EQ(view->selection(Picker::Sharing), QStringLiteral("on"));
 
     gate->release();
     ASSERT_TRUE(settled.wait(10000));
+    test::processEventsFor(std::chrono::milliseconds(100));
     EXPECT_EQ(patches(), 1);
+    EXPECT_FALSE(view->isSaving());
     EXPECT_EQ(view->selection(Picker::Enabled), QStringLiteral("off"));
     EXPECT_EQ(view->picker(Picker::Enabled)->currentText(), QStringLiteral("Off"));
+    EXPECT_EQ(view->selection(Picker::Sharing), QStringLiteral("off"));
     EXPECT_EQ(view->errorLabel()->text(), QStringLiteral("Could not save sorting preferences. Please try again."));
     EXPECT_TRUE(view->errorLabel()->isVisible());
     EXPECT_FALSE(view->tryAgainButton()->isVisible()) << "the settings are still shown";
