@@ -1,5 +1,6 @@
 #include "account/accountpopoveractionrow.h"
 
+#include "ui/design/focusring.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 
@@ -35,6 +36,8 @@ AccountPopoverActionRow::AccountPopoverActionRow(const QString &title, const QSt
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    // The keyboard's ring is the application's, along the row's corners.
+    setProperty(FocusRing::radiusProperty, qreal(7));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
 }
@@ -71,11 +74,6 @@ void AccountPopoverActionRow::paintEvent(QPaintEvent *)
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 7, 7);
         painter.fillPath(shape, accent);
-    }
-    if (hasFocus() && !m_hovered) {
-        QColor ring = palette().color(QPalette::Highlight);
-        painter.setPen(QPen(ring, 2));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7, 7);
     }
     const QColor color = labelColor();
     const QRectF content = QRectF(rect()).adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);

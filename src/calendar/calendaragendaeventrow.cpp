@@ -32,15 +32,8 @@ public:
     int heightForWidth(int width) const override { return layout() ? layout()->totalHeightForWidth(width) : -1; }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!hasFocus())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Theme::shared().systemPrimary(0.45), 1.5));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-    }
+    // The row's labels and buttons draw it; the keyboard's ring is the application's.
+    void paintEvent(QPaintEvent *) override {}
 };
 
 QLabel *passiveLabel(const QString &text, qreal pixelSize, QFont::Weight weight, QWidget *parent)

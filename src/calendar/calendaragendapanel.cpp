@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/localizedtext.h"
 #include "ui/design/activityindicator.h"
+#include "ui/design/focusring.h"
 #include "ui/design/plaintext.h"
 #include "ui/design/symbols.h"
 #include "ui/design/textcolor.h"
@@ -76,6 +77,7 @@ public:
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
+        setProperty(FocusRing::radiusProperty, qreal(4));
         setAccessibleName(title);
         connect(&Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
     }
@@ -99,10 +101,6 @@ protected:
             QPainterPath bar;
             bar.addRoundedRect(QRectF(0, height() - 2, width(), 2), 1, 1);
             painter.fillPath(bar, theme.color(palette::workspaceAccentColor));
-        }
-        if (hasFocus()) {
-            painter.setPen(QPen(theme.systemPrimary(0.45), 1));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 4.5, -0.5, -4.5), 4, 4);
         }
     }
 };

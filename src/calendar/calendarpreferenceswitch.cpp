@@ -1,5 +1,6 @@
 #include "calendar/calendarpreferenceswitch.h"
 
+#include "ui/design/focusring.h"
 #include "ui/design/theme.h"
 
 #include <QPainter>
@@ -13,6 +14,8 @@ CalendarPreferenceSwitch::CalendarPreferenceSwitch(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
+    // The keyboard's ring is the application's, round at the ends like the track.
+    setProperty(FocusRing::radiusProperty, height() / 2.0);
 }
 
 void CalendarPreferenceSwitch::paintEvent(QPaintEvent *)
@@ -30,11 +33,6 @@ void CalendarPreferenceSwitch::paintEvent(QPaintEvent *)
     const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
     painter.setBrush(Qt::white);
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    if (hasFocus() && isEnabled()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(theme.color(palette::workspaceAccentColor, 0.6), 1.5));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius + 1, radius + 1);
-    }
 }
 
 } // namespace quendel

@@ -1,5 +1,6 @@
 #include "collections/collectioneditortile.h"
 
+#include "ui/design/focusring.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 
@@ -14,6 +15,8 @@ CollectionEditorTile::CollectionEditorTile(QString value, const QString &label, 
 {
     setFixedSize(side, side);
     setCursor(Qt::PointingHandCursor);
+    // The accent edge marks the chosen tile: the keyboard's ring is drawn inside it, by the tile.
+    setProperty(FocusRing::ownRingProperty, true);
     setToolTip(label);
     setAccessibleName(label);
     setCheckable(false);
@@ -72,7 +75,7 @@ void CollectionEditorTile::paintEvent(QPaintEvent *)
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape);
     }
-    if (hasFocus()) {
+    if (FocusRing::showsOn(this)) {
         painter.setPen(QPen(accent, 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(frame.adjusted(3, 3, -3, -3), 6, 6);

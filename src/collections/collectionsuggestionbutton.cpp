@@ -1,5 +1,6 @@
 #include "collections/collectionsuggestionbutton.h"
 
+#include "ui/design/focusring.h"
 #include "ui/design/mnemonicsafe.h"
 #include "ui/design/palette.h"
 #include "ui/design/plaintext.h"
@@ -40,6 +41,8 @@ CollectionSuggestionButton::CollectionSuggestionButton(QString uuid, const QStri
     setChecked(true);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    // The keyboard's ring is the application's, along the button's corners.
+    setProperty(FocusRing::radiusProperty, CollectionSuggestionButtonStyle::cornerRadius);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(&Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
@@ -124,11 +127,6 @@ void CollectionSuggestionButton::paintEvent(QPaintEvent *)
         painter.drawText(QRect(textRect.left(), y, textRect.width(), metrics.lineSpacing()),
                          Qt::AlignLeft | Qt::AlignVCenter, line.trimmed());
         y += metrics.lineSpacing();
-    }
-    if (hasFocus()) {
-        painter.setPen(QPen(theme.color(palette::workspaceAccentColor), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(frame.adjusted(1, 1, -1, -1), 9, 9);
     }
 }
 

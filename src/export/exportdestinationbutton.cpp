@@ -1,6 +1,7 @@
 #include "export/exportdestinationbutton.h"
 
 #include "core/localizedtext.h"
+#include "ui/design/focusring.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 
@@ -54,6 +55,8 @@ ExportDestinationButton::ExportDestinationButton(TranscriptExportDestination des
     setAutoExclusive(false);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // The keyboard's ring is the application's, along the button's corners.
+    setProperty(FocusRing::radiusProperty, cornerRadius);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(text());
@@ -152,12 +155,6 @@ void ExportDestinationButton::paintEvent(QPaintEvent *)
         QColor faint = secondary;
         faint.setAlphaF(0.45f);
         symbols::paint(painter, indicator, QStringLiteral("circle"), faint, 14);
-    }
-    if (hasFocus()) {
-        painter.setOpacity(1.0);
-        painter.setPen(QPen(theme.systemPrimary(0.55), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), cornerRadius - 1, cornerRadius - 1);
     }
 }
 

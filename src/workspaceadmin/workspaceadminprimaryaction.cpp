@@ -1,5 +1,6 @@
 #include "workspaceadmin/workspaceadminprimaryaction.h"
 
+#include "ui/design/focusring.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 
@@ -22,6 +23,8 @@ WorkspaceAdminPrimaryAction::WorkspaceAdminPrimaryAction(const QString &text, bo
 {
     setFont(Theme::uiFont(13, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
+    // The keyboard's ring is the application's, along the button's corners.
+    setProperty(FocusRing::radiusProperty, cornerRadius);
     connect(&Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -68,12 +71,6 @@ void WorkspaceAdminPrimaryAction::paintEvent(QPaintEvent *)
         painter.setFont(font());
         painter.setPen(Qt::white);
         painter.drawText(area, Qt::AlignCenter, label);
-    }
-    if (hasFocus()) {
-        painter.setOpacity(1.0);
-        painter.setPen(QPen(Theme::shared().systemPrimary(0.55), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cornerRadius - 1, cornerRadius - 1);
     }
 }
 

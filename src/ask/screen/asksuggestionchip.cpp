@@ -1,6 +1,7 @@
 #include "ask/screen/asksuggestionchip.h"
 
 #include "core/localizedtext.h"
+#include "ui/design/focusring.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 
@@ -39,6 +40,8 @@ AskSuggestionChip::AskSuggestionChip(AskSuggestion suggestion, QWidget *parent)
     setAccessibleName(text());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    // The keyboard's ring is the application's, along the chip's corners.
+    setProperty(FocusRing::radiusProperty, cornerRadius);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -62,10 +65,6 @@ void AskSuggestionChip::paintEvent(QPaintEvent *)
     painter.setPen(QPen(theme.color(palette::workspacePrimaryTextColor, isDown() ? 0.2 : 0.08), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(frame);
-    if (hasFocus()) {
-        painter.setPen(QPen(theme.color(palette::workspaceAccentColor), 2));
-        painter.drawPath(frame);
-    }
 
     const QRectF symbolRect(horizontalMargin, 0, fontSize, height());
     symbols::paint(painter, symbolRect, m_suggestion.symbol, theme.color(palette::workspaceAccentColor, 0.65), fontSize);

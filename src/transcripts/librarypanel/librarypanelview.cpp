@@ -29,7 +29,7 @@ LibraryPanelView::LibraryPanelView(LibraryPanel &panel, QWidget *parent)
 {
     setObjectName(QStringLiteral("libraryPanelList"));
     // The keyboard's ring sits on the current row alone, never around the whole list as well.
-    setProperty(FocusRing::itemsProperty, true);
+    setProperty(FocusRing::ownRingProperty, true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

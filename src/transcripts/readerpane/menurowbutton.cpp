@@ -1,5 +1,6 @@
 #include "transcripts/readerpane/menurowbutton.h"
 
+#include "ui/design/focusring.h"
 #include "ui/design/theme.h"
 
 #include <QEnterEvent>
@@ -16,6 +17,8 @@ MenuRowButton::MenuRowButton(const QString &title, QFont font, QWidget *parent)
     setText(title);
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
+    // The keyboard's ring is the application's, along the row's corners.
+    setProperty(FocusRing::radiusProperty, cornerRadius);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
 }
@@ -44,10 +47,6 @@ void MenuRowButton::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     painter.fillPath(shape, backgroundColor());
-    if (hasFocus() && !m_hovered) {
-        painter.setPen(QPen(Theme::shared().color(palette::workspaceAccentColor), 2));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cornerRadius, cornerRadius);
-    }
     const QRectF content = QRectF(rect()).adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
     const QRectF title = content.adjusted(0, 0, -trailingWidth(), 0);
     painter.setFont(m_font);

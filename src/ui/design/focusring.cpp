@@ -39,7 +39,7 @@ protected:
 
     void paintEvent(QPaintEvent *) override
     {
-        if (target()->property(FocusRing::itemsProperty).toBool())
+        if (target()->property(FocusRing::ownRingProperty).toBool())
             return;
         constexpr qreal width = 2;
         QPainter painter(this);
@@ -163,7 +163,7 @@ void FocusRing::surround(QWidget *widget)
     if (widget)
         m_overlay = new FocusRingOverlay(widget);
     for (QWidget *changed : {previous.data(), widget}) {
-        if (!changed || !changed->property(itemsProperty).toBool())
+        if (!changed || !changed->property(ownRingProperty).toBool())
             continue;
         changed->update();
         if (auto *area = qobject_cast<QAbstractScrollArea *>(changed))

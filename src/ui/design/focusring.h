@@ -12,7 +12,9 @@ class FocusRingOverlay;
 /// The keyboard focus ring of the whole application: once the user walks the focus with the
 /// keyboard (Tab, Shift+Tab, the arrows), whichever widget holds the focus, standard or painted by
 /// us, is outlined by the theme's accent ring, drawn inside its edge so no parent clips it; a mouse
-/// press puts the ring away until such a key is pressed again. Main thread; one per application.
+/// press puts the ring away until such a key is pressed again. It is the one place that decides
+/// whether a ring shows: controls draw no focus mark of their own on `hasFocus()`. Main thread;
+/// one per application.
 class FocusRing : public QObject {
     Q_OBJECT
 public:
@@ -34,9 +36,11 @@ public:
     static constexpr const char *hostProperty = "focusRingHost";
     /// The corner radius (a qreal) of the ring around a widget that sets it; 6 otherwise.
     static constexpr const char *radiusProperty = "focusRingRadius";
-    /// A list that rings its current item itself sets this (true): the ring around the whole list
-    /// is not drawn, and the list repaints as the ring comes and goes (it asks `target()`).
-    static constexpr const char *itemsProperty = "focusRingOnItems";
+    /// A control that draws the ring itself, around its current item (a list) or inside an edge
+    /// that already means something (a chosen tile), sets this (true): the ring around the whole
+    /// control is not drawn, and the control repaints as the ring comes and goes (it asks
+    /// `showsOn` or `target()`).
+    static constexpr const char *ownRingProperty = "focusRingOwn";
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -101,17 +101,15 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
             fill = isDark(colours) ? fill.lighter(125) : fill.darker(110);
         else if ((option->state & State_MouseOver) && enabled)
             fill = isDark(colours) ? fill.lighter(112) : fill.darker(104);
-        // The application's focus ring outlines a button it surrounds; the panel adds no second one.
-        const bool keyboardFocus = focused && (option->state & State_KeyboardFocusChange)
-            && !(widget && FocusRing::target() == widget);
-        drawRounded(painter, option->rect, fill,
-                    keyboardFocus ? colours.color(QPalette::Highlight) : hairline(colours, enabled ? 0.12 : 0.06),
-                    keyboardFocus ? 1.5 : 1);
+        // The application's focus ring marks a focused button; Qt's own sign of keyboard use
+        // (State_KeyboardFocusChange) also follows a clicked button that disabled itself.
+        drawRounded(painter, option->rect, fill, hairline(colours, enabled ? 0.12 : 0.06), 1);
         return;
     }
     case PE_FrameFocusRect:
-        // Buttons show focus with the ring of their panel.
-        if (qobject_cast<const QAbstractButton *>(widget))
+        // Buttons show focus with the application's ring; other controls mark their current part
+        // only while that ring's rule says the keyboard brought the focus.
+        if (qobject_cast<const QAbstractButton *>(widget) || !FocusRing::showsOn(widget))
             return;
         break;
     case PE_PanelLineEdit: {

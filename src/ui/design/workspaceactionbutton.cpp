@@ -26,6 +26,8 @@ WorkspaceActionButton::WorkspaceActionButton(const QString &text, bool primary, 
     setFont(Theme::uiFont(13, QFont::Medium));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    // The keyboard's ring is the application's, along the button's corners.
+    setProperty(FocusRing::radiusProperty, cornerRadius);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(&Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
@@ -68,14 +70,6 @@ void WorkspaceActionButton::paintEvent(QPaintEvent *)
     const QRectF textArea = area.adjusted(horizontalPadding, 0, -horizontalPadding, 0);
     painter.drawText(textArea, Qt::AlignCenter,
                      QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, textArea.width()));
-
-    // The application's focus ring, when it surrounds the button, is its only ring.
-    if (FocusRing::showsOn(this) && FocusRing::target() != this) {
-        painter.setOpacity(1.0);
-        painter.setPen(QPen(theme.systemPrimary(0.55), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), cornerRadius - 1, cornerRadius - 1);
-    }
 }
 
 } // namespace quendel
