@@ -47,6 +47,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTest>
 
@@ -346,8 +347,10 @@ TEST_F(CollectionsJourney, SortingIsTunedInThePreferencesWithScreenshot)
     QComboBox *review = block->picker(CollectionSortingSettingsView::Picker::Review);
     ASSERT_TRUE(review->isVisible());
     EXPECT_EQ(review->currentText(), QStringLiteral("Only when already categorized"));
-    review->setCurrentIndex(review->findData(QStringLiteral("always")));
-    Q_EMIT review->activated(review->currentIndex());
+    for (QWidget *parent = review->parentWidget(); parent; parent = parent->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(parent))
+            scroll->ensureWidgetVisible(review);
+    ASSERT_NO_FATAL_FAILURE(clickToChoose(review, review->findData(QStringLiteral("always"))));
     ASSERT_TRUE(waitUntil([&] { return !block->isSaving(); }));
     const auto sent = server().requests("PATCH", "/v1/collection-sorting/settings");
     ASSERT_EQ(sent.size(), 1);

@@ -122,14 +122,7 @@ void WorkspaceAdminJourney::pick(QComboBox *picker, const QString &value)
     const int index = picker->findData(value);
     ASSERT_GE(index, 0) << value.toStdString();
     scrollIntoView(picker);
-    clickInWindow(picker);
-    QAbstractItemView *list = picker->view();
-    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
-    const QModelIndex item = picker->model()->index(index, picker->modelColumn());
-    list->scrollTo(item);
-    processEventsFor(std::chrono::milliseconds(30));
-    clickInWindow(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
-    ASSERT_TRUE(waitUntil([&] { return !list->isVisible(); }));
+    ASSERT_NO_FATAL_FAILURE(clickToChoose(picker, index));
     EXPECT_EQ(picker->currentIndex(), index);
 }
 

@@ -1,7 +1,9 @@
 #include "windowclick.h"
 
 #include <QCoreApplication>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QTest>
@@ -109,6 +111,28 @@ bool clickOpeningMenu(QWidget *control, const std::function<void(QMenu *)> &choo
     }
     EXPECT_TRUE(chosen) << "no menu opened";
     return chosen;
+}
+
+void clickToChoose(QComboBox *picker, int index)
+{
+    ASSERT_NE(picker, nullptr);
+    ASSERT_GE(index, 0);
+    ASSERT_LT(index, picker->count());
+    clickInWindow(picker);
+    QAbstractItemView *list = picker->view();
+    QElapsedTimer waited;
+    waited.start();
+    while (!list->isVisible() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(list->isVisible()) << "the list did not open";
+    const QModelIndex row = picker->model()->index(index, picker->modelColumn());
+    list->scrollTo(row);
+    QCoreApplication::processEvents();
+    clickInWindow(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+    waited.restart();
+    while (list->isVisible() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(list->isVisible()) << "the list stayed open";
 }
 
 } // namespace quendel::test

@@ -4,6 +4,7 @@
 #include <Qt>
 #include <functional>
 
+class QComboBox;
 class QMenu;
 class QWidget;
 
@@ -21,6 +22,10 @@ QWidget *clickInWindow(QWidget *control, Qt::MouseButton button = Qt::LeftButton
 /// called from within it; returns whether it was called within ten seconds.
 bool clickOpeningMenu(QWidget *control, const std::function<void(QMenu *)> &choose,
                       Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint(-1, -1));
+
+/// Chooses row `index` of `picker` as a pointer does: a click on the picker opens its list, a click
+/// on the row chooses it; fails the test when the list does not open or close.
+void clickToChoose(QComboBox *picker, int index);
 
 /// The widget the top-level window of `control` would pick for a pointer at `at` in `control`'s
 /// coordinates (its centre by default), following the window's hit testing.
