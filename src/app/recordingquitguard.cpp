@@ -100,7 +100,8 @@ QCoro::Task<void> RecordingQuitGuard::stopAndQuit()
 {
     const QPointer<RecordingQuitGuard> self(this);
     m_stopping = true;
-    // A start or a pause under way ends first; an upload is simply left (its file stays).
+    // A start or a pause under way ends first; an upload is simply left: its take stays, to be
+    // offered at the next start, which removes the copy converted for it.
     while (m_model.isBusy() && m_model.hudState() != RecordingHUDState::Uploading) {
         auto waiting = qCoro(&m_model, &RecordingViewModel::isBusyChanged, operationWait);
         const auto changed = co_await std::move(waiting);

@@ -62,7 +62,16 @@ QCoro::Task<void> RecordingRecoveryOffer::recover()
 {
     const QPointer<RecordingRecoveryOffer> self(this);
     // The listing is taken now: a recording started from here on is not among its files.
-    const QList<InterruptedRecording> takes = InterruptedRecording::find();
+    QStringList spent;
+    const QList<InterruptedRecording> takes = InterruptedRecording::find(recordingsFolderPath(), &spent);
+    if (!spent.isEmpty()) {
+        log(QStringLiteral("Removing %1 file(s) of recordings already sent or gone.").arg(QString::number(spent.size())),
+            AppLogLevel::Info, category);
+        m_worker.post([spent] {
+            for (const QString &path : spent)
+                removeItemIfExists(path);
+        });
+    }
     if (takes.isEmpty()) {
         Q_EMIT finished();
         co_return;

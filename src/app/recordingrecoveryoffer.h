@@ -17,11 +17,13 @@ namespace quendel {
 class AuthManager;
 class RecordingViewModel;
 
-/// At start, finds what interrupted takes left in the recordings folder, makes one recording of
-/// what each can read, and offers them one after another in the main window once the user is
-/// signed in, each with its own length and start: Send (the usual send path; the next offer waits
-/// until that send is done), Discard (its files go), or Later (it is offered again at the next
-/// start). Main thread; the mixing runs on a worker.
+/// At start, finds what interrupted takes left in the recordings folder, removes what is spent
+/// (records of takes whose segments are gone, copies converted for earlier sends), makes one
+/// recording of what each take can read, and offers them one after another in the main window
+/// once the user is signed in, each with its own length and start: Send (the usual send path; the
+/// next offer waits until that send is done or the take is kept for its account), Discard (its
+/// files go), or Later (it is offered again at the next start). Main thread; the mixing and the
+/// removals run on a worker.
 class RecordingRecoveryOffer : public QObject {
     Q_OBJECT
 public:

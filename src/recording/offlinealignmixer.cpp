@@ -3,6 +3,7 @@
 #include "core/applog.h"
 #include "recording/deviceclockrates.h"
 #include "recording/offlinealignmixerror.h"
+#include "recording/plainsoundfile.h"
 #include "recording/peaklimiter.h"
 #include "recording/trackresampler.h"
 
@@ -135,7 +136,7 @@ void OfflineAlignMixer::mix(const std::optional<TrackInfo> &systemTrack, const s
     outputInfo.samplerate = int(outputRate);
     outputInfo.channels = 2;
     outputInfo.format = SF_FORMAT_RF64 | SF_FORMAT_FLOAT;
-    SNDFILE *output = sf_open(outputPath.toLocal8Bit().constData(), SFM_WRITE, &outputInfo);
+    SNDFILE *output = openPlainSoundFile(outputPath, SFM_WRITE, &outputInfo);
     if (!output)
         throw OfflineAlignMixError(OfflineAlignMixError::outputCreateFailed, sf_error(nullptr));
     // Plain WAVE unless the mix grows past 4 GiB.

@@ -1,5 +1,6 @@
 #include "recording/segmentmerge.h"
 
+#include "recording/plainsoundfile.h"
 #include "recording/segmentedrecordingerror.h"
 
 #include <samplerate.h>
@@ -35,7 +36,7 @@ using Converter = std::unique_ptr<SRC_STATE, ConverterDeleter>;
 File openSegment(const QString &path, SF_INFO &info)
 {
     info = SF_INFO{};
-    File file(sf_open(path.toLocal8Bit().constData(), SFM_READ, &info));
+    File file(openPlainSoundFile(path, SFM_READ, &info));
     if (!file || info.channels < 1 || info.samplerate < 1)
         return nullptr;
     return file;
@@ -161,7 +162,7 @@ MergeLosses mergeSegments(const QStringList &segmentPaths, const QString &output
     outputInfo.samplerate = int(target.sampleRate);
     outputInfo.channels = target.channels;
     outputInfo.format = SF_FORMAT_RF64 | SF_FORMAT_FLOAT;
-    const File output(sf_open(outputPath.toLocal8Bit().constData(), SFM_WRITE, &outputInfo));
+    const File output(openPlainSoundFile(outputPath, SFM_WRITE, &outputInfo));
     if (!output)
         fail(SegmentedRecordingError::concatFailed);
     // Plain WAVE unless the recording grows past 4 GiB.

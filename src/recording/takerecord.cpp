@@ -1,6 +1,7 @@
 #include "recording/takerecord.h"
 
 #include "core/applog.h"
+#include "core/regularfile.h"
 #include "recording/recordingdestination.h"
 #include "recording/segmentedrecordingerror.h"
 #include "recording/segmentmerge.h"
@@ -11,8 +12,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quendel {
 namespace {
@@ -43,6 +46,18 @@ QStringList fileNamesIn(const QJsonValue &list)
     return names;
 }
 
+/// When the last of `paths` was last written to; invalid when none tells.
+QDateTime latestChange(const QStringList &paths)
+{
+    QDateTime latest;
+    for (const QString &path : paths) {
+        const QDateTime changed = QFileInfo(path).lastModified();
+        if (changed.isValid() && (!latest.isValid() || changed > latest))
+            latest = changed;
+    }
+    return latest;
+}
+
 } // namespace
 
 QString TakeRecord::pathFor(const QString &firstSegmentPath)
@@ -61,26 +76,27 @@ bool TakeRecord::save(const QString &path) const
     if (account)
         object.insert(QStringLiteral("account"),
                       QJsonObject{{QStringLiteral("id"), account->id}, {QStringLiteral("email"), account->email}});
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        log(QStringLiteral("Unable to write the take record ") + QFileInfo(path).fileName() + QLatin1Char('.'),
+    // Written apart and renamed into place: a rename replaces whatever lies at `path`, a link
+    // included, where writing through the name would write to where a link points.
+    const QFileInfo target(path);
+    QTemporaryFile file(target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".XXXXXX")));
+    const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    if (!file.open() || file.write(json) != json.size() || !file.flush() || ::fsync(file.handle()) != 0
+        || ::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        log(QStringLiteral("Unable to write the take record ") + target.fileName() + QLatin1Char('.'),
             AppLogLevel::Warning, category);
         return false;
     }
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    if (!file.commit()) {
-        log(QStringLiteral("Unable to write the take record ") + QFileInfo(path).fileName() + QLatin1Char('.'),
-            AppLogLevel::Warning, category);
-        return false;
-    }
+    file.setAutoRemove(false);
     return true;
 }
 
 std::optional<TakeRecord> TakeRecord::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > recordSizeLimit)
+    RegularFile plain = RegularFile::open(path, RegularFile::Access::Read);
+    QFile file;
+    if (!plain.isOpen() || !file.open(plain.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)
+        || file.size() > recordSizeLimit)
         return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(file.read(recordSizeLimit));
     if (!document.isObject())
@@ -121,6 +137,9 @@ void joinTakeSegments(const QStringList &segments, const QString &outputPath, Ta
         log(QStringLiteral("Cut short in the recording, as reading them failed part-way: ") + fileNames(losses.cutShort)
                 + QLatin1Char('.'),
             AppLogLevel::Error, category);
+    // Dated when its last segment ended, as the take is, not when it was joined: a take sent
+    // after a restart is dated by its file.
+    RegularFile::open(joining, RegularFile::Access::ReadWrite).setModificationTime(latestChange(segments));
     if (record) {
         record->joining = true;
         record->save(recordPath);

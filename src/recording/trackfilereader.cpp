@@ -1,5 +1,6 @@
 #include "recording/trackfilereader.h"
 
+#include "core/regularfile.h"
 #include "recording/offlinealignmixerror.h"
 
 #include <sndfile.h>
@@ -50,9 +51,12 @@ SF_VIRTUAL_IO streamAccess{&streamLength, &streamSeek, &streamRead, &streamWrite
 
 TrackFileReader::TrackFileReader(const QString &path)
 {
-    m_stream = std::fopen(path.toLocal8Bit().constData(), "rb");
+    // The recordings folder may hold what someone else put there: no link is followed, no FIFO read.
+    RegularFile file = RegularFile::open(path, RegularFile::Access::Read);
+    m_stream = file.isOpen() ? fdopen(file.descriptor(), "rb") : nullptr;
     if (!m_stream)
         throw OfflineAlignMixError(OfflineAlignMixError::fileOpenFailed, SF_ERR_SYSTEM);
+    file.release();
     m_streamBuffer = std::make_unique_for_overwrite<char[]>(streamBufferBytes);
     std::setvbuf(m_stream, m_streamBuffer.get(), _IOFBF, streamBufferBytes);
     SF_INFO info{};

@@ -1,26 +1,58 @@
 // A recording process for the tests of interrupted recordings: records on the default sound
 // server into the recordings folder, says "recording" on standard output once capture runs (or
-// "failed" and ends), and goes on until it is killed.
+// "failed" and ends), and goes on until it is killed. Lines on standard input drive it as the
+// application would: "pause" (answers "paused"), "resume" (answers "recording") and "convert",
+// which finishes the take and converts it for sending as a send does (answers "converted").
 
+#include "recording/conversion/oggopustranscoder.h"
+#include "recording/recordingdestination.h"
 #include "recording/segmentedrecordingsessioncontroller.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QSocketNotifier>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
+
+void say(const char *word)
+{
+    std::puts(word);
+    std::fflush(stdout);
+}
 
 QCoro::Task<void> record(quendel::SegmentedRecordingSessionController &session)
 {
     try {
         auto starting = session.start();
         co_await std::move(starting);
-        std::puts("recording");
+        say("recording");
     } catch (...) {
-        std::puts("failed");
+        say("failed");
         QCoreApplication::exit(1);
     }
-    std::fflush(stdout);
+}
+
+QCoro::Task<void> obey(quendel::SegmentedRecordingSessionController &session, QByteArray command)
+{
+    try {
+        if (command == "pause") {
+            auto pausing = session.pause();
+            co_await std::move(pausing);
+            say("paused");
+        } else if (command == "resume") {
+            co_await record(session);
+        } else if (command == "convert") {
+            auto finalizing = session.finalize();
+            const QString finalized = co_await std::move(finalizing);
+            auto converting = quendel::OggOpusTranscoder::transcode(finalized, quendel::recordingStorageRoot());
+            co_await std::move(converting);
+            say("converted");
+        }
+    } catch (...) {
+        say("failed");
+    }
 }
 
 } // namespace
@@ -30,5 +62,20 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     quendel::SegmentedRecordingSessionController session;
     record(session);
+    QByteArray input;
+    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&commands, &QSocketNotifier::activated, [&] {
+        char buffer[256];
+        const ssize_t read = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (read <= 0) {
+            commands.setEnabled(false);
+            return;
+        }
+        input.append(buffer, read);
+        for (qsizetype end = input.indexOf('\n'); end >= 0; end = input.indexOf('\n')) {
+            obey(session, input.left(end).trimmed());
+            input.remove(0, end + 1);
+        }
+    });
     return application.exec();
 }

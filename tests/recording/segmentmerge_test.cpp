@@ -103,6 +103,25 @@ TEST_F(SegmentMergeTest, UnreadableSegmentsAreLeftOutAndReported)
     EXPECT_FLOAT_EQ(merged.sample(3000, 1), -0.5f);
 }
 
+// The recordings folder may hold what someone else put there: a segment that is a link (to a
+// recording outside) is not read, and an output that is a link is not written through.
+TEST_F(SegmentMergeTest, LinksAreNeitherReadNorWrittenThrough)
+{
+    QTemporaryDir outside;
+    const QString elsewhere = outside.filePath(QStringLiteral("private.wav"));
+    writeAudioFile(elsewhere, stereo48k, 4000, [](std::size_t, int) { return 0.75f; });
+    writeAudioFile(file("a.wav"), stereo48k, 3000, [](std::size_t, int) { return 0.25f; });
+    ASSERT_TRUE(QFile::link(elsewhere, file("linked.wav")));
+
+    const MergeLosses losses = mergeSegments({file("a.wav"), file("linked.wav")}, output);
+    EXPECT_EQ(losses.lost, QStringList{file("linked.wav")});
+    EXPECT_EQ(readAudioFile(output).frames(), 3000u);
+
+    ASSERT_TRUE(QFile::link(elsewhere, file("linkedoutput.wav")));
+    EXPECT_EQ(mergeError({file("a.wav")}, file("linkedoutput.wav")), SegmentedRecordingError::concatFailed);
+    EXPECT_EQ(readAudioFile(elsewhere).frames(), 4000u);
+}
+
 TEST(SegmentedRecordingErrorTest, KeysAndTexts)
 {
     const struct {

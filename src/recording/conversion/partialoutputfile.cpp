@@ -1,5 +1,7 @@
 #include "recording/conversion/partialoutputfile.h"
 
+#include "core/regularfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,13 +62,11 @@ void PartialOutputFile::removeLeftovers(const QString &folder)
         if (!ownName.match(name).hasMatch())
             continue;
         const QString path = dir.filePath(name);
-        const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (descriptor < 0)
-            continue;
+        // Never a link's target, and never a wait on a FIFO planted under such a name.
+        const RegularFile file = RegularFile::open(path, RegularFile::Access::Read);
         // A running conversion holds its lock; the file of one that was killed is free.
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+        if (file.isOpen() && ::flock(file.descriptor(), LOCK_EX | LOCK_NB) == 0)
             QFile::remove(path);
-        ::close(descriptor);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/applog.h"
 #include "core/error.h"
+#include "core/regularfile.h"
 #include "recording/offlinealignmixer.h"
 #include "recording/segmentedrecordingerror.h"
 #include "recording/trackfilereader.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtEndian>
 #include <algorithm>
 #include <map>
@@ -23,9 +25,28 @@ const QString category = QStringLiteral("recording");
 const QRegularExpression recordingName(QStringLiteral(R"(^(Quendel_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d)(?:_(\d+))?\.wav$)"));
 const QRegularExpression trackName(
     QStringLiteral(R"(^((Quendel_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d)(?:_(\d+))?)_(system|mic)(?:_\d+)?\.caf$)"));
+// A take's record bears its first segment's name; a join under way writes beside it.
+const QRegularExpression recordName(QStringLiteral(R"(^Quendel_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d(?:_\d+)?\.(take|joining)$)"));
+// A converted copy: the recording's name, "_opus_" and an upper-case UUID.
+const QRegularExpression convertedName(QStringLiteral(
+    R"(^Quendel_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d(?:_\d+)?_opus_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\.ogg$)"));
 
 /// The order of a recording's base name: its time, then its counter.
 using Order = std::pair<QString, int>;
+
+void leaveAlone(const QString &name, const QString &why)
+{
+    log(QStringLiteral("Left alone in the recordings folder: ") + name + QStringLiteral(", as ") + why + QLatin1Char('.'),
+        AppLogLevel::Warning, category);
+}
+
+bool isEngineName(const QString &name)
+{
+    for (const QRegularExpression *pattern : {&recordingName, &trackName, &recordName, &convertedName})
+        if (pattern->match(name).hasMatch())
+            return true;
+    return false;
+}
 
 std::optional<TrackInfo> readableTrack(const QString &path)
 {
@@ -66,11 +87,20 @@ QStringList InterruptedRecording::filePaths() const
     return paths;
 }
 
-QList<InterruptedRecording> InterruptedRecording::find(const QString &folder)
+QList<InterruptedRecording> InterruptedRecording::find(const QString &folder, QStringList *spent)
 {
     std::map<Order, Piece> pieces;
+    QStringList recordNames;
+    QStringList stale;
     const QDir directory(folder);
-    for (const QString &name : directory.entryList(QDir::Files, QDir::Name)) {
+    // Every entry, so that what is not a plain file is seen, and left alone.
+    for (const QString &name : directory.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (!isEngineName(name))
+            continue;
+        if (!RegularFile::isPlain(directory.filePath(name))) {
+            leaveAlone(name, QStringLiteral("it is no plain file"));
+            continue;
+        }
         if (const QRegularExpressionMatch track = trackName.match(name); track.hasMatch()) {
             Piece &piece = pieces[{track.captured(2), track.captured(3).toInt()}];
             if (!piece.unmixed)
@@ -81,6 +111,10 @@ QList<InterruptedRecording> InterruptedRecording::find(const QString &folder)
                 slot = directory.filePath(name);
         } else if (const QRegularExpressionMatch recording = recordingName.match(name); recording.hasMatch()) {
             pieces[{recording.captured(1), recording.captured(2).toInt()}].segmentPath = directory.filePath(name);
+        } else if (convertedName.match(name).hasMatch()) {
+            stale << directory.filePath(name);
+        } else if (name.endsWith(QLatin1String(".take"))) {
+            recordNames << name;
         }
     }
     // Each piece by the name of its file (its mix's, while unmixed), as take records list them.
@@ -97,41 +131,85 @@ QList<InterruptedRecording> InterruptedRecording::find(const QString &folder)
         return alone.filePaths();
     };
 
-    std::map<Order, InterruptedRecording> found;
-    for (const QString &name : directory.entryList({QStringLiteral("*.take")}, QDir::Files, QDir::Name)) {
-        const QString path = directory.filePath(name);
-        const std::optional<TakeRecord> record = TakeRecord::load(path);
-        if (!record || record->segments.isEmpty())
+    // A record names its own take when its first segment bears its name; what else it names is
+    // its own only when no other record names it and it names no other take.
+    struct Candidate {
+        QString path;
+        TakeRecord record;
+    };
+    QList<Candidate> candidates;
+    QSet<QString> firstSegments;
+    QHash<QString, int> namings;
+    for (const QString &name : std::as_const(recordNames)) {
+        const std::optional<TakeRecord> record = TakeRecord::load(directory.filePath(name));
+        if (!record || record->segments.isEmpty()) {
+            leaveAlone(name, QStringLiteral("it is no take's record"));
             continue;
-        QStringList segments = record->segments;
-        QStringList spent = record->joined;
-        if (record->joining) {
+        }
+        if (record->segments.first() != QFileInfo(name).completeBaseName() + QStringLiteral(".wav")) {
+            leaveAlone(name, QStringLiteral("it does not name its own take"));
+            continue;
+        }
+        candidates << Candidate{directory.filePath(name), *record};
+        firstSegments << record->segments.first();
+        const QStringList named = record->segments + record->joined;
+        for (const QString &file : QSet<QString>(named.begin(), named.end()))
+            ++namings[file];
+    }
+    const auto claimsOnlyItsOwn = [&](const TakeRecord &record) {
+        for (const QString &file : record.segments + record.joined)
+            if (file != record.segments.first() && (firstSegments.contains(file) || namings.value(file) > 1))
+                return false;
+        return true;
+    };
+
+    std::map<Order, InterruptedRecording> found;
+    for (const Candidate &candidate : std::as_const(candidates)) {
+        const TakeRecord &record = candidate.record;
+        const QString name = QFileInfo(candidate.path).fileName();
+        if (!claimsOnlyItsOwn(record)) {
+            // Nothing of it is taken, offered or deleted: which take a contested file is of, its
+            // names cannot tell. Another take's first segment stays with that take.
+            leaveAlone(name, QStringLiteral("it names files that are another take's too"));
+            for (const QString &file : record.segments + record.joined)
+                if (file == record.segments.first() || !firstSegments.contains(file))
+                    if (const auto piece = byName.find(file); piece != byName.end())
+                        pieces.erase(piece->second);
+            continue;
+        }
+        QStringList segments = record.segments;
+        QStringList spentSegments = record.joined;
+        const QString joining = QFileInfo(segments.first()).completeBaseName() + QStringLiteral(".joining");
+        if (record.joining && !RegularFile::isPlain(directory.filePath(joining))) {
             // The joined file replaced the first segment unless it is still there apart.
-            const QString joining = QFileInfo(segments.first()).completeBaseName() + QStringLiteral(".joining");
-            if (!directory.exists(joining)) {
-                spent += segments.mid(1);
-                segments = segments.mid(0, 1);
-            }
+            spentSegments += segments.mid(1);
+            segments = segments.mid(0, 1);
         }
         InterruptedRecording take;
         take.take = record;
-        take.takeRecordPath = path;
-        for (const QString &segment : segments) {
+        take.takeRecordPath = candidate.path;
+        for (const QString &segment : std::as_const(segments)) {
             const auto piece = byName.find(segment);
             if (piece == byName.end() || !pieces.count(piece->second))
                 continue;
             take.pieces << pieces.at(piece->second);
             pieces.erase(piece->second);
         }
-        for (const QString &segment : spent) {
+        for (const QString &segment : std::as_const(spentSegments)) {
             const auto piece = byName.find(segment);
             if (piece == byName.end() || !pieces.count(piece->second))
                 continue;
             take.leftovers += filesOf(pieces.at(piece->second));
             pieces.erase(piece->second);
         }
-        if (take.pieces.isEmpty())
+        if (take.pieces.isEmpty()) {
+            // Nothing left to offer: the record goes, with what it alone claims.
+            stale += take.leftovers;
+            if (RegularFile::isPlain(directory.filePath(joining)))
+                stale << directory.filePath(joining);
+            stale << candidate.path;
             continue;
+        }
         const Order first = byName.at(QFileInfo(take.recoveredPath()).fileName());
         found[first] = std::move(take);
     }
@@ -145,6 +223,8 @@ QList<InterruptedRecording> InterruptedRecording::find(const QString &folder)
     QList<InterruptedRecording> takes;
     for (auto &[order, take] : found)
         takes << std::move(take);
+    if (spent)
+        *spent = stale;
     return takes;
 }
 
@@ -220,18 +300,15 @@ QString recoverInterruptedRecording(const InterruptedRecording &recording)
     for (const QString &path : recording.filePaths() + segments + recording.leftovers)
         if (path != outputPath)
             removeItemIfExists(path);
-    if (ended.isValid()) {
-        QFile file(outputPath);
-        if (file.open(QIODevice::ReadWrite))
-            file.setFileTime(ended, QFileDevice::FileModificationTime);
-    }
+    RegularFile::open(outputPath, RegularFile::Access::ReadWrite).setModificationTime(ended);
     return outputPath;
 }
 
 bool repairTrackLength(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
+    RegularFile plain = RegularFile::open(path, RegularFile::Access::ReadWrite);
+    QFile file;
+    if (!plain.isOpen() || !file.open(plain.release(), QIODevice::ReadWrite, QFileDevice::AutoCloseHandle))
         return false;
     const QByteArray header = file.read(8);
     if (header.size() != 8 || !header.startsWith("caff"))

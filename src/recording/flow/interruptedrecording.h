@@ -49,8 +49,14 @@ struct InterruptedRecording {
 
     /// The takes now in `folder`, each with its own pieces in recording order, oldest first by the
     /// time in their first piece's name. Files no record claims (an earlier version's) make one
-    /// recording together.
-    static QList<InterruptedRecording> find(const QString &folder = recordingsFolderPath());
+    /// recording together. The folder may hold what someone else put there: only plain files (no
+    /// links, FIFOs or devices) of the engine's names are taken, and a record only when it names
+    /// its own take (its first segment bears the record's name) and claims no file that another
+    /// record names too or that names another take; anything else is left alone, and logged.
+    /// `spent`, when given, receives what is to go without an offer: converted copies (each send
+    /// converts anew), and the records whose segments are gone, with the files they alone claim.
+    /// Does not block on anything the folder holds.
+    static QList<InterruptedRecording> find(const QString &folder = recordingsFolderPath(), QStringList *spent = nullptr);
 };
 
 /// Mixes the unmixed segments, joins every readable piece, in order, into the recording's

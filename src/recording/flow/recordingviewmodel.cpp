@@ -81,6 +81,18 @@ bool isSignedOut(const std::exception_ptr &failure)
     }
 }
 
+/// Whether `failure` is the user's "Keep" of a take recorded as another account.
+bool isKeptForItsAccount(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RecordingFlowError &error) {
+        return error.kind() == RecordingFlowError::keptForRecordingAccount;
+    } catch (...) {
+        return false;
+    }
+}
+
 /// The account the service says is signed in: its identifier, else its e-mail address.
 QCoro::Task<RecordingAccount> profileAccount(QPointer<APIClient> client)
 {
@@ -725,6 +737,18 @@ QCoro::Task<void> RecordingViewModel::send()
     if (!self)
         co_return;
 
+    if (failure && isKeptForItsAccount(failure)) {
+        // Put aside as the start-up offer's "Later" does: its files stay, to be offered at the next
+        // start, and the panel is free for the next take.
+        log(QStringLiteral("The recording is kept for the account that made it; it is offered again at the next start."),
+            AppLogLevel::Info, QStringLiteral("upload"));
+        dismissHUD();
+        resetToIdle();
+        setHUDState(RecordingHUDState::Idle);
+        setStatus(status("recording.status.kept_for_next_start", "Recording kept. It is offered again at the next start."));
+        setBusy(false);
+        co_return;
+    }
     if (failure) {
         // Signed out, the take waits for a sign-in: said as such, not as the session's error.
         if (isSignedOut(failure))
@@ -739,8 +763,6 @@ QCoro::Task<void> RecordingViewModel::send()
         } catch (const RecordingFlowError &error) {
             if (error.kind() == RecordingFlowError::signInToSend)
                 setStatus(status("recording.status.waiting_for_sign_in", "Not sent yet. Sign in, then retry."));
-            else if (error.kind() == RecordingFlowError::keptForRecordingAccount)
-                setStatus(status("recording.status.kept_not_sent", "Not sent. Retry to be asked again."));
         } catch (...) {
         }
         setError(describe(failure));
@@ -898,10 +920,11 @@ QCoro::Task<void> RecordingViewModel::convertAndUpload(QString finalizedPath)
         removeItemIfExists(converted);
         throw;
     }
-    if (!self)
+    if (!self || !uploadID || !m_apiClient) {
+        // Nothing follows this upload to its transcript, which would remove the copy then.
+        removeItemIfExists(converted);
         co_return;
-    if (!uploadID || !m_apiClient)
-        co_return;
+    }
 
     const QPointer<APIClient> client = m_apiClient;
     const QString id = *uploadID;

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quendel;
 
@@ -73,4 +75,27 @@ TEST(PartialOutputFile, LeftoversGoButAFileStillBeingWrittenAndOtherFilesStay)
     expected << QFileInfo(running->path()).fileName();
     expected.sort();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+// Planted under a leftover's name, a FIFO would hold the conversion's start for good, and a link's
+// target would be what goes: both stay, and so does what the link points at.
+TEST(PartialOutputFile, AFifoOrALinkUnderALeftoversNameStays)
+{
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    const QString uuid = QStringLiteral("0F8A6B2C-3D4E-4F50-8A1B-2C3D4E5F6A7B");
+    const QString fifo = dir.filePath(QStringLiteral(".fifo_opus_") + uuid + QStringLiteral(".ogg.partial"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString target = outside.filePath(QStringLiteral("kept.ogg"));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString link = dir.filePath(QStringLiteral(".link_opus_") + uuid + QStringLiteral(".ogg.partial"));
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+
+    PartialOutputFile::removeLeftovers(dir.path());
+
+    EXPECT_TRUE(QFileInfo(fifo).exists());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(target));
 }

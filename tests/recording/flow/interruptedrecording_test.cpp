@@ -9,8 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quendel;
 using namespace quendel::test;
@@ -36,8 +39,31 @@ void setDataChunkLength(const QString &path, qint64 length)
 class InterruptedRecordingTest : public ::testing::Test {
 protected:
     QString path(const char *name) const { return folder.filePath(QString::fromLatin1(name)); }
+    /// The names of what `find` hands out to remove.
+    QStringList spentNames() const
+    {
+        QStringList spent;
+        InterruptedRecording::find(folder.path(), &spent);
+        for (QString &file : spent)
+            file = QFileInfo(file).fileName();
+        spent.sort();
+        return spent;
+    }
     QTemporaryDir folder;
 };
+
+/// A record of a take whose first segment is `first`.wav, begun at 10:00.
+TakeRecord takeOf(const char *first, QStringList more = {}, QStringList joined = {})
+{
+    more.prepend(QString::fromLatin1(first) + QStringLiteral(".wav"));
+    return TakeRecord{QUuid::createUuid(), QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)), std::nullopt, more, false, joined};
+}
+
+QString copyName(const char *recording)
+{
+    return QString::fromLatin1(recording) + QStringLiteral("_opus_")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".ogg");
+}
 
 TEST_F(InterruptedRecordingTest, FindsPiecesInRecordingOrder)
 {
@@ -198,6 +224,175 @@ TEST_F(InterruptedRecordingTest, ATakeStoppedWhileJoiningIsRecoveredOnce)
         EXPECT_NEAR(double(audioFileInfo(output)->frames) / 48000, 3.0, 0.05);
         EXPECT_FALSE(QFile::exists(at("Quendel_2026-03-01_10-00-30.wav")));
     }
+}
+
+// What is to go without an offer: every converted copy (each send converts anew), and a record
+// whose segments are gone, with the segment it had joined and its own copy. A take with its
+// segments keeps them, and a copy of another name is no copy of ours.
+TEST_F(InterruptedRecordingTest, SpentRecordsAndConvertedCopiesGo)
+{
+    const TrackAudioFormat stereo{48000.0, 2, TrackAudioFormat::Sample::Float32};
+    writeTone(path("Quendel_2026-03-01_10-00-00.wav"), stereo, 0.5, 440, 0.2);
+    ASSERT_TRUE(takeOf("Quendel_2026-03-01_10-00-00").save(path("Quendel_2026-03-01_10-00-00.take")));
+    const QString liveCopy = copyName("Quendel_2026-03-01_10-00-00");
+    QFile(folder.filePath(liveCopy)).open(QIODevice::WriteOnly);
+    // Sent and gone but for its record, a segment it had joined, and its copy.
+    writeTone(path("Quendel_2026-03-01_11-05-00.wav"), stereo, 0.5, 440, 0.2);
+    ASSERT_TRUE(takeOf("Quendel_2026-03-01_11-00-00", {}, {QStringLiteral("Quendel_2026-03-01_11-05-00.wav")})
+                    .save(path("Quendel_2026-03-01_11-00-00.take")));
+    const QString goneCopy = copyName("Quendel_2026-03-01_11-00-00");
+    QFile(folder.filePath(goneCopy)).open(QIODevice::WriteOnly);
+    // An earlier version's copy, with no record at all; and a file that only looks like one.
+    const QString earlierCopy = copyName("Quendel_2026-02-01_09-00-00");
+    QFile(folder.filePath(earlierCopy)).open(QIODevice::WriteOnly);
+    QFile(path("Quendel_2026-02-01_09-00-00_opus_notes.ogg")).open(QIODevice::WriteOnly);
+
+    QStringList expected{liveCopy, goneCopy, earlierCopy, QStringLiteral("Quendel_2026-03-01_11-00-00.take"),
+                         QStringLiteral("Quendel_2026-03-01_11-05-00.wav")};
+    expected.sort();
+    EXPECT_EQ(spentNames(), expected);
+    const QList<InterruptedRecording> takes = InterruptedRecording::find(folder.path());
+    ASSERT_EQ(takes.size(), 1);
+    EXPECT_EQ(takes.first().filePaths(), QStringList{path("Quendel_2026-03-01_10-00-00.wav")});
+}
+
+// What someone else may put in the folder: nothing that is no plain file is read, written,
+// offered or deleted (a FIFO would hold the look at the folder for good), a record counts only
+// when it names its own take, and a record that names another take's files claims none of them.
+TEST_F(InterruptedRecordingTest, PlantedEntriesAreLeftAlone)
+{
+    const TrackAudioFormat stereo{48000.0, 2, TrackAudioFormat::Sample::Float32};
+    QTemporaryDir outside;
+    const auto link = [&](const QString &target, const char *name) {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path(name)).constData()), 0);
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> plant;
+        /// The files of the takes found, in order, each a list of its pieces' files.
+        QList<QStringList> takes;
+    };
+    const Case cases[] = {
+        {"a FIFO as a record",
+         [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path("Quendel_2026-03-01_10-00-00.take")).constData(), 0600), 0); },
+         {}},
+        {"a record linked to a FIFO",
+         [&] {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(outside.filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
+             link(outside.filePath(QStringLiteral("fifo")), "Quendel_2026-03-01_10-00-00.take");
+         },
+         {}},
+        {"a FIFO, a link and a directory as segments and tracks",
+         [&] {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(path("Quendel_2026-03-01_10-00-00.wav")).constData(), 0600), 0);
+             writeTone(outside.filePath(QStringLiteral("private.wav")), stereo, 0.5, 440, 0.2);
+             link(outside.filePath(QStringLiteral("private.wav")), "Quendel_2026-03-01_10-01-00_system.caf");
+             ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Quendel_2026-03-01_10-02-00.wav")));
+             writeTone(path("Quendel_2026-03-01_10-03-00.wav"), stereo, 0.5, 440, 0.2);
+         },
+         {{QStringLiteral("Quendel_2026-03-01_10-03-00.wav")}}},
+        {"a record that does not name its own take",
+         [&] {
+             writeTone(path("Quendel_2026-03-01_10-00-00.wav"), stereo, 0.5, 440, 0.2);
+             ASSERT_TRUE(takeOf("Quendel_2026-03-01_10-00-00").save(path("Quendel_2026-03-01_09-00-00.take")));
+         },
+         {{QStringLiteral("Quendel_2026-03-01_10-00-00.wav")}}},
+        {"a record that names another take's first segment",
+         [&] {
+             writeTone(path("Quendel_2026-03-01_10-00-00.wav"), stereo, 0.5, 440, 0.2);
+             writeTone(path("Quendel_2026-03-01_10-05-00.wav"), stereo, 0.5, 440, 0.2);
+             ASSERT_TRUE(takeOf("Quendel_2026-03-01_10-00-00", {QStringLiteral("Quendel_2026-03-01_10-05-00.wav")})
+                             .save(path("Quendel_2026-03-01_10-00-00.take")));
+             ASSERT_TRUE(takeOf("Quendel_2026-03-01_11-00-00", {}, {QStringLiteral("Quendel_2026-03-01_10-00-00.wav")})
+                             .save(path("Quendel_2026-03-01_11-00-00.take")));
+         },
+         {{QStringLiteral("Quendel_2026-03-01_10-00-00.wav"), QStringLiteral("Quendel_2026-03-01_10-05-00.wav")}}},
+        {"two records that name one segment",
+         [&] {
+             writeTone(path("Quendel_2026-03-01_10-00-00.wav"), stereo, 0.5, 440, 0.2);
+             writeTone(path("Quendel_2026-03-01_10-05-00.wav"), stereo, 0.5, 440, 0.2);
+             ASSERT_TRUE(takeOf("Quendel_2026-03-01_10-00-00", {QStringLiteral("Quendel_2026-03-01_10-05-00.wav")})
+                             .save(path("Quendel_2026-03-01_10-00-00.take")));
+             ASSERT_TRUE(takeOf("Quendel_2026-03-01_11-00-00", {}, {QStringLiteral("Quendel_2026-03-01_10-05-00.wav")})
+                             .save(path("Quendel_2026-03-01_11-00-00.take")));
+         },
+         {}},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        row.plant();
+        ASSERT_FALSE(HasFatalFailure());
+        QStringList spent;
+        const QList<InterruptedRecording> takes = InterruptedRecording::find(folder.path(), &spent);
+        EXPECT_EQ(spent, QStringList()) << "something planted was to be deleted";
+        QList<QStringList> found;
+        for (const InterruptedRecording &take : takes) {
+            QStringList files;
+            for (const QString &file : take.filePaths() + take.leftovers)
+                files << QFileInfo(file).fileName();
+            found << files;
+        }
+        EXPECT_EQ(found, row.takes);
+        for (const QString &name : QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            if (QFileInfo(folder.filePath(name)).isDir())
+                QDir(folder.filePath(name)).removeRecursively();
+            else
+                QFile::remove(folder.filePath(name));
+        }
+        for (const QString &name : QDir(outside.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            QFile::remove(outside.filePath(name));
+    }
+}
+
+// Linked files are never written through: a record saved over a link replaces the link, and a
+// recovery whose pieces are linked out of the folder reads none of them, mixes into none of them.
+TEST_F(InterruptedRecordingTest, NothingIsWrittenThroughALink)
+{
+    QTemporaryDir outside;
+    const QString victim = outside.filePath(QStringLiteral("victim"));
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("untouched");
+    }
+    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(path("Quendel_2026-03-01_10-00-00.take")).constData()), 0);
+    EXPECT_TRUE(takeOf("Quendel_2026-03-01_10-00-00").save(path("Quendel_2026-03-01_10-00-00.take")));
+    EXPECT_FALSE(QFileInfo(path("Quendel_2026-03-01_10-00-00.take")).isSymLink());
+    EXPECT_EQ(readFile(victim), QByteArray("untouched"));
+
+    // A mix whose name is a link to a file outside: the mix fails rather than write there.
+    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(path("Quendel_2026-03-01_10-05-00.wav")).constData()), 0);
+    InterruptedRecording take;
+    writeTone(path("Quendel_2026-03-01_10-05-00_system.caf"), mono, 0.5, 440, 0.2);
+    take.pieces << InterruptedRecording::Piece{{}, InterruptedRecording::UnmixedSegment{
+                                                       path("Quendel_2026-03-01_10-05-00.wav"),
+                                                       path("Quendel_2026-03-01_10-05-00_system.caf"), {}}};
+    EXPECT_THROW(recoverInterruptedRecording(take), SegmentedRecordingError);
+    EXPECT_EQ(readFile(victim), QByteArray("untouched"));
+}
+
+// Joined by a send and then left (a kill before the upload ended), a take is dated by when its
+// last segment ended, not by when it was joined.
+TEST_F(InterruptedRecordingTest, AJoinedTakeIsDatedByItsLastSegment)
+{
+    const TrackAudioFormat stereo{48000.0, 2, TrackAudioFormat::Sample::Float32};
+    const QString first = path("Quendel_2026-03-01_10-00-00.wav");
+    const QString second = path("Quendel_2026-03-01_10-00-30.wav");
+    writeTone(first, stereo, 0.5, 440, 0.2);
+    writeTone(second, stereo, 0.5, 440, 0.2);
+    const QDateTime ended = QDateTime::currentDateTime().addSecs(-60);
+    for (const QString &segment : {first, second}) {
+        QFile file(segment);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(segment == second ? ended : ended.addSecs(-30), QFileDevice::FileModificationTime);
+    }
+    TakeRecord record = takeOf("Quendel_2026-03-01_10-00-00", {QStringLiteral("Quendel_2026-03-01_10-00-30.wav")});
+    ASSERT_TRUE(record.save(path("Quendel_2026-03-01_10-00-00.take")));
+    joinTakeSegments({first, second}, first, &record, path("Quendel_2026-03-01_10-00-00.take"));
+
+    const QList<InterruptedRecording> takes = InterruptedRecording::find(folder.path());
+    ASSERT_EQ(takes.size(), 1);
+    EXPECT_EQ(takes.first().endedAt().toSecsSinceEpoch(), ended.toSecsSinceEpoch());
 }
 
 } // namespace

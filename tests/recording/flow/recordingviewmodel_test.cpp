@@ -434,6 +434,19 @@ TEST_F(RecordingSendTest, SendConvertsUploadsAndFollowsTheTranscription)
     EXPECT_FALSE(model->isHUDPresented());
 }
 
+// An upload that gives no upload id is followed by nothing that would remove its converted copy
+// once the transcript is ready: the copy goes at once.
+TEST_F(RecordingSendTest, AnUploadNobodyFollowsLeavesNoConvertedCopy)
+{
+    server.on("POST", "/v1/uploads/init",
+              Reply::json(200, {{"upload_type", "single"}, {"url", storeURL(QStringLiteral("object"))}}));
+    const auto model = pausedRecording();
+    await(model->send());
+    EXPECT_EQ(model->hudState(), State::Done) << model->errorMessage().toStdString();
+    EXPECT_TRUE(model->transcriptionActivity().items().isEmpty());
+    EXPECT_TRUE(convertedFiles().isEmpty());
+}
+
 TEST_F(RecordingSendTest, RetryAfterAFailedUploadDoesNotFinalizeAgain)
 {
     server.once("POST", "/v1/uploads/init", Reply::json(500, {{"error", "busy"}}));
@@ -597,8 +610,9 @@ TEST_F(RecordingViewModelTest, ARecoveredRecordingTakesTheSendPathAndItsFileGoes
 }
 
 // A take goes to the account that recorded it. Another account signed in is asked about first,
-// and the take stays when the user keeps it; signed out, the send says in a sentence that it
-// waits for a sign-in. A take of an earlier version, with no account, is sent as before.
+// and the take is put aside when the user keeps it (the HUD closes, the take's files stay for the
+// next start); signed out, the send says in a sentence that it waits for a sign-in. A take of an
+// earlier version, with no account, is sent as before.
 TEST_F(RecordingSendTest, ATakeGoesToItsOwnAccountUnlessTheUserSaysSo)
 {
     const RecordingAccount a{QStringLiteral("user-a"), QStringLiteral("a@example.invalid")};
@@ -608,15 +622,16 @@ TEST_F(RecordingSendTest, ATakeGoesToItsOwnAccountUnlessTheUserSaysSo)
         std::optional<RecordingAccount> recordedAs;
         std::optional<RecordingAccount> signedInAs; // none: signed out
         std::optional<bool> answer;                 // none: no question
-        QString error;                              // empty: sent
+        State state;
+        QString error;
     };
     const Case cases[] = {
-        {"same account", a, a, std::nullopt, {}},
-        {"another account, sent there", a, b, true, {}},
-        {"another account, kept", a, b, false,
-         QStringLiteral("Not sent: this recording was made with another account. It is kept.")},
-        {"signed out", a, std::nullopt, std::nullopt, QStringLiteral("Sign in to send this recording. It is kept until then.")},
-        {"an earlier version's take", std::nullopt, b, std::nullopt, {}},
+        {"same account", a, a, std::nullopt, State::Done, {}},
+        {"another account, sent there", a, b, true, State::Done, {}},
+        {"another account, kept", a, b, false, State::Idle, {}},
+        {"signed out", a, std::nullopt, std::nullopt, State::Failed,
+         QStringLiteral("Sign in to send this recording. It is kept until then.")},
+        {"an earlier version's take", std::nullopt, b, std::nullopt, State::Done, {}},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);
@@ -633,6 +648,7 @@ TEST_F(RecordingSendTest, ATakeGoesToItsOwnAccountUnlessTheUserSaysSo)
                 return answerQuestion(send);
             });
         }
+        const int dismissals = hud.dismissals;
         await(model->send());
 
         EXPECT_EQ(asked.has_value(), row.answer.has_value());
@@ -641,9 +657,17 @@ TEST_F(RecordingSendTest, ATakeGoesToItsOwnAccountUnlessTheUserSaysSo)
             EXPECT_EQ(asked->second, b);
         }
         EXPECT_EQ(model->errorMessage(), row.error);
-        EXPECT_EQ(model->hudState(), row.error.isEmpty() ? State::Done : State::Failed);
-        EXPECT_EQ(server.requests("POST", "/v1/uploads/init").size(), row.error.isEmpty() ? 1 : 0);
-        EXPECT_EQ(session().discards, row.error.isEmpty() ? 1 : 0) << "a kept take was thrown away";
+        EXPECT_EQ(model->hudState(), row.state);
+        const bool sent = row.state == State::Done;
+        EXPECT_EQ(server.requests("POST", "/v1/uploads/init").size(), sent ? 1 : 0);
+        EXPECT_EQ(session().discards, sent ? 1 : 0) << "a kept take was thrown away";
+        if (row.state == State::Idle) {
+            // Put aside: nothing left to retry, and the panel free for the next take.
+            EXPECT_GT(hud.dismissals, dismissals);
+            EXPECT_FALSE(model->isHUDPresented());
+            EXPECT_TRUE(model->canTakeRecoveredRecording());
+            EXPECT_TRUE(QFile::exists(finalizedPath));
+        }
     }
 }
 

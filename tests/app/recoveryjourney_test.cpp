@@ -1,0 +1,373 @@
+// What a take leaves in the recordings folder, through the whole application against the demo
+// stand-in and the test sound server: a send cut short by a quit or a kill leaves nothing once the
+// take is recovered and sent, a take sent after a restart carries its own times, a take kept for
+// the account that made it waits for the next start, and what someone else put in the folder is
+// left alone.
+
+#include "recordingjourney.h"
+
+#include "core/applog.h"
+#include "standin/gate.h"
+
+#include <QMessageBox>
+#include <QSet>
+#include <QTimer>
+#include <QUuid>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quendel;
+using namespace quendel::test;
+
+namespace {
+
+/// Everything the recordings folder holds, hidden entries included.
+QStringList folderEntries()
+{
+    return QDir(recordingsFolderPath())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QStringList convertedCopies()
+{
+    return folderEntries().filter(QStringLiteral("_opus_"));
+}
+
+QString inFolder(const QString &name)
+{
+    return QDir(recordingsFolderPath()).filePath(name);
+}
+
+/// The next line `process` says, trimmed; empty when none comes within `timeout`.
+QByteArray nextLine(QProcess &process, std::chrono::milliseconds timeout)
+{
+    if (!waitUntil([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; }, timeout))
+        return {};
+    return process.readLine().trimmed();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+/// What the application's log holds so far.
+QByteArray loggedSoFar()
+{
+    flushLogFile();
+    return readFile(logFilePath());
+}
+
+class RecoveryJourneyTest : public RecordingJourneyTest {
+protected:
+    void SetUp() override
+    {
+        RecordingJourneyTest::SetUp();
+        ASSERT_TRUE(QDir().mkpath(recordingsFolderPath()));
+    }
+
+    /// Waits for the transcript of the last send to be ready, as the activity reports it.
+    void expectTranscriptReady()
+    {
+        EXPECT_TRUE(waitUntil([&] {
+            const auto &items = model().transcriptionActivity().items();
+            return !items.isEmpty() && items.last().isReady;
+        }, 90s));
+        processEventsFor(300ms);
+    }
+
+    /// Waits until the start-up look at the recordings folder has offered a take or found none.
+    void awaitRecovery()
+    {
+        RecordingRecoveryOffer *recovery = app->recoveryOffer();
+        ASSERT_TRUE(recovery);
+        ASSERT_TRUE(waitUntil([&] {
+            return !model().holdsOtherPrompts() || (recovery->offer() && recovery->offer()->isVisible());
+        }, 60s));
+    }
+
+    /// Quits as the user does, with Ctrl+Q in the main window and "Quit" in the question that
+    /// comes, in the application's own event loop, which a quit request needs; returns once the
+    /// application has quit.
+    void quitFromKeyboard()
+    {
+        RecordingQuitGuard *guard = app->quitGuard();
+        bool answered = false;
+        QTimer answer;
+        answer.setInterval(100);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QMessageBox *question = guard->question();
+            if (answered || !question || !question->isVisible())
+                return;
+            answered = true;
+            EXPECT_EQ(question->text(), QStringLiteral("Quit with a recording not yet sent?"));
+            saveScreen(QStringLiteral("quit-question-while-uploading"));
+            clickInWindow(question->findChild<QAbstractButton *>(QStringLiteral("leave")));
+        });
+        QTimer press;
+        press.setSingleShot(true);
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            QTest::keyClick(app->mainWindow(), Qt::Key_Q, Qt::ControlModifier);
+            answer.start();
+        });
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        press.start(0);
+        giveUp.start(60s);
+        EXPECT_EQ(QCoreApplication::exec(), 0) << "the application did not quit";
+        EXPECT_TRUE(answered) << "no question before quitting";
+    }
+
+    /// Plays `seconds` of tone as system audio.
+    static void playTone(double seconds)
+    {
+        const QString path = QDir::temp().filePath(QStringLiteral("quendel-recovery-tone.wav"));
+        writeTone(path, TrackAudioFormat{48000.0, 2, TrackAudioFormat::Sample::Float32}, seconds, 440.0, 0.3);
+        ASSERT_TRUE(playInto(QStringLiteral("speakers"), path));
+        QFile::remove(path);
+    }
+};
+
+// Quit (Ctrl+Q, then "Quit") while the converted recording is being uploaded: the take is offered
+// at the next start without the old copy beside it, and once it is sent and its transcript ready,
+// the recordings folder is empty.
+TEST_F(RecoveryJourneyTest, AQuitDuringAnUploadLeavesNothingOnceTheTakeIsSent)
+{
+    startApplication();
+    const std::map<QString, TakeRecord> none = takeRecords();
+    recordFromToolbar();
+    playTone(1.5);
+    clickInWindow(toolbarButton());
+    ASSERT_TRUE(waitUntil([&] { return model().hudState() == State::Paused && !model().isBusy(); }, 30s));
+    const auto [name, take] = newTake(none);
+
+    // The store takes the bytes only once the application has quit.
+    const auto gate = std::make_shared<standin::Gate>();
+    const auto held = server.on("PUT", "/upload-storage/{id}/{part}",
+                                standin::Reply::json(200, nlohmann::json::object()).heldBy(gate));
+    const QList<HUDActionButton *> buttons = hud()->actionButtons();
+    ASSERT_EQ(buttons.size(), 1);
+    processEventsFor(1500ms);
+    clickInWindow(buttons.first());
+    ASSERT_TRUE(gate->waitUntilHeld(1, 120s)) << model().errorMessage().toStdString();
+    EXPECT_EQ(convertedCopies().size(), 1);
+
+    quitFromKeyboard();
+    app.reset();
+    server.removeRoute(held);
+    gate->release();
+    ASSERT_EQ(convertedCopies().size(), 1) << "the upload under way left no copy";
+
+    startApplication();
+    ASSERT_TRUE(offered(name, take.startedAt));
+    EXPECT_EQ(convertedCopies(), QStringList()) << "the old copy stayed beside the recovered take";
+    answerOffer("send");
+    expectSent();
+    expectTranscriptReady();
+    EXPECT_EQ(folderEntries(), QStringList());
+}
+
+// A take paused twice, joined and converted by Send, then killed five seconds after its last
+// segment ended: offered at the next start, it is sent dated by its own end, not by the moment
+// of the Send, and leaves nothing behind. What earlier runs left goes too: a converted copy of an
+// earlier version (it kept no record), and the record of a take whose segments are gone, with
+// the segment it had joined.
+TEST_F(RecoveryJourneyTest, ATakeKilledAfterItsConversionIsSentWithItsOwnEndAndLeavesNothing)
+{
+    const std::map<QString, TakeRecord> none = takeRecords();
+    QProcess child;
+    child.start(QStringLiteral(QUENDEL_RECORDING_CHILD));
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_EQ(nextLine(child, 30s), QByteArray("recording"));
+    playTone(1.5);
+    child.write("pause\n");
+    ASSERT_EQ(nextLine(child, 30s), QByteArray("paused"));
+    child.write("resume\n");
+    ASSERT_EQ(nextLine(child, 30s), QByteArray("recording"));
+    playTone(1.5);
+    child.write("pause\n");
+    ASSERT_EQ(nextLine(child, 30s), QByteArray("paused"));
+    const QDateTime ended = QDateTime::currentDateTime();
+    processEventsFor(5s);
+    const QDateTime sent = QDateTime::currentDateTime();
+    child.write("convert\n");
+    ASSERT_EQ(nextLine(child, 120s), QByteArray("converted"));
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished(10000));
+    const auto [name, take] = newTake(none);
+    EXPECT_EQ(take.segments.size(), 1) << "the take was not joined before the kill";
+    ASSERT_EQ(convertedCopies().size(), 1);
+
+    const QString earlierCopy =
+        QStringLiteral("Quendel_2026-01-05_09-00-00_opus_%1.ogg").arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    writeBytes(inFolder(earlierCopy), "OggS");
+    writeTone(inFolder(QStringLiteral("Quendel_2026-01-06_09-10-00.wav")),
+              TrackAudioFormat{48000.0, 2, TrackAudioFormat::Sample::Float32}, 0.5, 440.0, 0.3);
+    const TakeRecord gone{QUuid::createUuid(), QDateTime(QDate(2026, 1, 6), QTime(9, 0, 0)), demoAccount,
+                          {QStringLiteral("Quendel_2026-01-06_09-00-00.wav")}, false,
+                          {QStringLiteral("Quendel_2026-01-06_09-10-00.wav")}};
+    ASSERT_TRUE(gone.save(inFolder(QStringLiteral("Quendel_2026-01-06_09-00-00.take"))));
+
+    startApplication();
+    ASSERT_TRUE(offered(name, take.startedAt));
+    EXPECT_EQ(convertedCopies(), QStringList()) << "a converted copy stayed";
+    EXPECT_FALSE(QFile::exists(inFolder(QStringLiteral("Quendel_2026-01-06_09-00-00.take"))));
+    EXPECT_FALSE(QFile::exists(inFolder(QStringLiteral("Quendel_2026-01-06_09-10-00.wav"))));
+    answerOffer("send");
+    expectSent();
+    const auto [start, end] = uploadedSpan(0);
+    EXPECT_EQ(start, take.startedAt.toSecsSinceEpoch());
+    EXPECT_NEAR(double(end), double(ended.toSecsSinceEpoch()), 2.0) << "sent " << sent.toSecsSinceEpoch();
+    expectTranscriptReady();
+    EXPECT_EQ(folderEntries(), QStringList());
+}
+
+// Entries someone else put in the recordings folder: the application starts and shows its window,
+// writes to no file outside the folder, deletes no take, and logs what it left alone.
+TEST_F(RecoveryJourneyTest, PlantedEntriesAreLeftAlone)
+{
+    const TrackAudioFormat stereo{48000.0, 2, TrackAudioFormat::Sample::Float32};
+    QTemporaryDir outside;
+    const auto there = [&](const char *name) { return outside.filePath(QString::fromLatin1(name)); };
+    const auto link = [](const QString &target, const QString &name) {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(inFolder(name)).constData()), 0);
+    };
+    const auto record = [](const char *first, QStringList segments, QStringList joined = {}) {
+        segments.prepend(QString::fromLatin1(first) + QStringLiteral(".wav"));
+        return TakeRecord{QUuid::createUuid(), QDateTime(QDate(2026, 2, 1), QTime(10, 0, 0)), std::nullopt, segments,
+                          false, joined};
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> plant;
+        /// What must be left alone, logged by name.
+        QString leftAlone;
+        /// Files of the folder that must stay.
+        QStringList staying;
+    };
+    const Case cases[] = {
+        {"a FIFO named as a record", [] { ASSERT_EQ(::mkfifo(QFile::encodeName(inFolder(QStringLiteral("Quendel_2026-02-01_10-00-00.take"))).constData(), 0600), 0); },
+         QStringLiteral("Quendel_2026-02-01_10-00-00.take"), {}},
+        {"a record linked to a FIFO outside",
+         [&] {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(there("fifo")).constData(), 0600), 0);
+             link(there("fifo"), QStringLiteral("Quendel_2026-02-01_10-00-00.take"));
+         },
+         QStringLiteral("Quendel_2026-02-01_10-00-00.take"), {}},
+        {"a record linked to a record outside",
+         [&] {
+             writeTone(inFolder(QStringLiteral("Quendel_2026-02-02_10-00-00.wav")), stereo, 0.5, 440, 0.2);
+             writeTone(inFolder(QStringLiteral("Quendel_2026-02-02_10-05-00.wav")), stereo, 0.5, 440, 0.2);
+             ASSERT_TRUE(record("Quendel_2026-02-02_10-00-00", {QStringLiteral("Quendel_2026-02-02_10-05-00.wav")})
+                             .save(there("record")));
+             link(there("record"), QStringLiteral("Quendel_2026-02-02_10-00-00.take"));
+         },
+         QStringLiteral("Quendel_2026-02-02_10-00-00.take"), {}},
+        {"a segment linked to a recording outside",
+         [&] {
+             writeTone(there("private.wav"), stereo, 3.0, 880, 0.2);
+             link(there("private.wav"), QStringLiteral("Quendel_2026-02-03_10-00-00.wav"));
+             writeTone(inFolder(QStringLiteral("Quendel_2026-02-03_10-05-00.wav")), stereo, 0.5, 440, 0.2);
+         },
+         QStringLiteral("Quendel_2026-02-03_10-00-00.wav"), {}},
+        {"a mix's name linked to a file outside",
+         [&] {
+             writeBytes(there("notes.txt"), "not a recording");
+             writeTone(inFolder(QStringLiteral("Quendel_2026-02-04_10-00-00_system.caf")), stereo, 0.5, 440, 0.2);
+             link(there("notes.txt"), QStringLiteral("Quendel_2026-02-04_10-00-00.wav"));
+         },
+         QStringLiteral("Quendel_2026-02-04_10-00-00.wav"), {QStringLiteral("Quendel_2026-02-04_10-00-00_system.caf")}},
+        {"a record naming another take's files",
+         [&] {
+             writeTone(inFolder(QStringLiteral("Quendel_2026-02-05_10-00-00.wav")), stereo, 0.5, 440, 0.2);
+             writeTone(inFolder(QStringLiteral("Quendel_2026-02-05_10-05-00.wav")), stereo, 0.5, 440, 0.2);
+             ASSERT_TRUE(record("Quendel_2026-02-05_10-00-00", {QStringLiteral("Quendel_2026-02-05_10-05-00.wav")})
+                             .save(inFolder(QStringLiteral("Quendel_2026-02-05_10-00-00.take"))));
+             ASSERT_TRUE(record("Quendel_2026-02-05_11-00-00", {},
+                                {QStringLiteral("Quendel_2026-02-05_10-00-00.wav"), QStringLiteral("Quendel_2026-02-05_10-05-00.wav")})
+                             .save(inFolder(QStringLiteral("Quendel_2026-02-05_11-00-00.take"))));
+         },
+         QStringLiteral("Quendel_2026-02-05_11-00-00.take"),
+         {QStringLiteral("Quendel_2026-02-05_10-00-00.wav"), QStringLiteral("Quendel_2026-02-05_10-05-00.wav"),
+          QStringLiteral("Quendel_2026-02-05_10-00-00.take")}},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(QDir().mkpath(recordingsFolderPath()));
+        row.plant();
+        ASSERT_FALSE(HasFatalFailure());
+        // What lies outside, as it was.
+        std::map<QString, std::pair<QByteArray, QDateTime>> before;
+        for (const QFileInfo &file : QDir(outside.path()).entryInfoList(QDir::Files))
+            before[file.fileName()] = {readFile(file.filePath()), file.lastModified()};
+
+        startApplication();
+        ASSERT_TRUE(app->mainWindow()->isVisible());
+        awaitRecovery();
+        if (RecordingRecoveryOffer *recovery = app->recoveryOffer(); recovery->offer()) {
+            // What is offered holds nothing from outside: the one plain recording of the case.
+            const std::optional<AudioFileInfo> offered = audioFileInfo(recovery->recoveredPath());
+            ASSERT_TRUE(offered);
+            EXPECT_LT(double(offered->frames) / offered->sampleRate, 1.1) << "a file from outside was joined in";
+            answerOffer("later");
+        }
+        processEventsFor(500ms);
+        app.reset();
+
+        for (const QFileInfo &file : QDir(outside.path()).entryInfoList(QDir::Files)) {
+            EXPECT_EQ(readFile(file.filePath()), before[file.fileName()].first) << file.fileName().toStdString();
+            EXPECT_EQ(file.lastModified(), before[file.fileName()].second) << file.fileName().toStdString();
+        }
+        EXPECT_TRUE(QFileInfo(inFolder(row.leftAlone)).isSymLink() || QFileInfo::exists(inFolder(row.leftAlone)))
+            << "the planted entry was removed";
+        for (const QString &name : row.staying)
+            EXPECT_TRUE(QFile::exists(inFolder(name))) << name.toStdString() << " was deleted";
+        EXPECT_TRUE(loggedSoFar().contains("Left alone in the recordings folder: " + row.leftAlone.toUtf8()));
+        QDir(recordingsFolderPath()).removeRecursively();
+        for (const QString &name : QDir(outside.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            QFile::remove(outside.filePath(name));
+    }
+}
+
+// Two interrupted takes, the first recorded as the demo account, the user signed in as another:
+// sending the first asks, and "Keep" puts it aside as "Later" does. The HUD closes, the second
+// take's offer comes at once, and the first is offered again at the next start.
+TEST_F(RecoveryJourneyTest, KeepForItsAccountPutsTheTakeAsideAndTheNextOfferComes)
+{
+    const std::map<QString, TakeRecord> none = takeRecords();
+    recordThenKill(2);
+    auto [nameA, takeA] = newTake(none);
+    takeA.account = demoAccount;
+    ASSERT_TRUE(takeA.save(inFolder(nameA)));
+    processEventsFor(1100ms);
+    const std::map<QString, TakeRecord> beforeB = takeRecords();
+    recordThenKill(2);
+    const auto [nameB, takeB] = newTake(beforeB);
+
+    server.on("GET", "/v1/user", standin::Reply::json(200, otherUser));
+    startApplication();
+    ASSERT_TRUE(offered(nameA, takeA.startedAt));
+    answerOffer("send");
+    RecordingAccountQuestion *asking = app->accountQuestion();
+    ASSERT_TRUE(waitUntil([&] { return asking->question() && asking->question()->isVisible(); }, 30s));
+    saveScreen(QStringLiteral("recovered-take-account-question"));
+    clickInWindow(asking->question()->findChild<QAbstractButton *>(QStringLiteral("keep")));
+    ASSERT_TRUE(waitUntil([&] { return model().hudState() == State::Idle && !model().isBusy(); }, 30s));
+    EXPECT_FALSE(model().isHUDPresented());
+    EXPECT_FALSE(app->recordingHUD().isPanelVisible()) << "the HUD stayed after Keep";
+
+    ASSERT_TRUE(offered(nameB, takeB.startedAt)) << "the next take's offer did not come";
+    saveScreen(QStringLiteral("recovery-offer-after-keep"));
+    answerOffer("later");
+    EXPECT_TRUE(server.requests("POST", "/v1/uploads/init").isEmpty());
+    EXPECT_EQ(takeRecords().count(nameA), 1u) << "the kept take lost its record";
+    app.reset();
+
+    startApplication();
+    ASSERT_TRUE(offered(nameA, takeA.startedAt)) << "the kept take was not offered at the next start";
+}
+
+} // namespace
