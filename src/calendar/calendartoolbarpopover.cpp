@@ -277,7 +277,7 @@ void CalendarToolbarPopover::buildDetail(QVBoxLayout *content)
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
     m_record = new WorkspaceActionButton(
-        localizedText(QStringLiteral("recording.action.start_title"), QStringLiteral("Start recording")), true, m_detail);
+        localizedText(QStringLiteral("recording.action.start_title"), QStringLiteral("Start Recording")), true, m_detail);
     m_join = new WorkspaceActionButton(localizedEnglishText("Join meeting"), false, m_detail);
     for (WorkspaceActionButton *button : {m_record, m_join}) {
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -129,6 +129,7 @@ TEST_P(CalendarToolbarPopoverTest, ShowsTheSelectedMeetingTheOthersOrTheState)
     EXPECT_EQ(popover.sectionLabel()->text(), shown.heading);
     ASSERT_EQ(!popover.recordButton()->isHidden(), shown.recordTooltip.has_value());
     if (shown.recordTooltip) {
+        EXPECT_EQ(popover.recordButton()->text(), QStringLiteral("Start Recording")) << "the toolbar's own words";
         EXPECT_EQ(popover.recordButton()->isEnabled(), shown.canStartRecording);
         EXPECT_EQ(popover.recordButton()->toolTip(), *shown.recordTooltip);
     }

@@ -12,6 +12,8 @@
 #include "notifications/pushnotificationmanager.h"
 #include "platform/notifications/notificationresponse.h"
 #include "recording/flow/recordingviewmodel.h"
+#include "recording/hud/recordinghudview.h"
+#include "recording/hud/recordinghudwindowcontroller.h"
 #include "screenshotfolder.h"
 #include "session/authmanager.h"
 #include "session/secretservicestore.h"
@@ -49,7 +51,9 @@
 #include "transcripts/readerpane/transcripttoastpresenter.h"
 #include "transcripts/readerpane/transcripttoastview.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -192,9 +196,20 @@ TEST_F(ShellFlowJourney, APaneAskedForWhileTheSettingsAreOpenIsShown)
     EXPECT_EQ(settings->content(), view) << "the open window keeps its content";
     EXPECT_EQ(view->sidebar()->selectedTab(), SettingsTab::Workspace);
 
-    // The recording panel's "Recording Settings…" turns it to the preferences.
-    app().openRecordingSettings();
-    EXPECT_EQ(view->sidebar()->selectedTab(), SettingsTab::Preferences);
+    // The recording panel's "Recording Settings…" turns it to the preferences: a recording started
+    // from the toolbar brings up the panel, whose options button opens the menu that holds it.
+    app().mainWindow()->activateWindow();
+    click(QStringLiteral("recordToolbarButton"));
+    RecordingHUDWindowController &hud = app().recordingHUD();
+    ASSERT_TRUE(waitUntil([&] { return hud.isPanelVisible() && hud.view(); }, 30s));
+    ASSERT_TRUE(clickOpeningMenu(&hud.view()->optionsButton(), [](QMenu *options) {
+        const QList<QAction *> items = options->actions();
+        const auto item = std::find_if(items.cbegin(), items.cend(),
+                                       [](QAction *action) { return action->text() == QStringLiteral("Recording Settings…"); });
+        ASSERT_NE(item, items.cend());
+        clickInWindow(options, Qt::LeftButton, {}, options->actionGeometry(*item).center());
+    }));
+    ASSERT_TRUE(waitUntil([&] { return view->sidebar()->selectedTab() == SettingsTab::Preferences; }));
     EXPECT_TRUE(settings->isVisible());
     QSettings().remove(QuendelSettingsView::selectedPaneKey);
 }
@@ -308,14 +323,20 @@ TEST_F(ShellFlowJourney, ALightDarkSwitchRepaintsTheTitleEditBarAndThePaletteInT
     appearance.setColorScheme(ColorScheme::Light);
     const auto followDesktopAgain = qScopeGuard([&] { appearance.setColorScheme(std::nullopt); });
 
-    // The edit bar of the shown transcript's title, opened by a double click on the title.
+    // The edit bar of the shown transcript's title: the library's first row clicked, then a double
+    // click on the title.
     AccountViewController &controller = *accountView()->controller();
     const TranscriptSummary shown = controller.transcriptsModel().transcripts().first();
-    controller.state().setSidebarSelection(SidebarSelection{SidebarSelection::Kind::Transcript, shown.recordId});
+    ASSERT_TRUE(clickLibraryRow(*accountView(), shown.recordId));
     TranscriptHeaderView *header = accountView()->readerColumn()->headerView();
     ASSERT_TRUE(waitUntil([&] { return header->title() && header->title()->heading()->isVisible(); }));
     TranscriptInlineTitle *title = header->title();
-    QTest::mouseDClick(title->heading(), Qt::LeftButton);
+    const auto doubleClickTitle = [title] {
+        QWidget *window = title->window();
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {},
+                           title->heading()->mapTo(window, title->heading()->rect().center()));
+    };
+    doubleClickTitle();
     ASSERT_TRUE(waitUntil([&] { return title->editBar()->isVisible(); }));
     const auto borderColour = [&] { return strongestColour(title->editBar(), QRect(0, 0, 2, title->editBar()->height())); };
     const QColor lightAccent = palette::workspaceAccentColor.resolve(ColorScheme::Light);
@@ -342,8 +363,9 @@ TEST_F(ShellFlowJourney, ALightDarkSwitchRepaintsTheTitleEditBarAndThePaletteInT
     appearance.setColorScheme(ColorScheme::Dark);
     processEventsFor(50ms);
     EXPECT_TRUE(isNear(strongestColour(footer), darkSecondary, 24)) << describe(strongestColour(footer));
-    commandPalette->reject();
-    QTest::mouseDClick(title->heading(), Qt::LeftButton);
+    QTest::keyClick(commandPalette, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return visibleWidget(QStringLiteral("commandPalette")) == nullptr; }));
+    doubleClickTitle();
     ASSERT_TRUE(waitUntil([&] { return title->editBar()->isVisible(); }));
     EXPECT_TRUE(isNear(borderColour(), darkAccent, 8)) << describe(borderColour());
 }

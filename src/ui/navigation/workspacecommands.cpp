@@ -43,9 +43,10 @@ WorkspaceCommands::WorkspaceCommands(QObject *parent)
             values->toggleSidebar();
         refresh();
     });
-    connect(m_transcriptMenu, &QMenu::aboutToShow, this, &WorkspaceCommands::refresh);
+    connect(m_transcriptMenu, &QMenu::aboutToShow, this, &WorkspaceCommands::fillTranscriptMenu);
     connect(m_viewMenu, &QMenu::aboutToShow, this, &WorkspaceCommands::refresh);
-    connect(qApp, &QApplication::focusChanged, this, &WorkspaceCommands::refresh);
+    // The commands follow the front window, not the focus inside it: an opening menu moves the
+    // focus, and the menu is not to be touched for that.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &WorkspaceCommands::refresh);
     refresh();
 }
@@ -69,6 +70,11 @@ void WorkspaceCommands::withdraw(QWidget *window)
     if (m_published.erase(window) == 0)
         return;
     disconnect(window, &QObject::destroyed, this, nullptr);
+    // The open menu's items would call a window that is gone: the menu closes first.
+    if (window == m_transcriptMenuSource) {
+        m_transcriptMenu->hide();
+        emptyTranscriptMenu();
+    }
     refresh();
 }
 
@@ -90,9 +96,34 @@ void WorkspaceCommands::refresh()
     m_toggleSidebar->setText((sidebarShown ? localizedText(QStringLiteral("workspace.sidebar.hide"), QStringLiteral("Hide Sidebar"))
                                            : localizedText(QStringLiteral("workspace.sidebar.show"), QStringLiteral("Show Sidebar")))
                              + QLatin1Char('\t') + sidebarShortcut().toString(QKeySequence::NativeText));
-    m_transcriptMenu->clear();
-    if (values && values->workspaceTranscriptMenu)
-        values->workspaceTranscriptMenu(m_transcriptMenu);
+    // A hidden menu lets go of the items of a window no longer in front; a shown one keeps them
+    // until it closes (the next opening fills it again).
+    if (m_transcriptMenuSource && m_transcriptMenuSource != QApplication::activeWindow() && !m_transcriptMenu->isVisible())
+        emptyTranscriptMenu();
+}
+
+void WorkspaceCommands::fillTranscriptMenu()
+{
+    if (m_transcriptMenu->isVisible())
+        return;
+    emptyTranscriptMenu();
+    const WorkspaceFocusedValues *values = frontValues();
+    if (!values || !values->workspaceTranscriptMenu)
+        return;
+    m_transcriptMenuSource = QApplication::activeWindow();
+    values->workspaceTranscriptMenu(m_transcriptMenu);
+}
+
+void WorkspaceCommands::emptyTranscriptMenu()
+{
+    m_transcriptMenuSource = nullptr;
+    for (QAction *item : m_transcriptMenu->actions()) {
+        m_transcriptMenu->removeAction(item);
+        if (QMenu *submenu = item->menu(); submenu && submenu->parent() == m_transcriptMenu)
+            submenu->deleteLater();
+        else if (item->parent() == m_transcriptMenu)
+            item->deleteLater();
+    }
 }
 
 } // namespace quendel

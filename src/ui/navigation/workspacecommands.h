@@ -2,7 +2,6 @@
 
 #include <QKeySequence>
 #include <QObject>
-#include <QPointer>
 #include <functional>
 #include <map>
 
@@ -28,9 +27,11 @@ struct WorkspaceFocusedValues {
 };
 
 /// The menu commands that reach the window in front: "Search and Commands…" (Ctrl+K), "Find in
-/// Transcript…" (Ctrl+F), the Transcript menu and the View menu's "Hide Sidebar" / "Show Sidebar". Main windows publish their values; the commands
-/// follow the active window, so with no main window in front both commands are disabled and the
-/// Transcript menu is empty, and a shortcut reaches only the front window.
+/// Transcript…" (Ctrl+F), the Transcript menu and the View menu's "Hide Sidebar" / "Show Sidebar".
+/// Main windows publish their values; the commands follow the active window, so with no main window
+/// in front both commands are disabled and the Transcript menu is empty, and a shortcut reaches only
+/// the front window. The Transcript menu is built as it opens and never while it shows: the other
+/// items change in place.
 class WorkspaceCommands : public QObject {
     Q_OBJECT
 public:
@@ -57,11 +58,19 @@ public:
 
 private:
     const WorkspaceFocusedValues *frontValues() const;
+    /// Fills the hidden Transcript menu from the front window's values.
+    void fillTranscriptMenu();
+    /// Takes every item out of the Transcript menu, its submenus too (which `QMenu::clear` leaves
+    /// alive), and deletes them once control is back in the event loop: the item whose click led
+    /// here may still be running.
+    void emptyTranscriptMenu();
 
     std::map<QWidget *, WorkspaceFocusedValues> m_published;
     QAction *m_search = nullptr;
     QAction *m_find = nullptr;
     QMenu *m_transcriptMenu = nullptr;
+    /// The window whose values the Transcript menu's items call (null while none do).
+    QWidget *m_transcriptMenuSource = nullptr;
     QMenu *m_viewMenu = nullptr;
     QAction *m_toggleSidebar = nullptr;
 };
