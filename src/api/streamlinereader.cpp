@@ -36,27 +36,60 @@ std::optional<QByteArray> StreamLineReader::nextLine()
         return std::nullopt;
     const qsizetype end = m_buffer.indexOf('\n', m_start + m_scanned);
     if (end < 0) {
-        m_scanned = m_buffer.size() - m_start;
-        // The "\r" of a "\r\n" still to come does not count against the limit.
-        const qsizetype counted = m_buffer.endsWith('\r') ? m_scanned - 1 : m_scanned;
-        if (counted > m_maxLineBytes) {
-            m_overlong = true;
-            m_buffer = QByteArray();
-            m_start = 0;
-            m_scanned = 0;
-        }
+        noteUnfinished(m_start);
         return std::nullopt;
     }
     QByteArray line = withoutCarriageReturn(m_buffer.mid(m_start, end - m_start));
     m_start = end + 1;
     m_scanned = 0;
     if (line.size() > m_maxLineBytes) {
-        m_overlong = true;
-        m_buffer = QByteArray();
-        m_start = 0;
+        markOverlong();
         return std::nullopt;
     }
     return line;
+}
+
+QByteArray StreamLineReader::takeLines()
+{
+    if (m_overlong)
+        return {};
+    qsizetype lineStart = m_start;
+    qsizetype from = m_start + m_scanned;
+    while (true) {
+        const qsizetype end = m_buffer.indexOf('\n', from);
+        if (end < 0)
+            break;
+        const qsizetype length = end - lineStart - (end > lineStart && m_buffer.at(end - 1) == '\r' ? 1 : 0);
+        if (length > m_maxLineBytes) {
+            markOverlong();
+            return {};
+        }
+        lineStart = from = end + 1;
+    }
+    if (!noteUnfinished(lineStart))
+        return {};
+    QByteArray lines = m_buffer.mid(m_start, lineStart - m_start);
+    m_start = lineStart;
+    return lines;
+}
+
+bool StreamLineReader::noteUnfinished(qsizetype lineStart)
+{
+    m_scanned = m_buffer.size() - lineStart;
+    // The "\r" of a "\r\n" still to come does not count against the limit.
+    const qsizetype counted = m_buffer.endsWith('\r') ? m_scanned - 1 : m_scanned;
+    if (counted <= m_maxLineBytes)
+        return true;
+    markOverlong();
+    return false;
+}
+
+void StreamLineReader::markOverlong()
+{
+    m_overlong = true;
+    m_buffer = QByteArray();
+    m_start = 0;
+    m_scanned = 0;
 }
 
 QByteArray StreamLineReader::takeRest()

@@ -17,12 +17,20 @@ public:
     void append(QByteArrayView bytes);
     /// The next complete line without its "\n" or "\r\n", or none until one is complete.
     std::optional<QByteArray> nextLine();
+    /// Every complete line at once, as they came (terminators included), for a reader that splits
+    /// them later; empty until one is complete. Lines are checked against the limit all the same.
+    QByteArray takeLines();
     /// The last line of a stream that has ended without a final "\n" (empty when there is none).
     QByteArray takeRest();
     /// A line passed the limit: the stream cannot be read on.
     bool overlong() const { return m_overlong; }
 
 private:
+    /// Notes that the unfinished line starting at `lineStart` runs to the buffer's end; false
+    /// (and the stream overlong) when it is already past the limit.
+    bool noteUnfinished(qsizetype lineStart);
+    void markOverlong();
+
     qsizetype m_maxLineBytes;
     QByteArray m_buffer;
     /// Where the unread lines start.

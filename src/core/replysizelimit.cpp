@@ -202,7 +202,15 @@ ReplySizeLimit::ReplySizeLimit(QNetworkReply *reply, qint64 maxBytes)
     // Unbounded, the network thread reads a fast sender far past the limit before the abort can
     // take effect.
     reply->setReadBufferSize(readBytes);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [state = m_state] { state->checkAnnounced(); });
+    // Qt's network thread drops a size announced before the transfer has started there, and then
+    // reads the socket without bound. A POST's transfer starts on the reply's next turn, so the
+    // size is announced again after it, and once more with the head in case that came late.
+    QMetaObject::invokeMethod(reply, [reply] { reply->setReadBufferSize(readBytes); }, Qt::QueuedConnection);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [state = m_state] {
+        if (state->reply)
+            state->reply->setReadBufferSize(readBytes);
+        state->checkAnnounced();
+    });
 }
 
 ReplySizeLimit::~ReplySizeLimit()

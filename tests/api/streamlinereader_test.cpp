@@ -17,13 +17,22 @@ struct Read {
     bool overlong = false;
 };
 
+enum class Taking { LineByLine, AllAtOnce };
+
 /// Feeds `pieces` one after another, taking every complete line after each.
-Read readAll(const QByteArrayList &pieces)
+Read readAll(const QByteArrayList &pieces, Taking taking = Taking::LineByLine)
 {
     StreamLineReader reader(limit);
     Read read;
     for (const QByteArray &piece : pieces) {
         reader.append(piece);
+        if (taking == Taking::AllAtOnce) {
+            QByteArrayList lines = reader.takeLines().split('\n');
+            lines.removeLast(); // what follows the last terminator
+            for (QByteArray &line : lines)
+                read.lines.append(line.endsWith('\r') ? line.chopped(1) : line);
+            continue;
+        }
         while (const std::optional<QByteArray> line = reader.nextLine())
             read.lines.append(*line);
     }
@@ -47,11 +56,13 @@ TEST(StreamLineReader, LinesComeWholeHoweverTheBytesAreCut)
         {"a last line without terminator", {"x\n", "12345678"}, {"x"}, "12345678"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const Read read = readAll(c.pieces);
-        EXPECT_EQ(read.lines, c.lines);
-        EXPECT_EQ(read.rest, c.rest);
-        EXPECT_FALSE(read.overlong);
+        for (const Taking taking : {Taking::LineByLine, Taking::AllAtOnce}) {
+            SCOPED_TRACE(std::string(c.name) + (taking == Taking::AllAtOnce ? ", all at once" : ""));
+            const Read read = readAll(c.pieces, taking);
+            EXPECT_EQ(read.lines, c.lines);
+            EXPECT_EQ(read.rest, c.rest);
+            EXPECT_FALSE(read.overlong);
+        }
     }
 }
 
@@ -72,6 +83,10 @@ TEST(StreamLineReader, ALinePastTheLimitStopsTheReaderAndKeepsNothing)
         EXPECT_EQ(read.lines, c.lines);
         EXPECT_TRUE(read.overlong);
         EXPECT_TRUE(read.rest.isEmpty());
+        // Taken all at once, a piece with a line past the limit gives none of its lines.
+        const Read whole = readAll(c.pieces, Taking::AllAtOnce);
+        EXPECT_TRUE(whole.overlong);
+        EXPECT_TRUE(whole.rest.isEmpty());
     }
 }
 

@@ -45,9 +45,10 @@ protected:
         return request;
     }
 
-    Collected collect(const char *path)
+    Collected collect(const char *path, const QByteArray &method = "GET")
     {
-        std::unique_ptr<QNetworkReply> reply(network.get(request(path)));
+        std::unique_ptr<QNetworkReply> reply(method == "GET" ? network.get(request(path))
+                                                             : network.sendCustomRequest(request(path), method, "{}"));
         ReplySizeLimit limit(reply.get(), limitBytes);
         limit.collectBody();
         EXPECT_TRUE(test::waitUntil([&] { return limit.isWhole(); }, std::chrono::seconds(30)));
@@ -70,12 +71,20 @@ TEST_F(ReplySizeLimitTest, ABodyLargerThanTheReadBufferArrivesWholeWithinTheLimi
 
 TEST_F(ReplySizeLimitTest, ASenderThatNeverStopsLeavesLittleMoreThanTheLimitInMemory)
 {
-    server.on("GET", "/endless", Reply::endless("endless ", "text/plain"));
+    // A POST's too: Qt's network thread takes the read buffer's size only once its transfer has
+    // started, and reads the socket without bound when it missed it.
+    for (const QByteArray method : {QByteArray("GET"), QByteArray("POST")}) {
+        SCOPED_TRACE(method.constData());
+        server.on(method, "/endless", Reply::endless("endless ", "text/plain"));
+        test::resetPeakMemory();
+        const qint64 before = test::peakMemoryBytes();
 
-    const Collected collected = collect("/endless");
-    EXPECT_TRUE(collected.exceeded);
-    // Beyond the limit at most the read that passed it.
-    EXPECT_LE(collected.body.size(), limitBytes + 2 * 1024 * 1024) << collected.body.size();
+        const Collected collected = collect("/endless", method);
+        EXPECT_TRUE(collected.exceeded);
+        // Beyond the limit at most the read that passed it.
+        EXPECT_LE(collected.body.size(), limitBytes + 2 * 1024 * 1024) << collected.body.size();
+        EXPECT_LE(test::peakMemoryBytes() - before, 2 * limitBytes + 16 * 1024 * 1024);
+    }
 }
 
 TEST_F(ReplySizeLimitTest, AnAnnouncedLengthPastTheLimitStopsBeforeTheBody)

@@ -6,16 +6,12 @@
 #include "ask/engine/askquendelmodel.h"
 
 #include "api/json/jsonparser.h"
-#include "api/replystatus.h"
-#include "api/streamlinereader.h"
+#include "api/streamedreply.h"
 #include "core/localizedtext.h"
 
-#include <QCoreApplication>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <chrono>
-#include <memory>
 
 namespace quendel::ask {
 
@@ -27,67 +23,11 @@ constexpr qint64 refusedBodyLimit = 65'536;
 constexpr int maxFailedAttempts = 3;
 /// The longest line of a run's event stream, as for a transcript's chat; a longer one fails the stream.
 constexpr qsizetype maxEventLineBytes = 1'048'576;
-/// The most a stream's reply holds unread, and the most read at once.
-constexpr qint64 streamReadBytes = 64 * 1024;
+/// The most one connection of a run's event stream may bring, inflated: far more than a real
+/// answer's events, and a connection past it fails.
+constexpr qint64 maxEventStreamBytes = 4 * 1'048'576;
 
-/// Resumes a waiting coroutine when its reply has news (headers, data, its end) or is destroyed,
-/// always from the event loop, so the coroutine never runs inside the network code's signals.
-class ReplyActivity {
-public:
-    explicit ReplyActivity(QNetworkReply *reply)
-        : m_reply(reply)
-    {
-    }
-    bool await_ready() const noexcept { return !m_reply; }
-    void await_suspend(std::coroutine_handle<> waiter)
-    {
-        struct Links {
-            QList<QMetaObject::Connection> connections;
-            bool resumed = false;
-        };
-        auto links = std::make_shared<Links>();
-        const auto resume = [waiter, links] {
-            if (std::exchange(links->resumed, true))
-                return;
-            for (const QMetaObject::Connection &connection : std::as_const(links->connections))
-                QObject::disconnect(connection);
-            waiter.resume();
-        };
-        QNetworkReply *reply = m_reply.data();
-        links->connections = {
-            QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, resume, Qt::QueuedConnection),
-            QObject::connect(reply, &QNetworkReply::readyRead, reply, resume, Qt::QueuedConnection),
-            QObject::connect(reply, &QNetworkReply::finished, reply, resume, Qt::QueuedConnection),
-            QObject::connect(reply, &QObject::destroyed, QCoreApplication::instance(), resume, Qt::QueuedConnection),
-        };
-    }
-    void await_resume() const noexcept {}
-
-private:
-    QPointer<QNetworkReply> m_reply;
-};
-
-/// Closes a connection on every way out: aborts it when unfinished, then deletes it.
-struct StreamConnection {
-    QPointer<QNetworkReply> reply;
-
-    ~StreamConnection()
-    {
-        if (!reply)
-            return;
-        if (!reply->isFinished())
-            reply->abort();
-        reply->deleteLater();
-    }
-};
-
-std::optional<int> statusOf(const QNetworkReply &reply)
-{
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return status.isValid() ? std::optional(status.toInt()) : std::nullopt;
-}
-
-/// A stream that cannot be read on (a line past the limit): reconnecting would read the same.
+/// A stream that cannot be read on (past a limit, or unreadable): reconnecting would read the same.
 bool isUnreadableStream(const std::exception_ptr &failure)
 {
     try {
@@ -223,77 +163,74 @@ QCoro::Task<AskQuendelModel::ConnectionEnd> AskQuendelModel::readEventStream(QSt
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
     request.setRawHeader("Accept", "text/event-stream");
-    StreamConnection connection{m_api.network().get(request)};
-    connection.reply->setReadBufferSize(streamReadBytes);
-    const CancellationToken::Registration aborting = abortOnCancel(connection.reply, token);
+    StreamedReply::Limits limits;
+    limits.maxBodyBytes = maxEventStreamBytes;
+    limits.maxLineBytes = maxEventLineBytes;
+    limits.maxErrorBodyBytes = refusedBodyLimit;
+    limits.lastSuccessStatus = 200;
+    StreamedReply reply(request, "GET", QByteArray(), limits);
+    // The stop wakes the wait below, which then finds the token cancelled.
+    const CancellationToken::Registration aborting = token.onCancel([&reply] { reply.abort(); });
 
-    while (connection.reply && !connection.reply->isFinished() && !statusOf(*connection.reply))
-        co_await ReplyActivity(connection.reply);
-    guard();
-    if (!connection.reply)
-        throw CancellationError();
-    QNetworkReply *reply = connection.reply.data();
-    std::optional<int> status = statusOf(*reply);
-    if (!status && reply->isFinished())
-        status = finishedReplyStatus(*reply); // throws for a failed transfer
-    if (!status)
-        throw AskClientError(QStringLiteral("invalid_response"));
-    if (*status != 200) {
-        while (connection.reply && !connection.reply->isFinished() && connection.reply->bytesAvailable() < refusedBodyLimit)
-            co_await ReplyActivity(connection.reply);
+    while (!reply.status() && reply.end() == StreamedReply::End::Running) {
+        auto change = reply.nextChange();
+        co_await change;
         guard();
-        if (!connection.reply)
-            throw CancellationError();
-        throw AskClientError::fromFailedReply(connection.reply->read(refusedBodyLimit));
+    }
+    const std::optional<int> status = reply.status();
+    if (!status) {
+        if (const std::exception_ptr failure = reply.failure())
+            std::rethrow_exception(failure);
+        throw AskClientError(QStringLiteral("invalid_response"));
+    }
+    if (*status != 200) {
+        while (reply.end() == StreamedReply::End::Running) {
+            auto change = reply.nextChange();
+            co_await change;
+            guard();
+        }
+        throw AskClientError::fromFailedReply(reply.errorBody());
     }
 
     AskEventLineReader events;
-    StreamLineReader lines(maxEventLineBytes);
     while (true) {
-        while (true) {
-            guard();
-            if (m_generation != generation)
-                co_return ConnectionEnd::Stopped;
-            std::optional<QByteArray> line = lines.nextLine();
-            if (!line) {
-                if (lines.overlong())
-                    throw AskClientError(unreadableStreamCode());
-                // A read at a time, so that a line that never ends is caught at the limit.
-                const QByteArray arrived = reply->read(streamReadBytes);
-                if (!arrived.isEmpty()) {
-                    lines.append(arrived);
-                    continue;
-                }
-                if (!reply->isFinished())
-                    break;
-                line = lines.takeRest();
-                if (line->isEmpty())
-                    break;
-            }
-            const std::optional<AskEventLineReader::Event> event = events.take(*line);
-            if (!event)
-                continue;
-            const AskStreamPayload payload = decodeJson<AskStreamPayload>(event->data);
-            if (event->name == QLatin1String("error")) {
-                // The notice is the event's data itself, not its "guardrail" member.
-                std::optional<GuardrailReply> notice =
-                    tolerant([&] { return std::optional(decodeJson<GuardrailReply>(event->data)); });
-                throw AskClientError(payload.errorCode.value_or(QStringLiteral("stream_failed")), std::move(notice));
-            }
-            applyStreamEvent(event->name, payload);
-            if (event->name == QLatin1String("invalidated"))
-                co_return ConnectionEnd::Stopped;
-            if (event->name == QLatin1String("done"))
-                co_return ConnectionEnd::Terminal;
-        }
-        if (reply->isFinished()) {
-            finishedReplyStatus(*reply); // a connection that broke is a failure
-            co_return ConnectionEnd::CleanEnd;
-        }
-        co_await ReplyActivity(reply);
         guard();
-        if (!connection.reply)
-            throw CancellationError();
+        if (m_generation != generation)
+            co_return ConnectionEnd::Stopped;
+        const std::optional<QByteArray> line = reply.nextLine();
+        if (!line) {
+            switch (reply.end()) {
+            case StreamedReply::End::Running: {
+                auto change = reply.nextChange();
+                co_await change;
+                continue;
+            }
+            case StreamedReply::End::Complete:
+                // A connection that broke is a failure.
+                if (const std::exception_ptr failure = reply.failure())
+                    std::rethrow_exception(failure);
+                co_return ConnectionEnd::CleanEnd;
+            case StreamedReply::End::TooLarge:
+            case StreamedReply::End::OverlongLine:
+            case StreamedReply::End::Unreadable:
+                throw AskClientError(unreadableStreamCode());
+            }
+        }
+        const std::optional<AskEventLineReader::Event> event = events.take(*line);
+        if (!event)
+            continue;
+        const AskStreamPayload payload = decodeJson<AskStreamPayload>(event->data);
+        if (event->name == QLatin1String("error")) {
+            // The notice is the event's data itself, not its "guardrail" member.
+            std::optional<GuardrailReply> notice =
+                tolerant([&] { return std::optional(decodeJson<GuardrailReply>(event->data)); });
+            throw AskClientError(payload.errorCode.value_or(QStringLiteral("stream_failed")), std::move(notice));
+        }
+        applyStreamEvent(event->name, payload);
+        if (event->name == QLatin1String("invalidated"))
+            co_return ConnectionEnd::Stopped;
+        if (event->name == QLatin1String("done"))
+            co_return ConnectionEnd::Terminal;
     }
 }
 

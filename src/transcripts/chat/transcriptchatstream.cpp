@@ -3,13 +3,10 @@
 #include "api/apierror.h"
 #include "api/json/jsondecodingerror.h"
 #include "api/json/jsonparser.h"
-#include "api/replystatus.h"
 #include "core/applog.h"
 #include "transcripts/chat/chatstreampayload.h"
 #include "transcripts/chat/transcriptchatrequest.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 
 namespace quendel {
@@ -30,10 +27,8 @@ std::optional<GuardrailReply> decodeNotice(const QByteArray &bytes)
 
 } // namespace
 
-TranscriptChatStream::TranscriptChatStream(QNetworkAccessManager &network, AccessTokenProviding &tokens, Clock &clock,
-                                           Setup setup, QObject *parent)
+TranscriptChatStream::TranscriptChatStream(AccessTokenProviding &tokens, Clock &clock, Setup setup, QObject *parent)
     : QObject(parent)
-    , m_network(network)
     , m_tokens(tokens)
     , m_clock(clock)
     , m_setup(std::move(setup))
@@ -99,69 +94,70 @@ void TranscriptChatStream::sendRequest(const QString &token)
             + QString::number(questionLength(m_setup.question)),
         AppLogLevel::Info, QStringLiteral("chat"));
 
-    m_reply = m_network.post(request, body);
-    m_reply->setParent(this);
-    connect(m_reply, &QNetworkReply::readyRead, this, &TranscriptChatStream::readAvailable);
-    connect(m_reply, &QNetworkReply::finished, this, &TranscriptChatStream::replyFinished);
+    StreamedReply::Limits limits;
+    limits.maxBodyBytes = maxAnswerBytes;
+    limits.maxLineBytes = maxLineBytes;
+    limits.maxErrorBodyBytes = maxErrorBodyBytes;
+    m_reply = new StreamedReply(request, "POST", body, limits, this);
+    connect(m_reply, &StreamedReply::changed, this, &TranscriptChatStream::readLines);
 }
 
-void TranscriptChatStream::readAvailable()
+void TranscriptChatStream::readLines()
 {
     if (m_over || !m_reply)
         return;
     if (!m_status) {
-        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
-            return; // the head is not complete yet
-        m_status = status.toInt();
-        m_lastFlush = m_clock.now();
+        m_status = m_reply->status();
+        if (m_status)
+            m_lastFlush = m_clock.now();
     }
-    if (*m_status < 200 || *m_status > 299) {
-        // Only the first bytes are kept; the rest is read past, so the reply ends in its own time.
-        m_errorBody += m_reply->read(maxErrorBodyBytes - m_errorBody.size());
-        m_reply->skip(m_reply->bytesAvailable());
-        return;
-    }
-    m_lines.append(m_reply->readAll());
-    while (const std::optional<QByteArray> line = m_lines.nextLine()) {
-        const QPointer<TranscriptChatStream> self(this);
+    const QPointer<TranscriptChatStream> self(this);
+    while (const std::optional<QByteArray> line = m_reply->nextLine()) {
         const bool goesOn = handleLine(*line);
         if (!self || !goesOn)
             return;
     }
-    if (m_lines.overlong())
-        failWithOverlongLine();
+    switch (m_reply->end()) {
+    case StreamedReply::End::Running:
+        return;
+    case StreamedReply::End::Complete:
+        replyFinished();
+        return;
+    case StreamedReply::End::TooLarge:
+        failUnreadable(QStringLiteral("sent an answer longer than ") + QString::number(maxAnswerBytes)
+                       + QStringLiteral(" bytes"));
+        return;
+    case StreamedReply::End::OverlongLine:
+        failUnreadable(QStringLiteral("sent a line longer than ") + QString::number(maxLineBytes)
+                       + QStringLiteral(" bytes"));
+        return;
+    case StreamedReply::End::Unreadable:
+        failUnreadable(QStringLiteral("sent an answer in an encoding that could not be read"));
+        return;
+    }
 }
 
 void TranscriptChatStream::replyFinished()
 {
-    if (m_over || !m_reply)
-        return;
-    std::optional<int> status;
-    try {
-        status = finishedReplyStatus(*m_reply);
-    } catch (const std::exception &error) {
+    if (const std::exception_ptr failure = m_reply->failure()) {
         // A stream cut off mid-way: text not yet handed on is lost.
         m_pending.clear();
-        fail(errorText(error));
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &error) {
+            fail(errorText(error));
+        }
         return;
     }
+    const std::optional<int> status = m_reply->finalStatus();
     if (!status) {
         fail(APIError::invalidResponse().text());
         return;
     }
-    const QPointer<TranscriptChatStream> self(this);
-    readAvailable();
-    if (!self || m_over)
-        return;
     m_status = status;
     if (*status < 200 || *status > 299) {
         failWithStatus(*status);
         return;
-    }
-    if (const QByteArray last = m_lines.takeRest(); !last.isEmpty()) {
-        if (!handleLine(last) || !self)
-            return;
     }
     finishAnswer();
 }
@@ -255,13 +251,12 @@ void TranscriptChatStream::fail(const QString &errorText)
     Q_EMIT failed(errorText);
 }
 
-void TranscriptChatStream::failWithOverlongLine()
+void TranscriptChatStream::failUnreadable(const QString &why)
 {
-    log(QStringLiteral("Chat stream for transcript ") + m_setup.transcriptUUID
-            + QStringLiteral(" sent a line longer than ") + QString::number(maxLineBytes)
-            + QStringLiteral(" bytes; the answer was stopped."),
+    log(QStringLiteral("Chat stream for transcript ") + m_setup.transcriptUUID + u' ' + why
+            + QStringLiteral("; the answer was stopped."),
         AppLogLevel::Error, QStringLiteral("chat"));
-    // The answer up to that line stays, as after an error the service reports.
+    // The answer up to there stays, as after an error the service reports.
     const QPointer<TranscriptChatStream> self(this);
     flushPending();
     if (self && !m_over)
@@ -270,7 +265,7 @@ void TranscriptChatStream::failWithOverlongLine()
 
 void TranscriptChatStream::failWithStatus(int status)
 {
-    const std::optional<GuardrailReply> notice = decodeNotice(m_errorBody);
+    const std::optional<GuardrailReply> notice = decodeNotice(m_reply->errorBody());
     const QPointer<TranscriptChatStream> self(this);
     if (notice) {
         Q_EMIT noticeArrived(*notice);
@@ -284,11 +279,10 @@ void TranscriptChatStream::closeReply()
 {
     if (!m_reply)
         return;
-    QNetworkReply *reply = m_reply;
+    StreamedReply *reply = m_reply;
     m_reply = nullptr;
     reply->disconnect(this);
-    if (!reply->isFinished())
-        reply->abort();
+    reply->abort();
     reply->deleteLater();
 }
 

@@ -2,7 +2,7 @@
 
 #include "api/accesstokenproviding.h"
 #include "api/models/guardrailreply.h"
-#include "api/streamlinereader.h"
+#include "api/streamedreply.h"
 #include "core/cancellationtoken.h"
 #include "core/clock.h"
 
@@ -15,15 +15,13 @@
 #include <chrono>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
 namespace quendel {
 
 /// One question's answer: the chat request (bearer token, idempotency key, workspace header) and
-/// its streamed body, read line by line as it arrives. Answer text is handed on in batches at most
-/// every flush interval; text that waits longer is handed on when the interval has passed. The
-/// request is sent once: no refresh after a 401, no retry, no reconnection. Main thread.
+/// its streamed body, read line by line as it arrives on a thread of its own, which stops an answer
+/// past its limits there. Answer text is handed on in batches at most every flush interval; text
+/// that waits longer is handed on when the interval has passed. The request is sent once: no
+/// refresh after a 401, no retry, no reconnection. Main thread.
 class TranscriptChatStream : public QObject {
     Q_OBJECT
 public:
@@ -43,9 +41,11 @@ public:
     static constexpr qsizetype maxErrorBodyBytes = 65'536;
     /// The longest line of an answer's stream; a longer one fails the stream.
     static constexpr qsizetype maxLineBytes = 1'048'576;
+    /// The most an answer's stream may bring, inflated: real answers stay far below it, and a
+    /// stream past it fails.
+    static constexpr qint64 maxAnswerBytes = 4 * 1'048'576;
 
-    TranscriptChatStream(QNetworkAccessManager &network, AccessTokenProviding &tokens, Clock &clock, Setup setup,
-                         QObject *parent = nullptr);
+    TranscriptChatStream(AccessTokenProviding &tokens, Clock &clock, Setup setup, QObject *parent = nullptr);
     ~TranscriptChatStream() override;
 
     /// Fetches a token and sends the request.
@@ -70,7 +70,7 @@ private:
     QCoro::Task<void> run();
     QCoro::Task<void> flushLater(std::chrono::milliseconds wait);
     void sendRequest(const QString &token);
-    void readAvailable();
+    void readLines();
     void replyFinished();
     /// Handles one line; false once the answer is over.
     bool handleLine(const QByteArray &line);
@@ -78,19 +78,16 @@ private:
     void flushPending();
     void finishAnswer();
     void fail(const QString &errorText);
-    void failWithOverlongLine();
+    /// Ends an answer whose stream cannot be read on (`why` completes the log line).
+    void failUnreadable(const QString &why);
     void failWithStatus(int status);
     void closeReply();
 
-    QNetworkAccessManager &m_network;
     AccessTokenProviding &m_tokens;
     Clock &m_clock;
     Setup m_setup;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<StreamedReply> m_reply;
     std::optional<int> m_status;
-    StreamLineReader m_lines{maxLineBytes};
-    /// The first bytes of a failed reply's body.
-    QByteArray m_errorBody;
     QString m_pending;
     QDateTime m_lastFlush;
     bool m_flushArmed = false;

@@ -39,7 +39,7 @@ TranscriptChatViewModel::TranscriptChatViewModel(AccessTokenProviding &tokens, Q
 
 TranscriptChatViewModel::~TranscriptChatViewModel()
 {
-    // The stream's reply must go before the network manager it came from.
+    // Its transfer is stopped now, not when the children go.
     delete m_stream.data();
 }
 
@@ -168,7 +168,7 @@ void TranscriptChatViewModel::startStream(const QString &question, const QString
         setup.workspaceUUID = context->organizationWorkspaceUUID();
     setup.flushInterval = m_flushInterval;
 
-    auto *stream = new TranscriptChatStream(m_network, m_tokens, m_clock, std::move(setup), this);
+    auto *stream = new TranscriptChatStream(m_tokens, m_clock, std::move(setup), this);
     connect(stream, &TranscriptChatStream::textArrived, this,
             [this, messageId, transcriptUUID](const QString &text) { appendStreamChunk(text, messageId, transcriptUUID); });
     connect(stream, &TranscriptChatStream::noticeArrived, this,

@@ -11,7 +11,6 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -115,7 +114,6 @@ private:
     QUrl m_chatURL;
     Clock &m_clock;
     std::chrono::milliseconds m_flushInterval;
-    QNetworkAccessManager m_network;
 
     std::optional<QDateTime> m_accountBlockedUntil;
     TranscriptChatMessages m_messages;

@@ -4,6 +4,10 @@
 #include "askfixture.h"
 #include "eventloopwatch.h"
 #include "peakmemory.h"
+#include "standin/hostilereplies.h"
+
+#include <QElapsedTimer>
+#include <iostream>
 
 using namespace quendel;
 using namespace quendel::ask;
@@ -243,6 +247,51 @@ TEST_F(AskRunStreamTest, AnEndlessLineFailsTheAnswerWithoutFillingMemory)
     EXPECT_EQ(model->error(), QStringLiteral("The answer could not be read. Please try again."));
     EXPECT_EQ(answerText(), QStringLiteral("partial"));
     EXPECT_LE(peakMemoryBytes() - before, 16 * 1024 * 1024);
+}
+
+TEST_F(AskRunStreamTest, EndlessValidEventsStopAtTheCapKeepingTheConversation)
+{
+    server.on("GET", askPath("runs/{id}/events"),
+              standin::Reply::endless("event: delta\ndata: {\"text\":\"w \"}\n\n", "text/event-stream"));
+    resetPeakMemory();
+    const qint64 before = peakMemoryBytes();
+    EventLoopWatch watch;
+    QElapsedTimer sinceOpened;
+    sinceOpened.start();
+    openRunning();
+
+    ASSERT_TRUE(waitUntil([&] { return model->error().has_value(); }));
+    // The cap is passed within milliseconds of the connection on the loopback; the answer ends soon after.
+    EXPECT_LT(sinceOpened.elapsed(), 1000 * sanitizerSlowdown());
+    EXPECT_LE(peakMemoryBytes() - before, 4 * 1024 * 1024 + 16 * 1024 * 1024);
+    EXPECT_LT(watch.longestBusyMs(), 50.0 * sanitizerSlowdown());
+    std::cout << "error after " << sinceOpened.elapsed() << " ms, memory +" << (peakMemoryBytes() - before) / 1024
+              << " KiB, longest turn " << watch.longestBusyMs() << " ms\n";
+    EXPECT_EQ(model->error(), QStringLiteral("The answer could not be read. Please try again."));
+    ASSERT_EQ(model->messages().size(), 2);
+    EXPECT_EQ(model->messages().first().text, QStringLiteral("Why?"));
+    EXPECT_TRUE(answerText().startsWith(QStringLiteral("start")));
+    expectNoReconnection();
+}
+
+TEST_F(AskRunStreamTest, ACompressedStreamIsInflatedOrRefusedNeverReadAsText)
+{
+    server.once("GET", askPath("runs/{id}/events"),
+                standin::gzipped("event: delta\ndata: {\"text\":\"Z\"}\n", "text/event-stream"));
+    openRunning();
+    // The compressed connection ends cleanly; the next one is the test's own.
+    const QString mark = writeAndSync(waitForStream(1), {});
+    EXPECT_EQ(answerText(), QStringLiteral("startZ") + mark);
+
+    server.clearRequests();
+    server.once("GET", askPath("runs/{id}/events"),
+                standin::Reply::text(200, "event: delta\ndata: {\"text\":\"raw\"}\n", "text/event-stream")
+                    .withHeader("Content-Encoding", "gzip"));
+    openRunning();
+    EXPECT_TRUE(waitUntil([&] { return model->error().has_value(); }));
+    EXPECT_EQ(model->error(), QStringLiteral("The answer could not be read. Please try again."));
+    EXPECT_EQ(answerText(), QStringLiteral("start"));
+    expectNoReconnection();
 }
 
 TEST_F(AskRunStreamTest, ANewConversationDuringAWaitSendsNothingMore)
