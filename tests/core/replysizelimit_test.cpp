@@ -73,7 +73,7 @@ TEST_F(ReplySizeLimitTest, ASenderThatNeverStopsLeavesLittleMoreThanTheLimitInMe
 {
     // A POST's too: Qt's network thread takes the read buffer's size only once its transfer has
     // started, and reads the socket without bound when it missed it.
-    for (const QByteArray method : {QByteArray("GET"), QByteArray("POST")}) {
+    for (const QByteArray &method : {QByteArray("GET"), QByteArray("POST")}) {
         SCOPED_TRACE(method.constData());
         server.on(method, "/endless", Reply::endless("endless ", "text/plain"));
         test::resetPeakMemory();
