@@ -190,6 +190,9 @@ void PulseCaptureStream::start(Receiver *receiver)
     }
     api->time_free(m_deadlineEvent);
     m_deadlineEvent = nullptr;
+    // The stream became ready inside the wait, where the state callback lets it pass unnoted: the
+    // first stretch's device is taken here.
+    noteDevice();
     m_running = true;
     m_refusedRoutes = 0;
     if (m_watchesServer) {
@@ -533,17 +536,23 @@ void PulseCaptureStream::onStreamState(pa_stream *stream, void *userdata)
     }
     if (state != PA_STREAM_READY)
         return;
-    if (const char *device = pa_stream_get_device_name(stream))
-        self->m_sourceName = device;
     if (self->m_reconnecting)
         self->reconnected();
-    self->m_timeline->noteDevice(pa_stream_get_device_name(stream));
+    self->noteDevice();
     if (self->m_following) {
         self->m_refusedRoutes = 0;
         self->checkSource();
     } else if (self->m_options.source == Source::DefaultInput) {
         self->checkSource();
     }
+}
+
+void PulseCaptureStream::noteDevice()
+{
+    const char *device = pa_stream_get_device_name(m_stream);
+    if (device)
+        m_sourceName = device;
+    m_timeline->noteDevice(device);
 }
 
 void PulseCaptureStream::connectionLost()
@@ -637,9 +646,7 @@ void PulseCaptureStream::onMoved(pa_stream *stream, void *userdata)
     if (!self->m_running || stream != self->m_stream)
         return;
     self->m_timeline->beginHold(CaptureTimeline::Discontinuity::Moved, self->m_receiver);
-    self->m_timeline->noteDevice(pa_stream_get_device_name(stream));
-    if (const char *device = pa_stream_get_device_name(stream))
-        self->m_sourceName = device;
+    self->noteDevice();
     if (self->m_following || self->m_options.source == Source::DefaultInput)
         self->checkSource();
 }

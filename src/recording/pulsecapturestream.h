@@ -148,6 +148,8 @@ private:
     /// records silence there until it is on a microphone again.
     void noteMicrophoneSource(const char *monitor);
     void setOnOutputMonitor(bool onMonitor);
+    /// The source the ready stream records: for the checks, and for the timeline's stretch.
+    void noteDevice();
     QByteArray defaultOutputMonitor();
     /// The default input's name, and whether it is the monitor of the default output.
     QByteArray defaultInput(bool *isMonitor);
