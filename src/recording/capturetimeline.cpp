@@ -70,6 +70,7 @@ void CaptureTimeline::reset()
     m_holding = false;
     m_heldFrames = 0;
     m_holdCount = 0;
+    m_device.clear();
     restartClockFit();
 }
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <ctime>
+#include <optional>
 #include <thread>
 
 namespace quendel {
@@ -65,6 +67,40 @@ void storeSinkInfo(pa_context *, const pa_sink_info *info, int eol, void *userda
     if (eol == 0 && info && info->monitor_source_name)
         request->monitor = info->monitor_source_name;
     pa_threaded_mainloop_signal(request->mainloop, 0);
+}
+
+// When the oldest unread frame was captured, on the server's latest timing report itself: the
+// report ties its write index to its time, and the source's latency (and, on a monitor, the sink's
+// lead) to the moment of capture. The latency libpulse interpolates between reports wanders by
+// milliseconds during a stream's first second on a busy machine, differently for each stream, so
+// two captures of one device were placed up to 2.7 ms apart; the reports agree to a tenth of a
+// millisecond. None until a report covers audio of this stream, or when its indexes are stale.
+std::optional<std::uint64_t> reportedCaptureTime(pa_stream *stream)
+{
+    const pa_timing_info *timing = pa_stream_get_timing_info(stream);
+    if (!timing || !timing->synchronized_clocks || timing->read_index_corrupt || timing->write_index_corrupt
+        || timing->write_index <= 0)
+        return std::nullopt;
+    // The report's time is the server's wall clock, the one of this machine.
+    timespec wall{};
+    timespec monotonic{};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    clock_gettime(CLOCK_MONOTONIC, &monotonic);
+    constexpr std::int64_t nanosPerSecond = 1'000'000'000;
+    const std::int64_t wallToMonotonic =
+        (std::int64_t(monotonic.tv_sec) - std::int64_t(wall.tv_sec)) * nanosPerSecond + monotonic.tv_nsec - wall.tv_nsec;
+    const std::int64_t reportedAt = std::int64_t(timing->timestamp.tv_sec) * nanosPerSecond
+        + std::int64_t(timing->timestamp.tv_usec) * 1000 + wallToMonotonic;
+    const double bytesPerSecond = double(pa_bytes_per_second(pa_stream_get_sample_spec(stream)));
+    if (!(bytesPerSecond > 0))
+        return std::nullopt;
+    // Negative when audio came after the report.
+    const auto unreadNanos = std::int64_t(double(timing->write_index - timing->read_index) / bytesPerSecond * 1e9);
+    const std::int64_t capturedAt = reportedAt - unreadNanos - std::int64_t(timing->source_usec) * 1000
+        + std::int64_t(timing->sink_usec) * 1000;
+    if (capturedAt <= 0)
+        return std::nullopt;
+    return std::uint64_t(capturedAt);
 }
 
 pa_sample_spec sampleSpec(const TrackAudioFormat &format)
@@ -190,6 +226,9 @@ void PulseCaptureStream::start(Receiver *receiver)
     }
     api->time_free(m_deadlineEvent);
     m_deadlineEvent = nullptr;
+    // The stream became ready inside the wait, where the state callback lets it pass unnoted: the
+    // first stretch's device is taken here.
+    noteDevice();
     m_running = true;
     m_refusedRoutes = 0;
     if (m_watchesServer) {
@@ -533,17 +572,23 @@ void PulseCaptureStream::onStreamState(pa_stream *stream, void *userdata)
     }
     if (state != PA_STREAM_READY)
         return;
-    if (const char *device = pa_stream_get_device_name(stream))
-        self->m_sourceName = device;
     if (self->m_reconnecting)
         self->reconnected();
-    self->m_timeline->noteDevice(pa_stream_get_device_name(stream));
+    self->noteDevice();
     if (self->m_following) {
         self->m_refusedRoutes = 0;
         self->checkSource();
     } else if (self->m_options.source == Source::DefaultInput) {
         self->checkSource();
     }
+}
+
+void PulseCaptureStream::noteDevice()
+{
+    const char *device = pa_stream_get_device_name(m_stream);
+    if (device)
+        m_sourceName = device;
+    m_timeline->noteDevice(device);
 }
 
 void PulseCaptureStream::connectionLost()
@@ -637,9 +682,7 @@ void PulseCaptureStream::onMoved(pa_stream *stream, void *userdata)
     if (!self->m_running || stream != self->m_stream)
         return;
     self->m_timeline->beginHold(CaptureTimeline::Discontinuity::Moved, self->m_receiver);
-    self->m_timeline->noteDevice(pa_stream_get_device_name(stream));
-    if (const char *device = pa_stream_get_device_name(stream))
-        self->m_sourceName = device;
+    self->noteDevice();
     if (self->m_following || self->m_options.source == Source::DefaultInput)
         self->checkSource();
 }
@@ -654,10 +697,11 @@ void PulseCaptureStream::onRead(pa_stream *stream, size_t, void *userdata)
         size_t bytes = 0;
         if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
             return;
-        // The oldest unread frame was captured one stream latency ago. A monitor's latency can be
-        // negative: its sink renders ahead, and the frame is played that much later. Taken for no
-        // report, it put such buffers a few milliseconds early, and the median of the estimates
-        // jumped between those and the others.
+        // Until the server has reported on audio of this stream, the oldest unread frame was
+        // captured one stream latency ago. A monitor's latency can be negative: its sink renders
+        // ahead, and the frame is played that much later. Taken for no report, it put such buffers
+        // a few milliseconds early, and the median of the estimates jumped between those and the
+        // others.
         pa_usec_t latency = 0;
         int negative = 0;
         const std::uint64_t now = hostTimeNanos();
@@ -665,8 +709,8 @@ void PulseCaptureStream::onRead(pa_stream *stream, size_t, void *userdata)
             latency = pa_bytes_to_usec(bytes, pa_stream_get_sample_spec(stream));
             negative = 0;
         }
-        const std::uint64_t firstFrameTime =
-            negative ? now + latency * 1000 : now - std::min<std::uint64_t>(now, latency * 1000);
+        const std::uint64_t firstFrameTime = reportedCaptureTime(stream).value_or(
+            negative ? now + latency * 1000 : now - std::min<std::uint64_t>(now, latency * 1000));
         auto frames = std::uint32_t(bytes / bytesPerFrame);
         if (self->m_stopAt != 0) {
             const std::uint64_t wanted = self->m_stopAt > firstFrameTime

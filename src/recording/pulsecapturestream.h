@@ -26,8 +26,8 @@ class CaptureTimeline;
 namespace quendel {
 
 /// One PulseAudio record stream on its own threaded main loop. Audio reaches a `Receiver` on the
-/// loop's thread, stamped with the CLOCK_MONOTONIC time of its first frame (the time of the read
-/// minus the stream's latency). A stream on the default output's monitor follows a change of
+/// loop's thread, stamped with the CLOCK_MONOTONIC time of its first frame (from the server's latest
+/// timing report on the stream). A stream on the default output's monitor follows a change of
 /// default output by moving itself to the new monitor.
 ///
 /// When the sound server goes away (it crashed or restarts), the stream reconnects as soon as the
@@ -148,6 +148,8 @@ private:
     /// records silence there until it is on a microphone again.
     void noteMicrophoneSource(const char *monitor);
     void setOnOutputMonitor(bool onMonitor);
+    /// The source the ready stream records: for the checks, and for the timeline's stretch.
+    void noteDevice();
     QByteArray defaultOutputMonitor();
     /// The default input's name, and whether it is the monitor of the default output.
     QByteArray defaultInput(bool *isMonitor);

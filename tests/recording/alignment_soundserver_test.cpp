@@ -83,6 +83,43 @@ protected:
 
 } // namespace
 
+// The devices of a track's stretches, in order.
+std::vector<std::string> devicesOf(const TrackInfo &track)
+{
+    std::vector<std::string> devices;
+    for (const ClockSpan &span : track.clockSpans)
+        devices.push_back(span.device.toStdString());
+    return devices;
+}
+
+// The system audio follows the default output from the speakers to a desk's output, while the
+// microphone records the default input throughout: every stretch of both tracks tells the device it
+// came from, the first ones too. The streams become ready while they start, and their first
+// devices were never noted, so no stretch of them could give its rate to a short stretch elsewhere.
+TEST_F(AlignmentTest, EveryStretchOfBothTracksTellsItsDevice)
+{
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.start());
+    const ScopedSoundServer scoped(server.address());
+    ASSERT_TRUE(server.addSink(QStringLiteral("desk"), 2));
+    MixedTracks tracks;
+    CombinedAudioRecorder::Options options;
+    options.mixer = tracks.mixer();
+    CombinedAudioRecorder recorder({}, options);
+    const LogCapture logged(LogCapture::OtherThreads::Include);
+
+    await(recorder.start());
+    processEventsFor(1000ms);
+    ASSERT_TRUE(server.switchDefaultOutput(QStringLiteral("desk")));
+    processEventsFor(5000ms); // past the switch's hold (3.5 s at most), so that the desk's stretch is one of its own
+    ASSERT_TRUE(await(recorder.stop()));
+
+    const std::string context = logged.text().toStdString();
+    ASSERT_TRUE(tracks.system && tracks.microphone) << context;
+    EXPECT_EQ(devicesOf(*tracks.system), (std::vector<std::string>{"speakers.monitor", "desk.monitor"})) << context;
+    EXPECT_EQ(devicesOf(*tracks.microphone), std::vector<std::string>{"micsink.monitor"}) << context;
+}
+
 // The server is lost, back after a second, and lost again soon after, while the audio since it came
 // back is still held: both tracks record the output, where a click is played before the first loss
 // and one after the second. Ended early by the second loss, the hold placed its audio on the

@@ -62,8 +62,10 @@ TEST(AudioTrackWriterStallTest, StallLongerThanTheRingKeepsTheTimeline)
     WriterReceiver stalledReceiver(stalled), steadyReceiver(steady);
     PulseCaptureStream stalledStream(monitorOptions("Stalled"));
     PulseCaptureStream steadyStream(monitorOptions("Steady"));
+    const std::uint64_t startsBegan = hostTimeNanos();
     stalledStream.start(&stalledReceiver);
     steadyStream.start(&steadyReceiver);
+    const double startsTook = double(hostTimeNanos() - startsBegan) / 1e9;
 
     processEventsFor(17s);
     ASSERT_TRUE(playInto(QStringLiteral("speakers"), burst));
@@ -84,11 +86,12 @@ TEST(AudioTrackWriterStallTest, StallLongerThanTheRingKeepsTheTimeline)
     ASSERT_TRUE(stalledInfo.endHostTime);
     const double hostSpan = double(*stalledInfo.endHostTime - *stalledInfo.startHostTime) / 1e9;
     EXPECT_NEAR(double(stalledAudio.frames()) / 48000.0, hostSpan, 0.05);
-    // Two streams started one after the other: on a loaded machine their first buffers may be a
-    // few tens of milliseconds apart. The burst check below allows for the offset either way,
-    // taking each track's start from its stream's estimate, as the mixer does.
+    // Two streams started one after the other: their first buffers lie as far apart as the second
+    // start took, which on a loaded machine can be a tenth of a second, and a few buffers more. The
+    // burst check below allows for the offset either way, taking each track's start from its
+    // stream's estimate, as the mixer does.
     const double startOffset = (double(*stalledInfo.startHostTime) - double(*steadyInfo.startHostTime)) / 1e9;
-    EXPECT_NEAR(startOffset, 0.0, 0.06);
+    EXPECT_NEAR(startOffset, 0.0, startsTook + 0.06) << "the starts took " << startsTook << " s";
     ASSERT_TRUE(stalledStream.startTimeEstimate() && steadyStream.startTimeEstimate());
     const double estimatedOffset =
         (double(*stalledStream.startTimeEstimate()) - double(*steadyStream.startTimeEstimate())) / 1e9;
