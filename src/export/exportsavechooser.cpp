@@ -1,8 +1,11 @@
 #include "export/exportsavechooser.h"
 
 #include "core/localizedtext.h"
+#include "export/exportfilename.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QCoro/QCoroSignal>
@@ -32,13 +35,39 @@ Q_SIGNALS:
     void ready();
 };
 
+/// The file dialog that gives a name the user typed without the file's extension that extension
+/// back, in its name field before it checks the name: a file of that name is then replaced only
+/// once the user agreed.
+class ExportFileDialog : public QFileDialog {
+public:
+    ExportFileDialog(QWidget *parent, const QString &extension)
+        : QFileDialog(parent, localizedEnglishText("Save Export"))
+        , m_extension(extension)
+    {
+    }
+
+    void accept() override
+    {
+        auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        const QString chosen = selectedFiles().value(0);
+        // A folder's name opens the folder; quoted names are the user's own list.
+        if (name && !m_extension.isEmpty() && !chosen.isEmpty() && !QFileInfo(chosen).isDir()
+            && !name->text().contains(u'"') && !chosen.endsWith(m_extension, Qt::CaseInsensitive))
+            name->setText(name->text() + m_extension);
+        QFileDialog::accept();
+    }
+
+private:
+    QString m_extension;
+};
+
 class FileDialogSaveChooser : public ExportSaveChooser {
 public:
     QCoro::Task<std::optional<QString>> choose(QWidget *parent, QString suggestedName) override
     {
         ChooserAnswer answer;
         QPointer<ChooserAnswer> guarded(&answer);
-        auto *dialog = new QFileDialog(parent, localizedEnglishText("Save Export"));
+        auto *dialog = new ExportFileDialog(parent, ExportFileName::extensionOf(suggestedName));
         dialog->setObjectName(QStringLiteral("exportSaveDialog"));
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);

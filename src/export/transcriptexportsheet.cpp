@@ -11,6 +11,7 @@
 #include "export/addressopener.h"
 #include "export/exportdeliveryerror.h"
 #include "export/exportdownload.h"
+#include "export/exportfilename.h"
 #include "export/exportsavechooser.h"
 #include "export/exportsection.h"
 #include "export/exportstoragekeys.h"
@@ -20,61 +21,11 @@
 #include <QKeyEvent>
 #include <QSettings>
 #include <QTemporaryFile>
-#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 namespace quendel {
 
 namespace {
-
-/// Linux file systems refuse a name longer than this in bytes.
-constexpr qsizetype fileNameBytes = 255;
-/// A suffix after the last "." longer than this is part of the name, not its type.
-constexpr qsizetype extensionCharacters = 16;
-
-/// `text` cut to at most `bytes` bytes of UTF-8 between two characters as the reader sees them (a
-/// letter and its accents stay together), or between code points when one such character is longer.
-QString cutToUtf8Bytes(const QString &text, qsizetype bytes)
-{
-    const auto cut = [&] {
-        QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
-        qsizetype end = 0;
-        qsizetype used = 0;
-        for (qsizetype next = boundaries.toNextBoundary(); next > 0; next = boundaries.toNextBoundary()) {
-            used += text.sliced(end, next - end).toUtf8().size();
-            if (used > bytes)
-                break;
-            end = next;
-        }
-        return end;
-    };
-    qsizetype end = cut();
-    if (end == 0) {
-        // One character longer than the room: cut between its code points.
-        qsizetype used = 0;
-        while (end < text.size()) {
-            const qsizetype width = text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
-            used += text.sliced(end, width).toUtf8().size();
-            if (used > bytes)
-                break;
-            end += width;
-        }
-    }
-    return text.first(end);
-}
-
-/// `name` within the file system's limit, its extension kept.
-QString withinFileNameLimit(const QString &name)
-{
-    const qsizetype bytes = name.toUtf8().size();
-    if (bytes <= fileNameBytes)
-        return name;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const bool hasExtension = dot > 0 && name.size() - dot - 1 <= extensionCharacters;
-    const QString extension = hasExtension ? name.sliced(dot) : QString();
-    const QString stem = hasExtension ? name.first(dot) : name;
-    return cutToUtf8Bytes(stem, fileNameBytes - extension.toUtf8().size()) + extension;
-}
 
 using namespace std::chrono_literals;
 
@@ -557,28 +508,7 @@ void TranscriptExportSheet::endRunWith(const std::exception_ptr &error)
 
 QString TranscriptExportSheet::suggestedFileName(const ExportResult &result)
 {
-    const QString fallback = localizedEnglishText("Transcript");
-    if (!result.fileName)
-        return fallback;
-    // The name comes from the server: only its last part is taken, and no control character, since a
-    // NUL would end the name early when the file is made. Format characters go too: a right-to-left
-    // override makes "report\u202Efdp.exe" read as "reportexe.pdf", and zero-width ones hide in a name.
-    const QString lastPart = result.fileName->section(u'/', -1).section(u'\\', -1).trimmed();
-    QList<char32_t> kept;
-    for (const char32_t character : lastPart.toUcs4()) {
-        const QChar::Category category = QChar::category(character);
-        if (category != QChar::Other_Control && category != QChar::Other_Format)
-            kept.append(character);
-    }
-    QString name = QString::fromUcs4(kept.constData(), kept.size()).trimmed();
-    // A name that held nothing else before its extension would become hidden, or nothing at all.
-    const bool stemRemoved = kept.size() < lastPart.size() && !lastPart.startsWith(u'.');
-    if (stemRemoved && (name.isEmpty() || name.startsWith(u'.')))
-        name.prepend(fallback);
-    name = withinFileNameLimit(name);
-    if (name == u"." || name == u"..")
-        return {};
-    return name;
+    return ExportFileName::suggested(result.fileName);
 }
 
 QCoro::Task<void> TranscriptExportSheet::deliverResult(ExportResult result)

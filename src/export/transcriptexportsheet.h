@@ -112,11 +112,7 @@ public:
     /// chooses. Every outcome ends in the sheet's state.
     QCoro::Task<void> deliverResult(ExportResult result);
 
-    /// The name a finished file is offered under: the last part of the result's file name after any
-    /// "/" or "\\", without control and format characters (NUL, bidi overrides, zero-width ones) and
-    /// surrounding spaces, cut to 255 bytes of UTF-8 with its extension kept; "Transcript" without a
-    /// name or in place of a name that held only removed characters, empty when nothing usable is left
-    /// ("." and ".." included).
+    /// The name a finished file is offered under (`ExportFileName::suggested` of the result's name).
     static QString suggestedFileName(const ExportResult &result);
 
 Q_SIGNALS:

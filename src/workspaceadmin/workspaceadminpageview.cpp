@@ -21,6 +21,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QHash>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,6 +51,62 @@ QCoro::Task<void> runGuarded(QPointer<WorkspaceAdminPageModel> model,
     auto task = (model.data()->*call)(appending, CancellationToken());
     co_await std::move(task);
 }
+
+/// Rows added by one "Show More", laid out in a widget of their own whose heights for each width are
+/// kept until a row changes size.
+class RowsBlock : public QWidget {
+public:
+    RowsBlock()
+        : m_inner(new QWidget(this))
+        , m_rows(new QVBoxLayout(m_inner))
+    {
+        setObjectName(QStringLiteral("workspace-rows-block"));
+        m_rows->setContentsMargins(0, 0, 0, 0);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        m_inner->installEventFilter(this);
+    }
+
+    QVBoxLayout *rows() const { return m_rows; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const auto known = m_heights.constFind(width);
+        if (known != m_heights.cend())
+            return *known;
+        const int height = m_rows->totalHeightForWidth(width);
+        m_heights.insert(width, height);
+        return height;
+    }
+    QSize sizeHint() const override
+    {
+        if (!m_hint.isValid())
+            m_hint = m_rows->totalSizeHint();
+        return m_hint;
+    }
+    QSize minimumSizeHint() const override { return QSize(m_rows->totalMinimumSize().width(), 0); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { m_inner->setGeometry(rect()); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A row changed size: the heights are measured afresh.
+        if (watched == m_inner && event->type() == QEvent::LayoutRequest) {
+            m_heights.clear();
+            m_hint = QSize();
+            updateGeometry();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_inner;
+    QVBoxLayout *m_rows;
+    mutable QHash<int, int> m_heights;
+    mutable QSize m_hint;
+};
 
 QString objectNameOf(const QString &title, const QString &suffix)
 {
@@ -300,14 +357,20 @@ void WorkspaceAdminPageView::showMoreRows(const QString &list)
     m_content = buildContent(input());
     // Only the new rows are made, before the button: the rows above and the page's scroll position stay.
     for (const WorkspaceAdminPageSection &section : std::as_const(m_content)) {
-        if (section.list != list)
+        if (section.list != list || shown->count >= section.rows.size())
             continue;
-        int at = shown->rows->indexOf(shown->more);
+        // Each press's rows go in a block of their own, which remembers its heights: the scroll area
+        // asks its content for heights at more than one width, and a layout remembers one, so every
+        // word-wrapped row shown was measured again at each press.
+        auto *block = new RowsBlock;
         for (qsizetype index = shown->count; index < section.rows.size(); ++index)
-            shown->rows->insertWidget(at++, makeEntry(section.rows.at(index)));
+            block->rows()->addWidget(makeEntry(section.rows.at(index)));
+        block->rows()->setSpacing(shown->rows->spacing());
+        shown->rows->insertWidget(shown->rows->indexOf(shown->more), block);
         shown->count = int(section.rows.size());
         shown->more->setVisible(section.moreRows);
     }
+
 }
 
 QWidget *WorkspaceAdminPageView::makePicker(const WorkspaceAdminPagePicker &picker)

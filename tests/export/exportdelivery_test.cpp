@@ -11,10 +11,17 @@
 #include "standin/gate.h"
 #include "standin/hostilereplies.h"
 #include "taskfailure.h"
+#include "windowclick.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryFile>
+#include <QTest>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -104,15 +111,27 @@ TEST_F(ExportDeliveryTest, TheSuggestedNameIsTheLastPartOfTheHeldFileName)
     const std::pair<std::optional<QString>, QString> cases[] = {
         {QStringLiteral("a/b/c.pdf"), QStringLiteral("c.pdf")},
         {std::nullopt, QStringLiteral("Transcript")},
-        {QStringLiteral("dir/"), QString()},
+        // Never empty, hidden or read as an option: a name with nothing before its type is "Transcript".
+        {QStringLiteral("dir/"), QStringLiteral("Transcript")},
         {QStringLiteral("plain.docx"), QStringLiteral("plain.docx")},
         // A NUL would end the name early when the file is made, writing a file of another name.
         {QStringLiteral("notes.md") + QChar(0) + QStringLiteral(".exe"), QStringLiteral("notes.md.exe")},
-        {QStringLiteral("..\\..\\.bashrc"), QStringLiteral(".bashrc")},
+        {QStringLiteral("..\\..\\.bashrc"), QStringLiteral("Transcript.bashrc")},
         {QStringLiteral("Q3\tplan\r\n.pdf"), QStringLiteral("Q3plan.pdf")},
-        {QStringLiteral("a/.."), QString()},
-        {QStringLiteral(".."), QString()},
+        {QStringLiteral("a/.."), QStringLiteral("Transcript")},
+        {QStringLiteral(".."), QStringLiteral("Transcript")},
         {QStringLiteral("  spaced.md "), QStringLiteral("spaced.md")},
+        {QStringLiteral("   .pdf"), QStringLiteral("Transcript.pdf")},
+        {QStringLiteral(".md"), QStringLiteral("Transcript.md")},
+        {QStringLiteral("...md"), QStringLiteral("Transcript.md")},
+        {QStringLiteral("- -rf notes.md"), QStringLiteral("rf notes.md")},
+        {QStringLiteral(".profile.md"), QStringLiteral("profile.md")},
+        // The file dialog reads quoted text as a list of names, "~" as a home folder, ":" as a resource.
+        {QStringLiteral("Review of \"Q3 plan\".md"), QStringLiteral("Review of 'Q3 plan'.md")},
+        {QStringLiteral("~root.md"), QStringLiteral("root.md")},
+        {QStringLiteral(":/x.md"), QStringLiteral("x.md")},
+        {QStringLiteral("Notes 10:30 *draft?.md"), QStringLiteral("Notes 10:30 *draft?.md")},
+        {QStringLiteral("Version 1.2 plan"), QStringLiteral("Version 1.2 plan")},
     };
     for (const auto &[fileName, suggested] : cases) {
         ExportResult result;
@@ -135,7 +154,7 @@ TEST_F(ExportDeliveryTest, TheSuggestedNameLosesFormatCharactersAndFitsTheFileSy
         // Nothing but such characters: neither an empty name nor a hidden ".pdf".
         {QStringLiteral("\u202E\u200B"), QStringLiteral("Transcript")},
         {QStringLiteral("\u202E\u200B.pdf"), QStringLiteral("Transcript.pdf")},
-        {QStringLiteral(".hidden"), QStringLiteral(".hidden")},
+        {QStringLiteral(".hidden"), QStringLiteral("Transcript.hidden")},
         // Over 255 bytes: the name is cut, the extension kept, no character split.
         {QString(300, u'a') + QStringLiteral(".pdf"), QString(251, u'a') + QStringLiteral(".pdf")},
         {euro.repeated(100) + QStringLiteral(".pdf"), euro.repeated(83) + QStringLiteral(".pdf")},
@@ -151,6 +170,64 @@ TEST_F(ExportDeliveryTest, TheSuggestedNameLosesFormatCharactersAndFitsTheFileSy
         const QString name = TranscriptExportSheet::suggestedFileName(result);
         EXPECT_EQ(name, suggested) << fileName.toStdString();
         EXPECT_LE(name.toUtf8().size(), 255) << fileName.toStdString();
+    }
+}
+
+TEST_F(ExportDeliveryTest, TheFileDialogSavesUnderTheNameItShowsWithTheFilesExtension)
+{
+    saveChooser = &ExportSaveChooser::fileDialog();
+    server.on("GET", "/saved/file", Reply::text(200, "# Saved\n", "text/markdown"));
+    struct Case {
+        const char *fileName; // as the service names the file of such a title
+        QString shown;
+        QString typed; // what the user types over it, if anything
+        QString saved;
+    };
+    const Case cases[] = {
+        // Quoted text in the name field is a list of names to the dialog: it saved "Q3 plan", no extension.
+        {"Exports/Review of \"Q3 plan\".md", QStringLiteral("Review of 'Q3 plan'.md"), {}, QStringLiteral("Review of 'Q3 plan'.md")},
+        {"Exports/Interview <a href=\"file:---etc-passwd\">R&D<-a> &.md",
+         QStringLiteral("Interview <a href='file:---etc-passwd'>R&D<-a> &.md"), {},
+         QStringLiteral("Interview <a href='file:---etc-passwd'>R&D<-a> &.md")},
+        {"Exports/Q1/Q2 review.pdf", QStringLiteral("Q2 review.pdf"), {}, QStringLiteral("Q2 review.pdf")},
+        {"Exports/-rf notes.md", QStringLiteral("rf notes.md"), {}, QStringLiteral("rf notes.md")},
+        {"Exports/.profile.docx", QStringLiteral("profile.docx"), {}, QStringLiteral("profile.docx")},
+        {"Exports/   .pdf", QStringLiteral("Transcript.pdf"), {}, QStringLiteral("Transcript.pdf")},
+        // A name typed without its extension gets it back, also where the name holds a dot.
+        {"Exports/Plan v1.2.md", QStringLiteral("Plan v1.2.md"), QStringLiteral("Plan v1.2"), QStringLiteral("Plan v1.2.md")},
+        {"Exports/Weekly.md", QStringLiteral("Weekly.md"), QStringLiteral("notes"), QStringLiteral("notes.md")},
+        {"Exports/Weekly.md", QStringLiteral("Weekly.md"), QStringLiteral("NOTES.MD"), QStringLiteral("NOTES.MD")},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.fileName);
+        server.on("GET", "/v1/job/{id}",
+                  Reply::json(200, {{"status", "complete"}, {"url", address("/saved/file")}, {"file_name", test.fileName}}));
+        ASSERT_NO_FATAL_FAILURE(finishExport(TranscriptExportDestination::Markdown));
+        sheet->performPrimaryAction();
+        QFileDialog *dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget *shown : QApplication::topLevelWidgets())
+                if (shown->isVisible() && shown->objectName() == QStringLiteral("exportSaveDialog"))
+                    dialog = qobject_cast<QFileDialog *>(shown);
+            return dialog != nullptr;
+        }));
+        QTemporaryDir chosenFolder;
+        dialog->setDirectory(chosenFolder.path());
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), test.shown);
+        if (!test.typed.isEmpty()) {
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, test.typed);
+        }
+        QPushButton *save = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save);
+        ASSERT_TRUE(save && save->isEnabled());
+        clickInWindow(save);
+        ASSERT_TRUE(waitUntil([&] { return !sheet->isDelivering(); }));
+        EXPECT_FALSE(sheet->messageIsError()) << sheet->message().toStdString();
+        EXPECT_EQ(QDir(chosenFolder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{test.saved});
+        EXPECT_EQ(readFile(chosenFolder.filePath(test.saved)), QByteArray("# Saved\n"));
     }
 }
 

@@ -52,7 +52,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    ExportSheetServices services() { return {settings.get(), &clock, &opener, &chooser, QStringLiteral("macos")}; }
+    ExportSheetServices services() { return {settings.get(), &clock, &opener, saveChooser, QStringLiteral("macos")}; }
     /// A shown sheet for `selection`, its start-up work ended.
     TranscriptExportSheet *openSheet(const ExportSelection &selection);
     /// Runs the event loop, moving the clock past each 2-second pause, until `condition` holds.
@@ -79,6 +79,8 @@ protected:
     ManualClock clock;
     RecordingOpener opener;
     AnsweringChooser chooser;
+    /// What the sheets opened next ask where to save: `chooser` unless a test gives the file dialog.
+    ExportSaveChooser *saveChooser = &chooser;
     std::shared_ptr<standin::DemoExports> exports;
     QPointer<TranscriptExportSheet> sheet;
 };

@@ -30,13 +30,16 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -195,15 +198,19 @@ TEST_F(ExportJourney, ShareAndTheMoreMenuOpenTheSheetAndAMarkdownFileIsSavedWher
     ASSERT_NO_FATAL_FAILURE(clickPrimary(shown));
     QFileDialog *dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = qobject_cast<QFileDialog *>(visibleWidget(QStringLiteral("exportSaveDialog")))); }));
-    EXPECT_TRUE(dialog->selectedFiles().value(0).endsWith(QStringLiteral(".md")));
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("Weekly product sync.md"));
     dialog->setDirectory(folder.path());
-    dialog->selectFile(QStringLiteral("sync.md"));
-    const QString chosen = dialog->selectedFiles().value(0);
-    // The user presses Save.
-    static_cast<QDialog *>(dialog)->accept();
+    // The user types a name without its extension and presses Save: the file keeps its type.
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("sync"));
+    clickInWindow(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save));
     ASSERT_TRUE(waitUntil([&] { return !shown->isDelivering(); }));
     EXPECT_FALSE(shown->messageIsError()) << shown->message().toStdString();
-    EXPECT_TRUE(chosen.startsWith(folder.path()));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("sync.md")});
+    const QString chosen = folder.filePath(QStringLiteral("sync.md"));
     EXPECT_TRUE(readFile(chosen).startsWith("# Weekly product sync\n\n## ")) << readFile(chosen).toStdString();
     EXPECT_EQ(server().requests("GET", "/export-files/{job}/{name}").size(), 1);
 }

@@ -3,8 +3,26 @@
 #include "testsupport.h"
 
 #include <QGuiApplication>
+#include <QWidget>
+#include <atomic>
+#include <csignal>
+#include <random>
+#include <thread>
 
 namespace quendel::test {
+
+QRect placedOnScreen(const QWidget &window)
+{
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window.winId())});
+    if (!info.waitForFinished(5000))
+        return {};
+    const QString answer = QString::fromUtf8(info.readAllStandardOutput());
+    const auto field = [&](const char *name) {
+        return answer.section(QLatin1String(name), 1).section(u'\n', 0, 0).trimmed().toInt();
+    };
+    return QRect(field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"), field("Height:"));
+}
 
 WindowManager::WindowManager()
 {
@@ -21,10 +39,39 @@ WindowManager::WindowManager()
 
 WindowManager::~WindowManager()
 {
+    resume();
     m_process.terminate();
     if (!m_process.waitForFinished(3000))
         m_process.kill();
     m_process.waitForFinished(1000);
+}
+
+void WindowManager::pause()
+{
+    ::kill(pid_t(m_process.processId()), SIGSTOP);
+}
+
+void WindowManager::resume()
+{
+    ::kill(pid_t(m_process.processId()), SIGCONT);
+}
+
+void WindowManager::busyWhile(const std::function<void()> &during, std::chrono::milliseconds span)
+{
+    std::atomic<bool> busy = true;
+    std::thread slicer([this, &busy] {
+        std::mt19937 random(std::random_device{}());
+        while (busy) {
+            pause();
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+            resume();
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 300));
+        }
+    });
+    during();
+    processEventsFor(span);
+    busy = false;
+    slicer.join();
 }
 
 void WindowManagedTest::SetUp()

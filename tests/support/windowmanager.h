@@ -1,9 +1,18 @@
 #pragma once
 
 #include <QProcess>
+#include <QRect>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 
+class QWidget;
+
 namespace quendel::test {
+
+/// Where the X server shows the top-level `window` (its client area), whatever Qt believes; empty
+/// when it cannot tell.
+QRect placedOnScreen(const QWidget &window);
 
 /// A window manager (openbox) on the test's X server for as long as the object lives, so windows
 /// get the frames, stacking and focus a desktop gives them. Waits until it has announced itself on
@@ -16,8 +25,15 @@ public:
     WindowManager &operator=(const WindowManager &) = delete;
 
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    /// Runs `during`, then the event loop for `span`, while the window manager gets the processor
+    /// only in short slices between pauses of up to 3 ms, as on a busy machine: it answers late, and
+    /// may be stopped midway through placing a window.
+    void busyWhile(const std::function<void()> &during, std::chrono::milliseconds span);
 
 private:
+    void pause();
+    void resume();
+
     QProcess m_process;
 };
 

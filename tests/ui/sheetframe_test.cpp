@@ -3,12 +3,15 @@
 // and an edge over whatever its content paints, and stays within its screen however its content
 // asks to grow. Screenshots stay in the build folder.
 
+#include "realinput.h"
 #include "screenshotfolder.h"
 #include "testsupport.h"
 #include "ui/design/sheetframe.h"
 #include "ui/design/theme.h"
 #include "windowmanager.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -17,6 +20,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -156,6 +160,39 @@ TEST_F(SheetFrameTest, ASheetStaysWithinItsScreenHoweverItsContentAsksToGrow)
         EXPECT_TRUE(available.contains(sheet.frameGeometry()))
             << each.name << ": " << sheet.frameGeometry().x() << ',' << sheet.frameGeometry().y() << ' '
             << sheet.frameGeometry().width() << 'x' << sheet.frameGeometry().height();
+        sheet.reject();
+    }
+}
+
+TEST_F(SheetFrameTest, ASheetPlacedLateByABusyWindowManagerOpensItsListBesideItsControl)
+{
+    RealInput pointer;
+    ASSERT_TRUE(pointer.isAvailable());
+    // Several rounds: where the busy window manager stopped decided whether Qt kept the sheet's place
+    // (about one round in two did not, before the sheet read its place back).
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        HeadedSheet sheet(&window);
+        auto *picker = new QComboBox(&sheet);
+        picker->addItems({QStringLiteral("Admin"), QStringLiteral("Member"), QStringLiteral("Guest")});
+        sheet.layout()->addWidget(picker);
+        sheet.setFixedSize(500, 460);
+        SheetFrame::attach(sheet);
+        windowManager->busyWhile([&] { sheet.open(); }, std::chrono::milliseconds(800));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        processEventsFor(std::chrono::milliseconds(300));
+        const QRect placed = placedOnScreen(sheet);
+        EXPECT_EQ(sheet.geometry(), placed) << "where the widget believes the sheet";
+        EXPECT_EQ(sheet.windowHandle()->geometry(), placed) << "where its window believes it, mapping its popups";
+        EXPECT_TRUE(window.frameGeometry().contains(placed.center()));
+        const QRect control(placed.topLeft() + picker->mapTo(&sheet, QPoint(0, 0)), picker->size());
+        pointer.click(control.center());
+        ASSERT_TRUE(waitUntil([&] { return picker->view()->isVisible(); }));
+        processEventsFor(std::chrono::milliseconds(100));
+        const QRect list = placedOnScreen(*picker->view()->window());
+        EXPECT_TRUE(placed.contains(list.topLeft())) << list.x() << ',' << list.y() << " in " << placed.x() << ',' << placed.y();
+        EXPECT_TRUE(list.adjusted(-8, -8, 8, 8).intersects(control));
+        picker->hidePopup();
         sheet.reject();
     }
 }

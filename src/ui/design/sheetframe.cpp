@@ -1,5 +1,6 @@
 #include "ui/design/sheetframe.h"
 
+#include "platform/windowplacement.h"
 #include "ui/design/frameonscreen.h"
 #include "ui/design/roundedwindowshape.h"
 #include "ui/design/theme.h"
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QWindow>
 
 namespace quendel {
 
@@ -33,8 +35,16 @@ SheetFrame::SheetFrame(QDialog &sheet)
 
 bool SheetFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == &m_sheet) {
+    if (watched == m_sheet.windowHandle()) {
+        if ((event->type() == QEvent::Expose || event->type() == QEvent::Move) && m_sheet.windowHandle()->isExposed())
+            followPlacement();
+    } else if (watched == &m_sheet) {
         if (event->type() == QEvent::Show) {
+            // The window exists from the first show on.
+            if (m_watchedWindow != m_sheet.windowHandle()) {
+                m_watchedWindow = m_sheet.windowHandle();
+                m_watchedWindow->installEventFilter(this);
+            }
             keepOnScreen();
             follow();
         } else if (event->type() == QEvent::Resize) {
@@ -55,6 +65,15 @@ void SheetFrame::follow()
     setGeometry(m_sheet.rect());
     raise();
     applyRoundedWindowShape(m_sheet, cornerRadius);
+}
+
+void SheetFrame::followPlacement()
+{
+    QWindow *window = m_sheet.windowHandle();
+    const std::optional<QPoint> placed = placedWindowPosition(*window);
+    // Told where it already is, the window stays put and Qt maps its popups from the right place.
+    if (placed && *placed != window->position())
+        window->setPosition(*placed);
 }
 
 void SheetFrame::keepOnScreen()

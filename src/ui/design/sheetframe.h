@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 class QDialog;
 
@@ -10,7 +12,10 @@ namespace quendel {
 /// button, so it goes without the window manager's title bar (which would repeat both); the frame
 /// rounds its corners, draws a hairline around it over whatever its content paints, and follows
 /// its size. Without a title bar the user cannot move a sheet, so the frame keeps the whole sheet
-/// within its screen's available area: never taller or wider, never past an edge.
+/// within its screen's available area: never taller or wider, never past an edge. A window manager
+/// slow to place a sheet can leave Qt with a stale idea of where it is (popups then open far from
+/// their controls), so once the sheet shows, and whenever it moves, its place is read back from
+/// the X server.
 class SheetFrame : public QWidget {
     Q_OBJECT
 public:
@@ -28,9 +33,11 @@ private:
     explicit SheetFrame(QDialog &sheet);
 
     void follow();
+    void followPlacement();
     void keepOnScreen();
 
     QDialog &m_sheet;
+    QPointer<QWindow> m_watchedWindow;
 };
 
 } // namespace quendel
