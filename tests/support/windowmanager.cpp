@@ -24,6 +24,19 @@ QRect placedOnScreen(const QWidget &window)
     return QRect(field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"), field("Height:"));
 }
 
+QMargins frameOnScreen(const QWidget &window)
+{
+    QProcess property;
+    property.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
+    if (!property.waitForFinished(5000))
+        return {};
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    const QStringList sides = QString::fromUtf8(property.readAllStandardOutput()).section(u'=', 1).split(u',');
+    if (sides.size() != 4)
+        return {};
+    return QMargins(sides[0].trimmed().toInt(), sides[2].trimmed().toInt(), sides[1].trimmed().toInt(), sides[3].trimmed().toInt());
+}
+
 WindowManager::WindowManager()
 {
     m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});

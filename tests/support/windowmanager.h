@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QProcess>
 #include <QRect>
 #include <chrono>
@@ -13,6 +14,10 @@ namespace quendel::test {
 /// Where the X server shows the top-level `window` (its client area), whatever Qt believes; empty
 /// when it cannot tell.
 QRect placedOnScreen(const QWidget &window);
+
+/// The frame the window manager has announced for the top-level `window` on the X server
+/// (_NET_FRAME_EXTENTS): read there, as Qt keeps the first margins it saw.
+QMargins frameOnScreen(const QWidget &window);
 
 /// A window manager (openbox) on the test's X server for as long as the object lives, so windows
 /// get the frames, stacking and focus a desktop gives them. Waits until it has announced itself on

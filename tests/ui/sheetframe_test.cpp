@@ -86,7 +86,7 @@ TEST_F(SheetFrameTest, ASheetHasNoTitleBarOfTheWindowManagerWhileAPlainDialogHas
 {
     HeadedSheet plain(&window);
     open(plain);
-    EXPECT_TRUE(waitUntil([&] { return plain.frameGeometry().height() > plain.geometry().height(); }, std::chrono::seconds(10)))
+    EXPECT_TRUE(waitUntil([&] { return frameOnScreen(plain).top() > 0; }, std::chrono::seconds(10)))
         << "the window manager frames dialogs";
     plain.reject();
 
