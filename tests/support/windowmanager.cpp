@@ -87,6 +87,14 @@ void WindowManager::busyWhile(const std::function<void()> &during, std::chrono::
     slicer.join();
 }
 
+void WindowManager::stoppedWhile(const std::function<void()> &during, std::chrono::milliseconds span)
+{
+    pause();
+    during();
+    processEventsFor(span);
+    resume();
+}
+
 void WindowManagedTest::SetUp()
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under Xvfb";

@@ -34,6 +34,9 @@ public:
     /// only in short slices between pauses of up to 3 ms, as on a busy machine: it answers late, and
     /// may be stopped midway through placing a window.
     void busyWhile(const std::function<void()> &during, std::chrono::milliseconds span);
+    /// Runs `during`, then the event loop for `span`, while the window manager is stopped: it
+    /// frames, places and maps nothing until the span is over, as one seconds late.
+    void stoppedWhile(const std::function<void()> &during, std::chrono::milliseconds span);
 
 private:
     void pause();

@@ -18,6 +18,20 @@ namespace {
 
 using FrameOnScreenTest = WindowManagedTest;
 
+/// The window's frame where the X server shows it, empty until the window manager announced one:
+/// Qt's own idea of the frame can stay the client area long after (seen after 20 s under load).
+QRect framedOnScreen(const QWidget &window)
+{
+    const QMargins frame = frameOnScreen(window);
+    return frame.isNull() ? QRect() : placedOnScreen(window).marginsAdded(frame);
+}
+
+std::string describe(const QRect &rect)
+{
+    return std::to_string(rect.x()) + ',' + std::to_string(rect.y()) + ' ' + std::to_string(rect.width()) + 'x'
+        + std::to_string(rect.height());
+}
+
 TEST_F(FrameOnScreenTest, TheFrameAndItsTitleBarLandOnTheScreenWhereverTheClientAreaWasPut)
 {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
@@ -38,12 +52,36 @@ TEST_F(FrameOnScreenTest, TheFrameAndItsTitleBarLandOnTheScreenWhereverTheClient
         FrameOnScreen::keep(window);
         window.show();
         // (The frame, not the exposure, is what counts: a loaded machine may draw late.)
-        const bool framed = waitUntil([&] { return window.frameGeometry() != window.geometry(); }, std::chrono::seconds(20));
+        const bool framed = waitUntil([&] { return !framedOnScreen(window).isEmpty(); }, std::chrono::seconds(20));
         ASSERT_TRUE(framed) << each.name << ": the window manager frames windows";
-        EXPECT_TRUE(waitUntil([&] { return available.contains(window.frameGeometry()); }, std::chrono::seconds(5)))
-            << each.name << ": frame " << window.frameGeometry().x() << ',' << window.frameGeometry().y() << ' '
-            << window.frameGeometry().width() << 'x' << window.frameGeometry().height();
-        EXPECT_GT(window.geometry().top(), window.frameGeometry().top()) << each.name << ": the title bar is above";
+        EXPECT_TRUE(waitUntil([&] { return available.contains(framedOnScreen(window)); }, std::chrono::seconds(5)))
+            << each.name << ": frame " << describe(framedOnScreen(window));
+        EXPECT_GT(frameOnScreen(window).top(), 0) << each.name << ": the title bar is above";
+    }
+}
+
+TEST_F(FrameOnScreenTest, AWindowFramedSecondsLateIsFittedWhenItsFrameArrives)
+{
+    // The window manager answers only after five seconds: the window is framed long after it was
+    // shown, with no event of Qt's in between.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect cases[] = {available, QRect(available.left() + 100, available.top() - 300, 600, 400)};
+    for (const QRect &client : cases) {
+        QWidget window;
+        window.setMinimumSize(200, 150);
+        window.setGeometry(client);
+        FrameOnScreen::keep(window);
+        windowManager->stoppedWhile(
+            [&] {
+                window.show();
+                processEventsFor(std::chrono::seconds(5));
+                EXPECT_TRUE(framedOnScreen(window).isEmpty()) << "framed while the window manager was stopped";
+            },
+            std::chrono::milliseconds(0));
+        ASSERT_TRUE(waitUntil([&] { return !framedOnScreen(window).isEmpty(); }, std::chrono::seconds(20)))
+            << "the window manager frames the window once it runs";
+        EXPECT_TRUE(waitUntil([&] { return available.contains(framedOnScreen(window)); }, std::chrono::seconds(10)))
+            << describe(client) << ": frame " << describe(framedOnScreen(window));
     }
 }
 
@@ -54,13 +92,14 @@ TEST_F(FrameOnScreenTest, AWindowTheUserLeavesPartlyOffTheScreenStaysWhereTheyPu
     window.setGeometry(200, 200, 500, 300);
     FrameOnScreen::keep(window);
     window.show();
-    ASSERT_TRUE(waitUntil([&] { return window.frameGeometry() != window.geometry(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(waitUntil([&] { return !framedOnScreen(window).isEmpty(); }, std::chrono::seconds(20)));
     processEventsFor(std::chrono::milliseconds(300));
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     window.move(available.right() - 100, 300);
-    ASSERT_TRUE(waitUntil([&] { return window.frameGeometry().left() == available.right() - 100; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(waitUntil([&] { return framedOnScreen(window).left() == available.right() - 100; }, std::chrono::seconds(5)))
+        << describe(framedOnScreen(window));
     processEventsFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(window.frameGeometry().left(), available.right() - 100);
+    EXPECT_EQ(framedOnScreen(window).left(), available.right() - 100);
 }
 
 } // namespace

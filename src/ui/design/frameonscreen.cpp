@@ -1,9 +1,13 @@
 #include "ui/design/frameonscreen.h"
 
+#include "platform/windowframenotices.h"
+#include "platform/windowplacement.h"
+
 #include <QEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace quendel {
 
@@ -17,9 +21,14 @@ FrameOnScreen::FrameOnScreen(QWidget &window)
     : QObject(&window)
     , m_window(window)
 {
-    m_frameWait.setInterval(framePollInterval);
-    connect(&m_frameWait, &QTimer::timeout, this, &FrameOnScreen::fitOnceFramed);
     window.installEventFilter(this);
+    // Queued: the notice comes while Qt reads the X server's events, and fitting asks it again.
+    connect(&WindowFrameNotices::shared(), &WindowFrameNotices::frameAnnounced, this,
+            [this](WId id) {
+                if (m_fitPending && m_window.internalWinId() == id)
+                    fitOnceFramed();
+            },
+            Qt::QueuedConnection);
 }
 
 QRect FrameOnScreen::fitted(QRect wanted, const QRect &available)
@@ -33,13 +42,12 @@ QRect FrameOnScreen::fitted(QRect wanted, const QRect &available)
 bool FrameOnScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == &m_window) {
-        if (event->type() == QEvent::Show) {
-            // The frame arrives with the window manager's answer to the mapping, with no event of its
-            // own: it is looked for until it comes, for a short while.
-            m_framePolls = 0;
-            m_frameWait.start();
-        } else if (event->type() == QEvent::Hide) {
-            m_frameWait.stop();
+        if (event->type() == QEvent::Show && !event->spontaneous()) {
+            // A frame announced already (the window shown again) counts at once; else its notice does.
+            m_fitPending = true;
+            QTimer::singleShot(0, this, &FrameOnScreen::fitOnceFramed);
+        } else if (event->type() == QEvent::Hide && !event->spontaneous()) {
+            m_fitPending = false;
         }
     }
     return QObject::eventFilter(watched, event);
@@ -47,27 +55,25 @@ bool FrameOnScreen::eventFilter(QObject *watched, QEvent *event)
 
 void FrameOnScreen::fitOnceFramed()
 {
-    const QRect frame = m_window.frameGeometry();
-    const QRect client = m_window.geometry();
-    // Without a window manager (or before it framed the window) the frame is the client area,
-    // which was placed on the screen already; while it reframes the window, the margins Qt reads
-    // can briefly be nonsense (a frame smaller than the client area).
-    if (frame == client || !frame.contains(client)) {
-        if (++m_framePolls >= maximumFramePolls)
-            m_frameWait.stop();
+    QWindow *handle = m_window.windowHandle();
+    if (!m_fitPending || !handle || !m_window.isVisible())
         return;
-    }
-    m_frameWait.stop();
+    // Without a window manager (or before it framed the window) there is no frame to fit: the
+    // client area was placed on the screen already.
+    const std::optional<QMargins> margins = announcedFrame(*handle);
+    if (!margins)
+        return;
+    m_fitPending = false;
     const QScreen *screen = m_window.screen();
     if (!screen || m_window.isMaximized() || m_window.isFullScreen())
         return;
+    // Where the X server shows the client area; Qt may not have heard of the window manager's move.
+    const QRect client(placedWindowPosition(*handle).value_or(m_window.geometry().topLeft()), m_window.size());
+    const QRect frame = client.marginsAdded(*margins);
     const QRect available = screen->availableGeometry();
     if (available.contains(frame))
         return;
-    const QRect framed = fitted(frame, available);
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                           frame.bottom() - client.bottom());
-    const QRect inside = framed.marginsRemoved(margins);
+    const QRect inside = fitted(frame, available).marginsRemoved(*margins);
     m_window.setMinimumSize(m_window.minimumSize().boundedTo(inside.size()));
     m_window.setGeometry(inside);
 }

@@ -2,17 +2,17 @@
 
 #include <QObject>
 #include <QRect>
-#include <QTimer>
-#include <chrono>
 
 class QWidget;
 
 namespace quendel {
 
 /// Keeps a top-level window's frame, title bar included, on its screen's available area. The
-/// window manager's frame is known only once the window shows, so each time it shows the window is
-/// fitted again as soon as its frame is known: a place and size given to the client area alone let
-/// the title bar land above the screen's top edge. Where the user moves it later is left alone.
+/// window manager's frame is known only once it has framed the shown window, which on a busy
+/// machine can be seconds later, so each time the window shows it is fitted again when the window
+/// manager announces its frame, read from the X server (Qt's own idea of the frame can stay stale):
+/// a place and size given to the client area alone let the title bar land above the screen's top
+/// edge. Where the user moves it later is left alone.
 class FrameOnScreen : public QObject {
     Q_OBJECT
 public:
@@ -28,15 +28,11 @@ protected:
 private:
     explicit FrameOnScreen(QWidget &window);
 
+    /// Fits the window once its frame is known, if it has not been fitted since it showed.
     void fitOnceFramed();
 
-    static constexpr std::chrono::milliseconds framePollInterval{25};
-    // Two seconds: a window manager frames a window within a few turns of the event loop.
-    static constexpr int maximumFramePolls = 80;
-
     QWidget &m_window;
-    QTimer m_frameWait;
-    int m_framePolls = 0;
+    bool m_fitPending = false;
 };
 
 } // namespace quendel
