@@ -179,29 +179,38 @@ QWidget *AskScopePicker::makeContent()
 
 QWidget *AskScopePicker::makeRow(const ask::AskScopeOption &option) const
 {
+    // The current row lies on the accent fill of the list's selection: its text and symbols take
+    // the colour drawn on the accent.
+    const bool current = m_selection == option.id;
+    const DynamicColor &quiet = current ? palette::primaryButtonLabelColor : palette::workspaceSecondaryTextColor;
     auto *row = new QWidget;
+    // In the list's viewport its labels would draw with the base's text role, which the colours
+    // below do not set; the row fills nothing itself.
+    row->setBackgroundRole(QPalette::Window);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 5, 8, 5);
     layout->setSpacing(12);
     auto *icon = new QLabel(row);
     icon->setFixedWidth(20);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(symbols::icon(optionSymbol(option.scope.type), palette::workspaceSecondaryTextColor).pixmap(14, 14));
+    icon->setPixmap(symbols::icon(optionSymbol(option.scope.type), quiet).pixmap(14, 14));
     layout->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     auto *title = plainLabel(option.scope.type == u"all" ? localizedEnglishText("All recordings") : option.title, row);
     title->setFont(Theme::uiFont(13, QFont::Medium));
     title->setWordWrap(true);
+    if (current)
+        setTextColor(title, palette::primaryButtonLabelColor);
     texts->addWidget(title);
     auto *subtitle = plainLabel(optionSubtitle(option.scope.type), row);
     subtitle->setFont(Theme::uiFont(11));
-    setTextColor(subtitle, palette::workspaceSecondaryTextColor);
+    setTextColor(subtitle, quiet);
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);
-    if (m_selection == option.id) {
+    if (current) {
         auto *check = new QLabel(row);
-        check->setPixmap(symbols::icon(QStringLiteral("checkmark"), palette::workspacePrimaryTextColor).pixmap(12, 12));
+        check->setPixmap(symbols::icon(QStringLiteral("checkmark"), palette::primaryButtonLabelColor).pixmap(12, 12));
         layout->addWidget(check);
     }
     return row;

@@ -3,14 +3,18 @@
 
 #include "ask/screen/askscopepicker.h"
 #include "ask/screen/askscoperange.h"
+#include "colourcontrast.h"
 #include "testsupport.h"
 #include "transcripts/librarypanel/renamedialog.h"
+#include "ui/design/palette.h"
 #include "ui/uitestsupport.h"
 
 #include <QCheckBox>
 #include <QCoroTimer>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -86,6 +90,33 @@ TEST_F(AskScopePickerTest, AnAllScopeWithoutDatesStartsOnAllWithTheLastWeekPrese
     picker->startConversation();
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen.first(), AskScope()) << "no dates unless the range is ticked";
+}
+
+TEST_F(AskScopePickerTest, TheCurrentRowsTextAndSymbolsStandOutFromTheAccentFill)
+{
+    for (const ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+        appearance().setColorScheme(scheme);
+        AskScopePicker *picker = open(AskScope());
+        std::unique_ptr<RenameDialog> dialog(&picker->dialog());
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        auto *list = dialog->findChild<QListWidget *>();
+        ASSERT_TRUE(list && list->currentItem());
+        const QImage picture = list->viewport()->grab().toImage();
+        const qreal ratio = picture.devicePixelRatio();
+        const QRect row = list->visualItemRect(list->currentItem());
+        const QColor fill = picture.pixelColor(int((row.left() + 2) * ratio), int(row.center().y() * ratio));
+        EXPECT_LT(test::contrastRatio(fill, Theme::shared().color(palette::workspaceAccentColor)), 1.2) << "the current row lies on the accent";
+        QWidget *content = list->itemWidget(list->currentItem());
+        ASSERT_NE(content, nullptr);
+        // The title (text, at least 4.5:1), the subtitle and the symbols (at least 3:1), each on its own.
+        for (QLabel *label : content->findChildren<QLabel *>()) {
+            const QRect area(label->mapTo(list->viewport(), QPoint(0, 0)) * ratio, label->size() * ratio);
+            const double wanted = label->text() == QStringLiteral("All recordings") ? 4.5 : 3.0;
+            EXPECT_GE(test::strongestContrast(picture, area, fill), wanted)
+                << (scheme == ColorScheme::Dark ? "dark: " : "light: ") << label->text().toStdString();
+        }
+    }
 }
 
 TEST_F(AskScopePickerTest, WholeDaysComeBackUnchangedAndADayWithAClockChangeKeepsItsLength)
