@@ -68,7 +68,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(WindowManagedTest::SetUp());
         window.setGeometry(100, 100, 900, 640);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // (A loaded machine may take a while to show it.)
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 20'000));
     }
 
     /// Opens `sheet` as the application does and waits until the window manager has placed it.
@@ -93,8 +94,9 @@ TEST_F(SheetFrameTest, ASheetHasNoTitleBarOfTheWindowManagerWhileAPlainDialogHas
     HeadedSheet sheet(&window);
     SheetFrame::attach(sheet);
     open(sheet);
-    EXPECT_EQ(sheet.frameGeometry(), sheet.geometry()) << "one title and one close button: the sheet's own";
-    EXPECT_TRUE(window.frameGeometry().contains(sheet.frameGeometry().center()));
+    // Read from the X server: Qt's idea of a frame can be nonsense for a while on a busy machine.
+    EXPECT_EQ(frameOnScreen(sheet), QMargins()) << "one title and one close button: the sheet's own";
+    EXPECT_TRUE(placedOnScreen(window).contains(placedOnScreen(sheet).center()));
 }
 
 TEST_F(SheetFrameTest, CornersAreCutAndTheEdgeIsDrawnOverContentAddedLater)
