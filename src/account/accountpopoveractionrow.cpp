@@ -1,6 +1,7 @@
 #include "account/accountpopoveractionrow.h"
 
 #include "ui/design/focusring.h"
+#include "ui/design/returnclicks.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 
@@ -40,6 +41,12 @@ AccountPopoverActionRow::AccountPopoverActionRow(const QString &title, const QSt
     setProperty(FocusRing::radiusProperty, qreal(7));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
+    FocusRing::repaintOnModeChange(*this);
+}
+
+bool AccountPopoverActionRow::isHovered() const
+{
+    return m_hovered && !FocusRing::keyboardMode();
 }
 
 QColor AccountPopoverActionRow::labelColor() const
@@ -50,7 +57,7 @@ QColor AccountPopoverActionRow::labelColor() const
         secondary.setAlphaF(secondary.alphaF() * 0.7f);
         return secondary;
     }
-    if (m_hovered)
+    if (isHovered())
         return Qt::white;
     if (m_destructive)
         return QColor(0xFF, 0x3B, 0x30);
@@ -68,7 +75,7 @@ void AccountPopoverActionRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_hovered && isEnabled()) {
+    if (isHovered() && isEnabled()) {
         QColor accent = palette().color(QPalette::Highlight);
         accent.setAlphaF(0.9f);
         QPainterPath shape;
@@ -112,6 +119,12 @@ void AccountPopoverActionRow::setHovered(bool hovered)
         return;
     m_hovered = hovered;
     update();
+}
+
+void AccountPopoverActionRow::keyPressEvent(QKeyEvent *event)
+{
+    if (!clickOnReturn(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace quendel

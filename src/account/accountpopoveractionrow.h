@@ -13,13 +13,16 @@ public:
     AccountPopoverActionRow(const QString &title, const QString &symbolName, bool destructive, QWidget *parent = nullptr);
 
     bool isDestructive() const { return m_destructive; }
-    bool isHovered() const { return m_hovered; }
+    /// Whether the row shows the pointer's mark: the pointer is over it and the keyboard, whose
+    /// ring marks the focused row, is not in use.
+    bool isHovered() const;
     /// The label colour now (for the states the popover must show).
     QColor labelColor() const;
 
     QSize sizeHint() const override;
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include "core/localizedtext.h"
 #include "ui/design/focusring.h"
+#include "ui/design/returnclicks.h"
 #include "ui/design/mnemonicsafe.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
@@ -25,6 +26,7 @@ WorkspaceSwitcherRow::WorkspaceSwitcherRow(const QuendelWorkspace &workspace, bo
     // A click selects; it never unticks the row itself.
     connect(this, &QAbstractButton::toggled, this, [this, isSelected] { setChecked(isSelected); });
     setAccessibleName(m_name);
+    FocusRing::repaintOnModeChange(*this);
     setAccessibleDescription(isSelected ? localizedText(QStringLiteral("common.selected"), QStringLiteral("Selected")) : QString());
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
@@ -46,7 +48,8 @@ void WorkspaceSwitcherRow::paintEvent(QPaintEvent *)
     const QPalette colors = palette();
     const QColor accent = colors.color(QPalette::Highlight);
     const QColor secondary = colors.color(QPalette::PlaceholderText);
-    if (underMouse() || FocusRing::showsOn(this)) {
+    // The pointer's mark gives way while the keyboard's ring marks the focused row.
+    if ((underMouse() && !FocusRing::keyboardMode()) || FocusRing::showsOn(this)) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 7, 7);
         painter.fillPath(shape, Theme::shared().systemPrimary(0.075));
@@ -71,6 +74,12 @@ void WorkspaceSwitcherRow::paintEvent(QPaintEvent *)
     if (isChecked())
         symbols::paint(painter, QRectF(width() - 8 - 16, (height() - 16) / 2.0, 16, 16), QStringLiteral("checkmark"),
                        accent, 12);
+}
+
+void WorkspaceSwitcherRow::keyPressEvent(QKeyEvent *event)
+{
+    if (!clickOnReturn(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace quendel

@@ -18,6 +18,7 @@ public:
     QString name() const { return m_name; }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -53,22 +53,6 @@ class ExportJourney : public ShellJourney {
 protected:
     TranscriptListViewModel &list() { return accountView()->controller()->transcriptsModel(); }
 
-    /// Clicks the library's first transcript row and waits until its transcript can be shared.
-    void openFirstTranscript()
-    {
-        auto *rows = accountView()->findChild<LibraryPanelView *>();
-        ASSERT_NE(rows, nullptr);
-        // The list starts with section headings; the first transcript's row follows them.
-        const int transcriptRow = static_cast<LibraryPanelModel *>(rows->model())->rowOf(LibraryPanelItemKind::TranscriptRow);
-        ASSERT_GE(transcriptRow, 0);
-        rows->scrollTo(rows->model()->index(transcriptRow, 0));
-        clickInWindow(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rows->model()->index(transcriptRow, 0)).center());
-        ASSERT_TRUE(waitUntil([&] {
-            QWidget *share = visibleWidget(QStringLiteral("HeaderShareButton"));
-            return list().selectedTranscriptDetail().has_value() && share && share->isEnabled();
-        }));
-    }
-
     TranscriptExportSheet *sheet() const
     {
         return qobject_cast<TranscriptExportSheet *>(visibleWindow(QStringLiteral("TranscriptExportSheet")));

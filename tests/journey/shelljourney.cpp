@@ -15,6 +15,8 @@
 #include "testsupport.h"
 #include "windowclick.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
+#include "transcripts/librarypanel/librarypanelmodel.h"
+#include "transcripts/librarypanel/librarypanelview.h"
 #include "ui/navigation/workspaceshellstate.h"
 #include "window/accountview.h"
 #include "window/accountviewcontroller.h"
@@ -105,6 +107,22 @@ void ShellJourney::startApplication()
     }
     m_app->mainWindow()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->mainWindow()));
+}
+
+void ShellJourney::openFirstTranscript()
+{
+    auto *rows = accountView()->findChild<LibraryPanelView *>();
+    ASSERT_NE(rows, nullptr);
+    // The list starts with section headings; the first transcript's row follows them.
+    const int transcriptRow = static_cast<LibraryPanelModel *>(rows->model())->rowOf(LibraryPanelItemKind::TranscriptRow);
+    ASSERT_GE(transcriptRow, 0);
+    rows->scrollTo(rows->model()->index(transcriptRow, 0));
+    clickInWindow(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rows->model()->index(transcriptRow, 0)).center());
+    TranscriptListViewModel &list = accountView()->controller()->transcriptsModel();
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *share = visibleWidget(QStringLiteral("HeaderShareButton"));
+        return list.selectedTranscriptDetail().has_value() && share && share->isEnabled();
+    }));
 }
 
 void ShellJourney::TearDown()

@@ -60,6 +60,8 @@ protected:
     QuendelSettingsView *openSettings();
     /// The settings window's content once it shows with the settings loaded; null when it does not.
     QuendelSettingsView *loadedSettings();
+    /// Clicks the library's first transcript row and waits until its transcript can be shared.
+    void openFirstTranscript();
     /// Quits the application object and starts a new one, which restores the stored session; returns
     /// once its window shows the library again.
     void restartApplication();

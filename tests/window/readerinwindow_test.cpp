@@ -30,6 +30,7 @@
 #include "window/accountview.h"
 #include "window/transcriptfind.h"
 #include "window/transcriptfindbar.h"
+#include "ui/design/theme.h"
 #include "window/transcriptreadercolumn.h"
 #include "windowclick.h"
 #include "window/transcriptviewswitcher.h"
@@ -128,6 +129,31 @@ TEST_F(ReaderInWindowTest, ALongTranscriptKeepsLiveOnlyTheRowsNearWhatThePaneSho
         return document()->rows().contains(count - 1) && isOnScreen(count - 1);
     }, 30s));
     check("end");
+}
+
+TEST_F(ReaderInWindowTest, TabThroughALongTranscriptKeepsEachFocusedControlInView)
+{
+    // The controls after the rows (the chat's) lie 3,000 rows down the pane.
+    Theme::shared().applyToApplication();
+    ASSERT_NO_FATAL_FAILURE(openWith(standin::demoDistinctWorkshopUtterances(3000)));
+    ASSERT_TRUE(waitUntil([&] { return document()->isFullyMeasured(); }, 30s));
+    document()->setFocus(Qt::OtherFocusReason);
+    int inPane = 0;
+    for (int step = 0; step < 8; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (!area()->viewport()->isAncestorOf(focus) || focus == document())
+            continue;
+        ++inPane;
+        settle();
+        const QRect shown(focus->mapTo(area()->viewport(), QPoint(0, 0)), focus->size());
+        EXPECT_TRUE(area()->viewport()->rect().contains(shown))
+            << "step " << step << ": " << focus->metaObject()->className() << " " << focus->accessibleName().toStdString()
+            << " in " << focus->parentWidget()->metaObject()->className() << " at " << shown.y() << " in a view "
+            << area()->viewport()->height() << " px high";
+    }
+    EXPECT_GE(inPane, 1) << "Tab reaches controls in the pane beyond the rows";
 }
 
 TEST_F(ReaderInWindowTest, ADragHeldBelowThePaneScrollsUntilReleased)

@@ -1,6 +1,7 @@
 #include "transcripts/readerpane/menurowbutton.h"
 
 #include "ui/design/focusring.h"
+#include "ui/design/returnclicks.h"
 #include "ui/design/theme.h"
 
 #include <QEnterEvent>
@@ -21,16 +22,22 @@ MenuRowButton::MenuRowButton(const QString &title, QFont font, QWidget *parent)
     setProperty(FocusRing::radiusProperty, cornerRadius);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
+    FocusRing::repaintOnModeChange(*this);
+}
+
+bool MenuRowButton::isHovered() const
+{
+    return m_hovered && !FocusRing::keyboardMode();
 }
 
 QColor MenuRowButton::labelColor() const
 {
-    return m_hovered ? QColor(Qt::white) : Theme::shared().color(palette::workspacePrimaryTextColor);
+    return isHovered() ? QColor(Qt::white) : Theme::shared().color(palette::workspacePrimaryTextColor);
 }
 
 QColor MenuRowButton::backgroundColor() const
 {
-    return m_hovered ? Theme::shared().color(palette::workspaceAccentColor, 0.9) : QColor(Qt::transparent);
+    return isHovered() ? Theme::shared().color(palette::workspaceAccentColor, 0.9) : QColor(Qt::transparent);
 }
 
 QSize MenuRowButton::sizeHint() const
@@ -74,6 +81,12 @@ void MenuRowButton::setHovered(bool hovered)
         return;
     m_hovered = hovered;
     update();
+}
+
+void MenuRowButton::keyPressEvent(QKeyEvent *event)
+{
+    if (!clickOnReturn(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace quendel

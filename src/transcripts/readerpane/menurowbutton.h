@@ -14,7 +14,9 @@ class MenuRowButton : public QAbstractButton {
 public:
     MenuRowButton(const QString &title, QFont font, QWidget *parent = nullptr);
 
-    bool isHovered() const { return m_hovered; }
+    /// Whether the row shows the pointer's mark: the pointer is over it and the keyboard, whose
+    /// ring marks the focused row, is not in use (two marked rows would leave Return's row unclear).
+    bool isHovered() const;
     /// White while hovered, else the primary text colour.
     QColor labelColor() const;
     /// The fill behind the row now; transparent when none.
@@ -27,6 +29,7 @@ public:
     static constexpr qreal cornerRadius = 7;
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     /// Width kept after the title (a trailing symbol).
     virtual int trailingWidth() const { return 0; }
     /// Draws what follows the title inside `area`.

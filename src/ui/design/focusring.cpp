@@ -1,19 +1,22 @@
 #include "ui/design/focusring.h"
 
 #include "ui/design/palette.h"
+#include "ui/design/scrollintoview.h"
 #include "ui/design/theme.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
 namespace quendel {
 
-/// The ring itself: a child laid over the whole of its widget that draws the accent outline inside
-/// the widget's edge and lets every click through.
+/// The ring itself: a child laid over the whole of its widget that draws the outline inside the
+/// widget's edge and lets every click through.
 class FocusRingOverlay : public QWidget {
 public:
     explicit FocusRingOverlay(QWidget *target)
@@ -41,15 +44,24 @@ protected:
     {
         if (target()->property(FocusRing::ownRingProperty).toBool())
             return;
+        // The accent at the edge shows against the page; inside it, a band of the colour drawn on
+        // the accent shows against a control filled with the accent (a primary button, a switch
+        // that is on), where the accent alone would vanish.
         constexpr qreal width = 2;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Theme::shared().color(palette::workspaceAccentColor), width));
         painter.setBrush(Qt::NoBrush);
         const QVariant shape = target()->property(FocusRing::radiusProperty);
         const qreal corner = shape.isValid() ? shape.toReal() : 6;
         const qreal radius = std::min<qreal>(corner, std::min(height(), this->width()) / 2.0);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), radius, radius);
+        const Theme &theme = Theme::shared();
+        const QColor bands[] = {theme.color(palette::workspaceAccentColor), theme.color(palette::primaryButtonLabelColor)};
+        for (int band = 0; band < 2; ++band) {
+            const qreal inset = width * band + width / 2;
+            painter.setPen(QPen(bands[band], width));
+            const qreal bent = std::max<qreal>(0, radius - width * band);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), bent, bent);
+        }
     }
 
 private:
@@ -82,6 +94,11 @@ QWidget *FocusRing::target()
     return installed->m_overlay->target();
 }
 
+QWidget *FocusRing::lastPressed()
+{
+    return installed ? installed->m_lastPressed.data() : nullptr;
+}
+
 bool FocusRing::keyboardMode()
 {
     return installed && installed->m_keyboardMode;
@@ -92,13 +109,21 @@ bool FocusRing::showsOn(const QWidget *widget)
     return widget && widget->hasFocus() && keyboardMode();
 }
 
+void FocusRing::repaintOnModeChange(QWidget &widget)
+{
+    if (installed)
+        connect(installed, &FocusRing::keyboardModeChanged, &widget, qOverload<>(&QWidget::update));
+}
+
 bool FocusRing::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::KeyPress:
-        // Only the keys that walk the focus start keyboard use; Return, typing and shortcuts do not,
-        // nor keys a popup (a menu, a picker's list) takes for its own current item.
-        if (QApplication::activePopupWidget())
+    case QEvent::KeyPress: {
+        // Only the keys that walk the focus start keyboard use; Return, typing and shortcuts do not.
+        // In a popover too, which is a window of its own rows; only a menu and a picker's list mark
+        // their current item themselves.
+        const QWidget *popup = QApplication::activePopupWidget();
+        if (popup && (qobject_cast<const QMenu *>(popup) || qobject_cast<QAbstractItemView *>(QApplication::focusWidget())))
             break;
         switch (static_cast<QKeyEvent *>(event)->key()) {
         case Qt::Key_Tab:
@@ -113,6 +138,7 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event)
             break;
         }
         break;
+    }
     case QEvent::FocusIn: {
         auto *widget = qobject_cast<QWidget *>(watched);
         if (!widget || widget != QApplication::focusWidget())
@@ -120,12 +146,20 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event)
         // The reason alone says nothing of the user's hands: Qt gives the Tab reason when a clicked
         // control disables itself and when a dialog opened by a click takes its first focus.
         surround(m_keyboardMode ? widget : nullptr);
+        if (m_keyboardMode)
+            scrollIntoView(*widget);
         break;
     }
     case QEvent::MouseButtonPress:
         // A click anywhere ends keyboard mode, also on a widget that takes no focus.
-        if (qobject_cast<QWidget *>(watched) && !qobject_cast<QMenu *>(watched))
+        if (auto *pressed = qobject_cast<QWidget *>(watched); pressed && !qobject_cast<QMenu *>(watched)) {
+            // A press a widget ignores goes on to its parents: the first widget it reached was pressed.
+            const quint64 time = static_cast<QMouseEvent *>(event)->timestamp();
+            if (!m_lastPressed || time != m_lastPressTime || !pressed->isAncestorOf(m_lastPressed))
+                m_lastPressed = pressed;
+            m_lastPressTime = time;
             setKeyboardMode(false);
+        }
         break;
     default:
         break;
@@ -144,6 +178,9 @@ void FocusRing::setKeyboardMode(bool on)
     // Controls that draw their own ring repaint as it comes and goes.
     if (focus)
         focus->update();
+    if (on && focus)
+        scrollIntoView(*focus);
+    emit keyboardModeChanged();
 }
 
 void FocusRing::surround(QWidget *widget)

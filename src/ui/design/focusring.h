@@ -10,11 +10,13 @@ namespace quendel {
 class FocusRingOverlay;
 
 /// The keyboard focus ring of the whole application: once the user walks the focus with the
-/// keyboard (Tab, Shift+Tab, the arrows), whichever widget holds the focus, standard or painted by
-/// us, is outlined by the theme's accent ring, drawn inside its edge so no parent clips it; a mouse
-/// press puts the ring away until such a key is pressed again. It is the one place that decides
-/// whether a ring shows: controls draw no focus mark of their own on `hasFocus()`. Main thread;
-/// one per application.
+/// keyboard (Tab, Shift+Tab, the arrows), in a window or a popover, whichever widget holds the
+/// focus, standard or painted by us, is outlined by the ring, drawn inside its edge so no parent
+/// clips it, and scrolled into view; a mouse press puts the ring away until such a key is pressed
+/// again. The ring is the accent with a band of the colour drawn on the accent inside it, so it
+/// shows on any fill, the accent's included. It is the one place that decides whether a ring
+/// shows: controls draw no focus mark of their own on `hasFocus()`, and a pointer's mark (a hovered
+/// row) gives way while the keyboard is in use. Main thread; one per application.
 class FocusRing : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +32,13 @@ public:
 
     /// The widget the ring surrounds, if it shows.
     static QWidget *target();
+    /// The widget the pointer pressed last, while it lives: the control a click used, which a
+    /// button that takes no focus from a click does not say otherwise.
+    static QWidget *lastPressed();
+
+    /// Repaints `widget` whenever keyboard use starts or ends: a control whose pointer mark gives
+    /// way to the keyboard (it asks `keyboardMode()`) calls this once.
+    static void repaintOnModeChange(QWidget &widget);
 
     /// A control inside a rounded container sets this property to the container (a QWidget *):
     /// the ring then follows the container's edge instead of drawing a second shape inside it.
@@ -42,6 +51,9 @@ public:
     /// `showsOn` or `target()`).
     static constexpr const char *ownRingProperty = "focusRingOwn";
 
+signals:
+    void keyboardModeChanged();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -51,6 +63,8 @@ private:
     void surround(QWidget *widget);
 
     QPointer<FocusRingOverlay> m_overlay;
+    QPointer<QWidget> m_lastPressed;
+    quint64 m_lastPressTime = 0;
     bool m_keyboardMode = false;
 };
 

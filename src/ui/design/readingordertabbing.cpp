@@ -1,7 +1,11 @@
 #include "ui/design/readingordertabbing.h"
 
+#include "ui/design/scrollintoview.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <algorithm>
@@ -89,23 +93,41 @@ bool ReadingOrderTabbing::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
+    QWidget *focus = QApplication::focusWidget();
+    QWidget *popup = QApplication::activePopupWidget();
+    if (popup) {
+        // A popover walks its controls with Down and Up as a menu walks its rows; Tab stays Qt's.
+        // Fields, lists and pickers keep their arrows, and a menu walks its own rows.
+        const bool walkable = (watched == popup && (!focus || !popup->isAncestorOf(focus)))
+            || (watched == focus && qobject_cast<QAbstractButton *>(focus) && popup->isAncestorOf(focus));
+        const bool arrow = (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && !(key->modifiers() & ~Qt::KeypadModifier);
+        if (!arrow || !walkable || qobject_cast<QMenu *>(popup))
+            return QObject::eventFilter(watched, event);
+        return walk(popup, focus, key->key() == Qt::Key_Up);
+    }
     const bool backward = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
     const bool forward = key->key() == Qt::Key_Tab && !backward;
-    QWidget *focus = QApplication::focusWidget();
     if ((!forward && !backward) || watched != focus || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        || QApplication::activePopupWidget() || typesTabs(focus))
+        || typesTabs(focus))
         return QObject::eventFilter(watched, event);
-    const QList<QWidget *> widgets = chain(focus->window());
+    return walk(focus->window(), focus, backward) || QObject::eventFilter(watched, event);
+}
+
+bool ReadingOrderTabbing::walk(QWidget *window, QWidget *focus, bool backward)
+{
+    const QList<QWidget *> widgets = chain(window);
     if (widgets.isEmpty())
-        return QObject::eventFilter(watched, event);
+        return false;
     // The focus may sit in a widget Tab does not visit (a proxy's target, a click's choice): the
     // walk goes on from the nearest visited widget that holds it.
     qsizetype at = -1;
-    for (QWidget *holder = focus; holder && at < 0; holder = holder->parentWidget())
+    for (QWidget *holder = focus; holder && holder != window && at < 0; holder = holder->parentWidget())
         at = widgets.indexOf(holder);
     const qsizetype count = widgets.size();
     const qsizetype next = at < 0 ? (backward ? count - 1 : 0) : (at + (backward ? count - 1 : 1)) % count;
     widgets[next]->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    // Qt's own Tab would have scrolled the widget's area to it; this one says so itself.
+    scrollIntoView(*widgets[next]);
     return true;
 }
 

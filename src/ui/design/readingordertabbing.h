@@ -11,6 +11,8 @@ namespace quendel {
 /// made: side by side before top to bottom within a band (so a sidebar comes whole before the
 /// column beside it), a widget before the widgets inside it. Every visible, enabled widget that
 /// takes the focus by Tab is visited once per round. A text field that types a tab keeps the key.
+/// In a popover (a popup other than a menu), Down and Up walk its controls the same way, as a
+/// menu's rows are walked; Tab there stays Qt's.
 /// Main thread; one per application.
 class ReadingOrderTabbing : public QObject {
     Q_OBJECT
@@ -26,6 +28,9 @@ protected:
 
 private:
     ReadingOrderTabbing() = default;
+    /// Moves the focus from `focus` to the next (or previous) widget `window` visits; false when
+    /// it visits none.
+    bool walk(QWidget *window, QWidget *focus, bool backward);
 };
 
 } // namespace quendel

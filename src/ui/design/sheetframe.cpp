@@ -1,16 +1,20 @@
 #include "ui/design/sheetframe.h"
 
 #include "platform/windowplacement.h"
+#include "ui/design/focusring.h"
 #include "ui/design/frameonscreen.h"
+#include "ui/design/readingordertabbing.h"
 #include "ui/design/roundedwindowshape.h"
 #include "ui/design/theme.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
 #include <QWindow>
+#include <utility>
 
 namespace quendel {
 
@@ -40,6 +44,7 @@ bool SheetFrame::eventFilter(QObject *watched, QEvent *event)
             followPlacement();
     } else if (watched == &m_sheet) {
         if (event->type() == QEvent::Show) {
+            rememberOpener();
             // The window exists from the first show on.
             if (m_watchedWindow != m_sheet.windowHandle()) {
                 m_watchedWindow = m_sheet.windowHandle();
@@ -53,6 +58,8 @@ bool SheetFrame::eventFilter(QObject *watched, QEvent *event)
             follow();
         } else if (event->type() == QEvent::Move && m_sheet.isVisible()) {
             keepOnScreen();
+        } else if (event->type() == QEvent::Hide && !event->spontaneous()) {
+            returnFocus();
         }
         else if (event->type() == QEvent::ChildAdded)
             raise(); // above whatever the sheet's content adds later, so the edge is never covered
@@ -91,6 +98,58 @@ void SheetFrame::keepOnScreen()
     const QRect placed = FrameOnScreen::fitted(m_sheet.geometry(), available);
     if (placed != m_sheet.geometry())
         m_sheet.setGeometry(placed);
+}
+
+void SheetFrame::rememberOpener()
+{
+    m_openerChain.clear();
+    m_openerAt = -1;
+    QWidget *parent = m_sheet.parentWidget();
+    if (!parent)
+        return;
+    QWidget *window = parent->window();
+    // A click opens a sheet from a button that may take no focus from it (a tool button).
+    QWidget *opener = FocusRing::keyboardMode() ? nullptr : FocusRing::lastPressed();
+    if (opener && (opener->window() != window || !(opener->focusPolicy() & Qt::TabFocus)))
+        opener = nullptr;
+    if (!opener)
+        opener = QApplication::focusWidget();
+    if (!opener || opener->window() != window)
+        opener = window->focusWidget();
+    if (!opener)
+        return;
+    const QList<QWidget *> chain = ReadingOrderTabbing::chain(window);
+    for (QWidget *each : chain)
+        m_openerChain.append(each);
+    // The focus may sit inside a widget Tab visits as one (a proxy's target).
+    for (QWidget *holder = opener; holder && m_openerAt < 0; holder = holder->parentWidget())
+        m_openerAt = chain.indexOf(holder);
+    if (m_openerAt < 0) {
+        m_openerChain.prepend(opener);
+        m_openerAt = 0;
+    }
+}
+
+void SheetFrame::returnFocus()
+{
+    const QList<QPointer<QWidget>> chain = std::exchange(m_openerChain, {});
+    const qsizetype at = std::exchange(m_openerAt, -1);
+    if (at < 0)
+        return;
+    const auto usable = [](const QWidget *widget) {
+        return widget && widget->isVisible() && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus;
+    };
+    // The opener, else its neighbours in Tab order, the nearer first, the one after it before the
+    // one before it at equal distance.
+    for (qsizetype distance = 0; distance < chain.size(); ++distance) {
+        for (const qsizetype index : {at + distance, at - distance}) {
+            if (index < 0 || index >= chain.size() || !usable(chain[index]))
+                continue;
+            // Set while its window is still inactive, the focus waits there for the window's return.
+            chain[index]->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void SheetFrame::paintEvent(QPaintEvent *)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -15,7 +16,9 @@ namespace quendel {
 /// within its screen's available area: never taller or wider, never past an edge. A window manager
 /// slow to place a sheet can leave Qt with a stale idea of where it is (popups then open far from
 /// their controls), so once the sheet shows, and whenever it moves, its place is read back from
-/// the X server.
+/// the X server. When the sheet closes, the focus goes back to the control that held it when the
+/// sheet opened (its opener), or, when that is gone, hidden or disabled, to the nearest control
+/// in Tab order that is still there.
 class SheetFrame : public QWidget {
     Q_OBJECT
 public:
@@ -35,9 +38,14 @@ private:
     void follow();
     void followPlacement();
     void keepOnScreen();
+    void rememberOpener();
+    void returnFocus();
 
     QDialog &m_sheet;
     QPointer<QWindow> m_watchedWindow;
+    /// The opener's window's Tab order when the sheet opened, and the opener's place in it.
+    QList<QPointer<QWidget>> m_openerChain;
+    qsizetype m_openerAt = -1;
 };
 
 } // namespace quendel
