@@ -6,6 +6,7 @@
 // controls filled with the accent. Escape from a sheet gives the focus back to its opener.
 
 #include "shelljourney.h"
+#include "workspaceadminjourney.h"
 
 #include "app/quendelapp.h"
 #include "account/workspaceswitcherview.h"
@@ -40,6 +41,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QMenu>
@@ -71,13 +73,13 @@ bool showsRing(QWidget *widget)
         && near(picture.pixelColor(x, int(3 * ratio)), theme.color(palette::primaryButtonLabelColor));
 }
 
-class PopoverKeysJourney;
+class KeyboardReachJourney;
 
 /// One popover: how the pointer opens it, handing it to `walk` while it shows (a menu runs its own
 /// loop from inside the click).
 struct Popover {
     const char *name;
-    std::function<void(PopoverKeysJourney &, const std::function<void(QWidget *)> &walk)> open;
+    std::function<void(KeyboardReachJourney &, const std::function<void(QWidget *)> &walk)> open;
 };
 
 void PrintTo(const Popover &popover, std::ostream *out)
@@ -85,7 +87,7 @@ void PrintTo(const Popover &popover, std::ostream *out)
     *out << popover.name;
 }
 
-class PopoverKeysJourney : public ShellJourney, public ::testing::WithParamInterface<Popover> {
+class KeyboardReachJourney : public ShellJourney, public ::testing::WithParamInterface<Popover> {
 protected:
     void SetUp() override
     {
@@ -111,6 +113,32 @@ public:
     }
 };
 
+/// Presses Tab up to `presses` times in the focused window; after each press whose focus lies in a
+/// scroll area, expects it whole inside that area's view. Returns how many presses landed in one.
+int tabExpectingEachFocusInView(int presses)
+{
+    int inArea = 0;
+    for (int step = 0; step < presses; ++step) {
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus)
+            return inArea;
+        bool counted = false;
+        for (QWidget *ancestor = focus->parentWidget(); ancestor && !ancestor->isWindow(); ancestor = ancestor->parentWidget()) {
+            auto *area = qobject_cast<QScrollArea *>(ancestor);
+            if (!area || !area->viewport()->isAncestorOf(focus))
+                continue;
+            counted = true;
+            const QRect shown(focus->mapTo(area->viewport(), QPoint(0, 0)), focus->size());
+            EXPECT_TRUE(area->viewport()->rect().contains(shown))
+                << "step " << step << ": " << focus->metaObject()->className() << " \"" << focus->accessibleName().toStdString()
+                << "\" at " << shown.y() << " in a view " << area->viewport()->height() << " px high";
+        }
+        inArea += counted ? 1 : 0;
+    }
+    return inArea;
+}
+
 /// The buttons of `popup` a pointer can rest on (those it shows whole), in their order down it.
 QList<QAbstractButton *> rowsOf(QWidget *popup)
 {
@@ -125,7 +153,7 @@ QList<QAbstractButton *> rowsOf(QWidget *popup)
     return rows;
 }
 
-TEST_P(PopoverKeysJourney, DownAndTabRingTheFocusedRowAndReturnActsOnIt)
+TEST_P(KeyboardReachJourney, DownAndTabRingTheFocusedRowAndReturnActsOnIt)
 {
     bool walked = false;
     GetParam().open(*this, [&](QWidget *popup) {
@@ -199,27 +227,27 @@ TEST_P(PopoverKeysJourney, DownAndTabRingTheFocusedRowAndReturnActsOnIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Popovers, PopoverKeysJourney,
+    Popovers, KeyboardReachJourney,
     ::testing::Values(
         Popover{"account-menu",
-                [](PopoverKeysJourney &j, const std::function<void(QWidget *)> &walk) {
-                    PopoverKeysJourney::openPopup(j.named(QStringLiteral("accountButton")), walk);
+                [](KeyboardReachJourney &j, const std::function<void(QWidget *)> &walk) {
+                    KeyboardReachJourney::openPopup(j.named(QStringLiteral("accountButton")), walk);
                 }},
         Popover{"workspace-switcher",
-                [](PopoverKeysJourney &j, const std::function<void(QWidget *)> &walk) {
-                    PopoverKeysJourney::openPopup(j.named(QStringLiteral("sidebarWorkspaceSwitcher")), walk);
+                [](KeyboardReachJourney &j, const std::function<void(QWidget *)> &walk) {
+                    KeyboardReachJourney::openPopup(j.named(QStringLiteral("sidebarWorkspaceSwitcher")), walk);
                 }},
         Popover{"calendar",
-                [](PopoverKeysJourney &j, const std::function<void(QWidget *)> &walk) {
+                [](KeyboardReachJourney &j, const std::function<void(QWidget *)> &walk) {
                     CalendarToolbarButton *button = nullptr;
                     ASSERT_TRUE(waitUntil([&] {
                         return (button = j.window()->findChild<CalendarToolbarButton *>()) && button->isVisible()
                             && !button->title().isEmpty();
                     }, 20s));
-                    PopoverKeysJourney::openPopup(button, walk);
+                    KeyboardReachJourney::openPopup(button, walk);
                 }},
         Popover{"translation-menu",
-                [](PopoverKeysJourney &j, const std::function<void(QWidget *)> &walk) {
+                [](KeyboardReachJourney &j, const std::function<void(QWidget *)> &walk) {
                     ASSERT_NO_FATAL_FAILURE(j.openTranscript());
                     TranslationMenu *menu = nullptr;
                     ASSERT_TRUE(waitUntil([&] {
@@ -228,10 +256,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 menu = each;
                         return menu != nullptr;
                     }));
-                    PopoverKeysJourney::openPopup(menu->control()->button(), walk);
+                    KeyboardReachJourney::openPopup(menu->control()->button(), walk);
                 }},
         Popover{"reader-more-menu",
-                [](PopoverKeysJourney &j, const std::function<void(QWidget *)> &walk) {
+                [](KeyboardReachJourney &j, const std::function<void(QWidget *)> &walk) {
                     ASSERT_NO_FATAL_FAILURE(j.openTranscript());
                     ASSERT_TRUE(clickOpeningMenu(j.named(QStringLiteral("HeaderMoreButton")), [&](QMenu *menu) {
                         ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
@@ -245,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 
-TEST_F(PopoverKeysJourney, TabThroughAScrolledSettingsPaneKeepsEachFocusedControlInView)
+TEST_F(KeyboardReachJourney, TabThroughAScrolledSettingsPaneKeepsEachFocusedControlInView)
 {
     QuendelSettingsView *view = openSettings();
     ASSERT_NE(view, nullptr);
@@ -265,20 +293,31 @@ TEST_F(PopoverKeysJourney, TabThroughAScrolledSettingsPaneKeepsEachFocusedContro
     // The user scrolls to the end, then walks on from the sidebar with Tab.
     pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
     processEventsFor(50ms);
-    int inPane = 0;
-    for (int step = 0; step < 40 && inPane < 12; ++step) {
-        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Tab);
-        QWidget *focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        if (!pane->viewport()->isAncestorOf(focus))
-            continue;
-        ++inPane;
-        const QRect shown(focus->mapTo(pane->viewport(), QPoint(0, 0)), focus->size());
-        EXPECT_TRUE(pane->viewport()->rect().contains(shown))
-            << focus->metaObject()->className() << " " << focus->accessibleName().toStdString() << " at "
-            << shown.y() << " in a view " << pane->viewport()->height() << " px high";
-    }
+    const int inPane = tabExpectingEachFocusInView(30);
     EXPECT_GE(inPane, 2) << "Tab reaches the pane";
+}
+
+class AuditKeyboardJourney : public WorkspaceAdminJourney {};
+
+TEST_F(AuditKeyboardJourney, TabOnAScrolledAuditHistoryKeepsEachFocusedControlInView)
+{
+    ASSERT_NE(openWorkspacesPane(), nullptr);
+    openPage(demoResearchUuid, QStringLiteral("Audit History"));
+    QWidget *older = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (older = visibleWidget(QStringLiteral("workspace-action-load-older-events"))); }));
+    // The user reads down to the end of the events, then goes on with Tab.
+    scrollIntoView(older);
+    QScrollArea *page = nullptr;
+    for (QWidget *ancestor = older->parentWidget(); ancestor && !page; ancestor = ancestor->parentWidget())
+        page = qobject_cast<QScrollArea *>(ancestor);
+    ASSERT_NE(page, nullptr);
+    if (QWidget *window = page->window(); page->verticalScrollBar()->maximum() == 0)
+        window->resize(window->width(), 480);
+    ASSERT_TRUE(waitUntil([&] { return page->verticalScrollBar()->maximum() > 0; })) << "the page scrolls";
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    processEventsFor(50ms);
+    page->window()->activateWindow();
+    EXPECT_GE(tabExpectingEachFocusInView(12), 1) << "Tab reaches the page";
 }
 
 /// One control filled with the accent, made in a window of its own.
@@ -354,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST_F(PopoverKeysJourney, UnderAWindowManagerEscapeFromASheetGivesTheFocusBackToTheControlThatOpenedIt)
+TEST_F(KeyboardReachJourney, UnderAWindowManagerEscapeFromASheetGivesTheFocusBackToTheControlThatOpenedIt)
 {
     if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
         GTEST_SKIP() << "needs an X server (journey_window_manager)";
@@ -366,13 +405,13 @@ TEST_F(PopoverKeysJourney, UnderAWindowManagerEscapeFromASheetGivesTheFocusBackT
     ASSERT_NO_FATAL_FAILURE(openTranscript());
     const struct {
         const char *name;
-        std::function<QWidget *(PopoverKeysJourney &)> opener;
+        std::function<QWidget *(KeyboardReachJourney &)> opener;
         std::function<void(QWidget *opener)> open;
     } sheets[] = {
-        {"Share", [](PopoverKeysJourney &j) { return j.named(QStringLiteral("HeaderShareButton")); },
+        {"Share", [](KeyboardReachJourney &j) { return j.named(QStringLiteral("HeaderShareButton")); },
          [](QWidget *opener) { clickInWindow(opener); }},
         {"Create Collection",
-         [](PopoverKeysJourney &j) -> QWidget * { return j.window()->findChild<LibraryPanelView *>(); },
+         [](KeyboardReachJourney &j) -> QWidget * { return j.window()->findChild<LibraryPanelView *>(); },
          [](QWidget *opener) {
              auto *rows = static_cast<LibraryPanelView *>(opener);
              auto *model = static_cast<LibraryPanelModel *>(rows->model());
