@@ -9,7 +9,10 @@
 #include "core/applog.h"
 #include "standin/gate.h"
 
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
 #include <QUuid>
@@ -130,6 +133,80 @@ protected:
         QFile::remove(path);
     }
 };
+
+// The recordings folder on a small disk that fills during a take: within a second the HUD shows
+// the take paused and says the disk is full and what to do, a resume is refused while it stays
+// full, and once room is made a resume records a new segment and Send sends both, the first whole
+// as it was written, under the take's own name. Nothing of the take stays. (A small disk of the
+// test's own: it needs the right to mount.)
+TEST_F(RecoveryJourneyTest, AFullDiskStopsTheTakeAndWhatWasWrittenIsSentWhole)
+{
+    const QString folder = recordingsFolderPath();
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                          QStringLiteral("size=16m"), QStringLiteral("tmpfs"), folder});
+    if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
+        GTEST_SKIP() << "no small disk to fill: " << mount.readAllStandardError().toStdString();
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), folder}); });
+    const QString filler = inFolder(QStringLiteral("filler"));
+
+    startApplication();
+    const std::map<QString, TakeRecord> none = takeRecords();
+    recordFromToolbar();
+    playTone(2.0);
+    {
+        QFile file(filler);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray block(64 * 1024, '\0');
+        while (file.write(block) == block.size() && file.flush()) {
+        }
+    }
+    QElapsedTimer sinceFull;
+    sinceFull.start();
+    ASSERT_TRUE(waitUntil([&] { return model().hudState() == State::Paused && !model().isBusy(); }, 10s));
+    EXPECT_LT(sinceFull.elapsed(), 1000 * sanitizerSlowdown()) << "the HUD showed recording while nothing was written";
+    EXPECT_FALSE(model().isRecording());
+    EXPECT_EQ(hud()->visibleErrorText(),
+              QStringLiteral("The disk is full: recording stopped, and what was recorded is kept. Free some space, then "
+                             "resume or send."));
+    saveScreen(QStringLiteral("hud-disk-full"));
+    const QStringList tracks = QDir(folder).entryList({QStringLiteral("*_system.caf")}, QDir::Files);
+    ASSERT_EQ(tracks.size(), 1);
+    const double written = double(audioFileInfo(inFolder(tracks.first()))->frames) / 48000.0;
+    EXPECT_GT(written, 1.5) << "what came before the disk filled is in the track";
+    const QByteArray log = loggedSoFar();
+    EXPECT_FALSE(log.contains("replaced by silence"));
+
+    chooseFromHUDMenu(RecordingHUDMenuItem::Kind::Resume);
+    ASSERT_TRUE(waitUntil([&] { return !model().isBusy(); }, 30s));
+    EXPECT_EQ(model().hudState(), State::Paused);
+    EXPECT_EQ(hud()->visibleErrorText(),
+              QStringLiteral("The disk is full, so recording cannot start. Free some space, then try again."));
+
+    ASSERT_TRUE(QFile::remove(filler));
+    chooseFromHUDMenu(RecordingHUDMenuItem::Kind::Resume);
+    ASSERT_TRUE(waitUntil([&] { return model().isRecording() && !model().isBusy(); }, 30s)) << model().errorMessage().toStdString();
+    EXPECT_EQ(hud()->visibleErrorText(), QString());
+    playTone(1.0);
+    clickInWindow(toolbarButton());
+    ASSERT_TRUE(waitUntil([&] { return model().hudState() == State::Paused && !model().isBusy(); }, 30s));
+    const auto [name, take] = newTake(none);
+    EXPECT_EQ(take.segments.size(), 2);
+    EXPECT_EQ(QFileInfo(take.segments.first()).completeBaseName() + QStringLiteral("_system.caf"), tracks.first());
+    sendFromHUD();
+
+    const QList<QByteArray> bodies = storedBodies();
+    ASSERT_EQ(bodies.size(), 1);
+    const QString upload = QDir::temp().filePath(QStringLiteral("quendel-disk-full-upload.ogg"));
+    writeBytes(upload, bodies.first());
+    const auto [codec, seconds] = probe(upload);
+    QFile::remove(upload);
+    EXPECT_GE(seconds, written + 0.8) << "the first segment whole, then the second";
+    const nlohmann::json init = server.requests("POST", "/v1/uploads/init").last().jsonBody();
+    EXPECT_EQ(init.dump().find("_system"), std::string::npos) << init.dump();
+    expectTranscriptReady();
+    EXPECT_EQ(folderEntries(), QStringList());
+}
 
 // Quit (Ctrl+Q, then "Quit") while the converted recording is being uploaded: the take is offered
 // at the next start without the old copy beside it, and once it is sent and its transcript ready,
