@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QTimer>
 #include <QUuid>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -206,6 +208,151 @@ TEST_F(RecoveryJourneyTest, AFullDiskStopsTheTakeAndWhatWasWrittenIsSentWhole)
     EXPECT_EQ(init.dump().find("_system"), std::string::npos) << init.dump();
     expectTranscriptReady();
     EXPECT_EQ(folderEntries(), QStringList());
+}
+
+// Takes killed at the moments that left files behind, or dated a take by something other than its
+// audio: each is offered once at the next start (one that held no audio is not offered at all),
+// sent with its own end or discarded, and the recordings folder is then empty.
+TEST_F(RecoveryJourneyTest, TakesKilledAtAnyMomentAreOfferedOnceWithTheirOwnEndAndLeaveNothing)
+{
+    const QString child = QStringLiteral(QUENDEL_RECORDING_CHILD);
+    // Kills `process` the moment an entry whose name ends in `ending` appears in the recordings
+    // folder (the watch is set before `begin` runs); false when none did within a minute.
+    const auto killOnEntry = [](QProcess &process, const QString &ending, const std::function<void()> &begin) {
+        const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        const auto closeWatch = qScopeGuard([&] { ::close(watch); });
+        if (watch < 0 || ::inotify_add_watch(watch, QFile::encodeName(recordingsFolderPath()).constData(),
+                                             IN_CREATE | IN_MOVED_TO) < 0)
+            return false;
+        begin();
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        alignas(inotify_event) char events[4096];
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd ready{watch, POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0)
+                continue;
+            const ssize_t length = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+                if (event->len > 0 && QString::fromLocal8Bit(event->name).contains(ending)) {
+                    ::kill(pid_t(process.processId()), SIGKILL);
+                    return process.waitForFinished(10000);
+                }
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return false;
+    };
+    // Records `segments` of tone in a child, each but the last paused, and kills it; the time of the kill.
+    const auto recordAndKill = [&](int segments) {
+        QProcess recorder;
+        recorder.start(child);
+        EXPECT_TRUE(recorder.waitForStarted());
+        EXPECT_EQ(nextLine(recorder, 30s), QByteArray("recording"));
+        for (int segment = 1; segment <= segments; ++segment) {
+            playTone(2.0);
+            if (segment == segments)
+                break;
+            recorder.write("pause\n");
+            EXPECT_EQ(nextLine(recorder, 30s), QByteArray("paused"));
+            recorder.write("resume\n");
+            EXPECT_EQ(nextLine(recorder, 30s), QByteArray("recording"));
+        }
+        const QDateTime killed = QDateTime::currentDateTime();
+        ::kill(pid_t(recorder.processId()), SIGKILL);
+        EXPECT_TRUE(recorder.waitForFinished(10000));
+        return killed;
+    };
+    // Starts recovery as the application does at its start, and kills it as soon as it writes a
+    // file whose name holds `writing`; a few seconds later, so that a take dated by the recovery shows.
+    const auto recoverAndKill = [&](const QString &writing) {
+        processEventsFor(4s);
+        QProcess recovery;
+        EXPECT_TRUE(killOnEntry(recovery, writing, [&] {
+            recovery.start(child, {QStringLiteral("recover")});
+            EXPECT_TRUE(recovery.waitForStarted());
+        })) << "the recovery ended before it could be interrupted";
+    };
+    struct Case {
+        const char *name;
+        /// Leaves the take; returns when its audio ended (invalid: it holds none).
+        std::function<QDateTime()> leave;
+        const char *answer;
+    };
+    const Case cases[] = {
+        {"killed during recovery's mix",
+         [&] {
+             const QDateTime ended = recordAndKill(1);
+             recoverAndKill(QStringLiteral(".wav."));
+             return ended;
+         },
+         "send"},
+        {"killed during recovery's join",
+         [&] {
+             const QDateTime ended = recordAndKill(2);
+             recoverAndKill(QStringLiteral(".joining"));
+             return ended;
+         },
+         "send"},
+        {"killed during a conversion, then discarded",
+         [&] {
+             QProcess recorder;
+             recorder.start(child);
+             EXPECT_TRUE(recorder.waitForStarted());
+             EXPECT_EQ(nextLine(recorder, 30s), QByteArray("recording"));
+             playTone(2.0);
+             recorder.write("pause\n");
+             EXPECT_EQ(nextLine(recorder, 30s), QByteArray("paused"));
+             const QDateTime ended = QDateTime::currentDateTime();
+             EXPECT_TRUE(killOnEntry(recorder, QStringLiteral(".ogg.partial"), [&] {
+                 recorder.write("convert\n");
+                 recorder.waitForBytesWritten(10000);
+             }));
+             return ended;
+         },
+         "discard"},
+        {"killed 30 ms after Start",
+         [&] {
+             // Its record is written once both captures run, before their first frames are written.
+             QProcess recorder;
+             EXPECT_TRUE(killOnEntry(recorder, QStringLiteral(".take"), [&] {
+                 recorder.start(child);
+                 EXPECT_TRUE(recorder.waitForStarted());
+             }));
+             return QDateTime();
+         },
+         nullptr},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::map<QString, TakeRecord> none = takeRecords();
+        const QDateTime ended = row.leave();
+        const QByteArray logBefore = loggedSoFar();
+        startApplication();
+        if (row.answer) {
+            const auto [name, take] = newTake(none);
+            ASSERT_TRUE(offered(name, take.startedAt));
+            answerOffer(row.answer);
+            if (QByteArray(row.answer) == "send") {
+                expectSent();
+                const auto [start, end] = uploadedSpan(server.requests("POST", "/v1/uploads/init").size() - 1);
+                EXPECT_EQ(start, take.startedAt.toSecsSinceEpoch());
+                EXPECT_NEAR(double(end), double(ended.toSecsSinceEpoch()), 2.0);
+                expectTranscriptReady();
+            }
+        } else {
+            awaitRecovery();
+        }
+        processEventsFor(500ms);
+        EXPECT_FALSE(app->recoveryOffer()->offer() && app->recoveryOffer()->offer()->isVisible()) << "offered again";
+        const bool emptied = waitUntil([] { return folderEntries().isEmpty(); }, 10s);
+        EXPECT_TRUE(emptied) << folderEntries().join(u' ').toStdString();
+        const QByteArray logged = loggedSoFar().mid(logBefore.size());
+        EXPECT_FALSE(logged.contains("Unable to recover")) << logged.toStdString();
+        app.reset();
+        QDir(recordingsFolderPath()).removeRecursively();
+        QDir().mkpath(recordingsFolderPath());
+    }
 }
 
 // Quit (Ctrl+Q, then "Quit") while the converted recording is being uploaded: the take is offered

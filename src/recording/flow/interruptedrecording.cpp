@@ -34,6 +34,10 @@ const QRegularExpression recordName(QStringLiteral(R"(^Quendel_\d{4}-\d\d-\d\d_\
 // A converted copy: the recording's name, "_opus_" and an upper-case UUID.
 const QRegularExpression convertedName(QStringLiteral(
     R"(^Quendel_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d(?:_\d+)?_opus_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\.ogg$)"));
+// A file being put in place under one of those names (a mix, a join, a record): hidden, with six
+// random characters. One that is still there was left by a process that was killed.
+const QRegularExpression unfinishedName(QStringLiteral(
+    R"(^\.Quendel_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d(?:_\d+)?\.(?:wav|joining|take)\.[A-Za-z0-9]{6}$)"));
 
 /// The order of a recording's base name: its time, then its counter.
 using Order = std::pair<QString, int>;
@@ -66,7 +70,7 @@ bool namesLaterRecordings(const TakeRecord &record)
 
 bool isEngineName(const QString &name)
 {
-    for (const QRegularExpression *pattern : {&recordingName, &trackName, &recordName, &convertedName})
+    for (const QRegularExpression *pattern : {&recordingName, &trackName, &recordName, &convertedName, &unfinishedName})
         if (pattern->match(name).hasMatch())
             return true;
     return false;
@@ -122,7 +126,8 @@ QList<InterruptedRecording> InterruptedRecording::find(const QString &folder, QS
     QStringList stale;
     const QDir directory(folder);
     // Every entry, so that what is not a plain file is seen, and left alone.
-    for (const QString &name : directory.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QString &name :
+         directory.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
         if (!isEngineName(name))
             continue;
         if (!RegularFile::isPlain(directory.filePath(name))) {
@@ -139,7 +144,7 @@ QList<InterruptedRecording> InterruptedRecording::find(const QString &folder, QS
                 slot = directory.filePath(name);
         } else if (const QRegularExpressionMatch recording = recordingName.match(name); recording.hasMatch()) {
             pieces[{recording.captured(1), recording.captured(2).toInt()}].segmentPath = directory.filePath(name);
-        } else if (convertedName.match(name).hasMatch()) {
+        } else if (convertedName.match(name).hasMatch() || unfinishedName.match(name).hasMatch()) {
             stale << directory.filePath(name);
         } else if (name.endsWith(QLatin1String(".take"))) {
             recordNames << name;

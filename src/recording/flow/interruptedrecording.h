@@ -55,7 +55,8 @@ struct InterruptedRecording {
     /// its own take (its first segment bears the record's name) and claims no file that another
     /// record names too or that names another take; anything else is left alone, and logged.
     /// `spent`, when given, receives what is to go without an offer: converted copies (each send
-    /// converts anew), and the records whose segments are gone, with the files they alone claim.
+    /// converts anew), files a killed process left unfinished before it put them in place, and the
+    /// records whose segments are gone, with the files they alone claim.
     /// Does not block on anything the folder holds.
     static QList<InterruptedRecording> find(const QString &folder = recordingsFolderPath(), QStringList *spent = nullptr);
 };

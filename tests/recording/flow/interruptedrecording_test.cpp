@@ -249,9 +249,17 @@ TEST_F(InterruptedRecordingTest, SpentRecordsAndConvertedCopiesGo)
     const QString earlierCopy = copyName("Quendel_2026-02-01_09-00-00");
     QFile(folder.filePath(earlierCopy)).open(QIODevice::WriteOnly);
     QFile(path("Quendel_2026-02-01_09-00-00_opus_notes.ogg")).open(QIODevice::WriteOnly);
+    // What a process killed while putting a mix, a join or a record in place left; and a hidden
+    // file of someone else's.
+    for (const char *unfinished : {".Quendel_2026-03-01_10-00-00.wav.Ab12Cd", ".Quendel_2026-03-01_10-00-00.joining.x9Y8z7",
+                                   ".Quendel_2026-03-01_10-00-00.take.QwErTy", ".Quendel_notes.wav.abcdef"})
+        QFile(path(unfinished)).open(QIODevice::WriteOnly);
 
     QStringList expected{liveCopy, goneCopy, earlierCopy, QStringLiteral("Quendel_2026-03-01_11-00-00.take"),
-                         QStringLiteral("Quendel_2026-03-01_11-05-00.wav")};
+                         QStringLiteral("Quendel_2026-03-01_11-05-00.wav"),
+                         QStringLiteral(".Quendel_2026-03-01_10-00-00.wav.Ab12Cd"),
+                         QStringLiteral(".Quendel_2026-03-01_10-00-00.joining.x9Y8z7"),
+                         QStringLiteral(".Quendel_2026-03-01_10-00-00.take.QwErTy")};
     expected.sort();
     EXPECT_EQ(spentNames(), expected);
     const QList<InterruptedRecording> takes = InterruptedRecording::find(folder.path());
