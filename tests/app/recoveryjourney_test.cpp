@@ -355,6 +355,49 @@ TEST_F(RecoveryJourneyTest, TakesKilledAtAnyMomentAreOfferedOnceWithTheirOwnEndA
     }
 }
 
+// Links someone put at the names the next takes' tracks would have, leading out of the folder to
+// nothing: a take recorded then writes nothing through them, takes a name of its own, says so in
+// the log, and is sent whole.
+TEST_F(RecoveryJourneyTest, LinksPlantedAtTheNextTrackNamesAreNotWrittenThrough)
+{
+    QTemporaryDir outside;
+    startApplication();
+    awaitRecovery();
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList planted;
+    for (int second = 0; second < 30; ++second) {
+        const QString base = QStringLiteral("Quendel_") + now.addSecs(second).toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+        for (const char *suffix : {"_system.caf", "_mic.caf"}) {
+            const QString name = base + QLatin1String(suffix);
+            ASSERT_EQ(::symlink(QFile::encodeName(outside.filePath(name)).constData(), QFile::encodeName(inFolder(name)).constData()), 0);
+            planted << name;
+        }
+    }
+    const std::map<QString, TakeRecord> none = takeRecords();
+    recordFromToolbar();
+    playTone(1.5);
+    clickInWindow(toolbarButton());
+    ASSERT_TRUE(waitUntil([&] { return model().hudState() == State::Paused && !model().isBusy(); }, 30s));
+    const auto [name, take] = newTake(none);
+    EXPECT_TRUE(QFileInfo(name).completeBaseName().endsWith(QStringLiteral("_1"))) << name.toStdString();
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+        << "written outside the folder";
+    EXPECT_TRUE(loggedSoFar().contains("as it is a link; the recording takes another name."));
+    sendFromHUD();
+    const QList<QByteArray> bodies = storedBodies();
+    ASSERT_EQ(bodies.size(), 1);
+    const QString upload = QDir::temp().filePath(QStringLiteral("quendel-planted-links-upload.ogg"));
+    writeBytes(upload, bodies.first());
+    EXPECT_GT(probe(upload).second, 1.2);
+    QFile::remove(upload);
+    expectTranscriptReady();
+    planted.sort();
+    QStringList left = folderEntries();
+    left.sort();
+    EXPECT_EQ(left, planted) << "the links stay, and nothing else";
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
 // Quit (Ctrl+Q, then "Quit") while the converted recording is being uploaded: the take is offered
 // at the next start without the old copy beside it, and once it is sent and its transcript ready,
 // the recordings folder is empty.
@@ -504,6 +547,15 @@ TEST_F(RecoveryJourneyTest, PlantedEntriesAreLeftAlone)
              link(there("notes.txt"), QStringLiteral("Quendel_2026-02-04_10-00-00.wav"));
          },
          QStringLiteral("Quendel_2026-02-04_10-00-00.wav"), {QStringLiteral("Quendel_2026-02-04_10-00-00_system.caf")}},
+        {"a record naming an older recording of no take",
+         [&] {
+             writeTone(inFolder(QStringLiteral("Quendel_2026-02-06_09-00-00.wav")), stereo, 0.5, 440, 0.2);
+             writeTone(inFolder(QStringLiteral("Quendel_2026-02-06_10-00-00.wav")), stereo, 0.5, 440, 0.2);
+             ASSERT_TRUE(record("Quendel_2026-02-06_10-00-00", {QStringLiteral("Quendel_2026-02-06_09-00-00.wav")})
+                             .save(inFolder(QStringLiteral("Quendel_2026-02-06_10-00-00.take"))));
+         },
+         QStringLiteral("Quendel_2026-02-06_10-00-00.take"),
+         {QStringLiteral("Quendel_2026-02-06_09-00-00.wav"), QStringLiteral("Quendel_2026-02-06_10-00-00.wav")}},
         {"a record naming another take's files",
          [&] {
              writeTone(inFolder(QStringLiteral("Quendel_2026-02-05_10-00-00.wav")), stereo, 0.5, 440, 0.2);

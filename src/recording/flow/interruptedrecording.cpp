@@ -378,7 +378,9 @@ QString recoverInterruptedRecording(const InterruptedRecording &recording)
             RegularFile::open(tracks.mixPath, RegularFile::Access::ReadWrite).setModificationTime(latestChange(trackPaths));
             segments << tracks.mixPath;
         } catch (const std::exception &error) {
-            removeItemIfExists(tracks.mixPath);
+            // A half-written mix goes; what someone else put at its name (a link) stays.
+            if (RegularFile::isPlain(tracks.mixPath))
+                removeItemIfExists(tracks.mixPath);
             log(QStringLiteral("Unable to mix an interrupted segment: ") + errorText(error) + QLatin1Char('.'),
                 AppLogLevel::Warning, category);
         }
