@@ -36,7 +36,7 @@ struct TakeRecord {
     QStringList joined;
     /// When its audio ended, set when that is read off its files before anything changes them
     /// (a recovery mixes and joins, which gives files new times); invalid until then.
-    QDateTime endedAt;
+    QDateTime endedAt = {};
 
     /// Where the record of a take whose first segment is `firstSegmentPath` lies.
     static QString pathFor(const QString &firstSegmentPath);
