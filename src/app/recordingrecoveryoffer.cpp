@@ -4,6 +4,7 @@
 #include "core/applog.h"
 #include "core/error.h"
 #include "core/localizedtext.h"
+#include "recording/conversion/partialoutputfile.h"
 #include "recording/flow/interruptedrecording.h"
 #include "recording/flow/recordingviewmodel.h"
 #include "recording/flow/recoveredrecordingsession.h"
@@ -64,14 +65,16 @@ QCoro::Task<void> RecordingRecoveryOffer::recover()
     // The listing is taken now: a recording started from here on is not among its files.
     QStringList spent;
     const QList<InterruptedRecording> takes = InterruptedRecording::find(recordingsFolderPath(), &spent);
-    if (!spent.isEmpty()) {
+    if (!spent.isEmpty())
         log(QStringLiteral("Removing %1 file(s) of recordings already sent or gone.").arg(QString::number(spent.size())),
             AppLogLevel::Info, category);
-        m_worker.post([spent] {
-            for (const QString &path : spent)
-                removeItemIfExists(path);
-        });
-    }
+    m_worker.post([spent] {
+        for (const QString &path : spent)
+            removeItemIfExists(path);
+        // What a conversion that was interrupted wrote: each send converts anew, and a take that
+        // was discarded keeps nothing.
+        PartialOutputFile::removeLeftovers(recordingsFolderPath());
+    });
     if (takes.isEmpty()) {
         Q_EMIT finished();
         co_return;
@@ -88,6 +91,8 @@ QCoro::Task<void> RecordingRecoveryOffer::recover()
                 Recovered result{{}, 0, RecordedSpan{take.startedAt(), take.endedAt()}, take.takeRecordPath,
                                  take.take ? take.take->account : std::nullopt};
                 result.path = recoverInterruptedRecording(take);
+                if (result.path.isEmpty())
+                    continue; // it held no audio, and is gone
                 const TrackFileReader reader(result.path);
                 if (reader.sampleRate() > 0)
                     result.seconds = double(reader.frames()) / reader.sampleRate();

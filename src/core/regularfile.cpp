@@ -38,8 +38,29 @@ RegularFile &RegularFile::operator=(RegularFile &&other) noexcept
     return *this;
 }
 
+RegularFile RegularFile::replace(const QByteArray &name)
+{
+    struct stat present {};
+    if (::lstat(name.constData(), &present) == 0 && !isPlainStatus(present))
+        return RegularFile();
+    // Never emptied in place: a link count can be stale when it is read (a hard link to someone
+    // else's file renamed away and back), so a new file of its own is put at the name instead.
+    const qsizetype slash = name.lastIndexOf('/');
+    QByteArray temporary = name.left(slash + 1) + '.' + name.mid(slash + 1) + ".XXXXXX";
+    RegularFile file(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!file.isOpen())
+        return file;
+    if (::rename(temporary.constData(), name.constData()) != 0) {
+        ::unlink(temporary.constData());
+        return RegularFile();
+    }
+    return file;
+}
+
 RegularFile RegularFile::open(const QString &path, Access access)
 {
+    if (access == Access::Replace)
+        return replace(QFile::encodeName(path));
     int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     switch (access) {
     case Access::Read:
@@ -49,16 +70,22 @@ RegularFile RegularFile::open(const QString &path, Access access)
         flags |= O_RDWR;
         break;
     case Access::Replace:
-        // Emptied only once it is known to be a plain file of its own.
-        flags |= O_RDWR | O_CREAT;
+    case Access::CreateNew:
+        flags |= O_RDWR | O_CREAT | O_EXCL;
         break;
     }
-    RegularFile file(::open(QFile::encodeName(path).constData(), flags, 0600));
+    const QByteArray name = QFile::encodeName(path);
+    RegularFile file(::open(name.constData(), flags, 0600));
     if (!file.isOpen())
         return file;
+    // The link count of what was opened can be stale: a hard link to someone else's file, opened
+    // here, and another file renamed over the name before `fstat` leave that file with one link.
+    // The name then leads elsewhere, so it is looked at after the descriptor.
     struct stat status {};
+    struct stat named {};
     if (::fstat(file.m_descriptor, &status) != 0 || !isPlainStatus(status)
-        || (access == Access::Replace && ::ftruncate(file.m_descriptor, 0) != 0))
+        || ::fstatat(AT_FDCWD, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !isPlainStatus(named)
+        || named.st_dev != status.st_dev || named.st_ino != status.st_ino)
         return RegularFile();
     // A regular file never blocks; the flag only kept the open from waiting on a FIFO.
     ::fcntl(file.m_descriptor, F_SETFL, ::fcntl(file.m_descriptor, F_GETFL) & ~O_NONBLOCK);

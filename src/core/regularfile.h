@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -7,15 +8,19 @@ namespace quendel {
 
 /// An open file of a folder that someone else may have written to (the recordings folder): only a
 /// regular file that is no link, symbolic or hard, is opened. A link is never followed and a FIFO
-/// or device never waited on, and the check is made on the opened file, so nothing can be swapped
-/// in between. Closed with the object.
+/// or device never waited on. The check is made on the opened file, and the name must still lead
+/// to that file after it was opened (a rename over the name in between can make a link count
+/// stale), so nothing can be swapped in. Closed with the object.
 class RegularFile {
 public:
     enum class Access {
         Read,
         ReadWrite,
-        /// Read and write, created (owner-only) when missing and emptied when present.
+        /// Read and write, a new empty file (owner-only) put at the name in one step, in place of a
+        /// plain file there; never opened when a link or anything but a plain file is there.
         Replace,
+        /// Read and write, created (owner-only); not open when anything, a link included, is at the name.
+        CreateNew,
     };
 
     RegularFile() = default;
@@ -38,6 +43,7 @@ public:
     int release();
 
 private:
+    static RegularFile replace(const QByteArray &name);
     explicit RegularFile(int descriptor)
         : m_descriptor(descriptor)
     {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quendel {
@@ -34,9 +35,10 @@ struct UnmixedSegment {
 /// How a segmented session drives the recorder of one segment.
 class AudioSegmentRecording {
 public:
-    /// Called, on any thread, when recording cannot go on (the sound server stayed away); the
-    /// owner then stops the recorder, which keeps what was captured before.
-    using InterruptionHandler = std::function<void(const RecordingError &)>;
+    /// Called, on any thread, when recording cannot go on (the sound server stayed away, a track
+    /// could not be written or the disk is full), with why; the owner then stops the recorder,
+    /// which keeps what was captured before.
+    using InterruptionHandler = std::function<void(std::shared_ptr<const Error>)>;
 
     virtual ~AudioSegmentRecording() = default;
     /// Starts recording; returns the path the segment's file will have. Throws

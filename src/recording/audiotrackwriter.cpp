@@ -1,11 +1,19 @@
 #include "recording/audiotrackwriter.h"
 
+#include "core/applog.h"
+#include "core/regularfile.h"
 #include "recording/recordingerror.h"
+#include "recording/storagefullerror.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <sndfile.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 #include <utility>
 
 namespace quendel {
@@ -38,9 +46,24 @@ void AudioTrackWriter::start()
         | (m_format.sample == TrackAudioFormat::Sample::Float32 ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_16);
     if (m_format.channels < 1 || m_format.sampleRate < 1 || !sf_format_check(&info))
         throw RecordingError(RecordingError::audioFormatUnsupported);
-    m_file = sf_open(m_filePath.toLocal8Bit().constData(), SFM_WRITE, &info);
-    if (!m_file)
+    // A new file of its own: whatever someone put at the name (a link to elsewhere) stays untouched.
+    RegularFile created = RegularFile::open(m_filePath, RegularFile::Access::CreateNew);
+    if (!created.isOpen()) {
+        log(QStringLiteral("Unable to create the track file ") + QFileInfo(m_filePath).fileName()
+                + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char('.'),
+            AppLogLevel::Error, QStringLiteral("recording"));
         throw RecordingError(RecordingError::fileCreationFailed);
+    }
+    const int descriptor = created.release();
+    // libsndfile closes the descriptor with the file, or at once when it cannot open it.
+    m_file = sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE);
+    if (!m_file) {
+        ::unlink(QFile::encodeName(m_filePath).constData());
+        throw RecordingError(RecordingError::fileCreationFailed);
+    }
+    m_descriptor = descriptor;
+    m_failure.reset();
+    m_framesWritten = 0;
     m_stopRequested = false;
     m_isRunning.store(true, std::memory_order_release);
     m_drainThread = std::thread([this] { drainLoop(); });
@@ -98,8 +121,15 @@ void AudioTrackWriter::drainLoop()
 
 void AudioTrackWriter::drain()
 {
+    if (!m_failure && !hasRoom())
+        fail(Failure::diskFull);
     std::uint32_t batched = 0;
     while (AudioChunk *chunk = m_ring.front()) {
+        if (m_failure) {
+            // The track has ended: the ring only makes way for the producer until the stop.
+            m_ring.pop();
+            continue;
+        }
         const std::uint32_t n = chunk->frameCount;
         if (chunk->isSilence) {
             // Any length: written from the zero block, after the audio before it.
@@ -124,32 +154,41 @@ void AudioTrackWriter::drain()
 
 void AudioTrackWriter::flushBatch(std::uint32_t frames)
 {
-    // Silence waiting to be written (a silent span, or frames a failed write lost) goes before
-    // anything later, so the track keeps its timeline against the other track. While even that
-    // fails, later audio is lost too and joins the span.
-    while (m_pendingSilenceFrames > 0) {
+    // A silent span goes before anything later, so the track keeps its timeline against the other
+    // track.
+    while (m_pendingSilenceFrames > 0 && !m_failure) {
         const auto n = std::uint32_t(std::min<std::uint64_t>(m_pendingSilenceFrames, maxBatchFrames));
-        const std::uint32_t written = writeToFile(m_zeros.get(), n);
-        m_pendingSilenceFrames -= written;
-        if (written < n) {
-            m_pendingSilenceFrames += frames;
-            m_framesLostToWriteFailures += frames;
-            return;
-        }
+        m_pendingSilenceFrames -= n;
+        writeToFile(m_zeros.get(), n);
     }
-    const std::uint32_t written = writeToFile(m_batch.get(), frames);
-    if (written < frames) {
-        m_pendingSilenceFrames += frames - written;
-        m_framesLostToWriteFailures += frames - written;
-    }
+    if (!m_failure && frames > 0)
+        writeToFile(m_batch.get(), frames);
 }
 
-std::uint32_t AudioTrackWriter::writeToFile(const std::byte *data, std::uint32_t frames)
+void AudioTrackWriter::writeToFile(const std::byte *data, std::uint32_t frames)
 {
     const sf_count_t written = m_format.sample == TrackAudioFormat::Sample::Float32
         ? sf_writef_float(m_file, reinterpret_cast<const float *>(data), frames)
         : sf_writef_short(m_file, reinterpret_cast<const short *>(data), frames);
-    return written > 0 ? std::uint32_t(written) : 0;
+    m_framesWritten += std::uint64_t(std::max<sf_count_t>(written, 0));
+    // A full disk fails again at every buffer: the track ends with what it holds.
+    if (written < sf_count_t(frames))
+        fail(Failure::writeFailed);
+}
+
+bool AudioTrackWriter::hasRoom() const
+{
+    struct statvfs room {};
+    return ::fstatvfs(m_descriptor, &room) != 0
+        || std::uint64_t(room.f_bavail) * room.f_frsize >= std::uint64_t(StorageFullError::leastRoom);
+}
+
+void AudioTrackWriter::fail(Failure failure)
+{
+    m_failure = failure;
+    m_pendingSilenceFrames = 0;
+    if (m_failureHandler)
+        m_failureHandler(failure);
 }
 
 TrackInfo AudioTrackWriter::stop()
@@ -169,24 +208,25 @@ TrackInfo AudioTrackWriter::stop()
         drain();
         // The producer has ended: what the ring could not take still ends the track, as silence.
         m_pendingSilenceFrames += std::exchange(m_droppedFrames, 0);
-        // One last try at the span a failed write left, so a transient failure costs no length.
         if (m_pendingSilenceFrames > 0)
             flushBatch(0);
         sf_close(m_file);
         m_file = nullptr;
+        m_descriptor = -1;
     }
     TrackInfo info;
     info.filePath = m_filePath;
     info.format = m_format;
-    info.totalFrames = m_totalFrames;
+    // The file holds what was written; after a failure that is less than was handed over.
+    info.totalFrames = m_failure ? m_framesWritten : m_totalFrames;
     info.startHostTime = m_startHostTime;
     info.endHostTime = m_endHostTime;
     info.startSampleTime = m_startSampleTime;
     info.endSampleTime = m_endSampleTime;
     info.didOverflow = m_didOverflow;
     info.framesLostToOverflow = m_framesLostToOverflow;
-    info.didFailWrite = m_framesLostToWriteFailures > 0;
-    info.framesLostToWriteFailures = m_framesLostToWriteFailures;
+    info.didFailWrite = m_failure.has_value();
+    info.framesLostToWriteFailures = m_failure ? m_totalFrames - m_framesWritten : 0;
     return info;
 }
 

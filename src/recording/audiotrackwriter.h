@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -18,11 +19,21 @@ namespace quendel {
 
 /// Writes one live track to a CAF file without ever blocking the thread that delivers the audio:
 /// `append` copies into a preallocated chunk ring, and a drain thread moves waiting chunks to the
-/// file every 50 ms in batches of up to 32768 frames. Audio lost on the way (the ring was full
-/// while the drain stalled, or the file would not take a write) is kept as silence of the same
-/// length, so the track keeps its timeline against the other track.
+/// file every 50 ms in batches of up to 32768 frames. Audio the ring had no room for (the drain
+/// stalled) is kept as silence of the same length, so the track keeps its timeline against the
+/// other track. A write that fails, or a disk whose free room falls below
+/// `StorageFullError::leastRoom`, ends the track at once: what was written stays whole, nothing
+/// more is written, and the failure handler hears of it once.
 class AudioTrackWriter {
 public:
+    enum class Failure {
+        /// The file would not take a write.
+        writeFailed,
+        /// The disk that holds the file has less free room than a recording needs to be finished.
+        diskFull,
+    };
+    using FailureHandler = std::function<void(Failure)>;
+
     static constexpr int ringChunks = 128;
     static constexpr std::uint32_t chunkFrames = 4096;
     static constexpr std::uint32_t maxBatchFrames = 32768;
@@ -34,8 +45,12 @@ public:
     AudioTrackWriter(const AudioTrackWriter &) = delete;
     AudioTrackWriter &operator=(const AudioTrackWriter &) = delete;
 
-    /// Creates (or replaces) the file and starts draining. Throws `RecordingError`
-    /// (`fileCreationFailed`, `audioFormatUnsupported`). Does nothing when already running.
+    /// Called once, on the drain thread, when the track ends before `stop`; set before `start`.
+    void setFailureHandler(FailureHandler handler) { m_failureHandler = std::move(handler); }
+
+    /// Creates the file, owner-only, and starts draining. Nothing that is already at the name is
+    /// opened, a link included. Throws `RecordingError` (`fileCreationFailed`,
+    /// `audioFormatUnsupported`). Does nothing when already running.
     void start();
 
     /// Producer side, for the audio thread: queues `frames` interleaved frames captured from
@@ -55,7 +70,9 @@ private:
     void drainLoop();
     void drain();
     void flushBatch(std::uint32_t frames);
-    std::uint32_t writeToFile(const std::byte *data, std::uint32_t frames);
+    void writeToFile(const std::byte *data, std::uint32_t frames);
+    bool hasRoom() const;
+    void fail(Failure failure);
 
     const QString m_filePath;
     const TrackAudioFormat m_format;
@@ -66,6 +83,9 @@ private:
     std::unique_ptr<std::byte[]> m_zeros;
 
     SNDFILE *m_file = nullptr;
+    /// The file's descriptor, owned by `m_file`.
+    int m_descriptor = -1;
+    FailureHandler m_failureHandler;
     std::atomic<bool> m_isRunning{false};
     std::thread m_drainThread;
     std::mutex m_drainMutex;
@@ -85,7 +105,8 @@ private:
 
     // Consumer-owned.
     std::uint64_t m_pendingSilenceFrames = 0;
-    std::uint64_t m_framesLostToWriteFailures = 0;
+    std::uint64_t m_framesWritten = 0;
+    std::optional<Failure> m_failure;
 };
 
 } // namespace quendel

@@ -70,11 +70,11 @@ void CombinedAudioRecorder::setInterruptionHandler(InterruptionHandler handler)
     m_interruption->handler = std::move(handler);
 }
 
-void CombinedAudioRecorder::Interruption::report()
+void CombinedAudioRecorder::Interruption::report(std::shared_ptr<const Error> error)
 {
-    // Both captures lose the same server: one report.
+    // Both captures lose the same server, or fill the same disk: one report.
     if (!reported.exchange(true) && handler)
-        handler(RecordingError(RecordingError::systemAudioUnavailable));
+        handler(std::move(error));
 }
 
 QString CombinedAudioRecorder::startCapture()
@@ -96,9 +96,24 @@ QString CombinedAudioRecorder::startCapture()
     const std::weak_ptr<Interruption> interruption = m_interruption;
     const auto reportInterruption = [interruption] {
         if (const auto strong = interruption.lock())
-            strong->report();
+            strong->report(std::make_shared<RecordingError>(RecordingError::systemAudioUnavailable));
+    };
+    const QString folder = m_session->destination.folderPath;
+    // A track that ended early ends the segment: recording on would record nothing.
+    const auto reportWriteFailure = [interruption, folder](AudioTrackWriter::Failure failure) {
+        const bool full = failure == AudioTrackWriter::Failure::diskFull || StorageFullError::isFull(folder);
+        log(full ? QStringLiteral("The disk is full: recording stops, and what was recorded is kept.")
+                 : QStringLiteral("A track file could not be written: recording stops, and what was recorded is kept."),
+            AppLogLevel::Error, category);
+        if (const auto strong = interruption.lock())
+            strong->report(full ? std::shared_ptr<const Error>(
+                                      std::make_shared<StorageFullError>(folder, StorageFullError::stoppedRecording))
+                                : std::make_shared<RecordingError>(RecordingError::storageUnavailable));
     };
     try {
+        // Too little room would end the segment at once, or leave it unmixable.
+        if (StorageFullError::isFull(folder))
+            throw StorageFullError(folder, StorageFullError::refusedStart);
         auto system = std::make_unique<SystemAudioCapture>(
             m_session->systemTrackPath,
             [levels](float level) {
@@ -107,6 +122,7 @@ QString CombinedAudioRecorder::startCapture()
             },
             m_options.systemSource, m_options.serverLossLimit);
         system->setInterruptionHandler(reportInterruption);
+        system->setWriteFailureHandler(reportWriteFailure);
         system->start();
         m_systemCapture = std::move(system);
 
@@ -118,6 +134,7 @@ QString CombinedAudioRecorder::startCapture()
             },
             m_options.microphoneSource, m_options.serverLossLimit);
         microphone->setInterruptionHandler(reportInterruption);
+        microphone->setWriteFailureHandler(reportWriteFailure);
         // The capture stops before the recorder goes: no report comes after that.
         microphone->setMicrophoneHandler([this](bool inUse) {
             m_microphoneInUse = inUse;
@@ -190,7 +207,8 @@ std::optional<QString> CombinedAudioRecorder::finishSession(const RecordingSessi
         AppLogLevel::Info, category);
     if ((system && system->didOverflow) || (microphone && microphone->didOverflow))
         log(QStringLiteral("Audio ring buffer overflow detected while recording."), AppLogLevel::Warning, category);
-    // Audio lost on the way reached the track as silence: say how much.
+    // Audio the ring had no room for reached the track as silence; a track that ended early holds
+    // what was written before. Say how much.
     for (const auto *track : {&system, &microphone}) {
         if (!*track)
             continue;
@@ -200,9 +218,10 @@ std::optional<QString> CombinedAudioRecorder::finishSession(const RecordingSessi
                     + QString::number((*track)->framesLostToOverflow) + QStringLiteral(" frames were replaced by silence."),
                 AppLogLevel::Warning, category);
         if ((*track)->didFailWrite)
-            log(QStringLiteral("Writing the track file ") + name + QStringLiteral(" failed while recording; ")
+            log(QStringLiteral("Writing the track file ") + name + QStringLiteral(" stopped early: it holds ")
+                    + QString::number((*track)->totalFrames) + QStringLiteral(" frames; the ")
                     + QString::number((*track)->framesLostToWriteFailures)
-                    + QStringLiteral(" frames were replaced by silence."),
+                    + QStringLiteral(" frames captured after that were not recorded."),
                 AppLogLevel::Warning, category);
     }
     log(QStringLiteral("Mixing system and microphone tracks offline."), AppLogLevel::Info, category);
@@ -212,13 +231,11 @@ std::optional<QString> CombinedAudioRecorder::finishSession(const RecordingSessi
     } catch (const std::exception &error) {
         removeItemIfExists(output);
         log(QStringLiteral("Offline mix failed: ") + errorText(error) + QLatin1Char('.'), AppLogLevel::Error, category);
-        // The tracks stay, for the owner to mix later. Not into the destination's name: nothing
-        // holds that name now, so the next segment may take it. The track's name is taken as long
-        // as the track is kept.
-        const QFileInfo track(system ? system->filePath : microphone->filePath);
+        // The tracks stay, for the owner to mix later into the segment's own name, which the take's
+        // record and a later recovery know it by. No new recording takes that name while the
+        // tracks are kept (see `RecordingDestination::make`).
         const std::lock_guard lock(m_unmixedLock);
-        m_unmixed = UnmixedSegment{system, microphone,
-                                   track.dir().filePath(track.completeBaseName() + QStringLiteral(".wav"))};
+        m_unmixed = UnmixedSegment{system, microphone, session.destination.finalPath};
         return std::nullopt;
     }
     log(QStringLiteral("Offline mix complete: ") + QFileInfo(output).fileName() + QLatin1Char('.'), AppLogLevel::Info,

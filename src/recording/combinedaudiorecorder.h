@@ -56,7 +56,7 @@ private:
     struct Interruption {
         InterruptionHandler handler;
         std::atomic<bool> reported{false};
-        void report();
+        void report(std::shared_ptr<const Error> error);
     };
 
     QString startCapture();

@@ -32,6 +32,7 @@ QByteArray PulseTrackCapture::currentSourceName() const
 void PulseTrackCapture::startTrack()
 {
     auto writer = std::make_unique<AudioTrackWriter>(m_filePath, m_options.format);
+    writer->setFailureHandler(m_writeFailureHandler);
     writer->start();
     auto stream = std::make_unique<PulseCaptureStream>(m_options);
     m_writer = std::move(writer);

@@ -22,6 +22,9 @@ public:
     /// Called on the stream's thread when the sound server stayed away for good; set before
     /// `start`. The track keeps what came before.
     void setInterruptionHandler(std::function<void()> handler) { m_interruptionHandler = std::move(handler); }
+    /// Called once, on the writer's thread, when the track file ended early (a failed write, a
+    /// full disk); set before `start`. The file keeps what was written.
+    void setWriteFailureHandler(AudioTrackWriter::FailureHandler handler) { m_writeFailureHandler = std::move(handler); }
     /// Called on the stream's thread when a microphone joins the track or leaves it; set before
     /// `start`.
     void setMicrophoneHandler(std::function<void(bool)> handler) { m_microphoneHandler = std::move(handler); }
@@ -57,6 +60,7 @@ private:
     void microphoneChanged(bool inUse) final;
 
     std::function<void()> m_interruptionHandler;
+    AudioTrackWriter::FailureHandler m_writeFailureHandler;
     std::function<void(bool)> m_microphoneHandler;
     std::unique_ptr<AudioTrackWriter> m_writer;
     std::unique_ptr<PulseCaptureStream> m_stream;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace quendel {
 
@@ -15,11 +16,35 @@ namespace {
 
 const QString category = QStringLiteral("recording");
 
-// base + suffix + ext, then base + suffix + "_1" + ext, "_2" … until no file is there.
+// Whether anything is at `path`, a link that leads nowhere included.
+bool isTaken(const QString &path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return false;
+    if (S_ISLNK(status.st_mode))
+        log(QStringLiteral("Left alone in the recordings folder: ") + QFileInfo(path).fileName()
+                + QStringLiteral(", as it is a link; the recording takes another name."),
+            AppLogLevel::Warning, category);
+    return true;
+}
+
+// Whether every file a recording named `base` may have is free: its mix, its two tracks, its
+// record. A segment whose mix failed keeps its tracks under the name, and its mix comes later.
+bool isFreeRecordingName(const QString &folder, const QString &base)
+{
+    const QDir dir(folder);
+    for (const char *suffix : {".wav", "_system.caf", "_mic.caf", ".take", ".joining"})
+        if (isTaken(dir.filePath(base + QLatin1String(suffix))))
+            return false;
+    return true;
+}
+
+// base + suffix + ext, then base + suffix + "_1" + ext, "_2" … until nothing is there.
 QString firstFreePath(const QString &folder, const QString &base, const QString &extension)
 {
     QString candidate = QDir(folder).filePath(base + QLatin1Char('.') + extension);
-    for (int counter = 1; QFileInfo::exists(candidate); ++counter)
+    for (int counter = 1; isTaken(candidate); ++counter)
         candidate = QDir(folder).filePath(base + QLatin1Char('_') + QString::number(counter) + QLatin1Char('.')
                                           + extension);
     return candidate;
@@ -63,7 +88,11 @@ RecordingDestination RecordingDestination::make(const Clock &clock)
         throw RecordingError(RecordingError::storageUnavailable);
     }
     const QString stamp = clock.now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
-    const QString path = firstFreePath(folder, QStringLiteral("Quendel_") + stamp, QStringLiteral("wav"));
+    const QString base = QStringLiteral("Quendel_") + stamp;
+    QString name = base;
+    for (int counter = 1; !isFreeRecordingName(folder, name); ++counter)
+        name = base + QLatin1Char('_') + QString::number(counter);
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".wav"));
     return RecordingDestination{folder, path, path};
 }
 

@@ -296,7 +296,7 @@ std::shared_ptr<AudioSegmentRecording> SegmentedRecordingSessionController::make
     // may be gone by then.
     const QPointer<SegmentedRecordingSessionController> self(this);
     const std::weak_ptr<AudioSegmentRecording> weakRecorder = recorder;
-    recorder->setInterruptionHandler([self, weakRecorder](const RecordingError &error) {
+    recorder->setInterruptionHandler([self, weakRecorder](std::shared_ptr<const Error> error) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, weakRecorder, error] {
@@ -320,11 +320,11 @@ std::shared_ptr<AudioSegmentRecording> SegmentedRecordingSessionController::make
 }
 
 QCoro::Task<void> SegmentedRecordingSessionController::endInterruptedSegment(
-    std::shared_ptr<AudioSegmentRecording> recorder, RecordingError error)
+    std::shared_ptr<AudioSegmentRecording> recorder, std::shared_ptr<const Error> error)
 {
     if (m_activeRecorder != recorder)
         co_return; // already paused or discarded
-    log(QStringLiteral("Recording stopped by itself: ") + error.defaultText()
+    log(QStringLiteral("Recording stopped by itself: ") + error->defaultText()
             + QStringLiteral(" The segment keeps what was captured."),
         AppLogLevel::Error, category);
     const QPointer<SegmentedRecordingSessionController> self(this);

@@ -71,7 +71,7 @@ public:
 
     bool microphoneInUse() const { return m_microphoneInUse; }
     /// Why recording stopped by itself, after `recordingInterrupted`; none otherwise.
-    std::optional<RecordingError> interruption() const { return m_interruption; }
+    std::shared_ptr<const Error> interruption() const { return m_interruption; }
 
 Q_SIGNALS:
     void microphoneInUseChanged();
@@ -94,7 +94,8 @@ private:
     /// Deletes the files on the file queue.
     QFuture<void> removeFiles(const QStringList &paths);
     std::shared_ptr<AudioSegmentRecording> makeRecorder();
-    QCoro::Task<void> endInterruptedSegment(std::shared_ptr<AudioSegmentRecording> recorder, RecordingError error);
+    QCoro::Task<void> endInterruptedSegment(std::shared_ptr<AudioSegmentRecording> recorder,
+                                            std::shared_ptr<const Error> error);
     /// After `recorder` stopped without a file: keeps its tracks as a segment to mix later, when
     /// it left any. Returns whether it did.
     bool keepUnmixedSegment(AudioSegmentRecording &recorder);
@@ -114,7 +115,7 @@ private:
     /// Track files of those segments: they stay until the recording is discarded.
     QStringList m_keptTrackPaths;
     bool m_microphoneInUse = true;
-    std::optional<RecordingError> m_interruption;
+    std::shared_ptr<const Error> m_interruption;
     RecorderFactory m_makeRecorder;
     Clock &m_clock;
     /// When the first start was asked for: the take's start.

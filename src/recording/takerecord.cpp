@@ -46,7 +46,8 @@ QStringList fileNamesIn(const QJsonValue &list)
     return names;
 }
 
-/// When the last of `paths` was last written to; invalid when none tells.
+} // namespace
+
 QDateTime latestChange(const QStringList &paths)
 {
     QDateTime latest;
@@ -57,8 +58,6 @@ QDateTime latestChange(const QStringList &paths)
     }
     return latest;
 }
-
-} // namespace
 
 QString TakeRecord::pathFor(const QString &firstSegmentPath)
 {
@@ -73,6 +72,8 @@ bool TakeRecord::save(const QString &path) const
                        {QStringLiteral("segments"), QJsonArray::fromStringList(segments)},
                        {QStringLiteral("joining"), joining},
                        {QStringLiteral("joined"), QJsonArray::fromStringList(joined)}};
+    if (endedAt.isValid())
+        object.insert(QStringLiteral("ended_at"), endedAt.toUTC().toString(Qt::ISODateWithMs));
     if (account)
         object.insert(QStringLiteral("account"),
                       QJsonObject{{QStringLiteral("id"), account->id}, {QStringLiteral("email"), account->email}});
@@ -107,6 +108,7 @@ std::optional<TakeRecord> TakeRecord::load(const QString &path)
     if (record.id.isNull())
         return std::nullopt;
     record.startedAt = QDateTime::fromString(object.value(QStringLiteral("started_at")).toString(), Qt::ISODateWithMs);
+    record.endedAt = QDateTime::fromString(object.value(QStringLiteral("ended_at")).toString(), Qt::ISODateWithMs);
     record.segments = fileNamesIn(object.value(QStringLiteral("segments")));
     record.joined = fileNamesIn(object.value(QStringLiteral("joined")));
     record.joining = object.value(QStringLiteral("joining")).toBool();
@@ -138,8 +140,10 @@ void joinTakeSegments(const QStringList &segments, const QString &outputPath, Ta
                 + QLatin1Char('.'),
             AppLogLevel::Error, category);
     // Dated when its last segment ended, as the take is, not when it was joined: a take sent
-    // after a restart is dated by its file.
-    RegularFile::open(joining, RegularFile::Access::ReadWrite).setModificationTime(latestChange(segments));
+    // after a restart is dated by its file. A segment mixed by a recovery is newer than its audio,
+    // so the take's record, when it knows the end, tells it.
+    const QDateTime ended = record && record->endedAt.isValid() ? record->endedAt.toLocalTime() : latestChange(segments);
+    RegularFile::open(joining, RegularFile::Access::ReadWrite).setModificationTime(ended);
     if (record) {
         record->joining = true;
         record->save(recordPath);

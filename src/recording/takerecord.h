@@ -34,6 +34,9 @@ struct TakeRecord {
     /// The segments joined into the first: files of theirs still about (kept tracks) belong to
     /// the take and go with it, but hold nothing the first lacks.
     QStringList joined;
+    /// When its audio ended, set when that is read off its files before anything changes them
+    /// (a recovery mixes and joins, which gives files new times); invalid until then.
+    QDateTime endedAt = {};
 
     /// Where the record of a take whose first segment is `firstSegmentPath` lies.
     static QString pathFor(const QString &firstSegmentPath);
@@ -42,6 +45,9 @@ struct TakeRecord {
     /// The record at `path`; none when there is none, it is too large, or it is not a take's.
     static std::optional<TakeRecord> load(const QString &path);
 };
+
+/// When the last of `paths` was last written to; invalid when none tells.
+QDateTime latestChange(const QStringList &paths);
 
 /// Joins `segments` into `outputPath` (the first one's, which is dated when the take began),
 /// telling `record` (when the take has one) each step, so that an interruption at any point leaves

@@ -53,8 +53,8 @@ struct TrackInfo {
     /// timeline of the track is kept.
     bool didOverflow = false;
     std::uint64_t framesLostToOverflow = 0;
-    /// Writing the file failed at least once; the lost frames were replaced by silence where the
-    /// file could still be written, so the timeline of the track is kept.
+    /// The track ended early: a write failed or the disk ran out of room. `totalFrames` is what the
+    /// file holds; `framesLostToWriteFailures` were handed over after that and not recorded.
     bool didFailWrite = false;
     std::uint64_t framesLostToWriteFailures = 0;
 };

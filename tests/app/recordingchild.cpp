@@ -3,8 +3,11 @@
 // "failed" and ends), and goes on until it is killed. Lines on standard input drive it as the
 // application would: "pause" (answers "paused"), "resume" (answers "recording") and "convert",
 // which finishes the take and converts it for sending as a send does (answers "converted").
+// Started as "recordingchild recover", it recovers the interrupted takes of the recordings folder
+// as the application does at its start, says "recovered" and ends.
 
 #include "recording/conversion/oggopustranscoder.h"
+#include "recording/flow/interruptedrecording.h"
 #include "recording/recordingdestination.h"
 #include "recording/segmentedrecordingsessioncontroller.h"
 
@@ -60,6 +63,16 @@ QCoro::Task<void> obey(quendel::SegmentedRecordingSessionController &session, QB
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "recover") == 0) {
+        for (const quendel::InterruptedRecording &take : quendel::InterruptedRecording::find()) {
+            try {
+                quendel::recoverInterruptedRecording(take);
+            } catch (...) {
+            }
+        }
+        say("recovered");
+        return 0;
+    }
     quendel::SegmentedRecordingSessionController session;
     record(session);
     QByteArray input;

@@ -9,10 +9,15 @@
 #include "core/applog.h"
 #include "standin/gate.h"
 
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
 #include <QUuid>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,6 +135,268 @@ protected:
         QFile::remove(path);
     }
 };
+
+// The recordings folder on a small disk that fills during a take: within a second the HUD shows
+// the take paused and says the disk is full and what to do, a resume is refused while it stays
+// full, and once room is made a resume records a new segment and Send sends both, the first whole
+// as it was written, under the take's own name. Nothing of the take stays. (A small disk of the
+// test's own: it needs the right to mount.)
+TEST_F(RecoveryJourneyTest, AFullDiskStopsTheTakeAndWhatWasWrittenIsSentWhole)
+{
+    const QString folder = recordingsFolderPath();
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                          QStringLiteral("size=16m"), QStringLiteral("tmpfs"), folder});
+    if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
+        GTEST_SKIP() << "no small disk to fill: " << mount.readAllStandardError().toStdString();
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), folder}); });
+    const QString filler = inFolder(QStringLiteral("filler"));
+
+    startApplication();
+    const std::map<QString, TakeRecord> none = takeRecords();
+    recordFromToolbar();
+    playTone(2.0);
+    {
+        QFile file(filler);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray block(64 * 1024, '\0');
+        while (file.write(block) == block.size() && file.flush()) {
+        }
+    }
+    QElapsedTimer sinceFull;
+    sinceFull.start();
+    ASSERT_TRUE(waitUntil([&] { return model().hudState() == State::Paused && !model().isBusy(); }, 10s));
+    EXPECT_LT(sinceFull.elapsed(), 1000 * sanitizerSlowdown()) << "the HUD showed recording while nothing was written";
+    EXPECT_FALSE(model().isRecording());
+    EXPECT_EQ(hud()->visibleErrorText(),
+              QStringLiteral("The disk is full: recording stopped, and what was recorded is kept. Free some space, then "
+                             "resume or send."));
+    saveScreen(QStringLiteral("hud-disk-full"));
+    const QStringList tracks = QDir(folder).entryList({QStringLiteral("*_system.caf")}, QDir::Files);
+    ASSERT_EQ(tracks.size(), 1);
+    const double written = double(audioFileInfo(inFolder(tracks.first()))->frames) / 48000.0;
+    EXPECT_GT(written, 1.5) << "what came before the disk filled is in the track";
+    const QByteArray log = loggedSoFar();
+    EXPECT_FALSE(log.contains("replaced by silence"));
+
+    chooseFromHUDMenu(RecordingHUDMenuItem::Kind::Resume);
+    ASSERT_TRUE(waitUntil([&] { return !model().isBusy(); }, 30s));
+    EXPECT_EQ(model().hudState(), State::Paused);
+    EXPECT_EQ(hud()->visibleErrorText(),
+              QStringLiteral("The disk is full, so recording cannot start. Free some space, then try again."));
+
+    ASSERT_TRUE(QFile::remove(filler));
+    chooseFromHUDMenu(RecordingHUDMenuItem::Kind::Resume);
+    ASSERT_TRUE(waitUntil([&] { return model().isRecording() && !model().isBusy(); }, 30s)) << model().errorMessage().toStdString();
+    EXPECT_EQ(hud()->visibleErrorText(), QString());
+    playTone(1.0);
+    clickInWindow(toolbarButton());
+    ASSERT_TRUE(waitUntil([&] { return model().hudState() == State::Paused && !model().isBusy(); }, 30s));
+    const auto [name, take] = newTake(none);
+    EXPECT_EQ(take.segments.size(), 2);
+    EXPECT_EQ(QFileInfo(take.segments.first()).completeBaseName() + QStringLiteral("_system.caf"), tracks.first());
+    sendFromHUD();
+
+    const QList<QByteArray> bodies = storedBodies();
+    ASSERT_EQ(bodies.size(), 1);
+    const QString upload = QDir::temp().filePath(QStringLiteral("quendel-disk-full-upload.ogg"));
+    writeBytes(upload, bodies.first());
+    const auto [codec, seconds] = probe(upload);
+    QFile::remove(upload);
+    EXPECT_GE(seconds, written + 0.8) << "the first segment whole, then the second";
+    const nlohmann::json init = server.requests("POST", "/v1/uploads/init").last().jsonBody();
+    EXPECT_EQ(init.dump().find("_system"), std::string::npos) << init.dump();
+    expectTranscriptReady();
+    EXPECT_EQ(folderEntries(), QStringList());
+}
+
+// Takes killed at the moments that left files behind, or dated a take by something other than its
+// audio: each is offered once at the next start (one that held no audio is not offered at all),
+// sent with its own end or discarded, and the recordings folder is then empty.
+TEST_F(RecoveryJourneyTest, TakesKilledAtAnyMomentAreOfferedOnceWithTheirOwnEndAndLeaveNothing)
+{
+    const QString child = QStringLiteral(QUENDEL_RECORDING_CHILD);
+    // Kills `process` the moment an entry whose name ends in `ending` appears in the recordings
+    // folder (the watch is set before `begin` runs); false when none did within a minute.
+    const auto killOnEntry = [](QProcess &process, const QString &ending, const std::function<void()> &begin) {
+        const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        const auto closeWatch = qScopeGuard([&] { ::close(watch); });
+        if (watch < 0 || ::inotify_add_watch(watch, QFile::encodeName(recordingsFolderPath()).constData(),
+                                             IN_CREATE | IN_MOVED_TO) < 0)
+            return false;
+        begin();
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        alignas(inotify_event) char events[4096];
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd ready{watch, POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0)
+                continue;
+            const ssize_t length = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+                if (event->len > 0 && QString::fromLocal8Bit(event->name).contains(ending)) {
+                    ::kill(pid_t(process.processId()), SIGKILL);
+                    return process.waitForFinished(10000);
+                }
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return false;
+    };
+    // Records `segments` of tone in a child, each but the last paused, and kills it; the time of the kill.
+    const auto recordAndKill = [&](int segments) {
+        QProcess recorder;
+        recorder.start(child);
+        EXPECT_TRUE(recorder.waitForStarted());
+        EXPECT_EQ(nextLine(recorder, 30s), QByteArray("recording"));
+        for (int segment = 1; segment <= segments; ++segment) {
+            playTone(2.0);
+            if (segment == segments)
+                break;
+            recorder.write("pause\n");
+            EXPECT_EQ(nextLine(recorder, 30s), QByteArray("paused"));
+            recorder.write("resume\n");
+            EXPECT_EQ(nextLine(recorder, 30s), QByteArray("recording"));
+        }
+        const QDateTime killed = QDateTime::currentDateTime();
+        ::kill(pid_t(recorder.processId()), SIGKILL);
+        EXPECT_TRUE(recorder.waitForFinished(10000));
+        return killed;
+    };
+    // Starts recovery as the application does at its start, and kills it as soon as it writes a
+    // file whose name holds `writing`; a few seconds later, so that a take dated by the recovery shows.
+    const auto recoverAndKill = [&](const QString &writing) {
+        processEventsFor(4s);
+        QProcess recovery;
+        EXPECT_TRUE(killOnEntry(recovery, writing, [&] {
+            recovery.start(child, {QStringLiteral("recover")});
+            EXPECT_TRUE(recovery.waitForStarted());
+        })) << "the recovery ended before it could be interrupted";
+    };
+    struct Case {
+        const char *name;
+        /// Leaves the take; returns when its audio ended (invalid: it holds none).
+        std::function<QDateTime()> leave;
+        const char *answer;
+    };
+    const Case cases[] = {
+        {"killed during recovery's mix",
+         [&] {
+             const QDateTime ended = recordAndKill(1);
+             recoverAndKill(QStringLiteral(".wav."));
+             return ended;
+         },
+         "send"},
+        {"killed during recovery's join",
+         [&] {
+             const QDateTime ended = recordAndKill(2);
+             recoverAndKill(QStringLiteral(".joining"));
+             return ended;
+         },
+         "send"},
+        {"killed during a conversion, then discarded",
+         [&] {
+             QProcess recorder;
+             recorder.start(child);
+             EXPECT_TRUE(recorder.waitForStarted());
+             EXPECT_EQ(nextLine(recorder, 30s), QByteArray("recording"));
+             playTone(2.0);
+             recorder.write("pause\n");
+             EXPECT_EQ(nextLine(recorder, 30s), QByteArray("paused"));
+             const QDateTime ended = QDateTime::currentDateTime();
+             EXPECT_TRUE(killOnEntry(recorder, QStringLiteral(".ogg.partial"), [&] {
+                 recorder.write("convert\n");
+                 recorder.waitForBytesWritten(10000);
+             }));
+             return ended;
+         },
+         "discard"},
+        {"killed 30 ms after Start",
+         [&] {
+             // Its record is written once both captures run, before their first frames are written.
+             QProcess recorder;
+             EXPECT_TRUE(killOnEntry(recorder, QStringLiteral(".take"), [&] {
+                 recorder.start(child);
+                 EXPECT_TRUE(recorder.waitForStarted());
+             }));
+             return QDateTime();
+         },
+         nullptr},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::map<QString, TakeRecord> none = takeRecords();
+        const QDateTime ended = row.leave();
+        const QByteArray logBefore = loggedSoFar();
+        startApplication();
+        if (row.answer) {
+            const auto [name, take] = newTake(none);
+            ASSERT_TRUE(offered(name, take.startedAt));
+            answerOffer(row.answer);
+            if (QByteArray(row.answer) == "send") {
+                expectSent();
+                const auto [start, end] = uploadedSpan(server.requests("POST", "/v1/uploads/init").size() - 1);
+                EXPECT_EQ(start, take.startedAt.toSecsSinceEpoch());
+                EXPECT_NEAR(double(end), double(ended.toSecsSinceEpoch()), 2.0);
+                expectTranscriptReady();
+            }
+        } else {
+            awaitRecovery();
+        }
+        processEventsFor(500ms);
+        EXPECT_FALSE(app->recoveryOffer()->offer() && app->recoveryOffer()->offer()->isVisible()) << "offered again";
+        const bool emptied = waitUntil([] { return folderEntries().isEmpty(); }, 10s);
+        EXPECT_TRUE(emptied) << folderEntries().join(u' ').toStdString();
+        const QByteArray logged = loggedSoFar().mid(logBefore.size());
+        EXPECT_FALSE(logged.contains("Unable to recover")) << logged.toStdString();
+        app.reset();
+        QDir(recordingsFolderPath()).removeRecursively();
+        QDir().mkpath(recordingsFolderPath());
+    }
+}
+
+// Links someone put at the names the next takes' tracks would have, leading out of the folder to
+// nothing: a take recorded then writes nothing through them, takes a name of its own, says so in
+// the log, and is sent whole.
+TEST_F(RecoveryJourneyTest, LinksPlantedAtTheNextTrackNamesAreNotWrittenThrough)
+{
+    QTemporaryDir outside;
+    startApplication();
+    awaitRecovery();
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList planted;
+    for (int second = 0; second < 30; ++second) {
+        const QString base = QStringLiteral("Quendel_") + now.addSecs(second).toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+        for (const char *suffix : {"_system.caf", "_mic.caf"}) {
+            const QString name = base + QLatin1String(suffix);
+            ASSERT_EQ(::symlink(QFile::encodeName(outside.filePath(name)).constData(), QFile::encodeName(inFolder(name)).constData()), 0);
+            planted << name;
+        }
+    }
+    const std::map<QString, TakeRecord> none = takeRecords();
+    recordFromToolbar();
+    playTone(1.5);
+    clickInWindow(toolbarButton());
+    ASSERT_TRUE(waitUntil([&] { return model().hudState() == State::Paused && !model().isBusy(); }, 30s));
+    const auto [name, take] = newTake(none);
+    EXPECT_TRUE(QFileInfo(name).completeBaseName().endsWith(QStringLiteral("_1"))) << name.toStdString();
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+        << "written outside the folder";
+    EXPECT_TRUE(loggedSoFar().contains("as it is a link; the recording takes another name."));
+    sendFromHUD();
+    const QList<QByteArray> bodies = storedBodies();
+    ASSERT_EQ(bodies.size(), 1);
+    const QString upload = QDir::temp().filePath(QStringLiteral("quendel-planted-links-upload.ogg"));
+    writeBytes(upload, bodies.first());
+    EXPECT_GT(probe(upload).second, 1.2);
+    QFile::remove(upload);
+    expectTranscriptReady();
+    planted.sort();
+    QStringList left = folderEntries();
+    left.sort();
+    EXPECT_EQ(left, planted) << "the links stay, and nothing else";
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
 
 // Quit (Ctrl+Q, then "Quit") while the converted recording is being uploaded: the take is offered
 // at the next start without the old copy beside it, and once it is sent and its transcript ready,
@@ -280,6 +547,15 @@ TEST_F(RecoveryJourneyTest, PlantedEntriesAreLeftAlone)
              link(there("notes.txt"), QStringLiteral("Quendel_2026-02-04_10-00-00.wav"));
          },
          QStringLiteral("Quendel_2026-02-04_10-00-00.wav"), {QStringLiteral("Quendel_2026-02-04_10-00-00_system.caf")}},
+        {"a record naming an older recording of no take",
+         [&] {
+             writeTone(inFolder(QStringLiteral("Quendel_2026-02-06_09-00-00.wav")), stereo, 0.5, 440, 0.2);
+             writeTone(inFolder(QStringLiteral("Quendel_2026-02-06_10-00-00.wav")), stereo, 0.5, 440, 0.2);
+             ASSERT_TRUE(record("Quendel_2026-02-06_10-00-00", {QStringLiteral("Quendel_2026-02-06_09-00-00.wav")})
+                             .save(inFolder(QStringLiteral("Quendel_2026-02-06_10-00-00.take"))));
+         },
+         QStringLiteral("Quendel_2026-02-06_10-00-00.take"),
+         {QStringLiteral("Quendel_2026-02-06_09-00-00.wav"), QStringLiteral("Quendel_2026-02-06_10-00-00.wav")}},
         {"a record naming another take's files",
          [&] {
              writeTone(inFolder(QStringLiteral("Quendel_2026-02-05_10-00-00.wav")), stereo, 0.5, 440, 0.2);

@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,24 +60,61 @@ TEST(RegularFile, OnlyAPlainFileOpensAndNoLinkIsWrittenThrough)
         EXPECT_EQ(RegularFile::isPlain(path), row.plain);
         for (const auto access : {RegularFile::Access::Read, RegularFile::Access::ReadWrite, RegularFile::Access::Replace})
             EXPECT_EQ(RegularFile::open(path, access).isOpen(), row.plain);
+        EXPECT_FALSE(RegularFile::open(path, RegularFile::Access::CreateNew).isOpen()) << "something is there";
         EXPECT_EQ(contents(target), QByteArray("theirs")) << "written through";
     }
     EXPECT_TRUE(contents(at("a plain file")).isEmpty()) << "Replace leaves the plain file empty";
 }
 
-TEST(RegularFile, ReplaceCreatesAFileOfTheOwnerAlone)
+TEST(RegularFile, ReplaceAndCreateNewMakeAFileOfTheOwnerAlone)
 {
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("new"));
-    EXPECT_FALSE(RegularFile::open(path, RegularFile::Access::Read).isOpen());
-    RegularFile file = RegularFile::open(path, RegularFile::Access::Replace);
-    ASSERT_TRUE(file.isOpen());
-    struct stat status {};
-    ASSERT_EQ(::fstat(file.descriptor(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0600u);
-    const QDateTime when = QDateTime::currentDateTime().addSecs(-3600);
-    EXPECT_TRUE(file.setModificationTime(when));
-    EXPECT_EQ(QFileInfo(path).lastModified().toSecsSinceEpoch(), when.toSecsSinceEpoch());
+    for (const auto access : {RegularFile::Access::Replace, RegularFile::Access::CreateNew}) {
+        const QString path = folder.filePath(QStringLiteral("new%1").arg(int(access)));
+        EXPECT_FALSE(RegularFile::open(path, RegularFile::Access::Read).isOpen());
+        RegularFile file = RegularFile::open(path, access);
+        ASSERT_TRUE(file.isOpen());
+        struct stat status {};
+        ASSERT_EQ(::fstat(file.descriptor(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+        const QDateTime when = QDateTime::currentDateTime().addSecs(-3600);
+        EXPECT_TRUE(file.setModificationTime(when));
+        EXPECT_EQ(QFileInfo(path).lastModified().toSecsSinceEpoch(), when.toSecsSinceEpoch());
+    }
+}
+
+// Someone with write access to the folder keeps putting a hard link to an outside file at the
+// name and renaming another file over it, so that the outside file's link count falls to one
+// between the open and any look at the opened file. Replace must never empty the outside file.
+TEST(RegularFile, ReplaceNeverEmptiesAFileSwappedAwayAfterTheOpen)
+{
+    QTemporaryDir folder;
+    QTemporaryDir outside;
+    const QByteArray target = QFile::encodeName(outside.filePath(QStringLiteral("target")));
+    const QByteArray name = QFile::encodeName(folder.filePath(QStringLiteral("name")));
+    const QByteArray staged = QFile::encodeName(folder.filePath(QStringLiteral("staged")));
+    const QByteArray decoy = QFile::encodeName(folder.filePath(QStringLiteral("decoy")));
+    write(QFile::decodeName(target), "theirs");
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        while (!done.load()) {
+            ::link(target.constData(), staged.constData());
+            ::rename(staged.constData(), name.constData());
+            QFile decoyFile(QFile::decodeName(decoy));
+            if (decoyFile.open(QIODevice::WriteOnly))
+                decoyFile.close();
+            ::rename(decoy.constData(), name.constData());
+        }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int rounds = 0;
+    while (std::chrono::steady_clock::now() < deadline && contents(QFile::decodeName(target)) == "theirs") {
+        RegularFile::open(QFile::decodeName(name), RegularFile::Access::Replace);
+        ++rounds;
+    }
+    done = true;
+    swapper.join();
+    EXPECT_EQ(contents(QFile::decodeName(target)), QByteArray("theirs")) << "emptied after " << rounds << " rounds";
 }
 
 } // namespace

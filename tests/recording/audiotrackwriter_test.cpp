@@ -2,11 +2,13 @@
 #include "recording/audiotrackwriter.h"
 #include "recording/recordingerror.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -261,12 +263,18 @@ TEST_F(AudioTrackWriterTest, ConcurrentProducerAndDrainKeepEveryFrame)
     EXPECT_TRUE(written == samples);
 }
 
-// While the file cannot grow, the lost audio comes back as silence once it can, so the rest of
-// the track keeps its place in time.
-TEST_F(AudioTrackWriterTest, FailedWriteIsRecordedAndKeepsTheTimeline)
+// A file that will not grow (a full disk fails again at every buffer) ends the track at once: the
+// file keeps what was written, whole, nothing later is written even once writing would work again,
+// and the owner hears of it once.
+TEST_F(AudioTrackWriterTest, FailedWriteEndsTheTrackWithWhatWasWritten)
 {
     std::signal(SIGXFSZ, SIG_IGN);
     AudioTrackWriter writer(path, monoInt16, 5ms);
+    std::atomic<int> failures{0};
+    writer.setFailureHandler([&](AudioTrackWriter::Failure failure) {
+        EXPECT_EQ(failure, AudioTrackWriter::Failure::writeFailed);
+        ++failures;
+    });
     writer.start();
     const qint64 header = QFileInfo(path).size();
     // Whole chunks, so each reaches the drain at once.
@@ -284,19 +292,60 @@ TEST_F(AudioTrackWriterTest, FailedWriteIsRecordedAndKeepsTheTimeline)
     setrlimit(RLIMIT_FSIZE, &limited);
     const auto lost = counterPattern(8192, 4096);
     writer.append(lost.data(), 4096, 2);
-    std::this_thread::sleep_for(300ms); // many drain periods
+    for (int i = 0; i < 400 && failures == 0; ++i)
+        std::this_thread::sleep_for(5ms);
     setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(failures, 1);
 
-    const auto last = counterPattern(12288, 1200);
-    writer.append(last.data(), 1200, 3);
+    const auto later = counterPattern(12288, 1200);
+    writer.append(later.data(), 1200, 3);
+    writer.appendSilence(500, 4);
     const TrackInfo info = writer.stop();
+    EXPECT_EQ(failures, 1);
     EXPECT_TRUE(info.didFailWrite);
-    EXPECT_EQ(info.framesLostToWriteFailures, 4096u);
-    EXPECT_EQ(info.totalFrames, 13488u);
+    EXPECT_EQ(info.totalFrames, 8192u);
+    EXPECT_EQ(info.framesLostToWriteFailures, 4096u + 1200u + 500u);
+    EXPECT_TRUE(readShorts(path) == first);
+}
 
-    const auto written = readShorts(path);
-    ASSERT_EQ(written.size(), 13488u);
-    EXPECT_TRUE(std::equal(first.begin(), first.end(), written.begin()));
-    EXPECT_TRUE(std::all_of(written.begin() + 8192, written.begin() + 12288, [](std::int16_t s) { return s == 0; }));
-    EXPECT_TRUE(std::equal(last.begin(), last.end(), written.begin() + 12288));
+// The track is always a new file of its own: whatever is at its name (a file, or a link leading
+// out of the folder, even nowhere) is left as it is and the start fails.
+TEST_F(AudioTrackWriterTest, NothingAtTheNameIsOpenedOrWrittenThrough)
+{
+    QTemporaryDir outside;
+    const QString target = outside.filePath(QStringLiteral("target.caf"));
+    struct Case {
+        const char *name;
+        bool plantTarget;
+    };
+    for (const Case row : {Case{"a link leading nowhere", false}, Case{"a link to a file", true}, Case{"a file", false}}) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(path);
+        QFile::remove(target);
+        if (row.plantTarget) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("theirs");
+        }
+        if (std::string(row.name) == "a file") {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("mine");
+        } else {
+            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
+        }
+        AudioTrackWriter writer(path, monoInt16, never);
+        EXPECT_THROW(writer.start(), RecordingError);
+        EXPECT_EQ(QFileInfo::exists(target), row.plantTarget) << "created through the link";
+        if (!QFileInfo(path).isSymLink()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("mine"));
+        }
+        if (row.plantTarget) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("theirs"));
+        }
+    }
 }

@@ -65,7 +65,7 @@ TEST_F(SoundServerTest, RestartMidSegmentKeepsTheTimelineAndTheAudioAfterIt)
     const QString after = tone("after.wav", 1.0, 880);
     std::atomic<bool> interrupted{false};
     CombinedAudioRecorder recorder;
-    recorder.setInterruptionHandler([&](const RecordingError &) { interrupted = true; });
+    recorder.setInterruptionHandler([&](std::shared_ptr<const Error>) { interrupted = true; });
     const LogCapture logged(LogCapture::OtherThreads::Include);
 
     const std::uint64_t beforeStart = hostTimeNanos();
@@ -203,7 +203,9 @@ TEST_F(SoundServerTest, ServerThatStaysAwayEndsTheSegmentWithWhatWasCaptured)
     EXPECT_GE(away.elapsed(), 1900);
     EXPECT_LT(away.elapsed(), 8000);
     ASSERT_TRUE(controller.interruption());
-    EXPECT_EQ(controller.interruption()->kind(), RecordingError::systemAudioUnavailable);
+    const auto *error = dynamic_cast<const RecordingError *>(controller.interruption().get());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), RecordingError::systemAudioUnavailable);
     ASSERT_EQ(controller.pausedSegmentPaths().size(), 1);
     const QString path = await(controller.finalize());
     const AudioData mix = readAudioFile(path);

@@ -2,6 +2,7 @@
 #include "core/clock.h"
 #include "recording/recordingdestination.h"
 #include "recording/recordingerror.h"
+#include "logcapture.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace quendel;
 
@@ -67,14 +69,33 @@ TEST_F(RecordingDestinationTest, RecordingsInTheSameSecondGetCounters)
     EXPECT_EQ(QFileInfo(third.tempPath).fileName(), QStringLiteral("Quendel_2025-03-04_09-15-00_2.wav"));
 }
 
-TEST_F(RecordingDestinationTest, TrackNamesHaveIndependentCounters)
+// A name is free only when none of a recording's files has it: tracks kept for a later mix (which
+// goes to the recording's own name), a take's record, or a link someone put there, even one that
+// leads nowhere, which must not be written through.
+TEST_F(RecordingDestinationTest, ANameAnyFileOfARecordHoldsIsTakenWhole)
 {
-    QDir().mkpath(folder());
-    touch(folder() + QStringLiteral("/Quendel_2025-03-04_09-15-00_system.caf"));
-    const RecordingSession session = RecordingSession::make(clock);
-    EXPECT_EQ(QFileInfo(session.destination.tempPath).fileName(), QStringLiteral("Quendel_2025-03-04_09-15-00.wav"));
-    EXPECT_EQ(QFileInfo(session.systemTrackPath).fileName(), QStringLiteral("Quendel_2025-03-04_09-15-00_system_1.caf"));
-    EXPECT_EQ(QFileInfo(session.micTrackPath).fileName(), QStringLiteral("Quendel_2025-03-04_09-15-00_mic.caf"));
+    QTemporaryDir outside;
+    const char *const held[] = {"_system.caf", "_mic.caf", ".take", ".wav"};
+    for (const char *suffix : held) {
+        for (const bool asDanglingLink : {false, true}) {
+            SCOPED_TRACE(std::string(suffix) + (asDanglingLink ? " as a dangling link" : " as a file"));
+            QDir(folder()).removeRecursively();
+            QDir().mkpath(folder());
+            const QString name = folder() + QStringLiteral("/Quendel_2025-03-04_09-15-00") + QLatin1String(suffix);
+            const QString target = outside.filePath(QStringLiteral("target"));
+            if (asDanglingLink)
+                ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()), 0);
+            else
+                touch(name);
+            const test::LogCapture logged;
+            const RecordingSession session = RecordingSession::make(clock);
+            EXPECT_EQ(QFileInfo(session.destination.tempPath).fileName(), QStringLiteral("Quendel_2025-03-04_09-15-00_1.wav"));
+            EXPECT_EQ(QFileInfo(session.systemTrackPath).fileName(), QStringLiteral("Quendel_2025-03-04_09-15-00_1_system.caf"));
+            EXPECT_EQ(QFileInfo(session.micTrackPath).fileName(), QStringLiteral("Quendel_2025-03-04_09-15-00_1_mic.caf"));
+            EXPECT_EQ(logged.linesContaining(QStringLiteral("as it is a link")).size(), asDanglingLink ? 1 : 0);
+            EXPECT_FALSE(QFileInfo::exists(target));
+        }
+    }
 }
 
 TEST_F(RecordingDestinationTest, StorageRootUnderARegularFileIsUnavailableWithOneErrorLine)

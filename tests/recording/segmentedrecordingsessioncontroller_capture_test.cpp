@@ -165,50 +165,91 @@ TEST(SegmentedRecordingSessionCaptureTest, SegmentWhoseMixFailedIsMixedAtFinaliz
     EXPECT_TRUE(QDir(recordingsFolderPath()).entryList(QDir::Files).isEmpty());
 }
 
-// The disk that holds the recordings fills up during a take and stays full: finishing the
-// recording fails with an error that says the disk is full and names the folder that keeps the
-// recording's tracks, which are still there. It ended in "Unable to merge paused recording
-// segments…", which says neither. (A small disk of the test's own: it needs the right to mount.)
-TEST(DiskFullTest, DiskThatStaysFullSaysSoAndWhereTheTracksAre)
+// The disk that holds the recordings fills up during a take: the segment ends at once by itself
+// and says the disk is full (the clock and level ran on for the rest of the meeting, recording
+// nothing), a start is refused while the disk stays full, and once room is made what was written
+// is sent whole and a resume records a new segment. (A small disk of the test's own: it needs the
+// right to mount.)
+TEST(DiskFullTest, AFullDiskEndsTheSegmentAtOnceAndKeepsWhatWasWritten)
 {
     const QString folder = recordingsFolderPath();
     QDir(folder).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(folder));
     QProcess mount;
     mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                          QStringLiteral("size=6m"), QStringLiteral("tmpfs"), folder});
+                                          QStringLiteral("size=8m"), QStringLiteral("tmpfs"), folder});
     if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
         GTEST_SKIP() << "no small disk to fill: " << mount.readAllStandardError().toStdString();
     const auto unmount = qScopeGuard([&] {
         QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), folder});
         QDir(folder).removeRecursively();
     });
-    SegmentedRecordingSessionController controller;
-    await(controller.start());
-    processEventsFor(500ms);
-    {
-        // Whatever room is left goes.
-        QFile filler(QDir(folder).filePath(QStringLiteral("filler")));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QString fillerPath = QDir(folder).filePath(QStringLiteral("filler"));
+    const auto fill = [&] {
+        QFile filler(fillerPath);
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
         const QByteArray block(64 * 1024, '\0');
         while (filler.write(block) == block.size() && filler.flush()) {
         }
-    }
-    processEventsFor(1000ms);
+    };
+    const auto expectStorageFull = [](const std::exception_ptr &failure, StorageFullError::Situation situation) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const StorageFullError &error) {
+            EXPECT_EQ(error.situation(), situation);
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << "another error: " << error.what();
+        }
+    };
+    const LogCapture logged(LogCapture::OtherThreads::Include);
+    SegmentedRecordingSessionController controller;
+    bool interrupted = false;
+    QObject::connect(&controller, &SegmentedRecordingSessionController::recordingInterrupted, [&] { interrupted = true; });
+    await(controller.start());
+    processEventsFor(700ms);
+
+    fill();
+    QElapsedTimer sinceFull;
+    sinceFull.start();
+    ASSERT_TRUE(waitUntil([&] { return interrupted; }, 5s));
+    EXPECT_LT(sinceFull.elapsed(), 1000 * sanitizerSlowdown()) << "the segment ran on while nothing was written";
+    EXPECT_FALSE(controller.hasActiveRecorder());
+    ASSERT_TRUE(controller.interruption());
+    const auto *why = dynamic_cast<const StorageFullError *>(controller.interruption().get());
+    ASSERT_TRUE(why);
+    EXPECT_EQ(why->situation(), StorageFullError::stoppedRecording);
+    EXPECT_TRUE(logged.linesContaining(QStringLiteral("replaced by silence")).isEmpty()) << logged.text().toStdString();
+    const QStringList tracks = QDir(folder).entryList({QStringLiteral("*.caf")}, QDir::Files);
+    ASSERT_EQ(tracks.size(), 2) << "the tracks are kept for a later mix";
+    const std::int64_t written = audioFileInfo(QDir(folder).filePath(tracks.filter(QStringLiteral("_system")).value(0)))->frames;
+    EXPECT_GT(written, 48000 / 2) << "what came before the disk filled is in the track";
+
+    // Still full: nothing starts, and no file of a new segment is left.
+    std::exception_ptr refused;
     try {
-        await(controller.pause());
-    } catch (const std::exception &) {
-        // Nothing could be kept on a full disk: finishing says why.
+        await(controller.start());
+    } catch (...) {
+        refused = std::current_exception();
     }
-    try {
-        await(controller.finalize());
-        ADD_FAILURE() << "finished on a full disk";
-    } catch (const StorageFullError &error) {
-        EXPECT_EQ(error.folder(), QFileInfo(folder).absoluteFilePath());
-        EXPECT_TRUE(error.text().contains(QStringLiteral("The disk is full"))) << error.text().toStdString();
-        EXPECT_TRUE(error.text().contains(QFileInfo(folder).absoluteFilePath())) << error.text().toStdString();
-    }
-    QStringList tracks = QDir(folder).entryList({QStringLiteral("*.caf")}, QDir::Files);
-    EXPECT_FALSE(tracks.isEmpty()) << "the tracks are kept";
+    ASSERT_TRUE(refused) << "started on a full disk";
+    expectStorageFull(refused, StorageFullError::refusedStart);
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.caf")}, QDir::Files), tracks);
+
+    // Room again: the kept segment is mixed whole under the segment's own name, and a resume adds a segment.
+    ASSERT_TRUE(QFile::remove(fillerPath));
+    await(controller.start());
+    processEventsFor(500ms);
+    await(controller.pause());
+    const QStringList segments = controller.pausedSegmentPaths();
+    ASSERT_EQ(segments.size(), 2);
+    EXPECT_EQ(QFileInfo(segments.first()).completeBaseName() + QStringLiteral("_system.caf"),
+              tracks.filter(QStringLiteral("_system")).value(0));
+    const QString path = await(controller.finalize());
+    const auto joined = audioFileInfo(path);
+    ASSERT_TRUE(joined);
+    EXPECT_GE(joined->frames, written + 48000 / 4) << "the first segment whole, then the second";
+    EXPECT_FALSE(QFileInfo(path).fileName().contains(QStringLiteral("_system")));
     await(controller.discard());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << QDir(folder).entryList(QDir::Files).join(u' ').toStdString();
 }

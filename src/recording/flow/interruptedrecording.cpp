@@ -5,16 +5,20 @@
 #include "core/regularfile.h"
 #include "recording/offlinealignmixer.h"
 #include "recording/segmentedrecordingerror.h"
+#include "recording/storagefullerror.h"
 #include "recording/trackfilereader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QtEndian>
 #include <algorithm>
 #include <map>
+#include <sys/stat.h>
+#include <variant>
 
 namespace quendel {
 namespace {
@@ -30,6 +34,10 @@ const QRegularExpression recordName(QStringLiteral(R"(^Quendel_\d{4}-\d\d-\d\d_\
 // A converted copy: the recording's name, "_opus_" and an upper-case UUID.
 const QRegularExpression convertedName(QStringLiteral(
     R"(^Quendel_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d(?:_\d+)?_opus_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\.ogg$)"));
+// A file being put in place under one of those names (a mix, a join, a record): hidden, with six
+// random characters. One that is still there was left by a process that was killed.
+const QRegularExpression unfinishedName(QStringLiteral(
+    R"(^\.Quendel_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d(?:_\d+)?\.(?:wav|joining|take)\.[A-Za-z0-9]{6}$)"));
 
 /// The order of a recording's base name: its time, then its counter.
 using Order = std::pair<QString, int>;
@@ -40,15 +48,37 @@ void leaveAlone(const QString &name, const QString &why)
         AppLogLevel::Warning, category);
 }
 
+std::optional<std::pair<QString, int>> orderOf(const QString &recordingFileName)
+{
+    const QRegularExpressionMatch match = recordingName.match(recordingFileName);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return std::pair(match.captured(1), match.captured(2).toInt());
+}
+
+// Whether every recording a record names besides its first segment began after that one.
+bool namesLaterRecordings(const TakeRecord &record)
+{
+    const auto first = orderOf(record.segments.first());
+    for (const QString &file : record.segments.mid(1) + record.joined) {
+        const auto order = orderOf(file);
+        if (order && (!first || *order <= *first))
+            return false;
+    }
+    return true;
+}
+
 bool isEngineName(const QString &name)
 {
-    for (const QRegularExpression *pattern : {&recordingName, &trackName, &recordName, &convertedName})
+    for (const QRegularExpression *pattern : {&recordingName, &trackName, &recordName, &convertedName, &unfinishedName})
         if (pattern->match(name).hasMatch())
             return true;
     return false;
 }
 
-std::optional<TrackInfo> readableTrack(const QString &path)
+/// The track at `path` when it holds audio. `mayHoldAudio` is set when it does, or when it cannot
+/// be read (so that it is not taken for empty).
+std::optional<TrackInfo> readableTrack(const QString &path, bool &mayHoldAudio)
 {
     if (path.isEmpty() || !QFile::exists(path))
         return std::nullopt;
@@ -57,12 +87,14 @@ std::optional<TrackInfo> readableTrack(const QString &path)
         const TrackFileReader reader(path);
         if (reader.frames() <= 0)
             return std::nullopt;
+        mayHoldAudio = true;
         TrackInfo info;
         info.filePath = path;
         info.format.sampleRate = reader.sampleRate();
         info.totalFrames = std::uint64_t(reader.frames());
         return info;
     } catch (const std::exception &error) {
+        mayHoldAudio = true;
         log(QStringLiteral("Interrupted track unreadable: ") + QFileInfo(path).fileName() + QStringLiteral(" (")
                 + errorText(error) + QStringLiteral(")."),
             AppLogLevel::Warning, category);
@@ -94,7 +126,8 @@ QList<InterruptedRecording> InterruptedRecording::find(const QString &folder, QS
     QStringList stale;
     const QDir directory(folder);
     // Every entry, so that what is not a plain file is seen, and left alone.
-    for (const QString &name : directory.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QString &name :
+         directory.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
         if (!isEngineName(name))
             continue;
         if (!RegularFile::isPlain(directory.filePath(name))) {
@@ -111,7 +144,7 @@ QList<InterruptedRecording> InterruptedRecording::find(const QString &folder, QS
                 slot = directory.filePath(name);
         } else if (const QRegularExpressionMatch recording = recordingName.match(name); recording.hasMatch()) {
             pieces[{recording.captured(1), recording.captured(2).toInt()}].segmentPath = directory.filePath(name);
-        } else if (convertedName.match(name).hasMatch()) {
+        } else if (convertedName.match(name).hasMatch() || unfinishedName.match(name).hasMatch()) {
             stale << directory.filePath(name);
         } else if (name.endsWith(QLatin1String(".take"))) {
             recordNames << name;
@@ -150,6 +183,7 @@ QList<InterruptedRecording> InterruptedRecording::find(const QString &folder, QS
             leaveAlone(name, QStringLiteral("it does not name its own take"));
             continue;
         }
+
         candidates << Candidate{directory.filePath(name), *record};
         firstSegments << record->segments.first();
         const QStringList named = record->segments + record->joined;
@@ -167,10 +201,14 @@ QList<InterruptedRecording> InterruptedRecording::find(const QString &folder, QS
     for (const Candidate &candidate : std::as_const(candidates)) {
         const TakeRecord &record = candidate.record;
         const QString name = QFileInfo(candidate.path).fileName();
-        if (!claimsOnlyItsOwn(record)) {
+        // A take's later segments are named when they began, after its first: an older recording
+        // is someone else's (an earlier version's, which kept no record).
+        const bool namesOlder = !namesLaterRecordings(record);
+        if (namesOlder || !claimsOnlyItsOwn(record)) {
             // Nothing of it is taken, offered or deleted: which take a contested file is of, its
             // names cannot tell. Another take's first segment stays with that take.
-            leaveAlone(name, QStringLiteral("it names files that are another take's too"));
+            leaveAlone(name, namesOlder ? QStringLiteral("it names a recording older than its take")
+                                        : QStringLiteral("it names files that are another take's too"));
             for (const QString &file : record.segments + record.joined)
                 if (file == record.segments.first() || !firstSegments.contains(file))
                     if (const auto piece = byName.find(file); piece != byName.end())
@@ -185,6 +223,11 @@ QList<InterruptedRecording> InterruptedRecording::find(const QString &folder, QS
             spentSegments += segments.mid(1);
             segments = segments.mid(0, 1);
         }
+        if (segments.size() + spentSegments.size() > 1)
+            log(QStringLiteral("The take of ") + name + QStringLiteral(" holds ") + segments.join(QStringLiteral(", "))
+                    + (spentSegments.isEmpty() ? QString() : QStringLiteral("; joined: ") + spentSegments.join(QStringLiteral(", ")))
+                    + QLatin1Char('.'),
+                AppLogLevel::Info, category);
         InterruptedRecording take;
         take.take = record;
         take.takeRecordPath = candidate.path;
@@ -249,13 +292,11 @@ QDateTime InterruptedRecording::startedAt() const
 
 QDateTime InterruptedRecording::endedAt() const
 {
-    QDateTime latest;
-    for (const QString &path : filePaths()) {
-        const QDateTime changed = QFileInfo(path).lastModified();
-        if (changed.isValid() && (!latest.isValid() || changed > latest))
-            latest = changed;
-    }
-    return latest;
+    // What the record learnt before a recovery changed any file; else the files as the take left
+    // them (a recovery keeps the times of the tracks it repairs).
+    if (take && take->endedAt.isValid())
+        return take->endedAt.toLocalTime();
+    return latestChange(filePaths());
 }
 
 QString recoverInterruptedRecording(const InterruptedRecording &recording)
@@ -266,29 +307,89 @@ QString recoverInterruptedRecording(const InterruptedRecording &recording)
             removeItemIfExists(path);
         return outputPath;
     }
-    // Read before anything is written.
+    // Read before anything is written, and kept with the take, so that a recovery interrupted in
+    // turn leaves the take dated by its own audio.
     const QDateTime ended = recording.endedAt();
-    QStringList segments;
+    std::optional<TakeRecord> record = recording.take;
+    if (record && !record->endedAt.isValid() && ended.isValid()) {
+        record->endedAt = ended.toUTC();
+        record->save(recording.takeRecordPath);
+    }
+    struct Unmixed {
+        std::optional<TrackInfo> system;
+        std::optional<TrackInfo> microphone;
+        QString mixPath;
+    };
+    // Each piece as a segment file, or as tracks still to be mixed.
+    QList<std::variant<QString, Unmixed>> readable;
+    bool mayHoldAudio = false;
     for (const InterruptedRecording::Piece &piece : recording.pieces) {
         if (!piece.unmixed) {
-            segments << piece.segmentPath;
+            readable << piece.segmentPath;
+            mayHoldAudio = true;
             continue;
         }
-        const std::optional<TrackInfo> system = readableTrack(piece.unmixed->systemTrackPath);
-        const std::optional<TrackInfo> microphone = readableTrack(piece.unmixed->microphoneTrackPath);
-        if (!system && !microphone)
+        Unmixed tracks{readableTrack(piece.unmixed->systemTrackPath, mayHoldAudio),
+                       readableTrack(piece.unmixed->microphoneTrackPath, mayHoldAudio), piece.unmixed->mixPath};
+        if (tracks.system || tracks.microphone)
+            readable << tracks;
+    }
+    if (!mayHoldAudio) {
+        // Stopped before any audio came (killed right after the start): nothing to offer.
+        QStringList files = recording.filePaths() + recording.leftovers;
+        for (const InterruptedRecording::Piece &piece : recording.pieces)
+            if (piece.unmixed)
+                files << piece.unmixed->mixPath;
+        if (!recording.takeRecordPath.isEmpty())
+            files << recording.takeRecordPath;
+        QStringList names;
+        for (const QString &path : std::as_const(files)) {
+            if (QFileInfo::exists(path))
+                names << QFileInfo(path).fileName();
+            removeItemIfExists(path);
+        }
+        log(QStringLiteral("An interrupted recording held no audio; its files were removed: ")
+                + names.join(QStringLiteral(", ")) + QLatin1Char('.'),
+            AppLogLevel::Info, category);
+        return {};
+    }
+    const QString folder = QFileInfo(outputPath).absolutePath();
+    if (StorageFullError::isFull(folder)) {
+        // Mixing now would only leave half-written files: the take waits, whole, for room.
+        log(QStringLiteral("The disk is full: the interrupted recording stays in ") + folder
+                + QStringLiteral(" until there is room to finish it."),
+            AppLogLevel::Error, category);
+        throw StorageFullError(folder);
+    }
+    QStringList segments;
+    for (const auto &piece : std::as_const(readable)) {
+        if (const QString *segment = std::get_if<QString>(&piece)) {
+            segments << *segment;
             continue;
+        }
+        const Unmixed &tracks = std::get<Unmixed>(piece);
         try {
-            OfflineAlignMixer::mix(system, microphone, piece.unmixed->mixPath);
-            segments << piece.unmixed->mixPath;
+            OfflineAlignMixer::mix(tracks.system, tracks.microphone, tracks.mixPath);
+            // Dated by its tracks, not by this mix.
+            QStringList trackPaths;
+            for (const auto *track : {&tracks.system, &tracks.microphone})
+                if (*track)
+                    trackPaths << (*track)->filePath;
+            RegularFile::open(tracks.mixPath, RegularFile::Access::ReadWrite).setModificationTime(latestChange(trackPaths));
+            segments << tracks.mixPath;
         } catch (const std::exception &error) {
+            // A half-written mix goes; what someone else put at its name (a link) stays.
+            if (RegularFile::isPlain(tracks.mixPath))
+                removeItemIfExists(tracks.mixPath);
             log(QStringLiteral("Unable to mix an interrupted segment: ") + errorText(error) + QLatin1Char('.'),
                 AppLogLevel::Warning, category);
         }
     }
-    if (segments.isEmpty())
+    if (segments.isEmpty()) {
+        if (StorageFullError::isFull(folder))
+            throw StorageFullError(folder);
         throw SegmentedRecordingError(SegmentedRecordingError::noAudioSegments);
-    std::optional<TakeRecord> record = recording.take;
+    }
     if (segments != QStringList{outputPath}) {
         // Joined apart and then put in place: the first piece may hold the name, and until the
         // joined file has it, the pieces are what there is.
@@ -307,8 +408,17 @@ QString recoverInterruptedRecording(const InterruptedRecording &recording)
 bool repairTrackLength(const QString &path)
 {
     RegularFile plain = RegularFile::open(path, RegularFile::Access::ReadWrite);
+    struct stat status {};
+    if (!plain.isOpen() || ::fstat(plain.descriptor(), &status) != 0)
+        return false;
+    const int descriptor = plain.descriptor();
+    // The track keeps its time: it tells when the take ended.
+    const auto keepTime = qScopeGuard([&] {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
+        ::futimens(descriptor, times);
+    });
     QFile file;
-    if (!plain.isOpen() || !file.open(plain.release(), QIODevice::ReadWrite, QFileDevice::AutoCloseHandle))
+    if (!file.open(descriptor, QIODevice::ReadWrite, QFileDevice::DontCloseHandle))
         return false;
     const QByteArray header = file.read(8);
     if (header.size() != 8 || !header.startsWith("caff"))
@@ -329,7 +439,8 @@ bool repairTrackLength(const QString &path)
             file.seek(offset + 4);
             return file.write(reinterpret_cast<const char *>(&bigEndian), 8) == 8;
         }
-        if (size < 0)
+        // A size that runs past the end (near 2^63 in a crafted file) ends the walk unsummed.
+        if (size < 0 || size > file.size() - offset - 12)
             return false;
         offset += 12 + size;
     }

@@ -44,7 +44,8 @@ struct InterruptedRecording {
     /// When the take began, as its record says, else read from the first piece's name; invalid
     /// when neither tells.
     QDateTime startedAt() const;
-    /// When the take was last written to: the latest change of its files.
+    /// When the take's audio ended: as its record says, once a recovery read it, else the latest
+    /// change of its files.
     QDateTime endedAt() const;
 
     /// The takes now in `folder`, each with its own pieces in recording order, oldest first by the
@@ -54,7 +55,8 @@ struct InterruptedRecording {
     /// its own take (its first segment bears the record's name) and claims no file that another
     /// record names too or that names another take; anything else is left alone, and logged.
     /// `spent`, when given, receives what is to go without an offer: converted copies (each send
-    /// converts anew), and the records whose segments are gone, with the files they alone claim.
+    /// converts anew), files a killed process left unfinished before it put them in place, and the
+    /// records whose segments are gone, with the files they alone claim.
     /// Does not block on anything the folder holds.
     static QList<InterruptedRecording> find(const QString &folder = recordingsFolderPath(), QStringList *spent = nullptr);
 };
@@ -64,8 +66,11 @@ struct InterruptedRecording {
 /// left out. The take's record then lists the one file. The file
 /// keeps the take's name and, as its modification time, when the take ended, so that a recording
 /// recovered again (offered again later) is the same file, named and dated as before. A single
-/// finished file is the recording as it is. Returns the path. Throws `SegmentedRecordingError` when
-/// nothing can be read (the pieces then stay). Blocking.
+/// finished file is the recording as it is. Returns the path; empty when the take held no audio at
+/// all (stopped before any came), whose files and record are then deleted. Throws
+/// `StorageFullError` when the disk has no room to finish it, or `SegmentedRecordingError` when
+/// nothing can be read (the pieces then stay). Blocking. The take's end is kept in its record
+/// before anything changes, so that a recovery interrupted in turn does not date it.
 QString recoverInterruptedRecording(const InterruptedRecording &recording);
 
 /// Makes a track file that a process left unclosed readable to its end: a CAF file's audio data

@@ -222,6 +222,30 @@ void RecordingViewModel::updateMicrophoneNotice()
                                 : QString());
 }
 
+void RecordingViewModel::showSegmentEnded()
+{
+    if (m_segmentStart)
+        m_accumulatedDuration += double(m_segmentStart->msecsTo(m_clock.now())) / 1000.0;
+    m_segmentStart.reset();
+    updateElapsed();
+    stopElapsedTimer();
+    setRecording(false);
+    setHUDState(RecordingHUDState::Paused);
+    m_calendar->recordingStopped(m_apiClient.data());
+}
+
+void RecordingViewModel::showRecordingInterrupted()
+{
+    const auto *segmented = dynamic_cast<const SegmentedRecordingSessionController *>(m_session.get());
+    if (!segmented || segmented != sender() || m_hudState != RecordingHUDState::Recording)
+        return;
+    showSegmentEnded();
+    setStatus(status("recording.status.stopped_resume_or_send", "Recording stopped. Resume or send."));
+    if (const std::shared_ptr<const Error> why = segmented->interruption())
+        setError(why->text());
+    presentHUD();
+}
+
 bool RecordingViewModel::hasUnsentRecording() const
 {
     switch (m_hudState) {
@@ -500,9 +524,12 @@ QCoro::Task<void> RecordingViewModel::start()
         });
         m_session = session;
         // A microphone that comes or goes during a segment takes the notice with it.
-        if (auto *segmented = dynamic_cast<SegmentedRecordingSessionController *>(session.get()))
+        if (auto *segmented = dynamic_cast<SegmentedRecordingSessionController *>(session.get())) {
             connect(segmented, &SegmentedRecordingSessionController::microphoneInUseChanged, this,
                     &RecordingViewModel::updateMicrophoneNotice, Qt::UniqueConnection);
+            connect(segmented, &SegmentedRecordingSessionController::recordingInterrupted, this,
+                    &RecordingViewModel::showRecordingInterrupted, Qt::UniqueConnection);
+        }
         auto starting = session->start();
         co_await std::move(starting);
     } catch (...) {
@@ -556,14 +583,7 @@ QCoro::Task<void> RecordingViewModel::pauseRecording(QString pausedStatus)
 
     const double accumulated = m_accumulatedDuration;
     const std::optional<QDateTime> segmentStart = m_segmentStart;
-    if (segmentStart)
-        m_accumulatedDuration += double(segmentStart->msecsTo(m_clock.now())) / 1000.0;
-    m_segmentStart.reset();
-    updateElapsed();
-    stopElapsedTimer();
-    setRecording(false);
-    setHUDState(RecordingHUDState::Paused);
-    m_calendar->recordingStopped(m_apiClient.data());
+    showSegmentEnded();
     presentHUDQuietly();
 
     const std::shared_ptr<RecordingSessionControlling> session = m_session;

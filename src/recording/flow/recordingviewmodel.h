@@ -209,6 +209,11 @@ private:
     void setNotice(const QString &value);
     /// The no-microphone notice when the session records without one.
     void updateMicrophoneNotice();
+    /// The elapsed time stops and the HUD shows the recording paused.
+    void showSegmentEnded();
+    /// The session ended its segment by itself (the disk is full, the sound server went away): the
+    /// HUD shows it paused, and why.
+    void showRecordingInterrupted();
     void setOutputPath(std::optional<QString> value);
     void setHUDState(RecordingHUDState value);
     void setCloseConfirmationVisible(bool value);

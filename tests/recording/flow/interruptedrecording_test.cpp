@@ -1,6 +1,8 @@
 // What an interrupted recording leaves behind, found, repaired, mixed and joined into one file.
 
 #include "recording/audiofixtures.h"
+#include "logcapture.h"
+#include "recording/audiotrackwriter.h"
 #include "recording/flow/interruptedrecording.h"
 #include "recording/segmentedrecordingerror.h"
 #include "recording/takerecord.h"
@@ -12,6 +14,7 @@
 #include <QUuid>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -246,9 +249,17 @@ TEST_F(InterruptedRecordingTest, SpentRecordsAndConvertedCopiesGo)
     const QString earlierCopy = copyName("Quendel_2026-02-01_09-00-00");
     QFile(folder.filePath(earlierCopy)).open(QIODevice::WriteOnly);
     QFile(path("Quendel_2026-02-01_09-00-00_opus_notes.ogg")).open(QIODevice::WriteOnly);
+    // What a process killed while putting a mix, a join or a record in place left; and a hidden
+    // file of someone else's.
+    for (const char *unfinished : {".Quendel_2026-03-01_10-00-00.wav.Ab12Cd", ".Quendel_2026-03-01_10-00-00.joining.x9Y8z7",
+                                   ".Quendel_2026-03-01_10-00-00.take.QwErTy", ".Quendel_notes.wav.abcdef"})
+        QFile(path(unfinished)).open(QIODevice::WriteOnly);
 
     QStringList expected{liveCopy, goneCopy, earlierCopy, QStringLiteral("Quendel_2026-03-01_11-00-00.take"),
-                         QStringLiteral("Quendel_2026-03-01_11-05-00.wav")};
+                         QStringLiteral("Quendel_2026-03-01_11-05-00.wav"),
+                         QStringLiteral(".Quendel_2026-03-01_10-00-00.wav.Ab12Cd"),
+                         QStringLiteral(".Quendel_2026-03-01_10-00-00.joining.x9Y8z7"),
+                         QStringLiteral(".Quendel_2026-03-01_10-00-00.take.QwErTy")};
     expected.sort();
     EXPECT_EQ(spentNames(), expected);
     const QList<InterruptedRecording> takes = InterruptedRecording::find(folder.path());
@@ -307,6 +318,14 @@ TEST_F(InterruptedRecordingTest, PlantedEntriesAreLeftAlone)
                              .save(path("Quendel_2026-03-01_11-00-00.take")));
          },
          {{QStringLiteral("Quendel_2026-03-01_10-00-00.wav"), QStringLiteral("Quendel_2026-03-01_10-05-00.wav")}}},
+        {"a record that names an older recording of no take",
+         [&] {
+             writeTone(path("Quendel_2026-03-01_09-00-00.wav"), stereo, 0.5, 440, 0.2);
+             writeTone(path("Quendel_2026-03-01_10-00-00.wav"), stereo, 0.5, 440, 0.2);
+             ASSERT_TRUE(takeOf("Quendel_2026-03-01_10-00-00", {QStringLiteral("Quendel_2026-03-01_09-00-00.wav")})
+                             .save(path("Quendel_2026-03-01_10-00-00.take")));
+         },
+         {}},
         {"two records that name one segment",
          [&] {
              writeTone(path("Quendel_2026-03-01_10-00-00.wav"), stereo, 0.5, 440, 0.2);
@@ -393,6 +412,121 @@ TEST_F(InterruptedRecordingTest, AJoinedTakeIsDatedByItsLastSegment)
     const QList<InterruptedRecording> takes = InterruptedRecording::find(folder.path());
     ASSERT_EQ(takes.size(), 1);
     EXPECT_EQ(takes.first().endedAt().toSecsSinceEpoch(), ended.toSecsSinceEpoch());
+}
+
+// A recovery rewrites track headers, mixes and joins, each giving files new times. A take whose
+// recovery was interrupted (killed during its mix or its join) is still dated by its own audio:
+// the end its record learnt before anything changed, and tracks keep their times when repaired.
+TEST_F(InterruptedRecordingTest, ATakeIsDatedByItsOwnAudioThroughAnInterruptedRecovery)
+{
+    const QDateTime ended = QDateTime::currentDateTime().addSecs(-3600);
+    const auto age = [&](const QString &file, int seconds) {
+        QFile opened(file);
+        ASSERT_TRUE(opened.open(QIODevice::ReadWrite));
+        opened.setFileTime(ended.addSecs(-seconds), QFileDevice::FileModificationTime);
+    };
+    const QString first = path("Quendel_2026-03-01_10-00-00.wav");
+    const QString system = path("Quendel_2026-03-01_10-00-30_system.caf");
+    const QString microphone = path("Quendel_2026-03-01_10-00-30_mic.caf");
+    const QString record = path("Quendel_2026-03-01_10-00-00.take");
+    writeTone(first, TrackAudioFormat{48000.0, 2, TrackAudioFormat::Sample::Float32}, 0.5, 440, 0.2);
+    writeTone(system, mono, 0.5, 440, 0.2);
+    writeTone(microphone, mono, 0.5, 660, 0.2);
+    setDataChunkLength(system, 4);
+    setDataChunkLength(microphone, 4);
+    age(first, 30);
+    age(system, 0);
+    age(microphone, 1);
+    ASSERT_TRUE(takeOf("Quendel_2026-03-01_10-00-00", {QStringLiteral("Quendel_2026-03-01_10-00-30.wav")}).save(record));
+
+    EXPECT_TRUE(repairTrackLength(system));
+    EXPECT_EQ(QFileInfo(system).lastModified().toSecsSinceEpoch(), ended.toSecsSinceEpoch()) << "dated by the repair";
+
+    const InterruptedRecording take = InterruptedRecording::find(folder.path()).value(0);
+    ASSERT_EQ(take.pieces.size(), 2);
+    EXPECT_EQ(take.endedAt().toSecsSinceEpoch(), ended.toSecsSinceEpoch());
+    const QString output = recoverInterruptedRecording(take);
+    EXPECT_EQ(output, first);
+    EXPECT_EQ(QFileInfo(output).lastModified().toSecsSinceEpoch(), ended.toSecsSinceEpoch());
+    const std::optional<TakeRecord> learnt = TakeRecord::load(record);
+    ASSERT_TRUE(learnt);
+    EXPECT_EQ(learnt->endedAt.toSecsSinceEpoch(), ended.toSecsSinceEpoch());
+
+    // What a recovery killed part-way leaves: files it wrote are as new as the moment it was
+    // killed; the take is dated as before.
+    struct Case {
+        const char *name;
+        QStringList segments;
+        bool joining;
+    };
+    const Case cases[] = {
+        {"killed during the mix", {QStringLiteral("Quendel_2026-03-01_10-00-00.wav"), QStringLiteral("Quendel_2026-03-01_10-00-30.wav")}, false},
+        {"killed during the join", {QStringLiteral("Quendel_2026-03-01_10-00-00.wav"), QStringLiteral("Quendel_2026-03-01_10-00-30.wav")}, true},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        TakeRecord interrupted = *learnt;
+        interrupted.segments = row.segments;
+        interrupted.joined.clear();
+        interrupted.joining = row.joining;
+        ASSERT_TRUE(interrupted.save(record));
+        writeTone(path("Quendel_2026-03-01_10-00-30.wav"), mono, 0.5, 440, 0.2);
+        if (row.joining)
+            writeTone(path("Quendel_2026-03-01_10-00-00.joining"), mono, 0.5, 440, 0.2);
+        const QList<InterruptedRecording> again = InterruptedRecording::find(folder.path());
+        ASSERT_EQ(again.size(), 1);
+        EXPECT_EQ(again.first().endedAt().toSecsSinceEpoch(), ended.toSecsSinceEpoch());
+        QFile::remove(path("Quendel_2026-03-01_10-00-00.joining"));
+    }
+}
+
+// A take killed right after its start, before any audio came, leaves its record and two tracks
+// that hold only a header: nothing to offer, so it goes quietly (an info line), and is not an
+// error at every start.
+TEST_F(InterruptedRecordingTest, ATakeThatHeldNoAudioGoesQuietly)
+{
+    const QString system = path("Quendel_2026-03-01_10-00-00_system.caf");
+    const QString microphone = path("Quendel_2026-03-01_10-00-00_mic.caf");
+    // What a writer leaves when killed before its first buffer: copies taken while it runs.
+    for (const QString &track : {system, microphone}) {
+        const QString live = path("live.caf");
+        AudioTrackWriter writer(live, mono, std::chrono::hours(1));
+        writer.start();
+        ASSERT_TRUE(QFile::copy(live, track));
+        writer.stop();
+        QFile::remove(live);
+    }
+    ASSERT_TRUE(takeOf("Quendel_2026-03-01_10-00-00").save(path("Quendel_2026-03-01_10-00-00.take")));
+    const InterruptedRecording take = InterruptedRecording::find(folder.path()).value(0);
+    ASSERT_EQ(take.pieces.size(), 1);
+    const LogCapture logged;
+    EXPECT_EQ(recoverInterruptedRecording(take), QString());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    const QStringList lines = logged.linesContaining(QStringLiteral("held no audio"));
+    ASSERT_EQ(lines.size(), 1) << logged.text().toStdString();
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("[INFO]"))) << lines.first().toStdString();
+}
+
+// A crafted track whose chunk sizes run past the end (near 2^63, where adding them overflows)
+// is no track to repair, and is left as it is.
+TEST_F(InterruptedRecordingTest, ATrackWhoseChunksRunPastItsEndIsLeftAsItIs)
+{
+    const qint64 sizes[] = {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max() - 11,
+                            std::numeric_limits<qint64>::max() / 2, 1 << 20, -1};
+    for (const qint64 size : sizes) {
+        SCOPED_TRACE(size);
+        QByteArray crafted("caff\x00\x01\x00\x00", 8);
+        const qint64 bigEndian = qToBigEndian(size);
+        crafted += "desc" + QByteArray(reinterpret_cast<const char *>(&bigEndian), 8) + QByteArray(32, '\0');
+        crafted += QByteArray("data") + QByteArray(8, '\0') + QByteArray(64, '\0');
+        const QString track = path("Quendel_2026-03-01_10-00-00_system.caf");
+        QFile file(track);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(crafted);
+        file.close();
+        EXPECT_FALSE(repairTrackLength(track));
+        EXPECT_EQ(readFile(track), crafted);
+    }
 }
 
 } // namespace
