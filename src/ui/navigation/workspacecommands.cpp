@@ -1,6 +1,7 @@
 #include "ui/navigation/workspacecommands.h"
 
 #include "core/localizedtext.h"
+#include "ui/design/menuemptying.h"
 
 #include <QAction>
 #include <QApplication>
@@ -117,13 +118,7 @@ void WorkspaceCommands::fillTranscriptMenu()
 void WorkspaceCommands::emptyTranscriptMenu()
 {
     m_transcriptMenuSource = nullptr;
-    for (QAction *item : m_transcriptMenu->actions()) {
-        m_transcriptMenu->removeAction(item);
-        if (QMenu *submenu = item->menu(); submenu && submenu->parent() == m_transcriptMenu)
-            submenu->deleteLater();
-        else if (item->parent() == m_transcriptMenu)
-            item->deleteLater();
-    }
+    emptyMenu(*m_transcriptMenu);
 }
 
 } // namespace quendel
