@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quendel {
 
@@ -86,7 +87,12 @@ public:
             m_hint = m_rows->totalSizeHint();
         return m_hint;
     }
-    QSize minimumSizeHint() const override { return QSize(m_rows->totalMinimumSize().width(), 0); }
+    // As tall as its rows at its width: a layout short of room while the page grows would otherwise
+    // squeeze every earlier block to lay out its rows again, then give the height back.
+    QSize minimumSizeHint() const override
+    {
+        return QSize(m_rows->totalMinimumSize().width(), heightForWidth(width() > 0 ? width() : sizeHint().width()));
+    }
 
 protected:
     void resizeEvent(QResizeEvent *) override { m_inner->setGeometry(rect()); }
@@ -354,23 +360,33 @@ void WorkspaceAdminPageView::showMoreRows(const QString &list)
         return;
     m_shownRows.insert(list, m_shownRows.value(list, WorkspaceAdminPageInput::listPageRows)
                                  + WorkspaceAdminPageInput::listPageRows);
-    m_content = buildContent(input());
-    // Only the new rows are made, before the button: the rows above and the page's scroll position stay.
-    for (const WorkspaceAdminPageSection &section : std::as_const(m_content)) {
-        if (section.list != list || shown->count >= section.rows.size())
-            continue;
-        // Each press's rows go in a block of their own, which remembers its heights: the scroll area
-        // asks its content for heights at more than one width, and a layout remembers one, so every
-        // word-wrapped row shown was measured again at each press.
-        auto *block = new RowsBlock;
-        for (qsizetype index = shown->count; index < section.rows.size(); ++index)
-            block->rows()->addWidget(makeEntry(section.rows.at(index)));
-        block->rows()->setSpacing(shown->rows->spacing());
-        shown->rows->insertWidget(shown->rows->indexOf(shown->more), block);
-        shown->count = int(section.rows.size());
-        shown->more->setVisible(section.moreRows);
+    // Only the rows to add are built: every list leaves out the rows it shows already.
+    WorkspaceAdminPageInput pageInput = input();
+    for (auto each = m_lists.cbegin(); each != m_lists.cend(); ++each)
+        pageInput.skippedRows.insert(each.key(), each->count);
+    const WorkspaceAdminPageContent added = buildContent(pageInput);
+    const auto addedSection = std::find_if(added.cbegin(), added.cend(),
+                                           [&](const WorkspaceAdminPageSection &section) { return section.list == list; });
+    const auto section = std::find_if(m_content.begin(), m_content.end(),
+                                      [&](const WorkspaceAdminPageSection &each) { return each.list == list; });
+    if (addedSection == added.cend() || section == m_content.end())
+        return;
+    section->moreRows = addedSection->moreRows;
+    shown->more->setVisible(section->moreRows);
+    if (addedSection->rows.isEmpty())
+        return;
+    // The new rows are made before the button: the rows above and the page's scroll position stay.
+    // Each press's rows go in a block of their own, which remembers its heights: the scroll area
+    // asks its content for heights at more than one width, and a layout remembers one, so every
+    // word-wrapped row shown was measured again at each press.
+    auto *block = new RowsBlock;
+    for (const WorkspaceAdminPageRow &row : addedSection->rows) {
+        block->rows()->addWidget(makeEntry(row));
+        section->rows.append(row);
     }
-
+    block->rows()->setSpacing(shown->rows->spacing());
+    shown->rows->insertWidget(shown->rows->indexOf(shown->more), block);
+    shown->count = int(section->rows.size());
 }
 
 QWidget *WorkspaceAdminPageView::makePicker(const WorkspaceAdminPagePicker &picker)

@@ -406,7 +406,23 @@ TEST_F(PaneTest, ShowMoreAddsTheNextRowsBelowTheShownOnesUntilTheListEnds)
     clickNamed(QStringLiteral("workspace-action-show-more-members"));
     EXPECT_TRUE(waitUntil([&] { return memberRows().size() == 120; })) << memberRows().size();
     EXPECT_EQ(named<QPushButton>(QStringLiteral("workspace-action-show-more-members")), nullptr) << "the list has ended";
-    EXPECT_EQ(pane->pageView()->content().first().rows.size(), 120);
+    const WorkspaceAdminPageContent &content = pane->pageView()->content();
+    ASSERT_EQ(content.first().rows.size(), 120);
+    // Each press builds only the rows it adds: every member once, in the list's order, and the
+    // invitations below keep the rows they showed.
+    QStringList shownIds;
+    for (const WorkspaceAdminPageSection &section : content)
+        if (section.list == QStringLiteral("members"))
+            for (const WorkspaceAdminPageRow &row : section.rows)
+                shownIds << row.id;
+    QStringList rowNames;
+    for (QWidget *row : memberRows())
+        rowNames << row->objectName().mid(QStringLiteral("workspace-row-").size());
+    EXPECT_EQ(rowNames, shownIds);
+    EXPECT_EQ(QSet<QString>(shownIds.cbegin(), shownIds.cend()).size(), 120);
+    for (const WorkspaceAdminPageSection &section : content)
+        if (section.list == QStringLiteral("invitations"))
+            EXPECT_EQ(section.rows.size(), 50);
 
     // A reload keeps the rows the user asked for.
     clickNamed(QStringLiteral("workspace-page-refresh"));
