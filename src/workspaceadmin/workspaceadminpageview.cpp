@@ -114,6 +114,48 @@ private:
     mutable QSize m_hint;
 };
 
+/// A word-wrapped plain text that the mouse and the keyboard select. A selectable label lays its text
+/// out as a text document at every width its layout asks about, so it becomes one only when the
+/// pointer comes over it or it takes the focus: a page of rows lays out plain lines.
+class SelectableTextLabel : public QLabel {
+public:
+    explicit SelectableTextLabel(const QString &text)
+        : QLabel(text)
+    {
+        setObjectName(QStringLiteral("workspace-selectable"));
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setTextInteractionFlags(Qt::NoTextInteraction);
+        // Reached by Tab as a keyboard-selectable label is.
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void enterEvent(QEnterEvent *event) override
+    {
+        becomeSelectable();
+        QLabel::enterEvent(event);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        becomeSelectable();
+        QLabel::focusInEvent(event);
+    }
+    // A press that came with no pointer over it first (a touch) starts the selection too.
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        becomeSelectable();
+        QLabel::mousePressEvent(event);
+    }
+
+private:
+    void becomeSelectable()
+    {
+        if (!textInteractionFlags().testFlag(Qt::TextSelectableByMouse))
+            setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
+};
+
 QString objectNameOf(const QString &title, const QString &suffix)
 {
     QString name = QStringLiteral("workspace-action-") + title.toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
@@ -442,12 +484,7 @@ QWidget *WorkspaceAdminPageView::makeEntry(const WorkspaceAdminPageRow &row)
         auto *line = new QHBoxLayout;
         if (!label.isEmpty())
             line->addWidget(makeWorkspaceAdminCaption(label));
-        auto *selectable = new QLabel(text);
-        selectable->setObjectName(QStringLiteral("workspace-selectable"));
-        selectable->setTextFormat(Qt::PlainText);
-        selectable->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        selectable->setWordWrap(true);
-        line->addWidget(selectable, 1);
+        line->addWidget(new SelectableTextLabel(text), 1);
         column->addLayout(line);
     }
     if (!row.buttons.isEmpty()) {

@@ -429,3 +429,41 @@ TEST_F(PaneTest, ShowMoreAddsTheNextRowsBelowTheShownOnesUntilTheListEnds)
     ASSERT_TRUE(waitUntil([&] { return !pane->pageView()->model()->loading(); }));
     ASSERT_TRUE(waitUntil([&] { return memberRows().size() == 120; }));
 }
+
+// A domain's TXT name and value select as text once the pointer is over them or Tab reaches them,
+// and stay plain text.
+TEST_F(PaneTest, TheTxtRecordOfADomainSelectsWithThePointerAndTheKeyboard)
+{
+    standin::installCrowdedAdministration(server, 3);
+    pane->show();
+    ASSERT_TRUE(waitUntil([&] { return !store->isLoading(); }));
+    clickNamed(QStringLiteral("workspace-") + researchUuid);
+    clickNamed(QStringLiteral("workspace-page-Verified Domains"));
+    QList<QLabel *> records;
+    ASSERT_TRUE(waitUntil([&] {
+        records = pane->findChildren<QLabel *>(QStringLiteral("workspace-selectable"));
+        return records.size() >= 2 && records.first()->height() > 0;
+    }));
+    // The page may be rebuilt once more as the store settles: the labels shown then are the ones used.
+    processEventsFor(200ms);
+    records = pane->findChildren<QLabel *>(QStringLiteral("workspace-selectable"));
+    records.removeIf([&](QLabel *record) { return !record->isVisibleTo(pane.get()); });
+    ASSERT_GE(records.size(), 2);
+    const Qt::TextInteractionFlags selectable = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
+    for (QLabel *record : records) {
+        EXPECT_EQ(record->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(record->wordWrap());
+        EXPECT_EQ(record->focusPolicy(), Qt::StrongFocus) << "Tab reaches it";
+    }
+    // Through the window, as a pointer moves and presses.
+    QWidget *window = records.at(0)->window();
+    const QPoint onRecord = records.at(0)->mapTo(window, records.at(0)->rect().center());
+    QTest::mouseMove(window->windowHandle(), onRecord);
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, onRecord);
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, onRecord);
+    ASSERT_TRUE(waitUntil([&] { return records.at(0)->textInteractionFlags() == selectable; })) << "under the pointer";
+    records.at(1)->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return records.at(1)->textInteractionFlags() == selectable; })) << "with the focus";
+    QTest::keyClick(records.at(1), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(records.at(1)->selectedText(), records.at(1)->text());
+}
