@@ -25,11 +25,13 @@ public:
         return chunks;
     }
 
-    /// Keeps `shaped` (of `owner`) as the one used last, letting go of the one used longest ago beyond the limit.
-    void keep(const void *owner, const std::shared_ptr<void> &shaped)
+    /// Keeps `shaped` (of `owner`), as the one used last when `used` or else as the first to let go,
+    /// letting go of the ones used longest ago beyond the limit: chunks only laid out (a long text
+    /// laid out slice by slice) never push out the ones drawn.
+    void keep(const void *owner, const std::shared_ptr<void> &shaped, bool used)
     {
-        m_order.push_front({owner, shaped});
-        m_places[shaped.get()] = m_order.begin();
+        const auto place = m_order.insert(used ? m_order.begin() : m_order.end(), {owner, shaped});
+        m_places[shaped.get()] = place;
         while (m_order.size() > RichTextLayout::shapedChunkLimit)
             drop(m_order.back().shaped.get());
     }
@@ -322,9 +324,9 @@ bool RichTextLayout::layoutChunk(Chunk &chunk, qreal top, int least, bool last) 
     if (complete) {
         if (qsizetype(own.size()) * denseCharacters > end)
             keepGlyphs(*shaped, end, own);
-        // Laid out last, so likely drawn next.
+        // Kept while there is room: the first screen is drawn from the chunks just laid out.
         chunk.shaped = shaped;
-        ShapedChunks::ofThisThread().keep(this, shaped);
+        ShapedChunks::ofThisThread().keep(this, shaped, false);
     }
     return complete;
 }
@@ -344,7 +346,7 @@ const RichTextLayout::Shaped &RichTextLayout::shapedChunk(const Chunk &chunk) co
     if (qsizetype(own.size()) * denseCharacters > chunk.end - chunk.start)
         keepGlyphs(*shaped, chunk.end - chunk.start, own);
     chunk.shaped = shaped;
-    ShapedChunks::ofThisThread().keep(this, shaped);
+    ShapedChunks::ofThisThread().keep(this, shaped, true);
     return *shaped;
 }
 
