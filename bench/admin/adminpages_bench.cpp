@@ -5,8 +5,10 @@
 // members in a QListWidget. Both sides fetch from the stand-in service, in turns in one run. Prints
 // both sides, the ratio, the longest stretch the window's event loop went without turning (median of
 // the rounds and worst), and the goals: each page's first rows within 1 s and no turn over 50 ms.
-// Then "Show More" is pressed until the 1,000 members kept all show: no press may hold the loop for
-// 100 ms, however many rows show already.
+// Then "Show More" is pressed until the 1,000 members kept all show, then the 1,000 invitations: a
+// press costs the rows it adds, so the press at 2,000 rows costs what the press at 100 does (median
+// and worst of the rounds), and no press may hold the loop for 100 ms. An argument picks the parts
+// whose name holds it.
 
 #include "../inturns.h"
 #include "../servicebench.h"
@@ -141,36 +143,49 @@ qint64 bareMembers(QNetworkAccessManager &network, const QUrl &base, const QList
     return list.count();
 }
 
-/// Presses the People page's "Show More" for its members until all it keeps show; the longest turn
-/// of each press, in order.
-std::vector<double> showMoreTurns(APIClient &client, WorkspaceStore &store)
+/// One press of "Show More": the rows the page showed before it, and the press's longest turn.
+struct Press {
+    qsizetype rowsBefore = 0;
+    double turnMs = 0;
+};
+
+/// Presses the People page's "Show More" for its members until all it keeps show, then for its
+/// invitations likewise: 50 to 2,000 rows on the page.
+std::vector<Press> showMorePresses(APIClient &client, WorkspaceStore &store)
 {
     WorkspaceAdminPageView view(client, store, crowdedWorkspace(store), WorkspaceAdminPage::People);
     view.resize(640, 700);
     view.show();
     if (!waitUntil([&] { return !view.model()->loading() && !view.content().isEmpty(); }))
         std::abort();
-    QPushButton *more = nullptr;
-    if (!waitUntil([&] {
-            more = view.findChild<QPushButton *>(QStringLiteral("workspace-action-show-more-members"));
-            return more && more->isVisible();
-        }))
-        std::abort();
-    const auto shown = [&] { return view.content().first().rows.size(); };
-    std::vector<double> turns;
-    while (more && more->isVisible()) {
-        const qsizetype before = shown();
-        waitUntil([] { return false; }, 20ms);
-        test::EventLoopWatch watch;
-        // Pressed from the event loop, as a click is, so the watch sees the press's own turn.
-        QTimer::singleShot(0, more, &QPushButton::click);
-        if (!waitUntil([&] { return shown() > before; }))
+    const auto shown = [&] {
+        qsizetype rows = 0;
+        for (const WorkspaceAdminPageSection &section : view.content())
+            rows += section.rows.size();
+        return rows;
+    };
+    std::vector<Press> presses;
+    for (const char *list : {"members", "invitations"}) {
+        QPushButton *more = nullptr;
+        if (!waitUntil([&] {
+                more = view.findChild<QPushButton *>(QStringLiteral("workspace-action-show-more-") + QLatin1String(list));
+                return more && more->isVisible();
+            }))
             std::abort();
-        // The layout and paint that follow the press.
-        waitUntil([] { return false; }, 60ms);
-        turns.push_back(watch.longestBusyMs());
+        while (more->isVisible()) {
+            const qsizetype before = shown();
+            waitUntil([] { return false; }, 20ms);
+            test::EventLoopWatch watch;
+            // Pressed from the event loop, as a click is, so the watch sees the press's own turn.
+            QTimer::singleShot(0, more, &QPushButton::click);
+            if (!waitUntil([&] { return shown() > before; }))
+                std::abort();
+            // The layout and paint that follow the press.
+            waitUntil([] { return false; }, 60ms);
+            presses.push_back({before, watch.longestBusyMs()});
+        }
     }
-    return turns;
+    return presses;
 }
 
 } // namespace
@@ -201,7 +216,12 @@ int main(int argc, char **argv)
         {"General", WorkspaceAdminPage::General},       {"Automation", WorkspaceAdminPage::Automation},
         {"Audit History", WorkspaceAdminPage::Audit},
     };
+    // An argument picks the parts whose name holds it ("Show More" for the presses).
+    const std::string only = argc > 1 ? argv[1] : "";
+    const auto picked = [&](const std::string &name) { return only.empty() || name.find(only) != std::string::npos; };
     for (const auto &entry : pages) {
+        if (!picked(entry.name))
+            continue;
         PageCost ours;
         PageCost bare;
         std::vector<bench::Side> sides{{std::string(entry.name) + " page view", [&] { return openPage(client, store, entry.page, ours); }}};
@@ -218,21 +238,31 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
     std::printf("goal: each page's first rows within 1000 ms (the median above)\n");
+    if (!picked("Show More"))
+        return result;
 
-    std::vector<double> worstPresses;
-    std::vector<double> lastPresses;
-    std::size_t presses = 0;
+    // The press that shows rows 51 to 100 of the first list against the last press, at about 2,000 rows.
+    std::vector<double> early, late, anyPress;
+    std::size_t pressCount = 0;
+    qsizetype lastRows = 0;
     for (int round = 0; round < rounds; ++round) {
-        const std::vector<double> turns = showMoreTurns(client, store);
-        presses = turns.size();
-
-        worstPresses.push_back(worstOf(turns));
-        lastPresses.push_back(turns.empty() ? 0 : turns.back());
+        const std::vector<Press> presses = showMorePresses(client, store);
+        pressCount = presses.size();
+        early.push_back(presses.front().turnMs);
+        late.push_back(presses.back().turnMs);
+        lastRows = presses.back().rowsBefore;
+        double worst = 0;
+        for (const Press &press : presses)
+            worst = std::max(worst, press.turnMs);
+        anyPress.push_back(worst);
     }
-    std::printf("Show More, People page, 50 to 1,000 members in %zu presses, %d rounds\n", presses, rounds);
-    std::printf("  longest turn of any press: median %.1f ms, worst %.1f ms; of the last press (950 to 1,000 rows): "
-                "median %.1f ms, worst %.1f ms  goal < 100 ms: %s\n",
-                medianOf(worstPresses), worstOf(worstPresses), medianOf(lastPresses), worstOf(lastPresses),
-                medianOf(worstPresses) < 100 ? "met" : "missed");
+    std::printf("Show More, People page, members then invitations, %zu presses to %lld rows, %d rounds\n", pressCount,
+                static_cast<long long>(lastRows + WorkspaceAdminPageInput::listPageRows), rounds);
+    std::printf("  press at about 100 rows: median %.1f ms, worst %.1f ms; at %lld rows: median %.1f ms, worst %.1f ms; "
+                "ratio of the medians %.2f  goal <= 1.5: %s\n",
+                medianOf(early), worstOf(early), static_cast<long long>(lastRows), medianOf(late), worstOf(late),
+                medianOf(late) / medianOf(early), medianOf(late) <= 1.5 * medianOf(early) ? "met" : "missed");
+    std::printf("  longest turn of any press: median %.1f ms, worst %.1f ms  goal < 100 ms: %s\n", medianOf(anyPress),
+                worstOf(anyPress), medianOf(anyPress) < 100 ? "met" : "missed");
     return result;
 }

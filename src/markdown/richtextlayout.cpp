@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <list>
+#include <unordered_map>
 
 namespace quendel {
 
@@ -12,14 +14,91 @@ namespace {
 constexpr qreal pillHeight = 14;
 /// A chunk with a format change at least this often (in characters) is drawn from its kept glyphs.
 constexpr qsizetype denseCharacters = 8;
-}
+
+/// The chunks of this thread's layouts that stay shaped, the one used last first. A chunk holds its
+/// shaped lines only weakly: letting go of them here frees them.
+class ShapedChunks {
+public:
+    static ShapedChunks &ofThisThread()
+    {
+        static thread_local ShapedChunks chunks;
+        return chunks;
+    }
+
+    /// Keeps `shaped` (of `owner`), as the one used last when `used` or else as the first to let go,
+    /// letting go of the ones used longest ago beyond the limit: chunks only laid out (a long text
+    /// laid out slice by slice) never push out the ones drawn.
+    void keep(const void *owner, const std::shared_ptr<void> &shaped, bool used)
+    {
+        const auto place = m_order.insert(used ? m_order.begin() : m_order.end(), {owner, shaped});
+        m_places[shaped.get()] = place;
+        while (m_order.size() > RichTextLayout::shapedChunkLimit)
+            drop(m_order.back().shaped.get());
+    }
+    void touch(const void *shaped)
+    {
+        const auto found = m_places.find(shaped);
+        if (found != m_places.end())
+            m_order.splice(m_order.begin(), m_order, found->second);
+    }
+    void drop(const void *shaped)
+    {
+        const auto found = m_places.find(shaped);
+        if (found == m_places.end())
+            return;
+        const auto entry = found->second;
+        m_places.erase(found);
+        m_order.erase(entry);
+    }
+    /// Lets go of every chunk of `owner` (a layout going away).
+    void dropAllOf(const void *owner)
+    {
+        for (auto entry = m_order.begin(); entry != m_order.end();) {
+            if (entry->owner == owner) {
+                m_places.erase(entry->shaped.get());
+                entry = m_order.erase(entry);
+            } else {
+                ++entry;
+            }
+        }
+    }
+    std::size_t size() const { return m_order.size(); }
+
+private:
+    struct Entry {
+        const void *owner;
+        std::shared_ptr<void> shaped;
+    };
+    std::list<Entry> m_order;
+    std::unordered_map<const void *, std::list<Entry>::iterator> m_places;
+};
+
+} // namespace
 
 RichTextLayout::RichTextLayout() = default;
 
+RichTextLayout::~RichTextLayout()
+{
+    ShapedChunks::ofThisThread().dropAllOf(this);
+}
+
+std::size_t RichTextLayout::shapedChunkCount()
+{
+    return ShapedChunks::ofThisThread().size();
+}
+
+void RichTextLayout::releaseChunksFrom(std::size_t first)
+{
+    for (std::size_t index = first; index < m_chunks.size(); ++index) {
+        if (const std::shared_ptr<Shaped> shaped = m_chunks[index].shaped.lock())
+            ShapedChunks::ofThisThread().drop(shaped.get());
+    }
+}
+
 void RichTextLayout::configure(QTextLayout &layout) const
 {
-    // Keep the shaped glyphs after layout: painting and hit tests would shape every line again.
-    layout.setCacheEnabled(true);
+    // Heights at other widths are asked for rarely: the whole text's glyphs are not kept for them.
+    layout.setCacheEnabled(false);
     layout.setText(m_content.text);
     layout.setFont(m_body);
     layout.setFormats(m_content.formats);
@@ -78,6 +157,7 @@ void RichTextLayout::setContent(const RenderedText &content, const QFont &body, 
     m_measuring.reset();
     if (same)
         return;
+    releaseChunksFrom(kept);
     m_chunks.resize(kept);
     m_complete = false;
     m_height = m_chunks.empty() ? 0 : std::ceil(m_chunks.back().bottom);
@@ -135,10 +215,9 @@ int RichTextLayout::leastCharactersFrom(int start) const
     return std::clamp((first + chunkFormats)->start - start, 1, chunkCharacters);
 }
 
-void RichTextLayout::keepGlyphs(Chunk &chunk, const QList<QTextLayout::FormatRange> &formats)
+void RichTextLayout::keepGlyphs(Shaped &shaped, int length, const QList<QTextLayout::FormatRange> &formats)
 {
-    chunk.glyphs.clear();
-    const int length = chunk.end - chunk.start;
+    shaped.glyphs.clear();
     const auto colorOf = [](const QTextCharFormat &format) {
         return format.hasProperty(QTextFormat::ForegroundBrush) ? std::optional(format.foreground().color()) : std::nullopt;
     };
@@ -164,8 +243,8 @@ void RichTextLayout::keepGlyphs(Chunk &chunk, const QList<QTextLayout::FormatRan
     // Line by line: the layout joins runs of one font across lines, and a decoration would then run
     // from one line's end to the next one's start.
     std::size_t first = 0;
-    for (int index = 0; index < chunk.layout->lineCount(); ++index) {
-        const QTextLine line = chunk.layout->lineAt(index);
+    for (int index = 0; index < shaped.layout.lineCount(); ++index) {
+        const QTextLine line = shaped.layout.lineAt(index);
         const int lineEnd = line.textStart() + line.textLength();
         while (first < stretches.size() && stretches[first].first.second <= line.textStart())
             ++first;
@@ -178,21 +257,19 @@ void RichTextLayout::keepGlyphs(Chunk &chunk, const QList<QTextLayout::FormatRan
             for (const QGlyphRun &run : line.glyphRuns(from, std::min(span.second, lineEnd) - from)) {
                 // A glyph run draws its line through or under the wrong glyphs: such text is drawn by the layout.
                 if (run.strikeOut() || run.underline() || run.overline()) {
-                    chunk.glyphs.clear();
+                    shaped.glyphs.clear();
                     return;
                 }
-                chunk.glyphs.push_back({run, run.boundingRect(), color});
+                shaped.glyphs.push_back({run, run.boundingRect(), color});
             }
         }
     }
 }
 
-bool RichTextLayout::layoutChunk(Chunk &chunk, qreal top, int least, bool last) const
+QList<QTextLayout::FormatRange> RichTextLayout::configureChunk(QTextLayout &layout, const Chunk &chunk, bool last) const
 {
-    QTextLayout &layout = *chunk.layout;
-    const int handed = chunk.handedEnd - chunk.start;
     layout.setCacheEnabled(true);
-    layout.setText(m_content.text.mid(chunk.start, handed));
+    layout.setText(m_content.text.mid(chunk.start, chunk.handedEnd - chunk.start));
     layout.setFont(m_body);
     // Rendered formats follow the text in order without overlapping: those reaching into the chunk, moved to it.
     const auto &formats = m_content.formats;
@@ -211,6 +288,15 @@ bool RichTextLayout::layoutChunk(Chunk &chunk, qreal top, int least, bool last) 
     if (chunk.start > 0 || !last)
         option.setTextDirection(m_direction);
     layout.setTextOption(option);
+    return own;
+}
+
+bool RichTextLayout::layoutChunk(Chunk &chunk, qreal top, int least, bool last) const
+{
+    auto shaped = std::make_shared<Shaped>();
+    QTextLayout &layout = shaped->layout;
+    const int handed = chunk.handedEnd - chunk.start;
+    const QList<QTextLayout::FormatRange> own = configureChunk(layout, chunk, last);
 
     bool complete = false;
     int end = 0;
@@ -229,17 +315,45 @@ bool RichTextLayout::layoutChunk(Chunk &chunk, qreal top, int least, bool last) 
         end = handed;
     }
     chunk.end = chunk.start + end;
+    chunk.top = top;
     chunk.bottom = y;
-    if (complete && qsizetype(own.size()) * denseCharacters > end)
-        keepGlyphs(chunk, own);
+    chunk.lineCount = layout.lineCount();
+    chunk.widest = 0;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        chunk.widest = std::max(chunk.widest, layout.lineAt(i).naturalTextWidth());
+    if (complete) {
+        if (qsizetype(own.size()) * denseCharacters > end)
+            keepGlyphs(*shaped, end, own);
+        // Kept while there is room: the first screen is drawn from the chunks just laid out.
+        chunk.shaped = shaped;
+        ShapedChunks::ofThisThread().keep(this, shaped, false);
+    }
     return complete;
+}
+
+const RichTextLayout::Shaped &RichTextLayout::shapedChunk(const Chunk &chunk) const
+{
+    if (const std::shared_ptr<Shaped> shaped = chunk.shaped.lock()) {
+        ShapedChunks::ofThisThread().touch(shaped.get());
+        return *shaped;
+    }
+    // The same characters, formats and width break into the same lines: as many as before are placed again.
+    auto shaped = std::make_shared<Shaped>();
+    const bool last = chunk.handedEnd >= m_content.text.size();
+    const QList<QTextLayout::FormatRange> own = configureChunk(shaped->layout, chunk, last);
+    placeLines(shaped->layout, m_width, m_lineSpacing, chunk.top,
+               [&, lines = 0](const QTextLine &) mutable { return ++lines >= chunk.lineCount; });
+    if (qsizetype(own.size()) * denseCharacters > chunk.end - chunk.start)
+        keepGlyphs(*shaped, chunk.end - chunk.start, own);
+    chunk.shaped = shaped;
+    ShapedChunks::ofThisThread().keep(this, shaped, true);
+    return *shaped;
 }
 
 void RichTextLayout::layoutNextChunk()
 {
     const int length = int(m_content.text.size());
     Chunk chunk;
-    chunk.layout = std::make_unique<QTextLayout>();
     chunk.start = m_chunks.empty() ? 0 : m_chunks.back().end;
     const qreal top = m_chunks.empty() ? 0 : m_chunks.back().bottom + m_lineSpacing;
     const int least = leastCharactersFrom(chunk.start);
@@ -266,6 +380,7 @@ bool RichTextLayout::layoutUntil(qreal width, const QDeadlineTimer &deadline)
     width = std::max(width, qreal(1));
     if (width != m_width) {
         m_width = width;
+        releaseChunksFrom(0);
         m_chunks.clear();
         m_complete = false;
     }
@@ -283,10 +398,8 @@ qreal RichTextLayout::layout(qreal width)
 qreal RichTextLayout::naturalWidth() const
 {
     qreal widest = 0;
-    for (const Chunk &chunk : m_chunks) {
-        for (int i = 0; i < chunk.layout->lineCount(); ++i)
-            widest = std::max(widest, chunk.layout->lineAt(i).naturalTextWidth());
-    }
+    for (const Chunk &chunk : m_chunks)
+        widest = std::max(widest, chunk.widest);
     return std::ceil(widest);
 }
 
@@ -318,7 +431,7 @@ int RichTextLayout::cursorAt(QPointF point) const
     if (m_chunks.empty())
         return 0;
     const Chunk &chunk = chunkAtHeight(point.y());
-    const QTextLayout &layout = *chunk.layout;
+    const QTextLayout &layout = chunkLayout(chunk);
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
         if (point.y() < line.y() + line.height() || i == layout.lineCount() - 1)
@@ -332,7 +445,7 @@ int RichTextLayout::characterAt(QPointF point) const
     if (m_chunks.empty())
         return -1;
     const Chunk &chunk = chunkAtHeight(point.y());
-    const QTextLayout &layout = *chunk.layout;
+    const QTextLayout &layout = chunkLayout(chunk);
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
         if (point.y() < line.y() || point.y() >= line.y() + line.height())
@@ -369,7 +482,7 @@ QRectF RichTextLayout::pillRect(int index) const
         return {};
     const Chunk &chunk = chunkAt(int(pill.start));
     const int start = int(pill.start) - chunk.start;
-    const QTextLine line = chunk.layout->lineForTextPosition(start);
+    const QTextLine line = chunkLayout(chunk).lineForTextPosition(start);
     if (!line.isValid())
         return {};
     const qreal left = line.cursorToX(start);
@@ -419,14 +532,15 @@ void RichTextLayout::draw(QPainter &painter, QPointF origin, const QList<QTextLa
             if (to > from)
                 own.append({from - chunk.start, to - from, range.format});
         }
-        if (chunk.glyphs.empty() || !own.isEmpty()) {
-            chunk.layout->draw(&painter, origin, own);
+        const Shaped &shaped = shapedChunk(chunk);
+        if (shaped.glyphs.empty() || !own.isEmpty()) {
+            shaped.layout.draw(&painter, origin, own);
             continue;
         }
         const std::optional<QRectF> clip =
             painter.hasClipping() ? std::optional(painter.clipBoundingRect().translated(-origin)) : std::nullopt;
         const QPen pen = painter.pen();
-        for (const DenseGlyphs &glyphs : chunk.glyphs) {
+        for (const DenseGlyphs &glyphs : shaped.glyphs) {
             if (clip && !glyphs.bounds.intersects(*clip))
                 continue;
             painter.setPen(glyphs.color ? QPen(*glyphs.color) : pen);

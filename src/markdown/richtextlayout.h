@@ -25,6 +25,9 @@ public:
     static constexpr qreal defaultWidth = 720;
 
     RichTextLayout();
+    ~RichTextLayout();
+    RichTextLayout(const RichTextLayout &) = delete;
+    RichTextLayout &operator=(const RichTextLayout &) = delete;
 
     /// The characters a chunk lays out at least, and those it is handed beyond them.
     static constexpr int chunkCharacters = 4096;
@@ -33,6 +36,11 @@ public:
     /// text engine a font lookup, so a text that changes font at every letter is laid out a line or two
     /// at a time.
     static constexpr int chunkFormats = 96;
+    /// How many chunks of all the layouts on one thread stay shaped at most: those drawn or measured
+    /// last. A screen shows far fewer.
+    static constexpr std::size_t shapedChunkLimit = 128;
+    /// How many chunks of the layouts on this thread are shaped now.
+    static std::size_t shapedChunkCount();
 
     /// `wraps` false keeps every line as written, however wide (code).
     void setContent(const RenderedText &content, const QFont &body, Qt::Alignment alignment, qreal lineSpacing,
@@ -81,17 +89,26 @@ private:
         QRectF bounds;
         std::optional<QColor> color;
     };
-    /// One `QTextLayout` holding the lines of the characters [start, end), its lines placed at
-    /// their height in the whole text; it was handed the characters [start, handedEnd).
+    /// The shaped lines of one chunk: its `QTextLayout`, with glyphs kept for drawing when the chunk is
+    /// dense with format changes (drawing them looks up no font, where drawing the layout looks one up
+    /// per change). Shaped text costs about a kilobyte per format change, so only the chunks used last
+    /// across all layouts of the thread stay shaped (`ShapedChunks`); any other is shaped again when drawn
+    /// or hit-tested, breaking its lines as it did.
+    struct Shaped {
+        QTextLayout layout;
+        std::vector<DenseGlyphs> glyphs;
+    };
+    /// The lines of the characters [start, end), placed at their height in the whole text; they were
+    /// broken with the characters [start, handedEnd) at hand.
     struct Chunk {
-        std::unique_ptr<QTextLayout> layout;
         int start = 0;
         int end = 0;
         int handedEnd = 0;
+        qreal top = 0;
         qreal bottom = 0; // below its last line, before the line spacing that follows
-        /// The glyphs of a chunk dense with format changes, with the colour each is drawn in (none: the
-        /// painter's): drawing them looks up no font, where drawing the layout looks one up per change.
-        std::vector<DenseGlyphs> glyphs;
+        int lineCount = 0;
+        qreal widest = 0; // its widest line's natural width
+        mutable std::weak_ptr<Shaped> shaped;
     };
 
     /// Places the lines of `layout` one under another from `top`, `lineSpacing` apart, until the text
@@ -101,15 +118,23 @@ private:
     void configure(QTextLayout &layout) const;
     /// Lays out the chunk that follows the last one.
     void layoutNextChunk();
+    /// Sets the characters [start, handedEnd) of `chunk`, their formats and the options on `layout`;
+    /// returns the formats, moved to the chunk.
+    QList<QTextLayout::FormatRange> configureChunk(QTextLayout &layout, const Chunk &chunk, bool last) const;
     /// Lays out lines of the characters [start, handedEnd) from `top`; with `last` false it stops
     /// after the first line ending at or beyond `start` + `least`, and fails (returns false) when that
     /// line ends too near `handedEnd` to have been broken as in the whole text.
     bool layoutChunk(Chunk &chunk, qreal top, int least, bool last) const;
+    /// The shaped lines of `chunk`, shaped again when they were let go.
+    const Shaped &shapedChunk(const Chunk &chunk) const;
+    const QTextLayout &chunkLayout(const Chunk &chunk) const { return shapedChunk(chunk).layout; }
+    /// Lets go of the shaped lines of the chunks from `first` on.
+    void releaseChunksFrom(std::size_t first);
     /// The characters from `start` that a chunk lays out at least: `chunkCharacters`, or fewer when
     /// `chunkFormats` format changes come sooner.
     int leastCharactersFrom(int start) const;
     /// Keeps the glyphs of a chunk dense with format changes, for drawing.
-    static void keepGlyphs(Chunk &chunk, const QList<QTextLayout::FormatRange> &formats);
+    static void keepGlyphs(Shaped &shaped, int length, const QList<QTextLayout::FormatRange> &formats);
     /// The chunk holding character `position` (the last for the end of the text).
     const Chunk &chunkAt(int position) const;
     /// The chunk whose lines reach down to `y` (the first above, the last below).
@@ -123,7 +148,7 @@ private:
     Qt::LayoutDirection m_direction = Qt::LayoutDirectionAuto; // of the whole text, for every chunk
     std::vector<Chunk> m_chunks;
     bool m_complete = false;
-    mutable std::unique_ptr<QTextLayout> m_measuring; // made on the first height question
+    mutable std::unique_ptr<QTextLayout> m_measuring; // made on the first height question, keeping no glyphs
     qreal m_height = 0;
     qreal m_width = 0;
 };

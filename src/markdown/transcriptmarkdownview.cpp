@@ -22,6 +22,7 @@
 #include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QUrl>
+#include <malloc.h>
 
 namespace quendel {
 
@@ -107,6 +108,14 @@ TranscriptMarkdownView::TranscriptMarkdownView(const QString &text, std::optiona
     });
     connect(&m_parsed, &QFutureWatcherBase::finished, this, &TranscriptMarkdownView::adoptParsed);
     setText(text);
+}
+
+TranscriptMarkdownView::~TranscriptMarkdownView()
+{
+    // A long text leaves the allocator holding its many small blocks' pages for the process once
+    // freed: they go back to the system on the next turn of the event loop, when the view's memory is.
+    if (m_textLength >= backgroundParseCharacters)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { malloc_trim(0); }, Qt::QueuedConnection);
 }
 
 void TranscriptMarkdownView::setText(const QString &text)

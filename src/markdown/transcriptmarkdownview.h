@@ -41,6 +41,7 @@ public:
 
     TranscriptMarkdownView(const QString &text, std::optional<QList<int>> citationNumbers, bool allowsLinks,
                            qreal fontSize, qreal lineSpacing, QWidget *parent = nullptr);
+    ~TranscriptMarkdownView() override;
 
     /// Shows a new text; blocks it leaves unchanged keep their layout.
     void setText(const QString &text);

@@ -7,6 +7,7 @@
 #include "transcripts/library/transcriptpermission.h"
 #include "transcripts/librarypanel/transcriptcollectionactions.h"
 #include "transcripts/readerpane/transcriptreaderstate.h"
+#include "ui/design/menuemptying.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 #include "ui/design/workspacetoolbarsymbol.h"
@@ -205,7 +206,7 @@ TranscriptHeaderView::TranscriptHeaderView(TranscriptListViewModel &list, Transc
     m_more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     auto *moreMenu = new QMenu(m_more);
     connect(moreMenu, &QMenu::aboutToShow, this, [this, moreMenu] {
-        moreMenu->clear();
+        emptyMenu(*moreMenu);
         if (m_fillMenu)
             m_fillMenu(moreMenu);
     });

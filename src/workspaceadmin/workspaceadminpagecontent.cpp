@@ -44,7 +44,8 @@ WorkspaceAdminJSON::Elements shownEntries(const WorkspaceAdminPageInput &input, 
     const WorkspaceAdminJSON list = input.value(key);
     const WorkspaceAdminJSON::Elements &entries = list.elements();
     const auto shown = std::min(entries.size(), std::size_t(std::max(0, input.rowsShown(key))));
-    return WorkspaceAdminJSON::Elements(entries.begin(), entries.begin() + std::ptrdiff_t(shown));
+    const auto skipped = std::min(shown, std::size_t(std::max(0, input.skippedRows.value(key))));
+    return WorkspaceAdminJSON::Elements(entries.begin() + std::ptrdiff_t(skipped), entries.begin() + std::ptrdiff_t(shown));
 }
 
 void pageListSection(WorkspaceAdminPageSection &section, const WorkspaceAdminPageInput &input, const QString &key,

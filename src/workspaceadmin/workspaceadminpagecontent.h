@@ -27,6 +27,9 @@ struct WorkspaceAdminPageInput {
     QSet<QString> truncatedLists;
     /// The rows each list shows now, by its key in `data`; `listPageRows` for a list not named.
     QHash<QString, int> shownRows;
+    /// The first rows of each list that a builder leaves out, by its key: a view adding rows to those
+    /// it shows has only the new ones built.
+    QHash<QString, int> skippedRows;
 
     WorkspaceAdminJSON value(const QString &key) const { return data.value(key); }
     /// The entry under `key` when it is an array, else no elements.

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quendel {
 
@@ -86,7 +87,12 @@ public:
             m_hint = m_rows->totalSizeHint();
         return m_hint;
     }
-    QSize minimumSizeHint() const override { return QSize(m_rows->totalMinimumSize().width(), 0); }
+    // As tall as its rows at its width: a layout short of room while the page grows would otherwise
+    // squeeze every earlier block to lay out its rows again, then give the height back.
+    QSize minimumSizeHint() const override
+    {
+        return QSize(m_rows->totalMinimumSize().width(), heightForWidth(width() > 0 ? width() : sizeHint().width()));
+    }
 
 protected:
     void resizeEvent(QResizeEvent *) override { m_inner->setGeometry(rect()); }
@@ -106,6 +112,48 @@ private:
     QVBoxLayout *m_rows;
     mutable QHash<int, int> m_heights;
     mutable QSize m_hint;
+};
+
+/// A word-wrapped plain text that the mouse and the keyboard select. A selectable label lays its text
+/// out as a text document at every width its layout asks about, so it becomes one only when the
+/// pointer comes over it or it takes the focus: a page of rows lays out plain lines.
+class SelectableTextLabel : public QLabel {
+public:
+    explicit SelectableTextLabel(const QString &text)
+        : QLabel(text)
+    {
+        setObjectName(QStringLiteral("workspace-selectable"));
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setTextInteractionFlags(Qt::NoTextInteraction);
+        // Reached by Tab as a keyboard-selectable label is.
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void enterEvent(QEnterEvent *event) override
+    {
+        becomeSelectable();
+        QLabel::enterEvent(event);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        becomeSelectable();
+        QLabel::focusInEvent(event);
+    }
+    // A press that came with no pointer over it first (a touch) starts the selection too.
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        becomeSelectable();
+        QLabel::mousePressEvent(event);
+    }
+
+private:
+    void becomeSelectable()
+    {
+        if (!textInteractionFlags().testFlag(Qt::TextSelectableByMouse))
+            setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
 };
 
 QString objectNameOf(const QString &title, const QString &suffix)
@@ -354,23 +402,33 @@ void WorkspaceAdminPageView::showMoreRows(const QString &list)
         return;
     m_shownRows.insert(list, m_shownRows.value(list, WorkspaceAdminPageInput::listPageRows)
                                  + WorkspaceAdminPageInput::listPageRows);
-    m_content = buildContent(input());
-    // Only the new rows are made, before the button: the rows above and the page's scroll position stay.
-    for (const WorkspaceAdminPageSection &section : std::as_const(m_content)) {
-        if (section.list != list || shown->count >= section.rows.size())
-            continue;
-        // Each press's rows go in a block of their own, which remembers its heights: the scroll area
-        // asks its content for heights at more than one width, and a layout remembers one, so every
-        // word-wrapped row shown was measured again at each press.
-        auto *block = new RowsBlock;
-        for (qsizetype index = shown->count; index < section.rows.size(); ++index)
-            block->rows()->addWidget(makeEntry(section.rows.at(index)));
-        block->rows()->setSpacing(shown->rows->spacing());
-        shown->rows->insertWidget(shown->rows->indexOf(shown->more), block);
-        shown->count = int(section.rows.size());
-        shown->more->setVisible(section.moreRows);
+    // Only the rows to add are built: every list leaves out the rows it shows already.
+    WorkspaceAdminPageInput pageInput = input();
+    for (auto each = m_lists.cbegin(); each != m_lists.cend(); ++each)
+        pageInput.skippedRows.insert(each.key(), each->count);
+    const WorkspaceAdminPageContent added = buildContent(pageInput);
+    const auto addedSection = std::find_if(added.cbegin(), added.cend(),
+                                           [&](const WorkspaceAdminPageSection &section) { return section.list == list; });
+    const auto section = std::find_if(m_content.begin(), m_content.end(),
+                                      [&](const WorkspaceAdminPageSection &each) { return each.list == list; });
+    if (addedSection == added.cend() || section == m_content.end())
+        return;
+    section->moreRows = addedSection->moreRows;
+    shown->more->setVisible(section->moreRows);
+    if (addedSection->rows.isEmpty())
+        return;
+    // The new rows are made before the button: the rows above and the page's scroll position stay.
+    // Each press's rows go in a block of their own, which remembers its heights: the scroll area
+    // asks its content for heights at more than one width, and a layout remembers one, so every
+    // word-wrapped row shown was measured again at each press.
+    auto *block = new RowsBlock;
+    for (const WorkspaceAdminPageRow &row : addedSection->rows) {
+        block->rows()->addWidget(makeEntry(row));
+        section->rows.append(row);
     }
-
+    block->rows()->setSpacing(shown->rows->spacing());
+    shown->rows->insertWidget(shown->rows->indexOf(shown->more), block);
+    shown->count = int(section->rows.size());
 }
 
 QWidget *WorkspaceAdminPageView::makePicker(const WorkspaceAdminPagePicker &picker)
@@ -426,12 +484,7 @@ QWidget *WorkspaceAdminPageView::makeEntry(const WorkspaceAdminPageRow &row)
         auto *line = new QHBoxLayout;
         if (!label.isEmpty())
             line->addWidget(makeWorkspaceAdminCaption(label));
-        auto *selectable = new QLabel(text);
-        selectable->setObjectName(QStringLiteral("workspace-selectable"));
-        selectable->setTextFormat(Qt::PlainText);
-        selectable->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        selectable->setWordWrap(true);
-        line->addWidget(selectable, 1);
+        line->addWidget(new SelectableTextLabel(text), 1);
         column->addLayout(line);
     }
     if (!row.buttons.isEmpty()) {

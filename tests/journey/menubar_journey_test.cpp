@@ -162,13 +162,16 @@ protected:
         EXPECT_EQ(m_changes->removedWhileShown(), 0);
     }
 
-    /// Waits for the sheet named `name` and closes it with Escape, as its Cancel does.
-    void dismissSheet(const QString &name)
+    /// Waits for the sheet named `name` and closes it with Escape, as its Cancel does; with
+    /// `reactivate` false the front stays where the closed sheet left it.
+    void dismissSheet(const QString &name, bool reactivate = true)
     {
         QWidget *sheet = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (sheet = visibleWindow(name)) != nullptr; })) << name.toStdString() << " did not open";
         QTest::keyClick(sheet->windowHandle(), Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return visibleWindow(name) == nullptr; })) << name.toStdString() << " stays";
+        if (!reactivate)
+            return;
         // A desktop's window manager hands the front back to the main window; without one, the test does.
         app().mainWindow()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(app().mainWindow()));
@@ -237,6 +240,22 @@ TEST_F(MenuBarJourney, TheTranscriptMenuThroughTwentyOpeningsUnderAWindowManager
     app().mainWindow()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(app().mainWindow()));
     twentyOpenings();
+}
+
+// On X with no window manager nothing hands the front back once a sheet closes: the Transcript menu
+// still opens by a click on its title, with the open transcript's items, again and again.
+TEST_F(MenuBarJourney, TheTranscriptMenuOpensAgainAfterDetailsWithoutAWindowManager)
+{
+    ASSERT_NO_FATAL_FAILURE(openFirstTranscript());
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        ASSERT_NO_FATAL_FAILURE(chooseRow(QStringLiteral("Details")));
+        ASSERT_NO_FATAL_FAILURE(dismissSheet(QStringLiteral("transcriptDetailsSheet"), false));
+        QMenu *menu = openMenu(false);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_NE(row(menu, QStringLiteral("Details")), nullptr) << "the open transcript's items";
+        ASSERT_NO_FATAL_FAILURE(closeMenu(menu));
+    }
 }
 
 TEST_F(MenuBarJourney, EachItemOfTheTranscriptMenuDoesItsThing)

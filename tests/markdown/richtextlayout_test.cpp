@@ -188,6 +188,40 @@ TEST(RichTextLayout, ATextDenseWithFormatChangesIsLaidOutInShortChunksAndPainted
     EXPECT_NE(ours, paint([](QPainter &) {}));
 }
 
+// Shaped text costs about a kilobyte per format change: a text of many more chunks than stay shaped
+// keeps no more than the limit, and the chunks let go are shaped again as they were, for hit tests
+// and for drawing.
+TEST(RichTextLayout, AChunkLetGoIsShapedAgainIntoTheSameLinesAndPixels)
+{
+    const QFont body = Theme::uiFont(15);
+    const QString markdown = repeated(QStringLiteral("`a`b[c](https://e.invalid/%1)def"), 220'000);
+    const RenderedText content = renderAttributedText(markdown::inlineAttributedText(markdown, true), {body, Qt::blue});
+    RichTextLayout chunked;
+    chunked.setContent(content, body, Qt::AlignLeft, 4);
+    chunked.layout(333);
+    ASSERT_GT(chunked.chunkCount(), qsizetype(RichTextLayout::shapedChunkLimit * 3 / 2));
+    EXPECT_LE(RichTextLayout::shapedChunkCount(), RichTextLayout::shapedChunkLimit);
+    const WholeLayout whole(content, body, true, 333, 4);
+    expectSameLines(chunked, whole, "shaped again");
+    EXPECT_LE(RichTextLayout::shapedChunkCount(), RichTextLayout::shapedChunkLimit);
+
+    const auto paint = [&](const std::function<void(QPainter &)> &draw) {
+        QImage image(333, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        draw(painter);
+        return image;
+    };
+    // Bands at the start, the middle and the end, each drawn twice: shaped anew, then as kept.
+    for (const qreal top : {qreal(0), chunked.height() / 2, chunked.height() - 400}) {
+        const QPointF origin(0, -top);
+        const QImage expected = paint([&](QPainter &painter) { whole.layout.draw(&painter, origin); });
+        EXPECT_EQ(paint([&](QPainter &painter) { chunked.draw(painter, origin, {}); }), expected) << "at " << top;
+        EXPECT_EQ(paint([&](QPainter &painter) { chunked.draw(painter, origin, {}); }), expected) << "again at " << top;
+    }
+}
+
 TEST(RichTextLayout, PaintingABandOfALongTextDrawsItsLinesAndPillsFromTheChunksAroundIt)
 {
     const QFont body = Theme::uiFont(15);

@@ -13,6 +13,7 @@
 #include "window/accountviewcontroller.h"
 #include "window/transcriptcollectionchip.h"
 #include "window/transcriptreadercolumn.h"
+#include "peakmemory.h"
 #include "windowfixture.h"
 #include "ui/design/plaintext.h"
 
@@ -210,6 +211,33 @@ TEST_F(TranscriptHeaderViewTest, MoreHoldsTheTranscriptMenuThatOpensTheBrowserAn
                 return false;
         return true;
     })) << "the archived transcript leaves the list";
+}
+
+// The menu is filled at each opening, with submenus (Share, Export, Bookmarks) that `QMenu::clear`
+// would leave behind: after the first opening, neither its objects nor the process grow.
+TEST_F(TranscriptHeaderViewTest, ThreeHundredOpeningsOfMoreLeaveItsChildrenAndMemoryFlat)
+{
+    showLoaded();
+    TranscriptHeaderView &header = open(QStringLiteral("t-2"));
+    auto *more = header.findChild<QToolButton *>(QStringLiteral("HeaderMoreButton"));
+    ASSERT_TRUE(more && more->menu());
+    QMenu &menu = *more->menu();
+    const auto openAndClose = [&] {
+        menu.popup(more->mapToGlobal(QPoint(0, more->height())));
+        EXPECT_TRUE(waitUntil([&] { return menu.isVisible(); }));
+        menu.hide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    openAndClose();
+    ASSERT_GE(menu.findChildren<QMenu *>().size(), 2) << "the submenus of the filled menu";
+    const qsizetype held = menu.findChildren<QObject *>().size();
+    resetPeakMemory();
+    const qint64 memoryAfterFirst = peakMemoryBytes();
+    for (int opening = 1; opening < 300; ++opening) {
+        openAndClose();
+        ASSERT_EQ(menu.findChildren<QObject *>().size(), held) << "opening " << opening + 1;
+    }
+    EXPECT_LT(peakMemoryBytes() - memoryAfterFirst, qint64(4) << 20) << "the process grew while the menu opened";
 }
 
 TEST_F(TranscriptHeaderViewTest, TheTitleRenamesOnlyTheTranscriptItWasMadeFor)

@@ -406,10 +406,64 @@ TEST_F(PaneTest, ShowMoreAddsTheNextRowsBelowTheShownOnesUntilTheListEnds)
     clickNamed(QStringLiteral("workspace-action-show-more-members"));
     EXPECT_TRUE(waitUntil([&] { return memberRows().size() == 120; })) << memberRows().size();
     EXPECT_EQ(named<QPushButton>(QStringLiteral("workspace-action-show-more-members")), nullptr) << "the list has ended";
-    EXPECT_EQ(pane->pageView()->content().first().rows.size(), 120);
+    const WorkspaceAdminPageContent &content = pane->pageView()->content();
+    ASSERT_EQ(content.first().rows.size(), 120);
+    // Each press builds only the rows it adds: every member once, in the list's order, and the
+    // invitations below keep the rows they showed.
+    QStringList shownIds;
+    for (const WorkspaceAdminPageSection &section : content)
+        if (section.list == QStringLiteral("members"))
+            for (const WorkspaceAdminPageRow &row : section.rows)
+                shownIds << row.id;
+    QStringList rowNames;
+    for (QWidget *row : memberRows())
+        rowNames << row->objectName().mid(QStringLiteral("workspace-row-").size());
+    EXPECT_EQ(rowNames, shownIds);
+    EXPECT_EQ(QSet<QString>(shownIds.cbegin(), shownIds.cend()).size(), 120);
+    for (const WorkspaceAdminPageSection &section : content)
+        if (section.list == QStringLiteral("invitations"))
+            EXPECT_EQ(section.rows.size(), 50);
 
     // A reload keeps the rows the user asked for.
     clickNamed(QStringLiteral("workspace-page-refresh"));
     ASSERT_TRUE(waitUntil([&] { return !pane->pageView()->model()->loading(); }));
     ASSERT_TRUE(waitUntil([&] { return memberRows().size() == 120; }));
+}
+
+// A domain's TXT name and value select as text once the pointer is over them or Tab reaches them,
+// and stay plain text.
+TEST_F(PaneTest, TheTxtRecordOfADomainSelectsWithThePointerAndTheKeyboard)
+{
+    standin::installCrowdedAdministration(server, 3);
+    pane->show();
+    ASSERT_TRUE(waitUntil([&] { return !store->isLoading(); }));
+    clickNamed(QStringLiteral("workspace-") + researchUuid);
+    clickNamed(QStringLiteral("workspace-page-Verified Domains"));
+    QList<QLabel *> records;
+    ASSERT_TRUE(waitUntil([&] {
+        records = pane->findChildren<QLabel *>(QStringLiteral("workspace-selectable"));
+        return records.size() >= 2 && records.first()->height() > 0;
+    }));
+    // The page may be rebuilt once more as the store settles: the labels shown then are the ones used.
+    processEventsFor(200ms);
+    records = pane->findChildren<QLabel *>(QStringLiteral("workspace-selectable"));
+    records.removeIf([&](QLabel *record) { return !record->isVisibleTo(pane.get()); });
+    ASSERT_GE(records.size(), 2);
+    const Qt::TextInteractionFlags selectable = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
+    for (QLabel *record : records) {
+        EXPECT_EQ(record->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(record->wordWrap());
+        EXPECT_EQ(record->focusPolicy(), Qt::StrongFocus) << "Tab reaches it";
+    }
+    // Through the window, as a pointer moves and presses.
+    QWidget *window = records.at(0)->window();
+    const QPoint onRecord = records.at(0)->mapTo(window, records.at(0)->rect().center());
+    QTest::mouseMove(window->windowHandle(), onRecord);
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, onRecord);
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, onRecord);
+    ASSERT_TRUE(waitUntil([&] { return records.at(0)->textInteractionFlags() == selectable; })) << "under the pointer";
+    records.at(1)->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return records.at(1)->textInteractionFlags() == selectable; })) << "with the focus";
+    QTest::keyClick(records.at(1), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(records.at(1)->selectedText(), records.at(1)->text());
 }

@@ -1,10 +1,12 @@
 #include "ui/navigation/workspacecommands.h"
 
 #include "core/localizedtext.h"
+#include "ui/design/menuemptying.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QWindow>
 #include <QWidget>
 
@@ -107,23 +109,27 @@ void WorkspaceCommands::fillTranscriptMenu()
     if (m_transcriptMenu->isVisible())
         return;
     emptyTranscriptMenu();
-    const WorkspaceFocusedValues *values = frontValues();
-    if (!values || !values->workspaceTranscriptMenu)
+    // Without a window manager no window may be active after a sheet closes: the menu then serves the
+    // window whose menu bar opens it (an empty menu would not open at all).
+    QWidget *source = QApplication::activeWindow();
+    if (!m_published.contains(source)) {
+        for (QObject *holder : m_transcriptMenu->menuAction()->associatedObjects()) {
+            auto *bar = qobject_cast<QMenuBar *>(holder);
+            if (bar && bar->activeAction() == m_transcriptMenu->menuAction())
+                source = bar->window();
+        }
+    }
+    const auto found = m_published.find(source);
+    if (found == m_published.end() || !found->second.workspaceTranscriptMenu)
         return;
-    m_transcriptMenuSource = QApplication::activeWindow();
-    values->workspaceTranscriptMenu(m_transcriptMenu);
+    m_transcriptMenuSource = source;
+    found->second.workspaceTranscriptMenu(m_transcriptMenu);
 }
 
 void WorkspaceCommands::emptyTranscriptMenu()
 {
     m_transcriptMenuSource = nullptr;
-    for (QAction *item : m_transcriptMenu->actions()) {
-        m_transcriptMenu->removeAction(item);
-        if (QMenu *submenu = item->menu(); submenu && submenu->parent() == m_transcriptMenu)
-            submenu->deleteLater();
-        else if (item->parent() == m_transcriptMenu)
-            item->deleteLater();
-    }
+    emptyMenu(*m_transcriptMenu);
 }
 
 } // namespace quendel

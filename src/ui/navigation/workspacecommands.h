@@ -60,9 +60,7 @@ private:
     const WorkspaceFocusedValues *frontValues() const;
     /// Fills the hidden Transcript menu from the front window's values.
     void fillTranscriptMenu();
-    /// Takes every item out of the Transcript menu, its submenus too (which `QMenu::clear` leaves
-    /// alive), and deletes them once control is back in the event loop: the item whose click led
-    /// here may still be running.
+    /// Empties the Transcript menu (`emptyMenu`) and forgets the window its items called.
     void emptyTranscriptMenu();
 
     std::map<QWidget *, WorkspaceFocusedValues> m_published;
