@@ -6,6 +6,7 @@
 #include "transcripts/readerpane/playbacktimelabel.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/design/themefollowing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -224,7 +225,7 @@ void ReaderAudioBar::showVolume()
     const QString symbol = m_player.volumeSymbolName();
     if (symbol != m_volumeSymbol) {
         m_volumeSymbol = symbol;
-        m_volumeIcon->setPixmap(symbols::icon(m_volumeSymbol, palette::workspaceSecondaryTextColor).pixmap(QSize(14, 14)));
+        showThemedSymbol(m_volumeIcon, m_volumeSymbol, palette::workspaceSecondaryTextColor, 14);
     }
     m_refreshing = true;
     m_volume->setValue(int(std::llround(m_player.volume() * 100)));
