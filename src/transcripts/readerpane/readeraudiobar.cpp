@@ -65,9 +65,7 @@ PlaybackTimeLabel *timeLabel(Qt::Alignment alignment, QWidget *parent)
     // Digits of Inter are tabular by default, so the times do not jitter.
     font.setStyleHint(QFont::Monospace);
     label->setFont(font);
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, Theme::shared().color(palette::workspaceSecondaryTextColor));
-    label->setPalette(colors);
+    setThemedPaletteColor(label, QPalette::WindowText, palette::workspaceSecondaryTextColor);
     return label;
 }
 
