@@ -13,6 +13,7 @@
 #include "ui/design/workspaceactionbutton.h"
 #include "ui/design/workspaceseparator.h"
 #include "ui/design/workspacesurfacecard.h"
+#include "ui/design/themefollowing.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -336,7 +337,7 @@ QWidget *CalendarAgendaPanel::makeErrorBanner()
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(12);
     auto *symbol = new QLabel(m_banner);
-    symbol->setPixmap(symbols::icon(QStringLiteral("exclamationmark.triangle"), palette::workspaceSecondaryTextColor).pixmap(14, 14));
+    showThemedSymbol(symbol, QStringLiteral("exclamationmark.triangle"), palette::workspaceSecondaryTextColor, 14);
     row->addWidget(symbol);
     m_bannerText = textLabel(QString(), 12, QFont::Normal, m_banner);
     m_bannerText->setWordWrap(true);

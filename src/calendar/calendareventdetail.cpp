@@ -13,6 +13,7 @@
 #include "ui/design/symbols.h"
 #include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
+#include "ui/design/themefollowing.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -95,7 +96,7 @@ CalendarEventDetail::CalendarEventDetail(APIClient &client, const CalendarEvent 
         auto *locationRow = new QHBoxLayout;
         locationRow->setSpacing(6);
         auto *pin = new QLabel(content);
-        pin->setPixmap(symbols::icon(QStringLiteral("mappin"), palette::workspacePrimaryTextColor).pixmap(14, 14));
+        showThemedSymbol(pin, QStringLiteral("mappin"), palette::workspacePrimaryTextColor, 14);
         locationRow->addWidget(pin, 0, Qt::AlignTop);
         m_location = plainLabel(*event.location, content);
         m_location->setWordWrap(true);

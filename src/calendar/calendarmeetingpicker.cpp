@@ -8,6 +8,7 @@
 #include "ui/design/palette.h"
 #include "ui/design/plaintext.h"
 #include "ui/design/theme.h"
+#include "ui/design/themefollowing.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -75,9 +76,7 @@ QLabel *secondaryLabel(const QString &text, qreal pixelSize, QWidget *parent)
     QLabel *label = plainLabel(text, parent);
     label->setWordWrap(true);
     label->setFont(Theme::uiFont(pixelSize));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::shared().color(palette::workspaceSecondaryTextColor));
-    label->setPalette(palette);
+    setThemedPaletteColor(label, QPalette::WindowText, palette::workspaceSecondaryTextColor);
     return label;
 }
 

@@ -6,6 +6,7 @@
 #include "ui/design/plaintext.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/design/themefollowing.h"
 
 #include <QBoxLayout>
 #include <QDateTime>
@@ -132,7 +133,7 @@ void CalendarRecordingLinkRow::arrangeText()
 
 void CalendarRecordingLinkRow::applyTheme()
 {
-    m_symbol->setPixmap(symbols::icon(QStringLiteral("calendar"), palette::workspaceAccentColor).pixmap(QSize(14, 14)));
+    showThemedSymbol(m_symbol, QStringLiteral("calendar"), palette::workspaceAccentColor, 14);
     colour(m_title, palette::workspacePrimaryTextColor);
     colour(m_time, palette::workspaceSecondaryTextColor);
 }

@@ -10,6 +10,7 @@
 #include "ui/design/symbols.h"
 #include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
+#include "ui/design/themefollowing.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -48,7 +49,7 @@ QLabel *symbolLabel(QWidget *parent, const QString &name, int pixelSize)
     auto *label = new QLabel(parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     const auto apply = [label, name, pixelSize] {
-        label->setPixmap(symbols::icon(name, palette::workspaceSecondaryTextColor).pixmap(QSize(pixelSize, pixelSize)));
+        showThemedSymbol(label, name, palette::workspaceSecondaryTextColor, pixelSize);
     };
     apply();
     QObject::connect(&Theme::shared(), &Theme::changed, label, apply);

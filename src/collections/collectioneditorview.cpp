@@ -8,6 +8,7 @@
 #include "core/localizedtext.h"
 #include "ui/design/palette.h"
 #include "ui/design/plaintext.h"
+#include "ui/design/sheetbodyscrollarea.h"
 #include "ui/design/symbols.h"
 #include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
@@ -86,12 +87,22 @@ CollectionEditorView::CollectionEditorView(const CollectionEditorDraft &draft, C
     header->addWidget(m_close);
     stack->addLayout(header);
 
+    // What lies between the heading and the buttons scrolls where the screen is too short for it
+    // (a large scale on a small screen); the heading and the buttons stay in reach.
+    auto *body = new QWidget;
+    auto *fields = new QVBoxLayout(body);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setSpacing(18);
+    m_body = new SheetBodyScrollArea(body, this);
+    m_body->setObjectName(QStringLiteral("collectionEditorBody"));
+    stack->addWidget(m_body, 1);
+
     m_banner = plainLabel();
     m_banner->setObjectName(QStringLiteral("collectionEditorBanner"));
     m_banner->setWordWrap(true);
     m_banner->setFont(Theme::uiFont(13, QFont::DemiBold));
     setTextColor(m_banner, QColor(0xD9, 0x2D, 0x20));
-    stack->addWidget(m_banner);
+    fields->addWidget(m_banner);
 
     m_name = new QLineEdit(draft.collection ? draft.collection->name : QString());
     m_name->setPlaceholderText(
@@ -99,7 +110,7 @@ CollectionEditorView::CollectionEditorView(const CollectionEditorDraft &draft, C
     m_name->setAccessibleName(localizedText(QStringLiteral("collection.editor.name"), QStringLiteral("Name")));
     auto *nameRow = new QVBoxLayout;
     nameRow->addWidget(m_name);
-    stack->addLayout(section(caption(localizedText(QStringLiteral("collection.editor.name"), QStringLiteral("Name"))),
+    fields->addLayout(section(caption(localizedText(QStringLiteral("collection.editor.name"), QStringLiteral("Name"))),
                              nameRow, 8));
 
     QList<CollectionEditorTile *> iconTiles;
@@ -113,7 +124,7 @@ CollectionEditorView::CollectionEditorView(const CollectionEditorDraft &draft, C
     });
     auto *iconRow = new QVBoxLayout;
     iconRow->addWidget(m_iconGrid);
-    stack->addLayout(section(caption(localizedText(QStringLiteral("collection.editor.icon"), QStringLiteral("Icon"))),
+    fields->addLayout(section(caption(localizedText(QStringLiteral("collection.editor.icon"), QStringLiteral("Icon"))),
                              iconRow, 10));
 
     QList<CollectionEditorTile *> colorTiles;
@@ -128,7 +139,7 @@ CollectionEditorView::CollectionEditorView(const CollectionEditorDraft &draft, C
     });
     auto *colorRow = new QVBoxLayout;
     colorRow->addWidget(m_colorGrid);
-    stack->addLayout(section(caption(localizedText(QStringLiteral("collection.editor.color"), QStringLiteral("Color"))),
+    fields->addLayout(section(caption(localizedText(QStringLiteral("collection.editor.color"), QStringLiteral("Color"))),
                              colorRow, 10));
 
     auto *buttons = new QHBoxLayout;

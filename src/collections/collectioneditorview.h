@@ -7,6 +7,7 @@
 #include <optional>
 
 class QLabel;
+class QScrollArea;
 class QLineEdit;
 class QPushButton;
 
@@ -35,6 +36,10 @@ public:
     const QString &chosenColor() const { return m_color; }
 
     QLineEdit *nameField() const { return m_name; }
+    /// The fields between the heading and the buttons, scrolled where the screen is too short for them.
+    QScrollArea *body() const { return m_body; }
+    CollectionEditorTileGrid *iconGrid() const { return m_iconGrid; }
+    CollectionEditorTileGrid *colorGrid() const { return m_colorGrid; }
     QPushButton *saveButton() const { return m_save; }
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *closeButton() const { return m_close; }
@@ -58,6 +63,7 @@ private:
     QPushButton *m_close = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_save = nullptr;
+    QScrollArea *m_body = nullptr;
     CollectionEditorTileGrid *m_iconGrid = nullptr;
     CollectionEditorTileGrid *m_colorGrid = nullptr;
     /// The last refusal or failure, shown until the next edit or save.

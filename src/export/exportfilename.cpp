@@ -5,6 +5,7 @@
 #include <QList>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <unicode/uchar.h>
 
 namespace quendel {
 
@@ -55,12 +56,63 @@ bool isExtensionAt(const QString &name, qsizetype dot)
         && std::none_of(name.cbegin() + dot + 1, name.cend(), [](QChar character) { return character.isSpace(); });
 }
 
+bool isJoiner(char32_t character)
+{
+    return character == U'\u200C' || character == U'\u200D';
+}
+
+/// A character a joiner may stand beside: a letter, a mark (Indic scripts join after a virama) or
+/// a symbol (emoji, their skin tones).
+bool isJoinable(char32_t character)
+{
+    const int category = u_charType(UChar32(character));
+    return (U_MASK(category) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_SO_MASK | U_GC_SK_MASK)) != 0;
+}
+
+/// Without control and format characters as ICU's current table names them, but for zero-width
+/// joiners and non-joiners between two joinable characters: "👩‍💻" and Persian or Indic words
+/// keep their shape. The Unicode table of Qt 6.4 is older and misses newer format characters.
+QList<char32_t> withoutControlsAndFormats(const QList<uint> &characters)
+{
+    const auto dropped = [](char32_t character) {
+        const int category = u_charType(UChar32(character));
+        return category == U_CONTROL_CHAR || category == U_FORMAT_CHAR;
+    };
+    QList<char32_t> visible;
+    for (const uint code : characters)
+        if (const char32_t character = code; isJoiner(character) || !dropped(character))
+            visible.append(character);
+    QList<char32_t> kept;
+    for (qsizetype at = 0; at < visible.size(); ++at) {
+        if (isJoiner(visible.at(at))
+            && !(at > 0 && at + 1 < visible.size() && isJoinable(visible.at(at - 1)) && isJoinable(visible.at(at + 1))))
+            continue;
+        kept.append(visible.at(at));
+    }
+    return kept;
+}
+
+/// `stem` without what a cut may leave at its end and a second reading would take away: spaces
+/// (the name is trimmed) and a joiner with nothing after it.
+QString withoutLooseEnd(QString stem)
+{
+    while (!stem.isEmpty() && (stem.back().isSpace() || isJoiner(stem.back().unicode())))
+        stem.chop(1);
+    return stem;
+}
+
 /// `name` within the file system's limit, its extension kept.
 QString withinFileNameLimit(const QString &stem, const QString &extension)
 {
     if ((stem + extension).toUtf8().size() <= fileNameBytes)
         return stem + extension;
-    return cutToUtf8Bytes(stem, fileNameBytes - extension.toUtf8().size()) + extension;
+    const QString cut = withoutLooseEnd(cutToUtf8Bytes(stem, fileNameBytes - extension.toUtf8().size()));
+    // A cut name may end in what now reads as an extension ("notes  .tail x" cut to "notes  .tail"):
+    // its name ends as any name before its extension does.
+    const qsizetype dot = cut.lastIndexOf(u'.');
+    if (extension.isEmpty() && dot > 0 && isExtensionAt(cut, dot))
+        return withoutLooseEnd(cut.first(dot)) + cut.sliced(dot);
+    return cut + extension;
 }
 
 bool startsSpecially(QChar character)
@@ -85,12 +137,8 @@ QString ExportFileName::suggested(const std::optional<QString> &fileName)
     // NUL would end the name early when the file is made. Format characters go too: a right-to-left
     // override makes "report\u202Efdp.exe" read as "reportexe.pdf", and zero-width ones hide in a name.
     const QString lastPart = fileName->section(u'/', -1).section(u'\\', -1);
-    QList<char32_t> kept;
-    for (const char32_t character : lastPart.toUcs4()) {
-        const QChar::Category category = QChar::category(character);
-        if (category != QChar::Other_Control && category != QChar::Other_Format)
-            kept.append(character == U'"' ? U'\'' : character);
-    }
+    QList<char32_t> kept = withoutControlsAndFormats(lastPart.toUcs4());
+    std::replace(kept.begin(), kept.end(), U'"', U'\'');
     const QString name = QString::fromUcs4(kept.constData(), kept.size()).trimmed();
     // ".pdf" alone is a type without a name, not a hidden file of that name.
     const qsizetype dot = name.lastIndexOf(u'.');

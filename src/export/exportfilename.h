@@ -12,10 +12,12 @@ namespace quendel {
 class ExportFileName {
 public:
     /// The name offered for the service's `fileName`: its last part after any "/" or "\\", without
-    /// control and format characters (NUL, bidi overrides, zero-width ones), '"' written as "'",
-    /// without surrounding spaces and leading '-', '.', '~' or ':', cut to 255 bytes of UTF-8 with
-    /// its extension kept. Where nothing is left of the name before its extension (or there is no
-    /// name at all), "Transcript" takes its place: the name is never empty or hidden.
+    /// control and format characters (NUL, bidi overrides, zero-width spaces) but for joiners
+    /// between letters, marks or emoji, '"' written as "'", without surrounding spaces and leading
+    /// '-', '.', '~' or ':', cut to 255 bytes of UTF-8 with its extension kept and no space or loose
+    /// joiner at the cut. Where nothing is left of the name before its extension (or there is no
+    /// name at all), "Transcript" takes its place: the name is never empty or hidden. A suggested
+    /// name suggests itself.
     static QString suggested(const std::optional<QString> &fileName);
 
     /// The extension of `name` with its dot (".md"), or nothing when it has none: a suffix after

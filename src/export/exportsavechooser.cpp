@@ -3,6 +3,7 @@
 #include "core/localizedtext.h"
 #include "export/exportfilename.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -61,6 +62,14 @@ private:
     QString m_extension;
 };
 
+/// The folder the dialog opens in: Documents where it exists, else the home folder. A folder the
+/// dialog cannot open would leave it in the process's working folder, wherever that is.
+QString startFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 class FileDialogSaveChooser : public ExportSaveChooser {
 public:
     QCoro::Task<std::optional<QString>> choose(QWidget *parent, QString suggestedName) override
@@ -71,7 +80,7 @@ public:
         dialog->setObjectName(QStringLiteral("exportSaveDialog"));
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
-        dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        dialog->setDirectory(startFolder());
         dialog->selectFile(suggestedName);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, guarded](int result) {

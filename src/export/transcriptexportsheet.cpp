@@ -17,6 +17,7 @@
 #include "export/exportstoragekeys.h"
 #include "ui/design/workspaceactionbutton.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QSettings>
@@ -562,6 +563,8 @@ QCoro::Task<void> TranscriptExportSheet::deliverySteps(ExportResult result, Canc
     if (!self || !path)
         co_return;
     ExportDownload::saveReplacing(*file, *path);
+    setMessage(localizedText(QStringLiteral("export.saved_to"), QStringLiteral("Saved to %1."), {QDir::toNativeSeparators(*path)}),
+               false);
 }
 
 } // namespace quendel

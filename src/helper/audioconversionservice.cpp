@@ -160,10 +160,10 @@ void AudioConversionService::handleEnd(const QUuid &jobID, const FfmpegExit &exi
                                 {{ConversionProtocol::underlyingErrorKey, exit.launchError}}));
         return;
     }
-    handleTermination(job, exit.status);
+    handleTermination(job, exit);
 }
 
-void AudioConversionService::handleTermination(ActiveJob &job, int status)
+void AudioConversionService::handleTermination(ActiveJob &job, const FfmpegExit &exit)
 {
     if (job.didReply)
         return;
@@ -176,6 +176,7 @@ void AudioConversionService::handleTermination(ActiveJob &job, int status)
     const QDBusMessage request = job.request;
     const bool cancelled = job.isCancelled;
     const QString errorOutput = job.parser.errorOutput();
+    const int status = exit.status;
     finishJob(jobID);
 
     // What ffmpeg wrote gets the final name only after a clean end; otherwise it is removed.
@@ -186,10 +187,13 @@ void AudioConversionService::handleTermination(ActiveJob &job, int status)
         sendProgress(ConversionProtocol::wasCancelledMethod, {id});
         replyError(request, AudioConversionServiceError::withCode(AudioConversionServiceError::Cancelled));
     } else if (status != 0) {
-        logConversion(QStringLiteral("ffmpeg failed for ") + text + QStringLiteral(" with status ")
+        logConversion(QStringLiteral("ffmpeg failed for ") + text
+                          + (exit.signalled ? QStringLiteral(": ended by signal ") : QStringLiteral(" with status "))
                           + QString::number(status) + QLatin1Char('.'),
                       HelperLogLevel::Error);
-        const AudioConversionServiceError error = AudioConversionServiceError::ffmpegFailed(status, errorOutput);
+        const AudioConversionServiceError error = exit.signalled
+            ? AudioConversionServiceError::ffmpegStopped(status, errorOutput)
+            : AudioConversionServiceError::ffmpegFailed(status, errorOutput);
         sendProgress(ConversionProtocol::didFailMethod,
                      {id, error.code(), error.description(), QVariant::fromValue(error.userInfo())});
         replyError(request, error);

@@ -56,7 +56,7 @@ private:
 
     void handleStandardError(const QUuid &jobID, const QByteArray &bytes);
     void handleEnd(const QUuid &jobID, const FfmpegExit &exit);
-    void handleTermination(ActiveJob &job, int status);
+    void handleTermination(ActiveJob &job, const FfmpegExit &exit);
     void finishJob(const QUuid &jobID);
 
     void sendProgress(const QString &method, const QVariantList &arguments);

@@ -11,6 +11,7 @@
 #include "ui/design/palette.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/design/themefollowing.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -43,9 +44,7 @@ QLabel *textLabel(const QString &text, QWidget *parent, bool caption = false, bo
     label->setWordWrap(true);
     label->setFont(caption ? settingsfonts::system12() : settingsfonts::system13());
     if (dimmed) {
-        QPalette colors = label->palette();
-        colors.setColor(QPalette::WindowText, Theme::shared().color(palette::workspaceSecondaryTextColor));
-        label->setPalette(colors);
+        setThemedPaletteColor(label, QPalette::WindowText, palette::workspaceSecondaryTextColor);
     }
     return label;
 }

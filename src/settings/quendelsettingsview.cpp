@@ -24,6 +24,7 @@
 #include "ui/design/theme.h"
 #include "ui/design/workspaceseparator.h"
 #include "ui/design/workspacesidebarbackground.h"
+#include "ui/design/themefollowing.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDesktopServices>
@@ -48,9 +49,7 @@ SettingsTab storedPane()
 
 void setSecondary(QLabel *label)
 {
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, Theme::shared().color(palette::workspaceSecondaryTextColor));
-    label->setPalette(colors);
+    setThemedPaletteColor(label, QPalette::WindowText, palette::workspaceSecondaryTextColor);
 }
 
 QLabel *plainLabel(const QString &text, QWidget *parent)
@@ -188,9 +187,7 @@ QWidget *QuendelSettingsView::makeSignedOutScreen()
     layout->addStretch(1);
     auto *symbol = new QLabel(screen);
     symbol->setAlignment(Qt::AlignCenter);
-    symbol->setPixmap(symbols::icon(QStringLiteral("person.crop.circle.badge.exclamationmark"),
-                                    Theme::shared().color(palette::workspaceSecondaryTextColor))
-                          .pixmap(QSize(42, 42), devicePixelRatioF()));
+    showThemedSymbol(symbol, QStringLiteral("person.crop.circle.badge.exclamationmark"), palette::workspaceSecondaryTextColor, 42);
     layout->addWidget(symbol);
     auto *title = plainLabel(localizedText(QStringLiteral("settings.signed_out.title"), QStringLiteral("Sign in to manage settings.")), screen);
     title->setObjectName(QStringLiteral("settingsSignedOutTitle"));

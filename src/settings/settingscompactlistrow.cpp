@@ -4,6 +4,7 @@
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
 #include "ui/design/plaintext.h"
+#include "ui/design/themefollowing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,7 +44,6 @@ SettingsCompactListRow::SettingsCompactListRow(const QString &title, const std::
                                                QWidget *parent)
     : QWidget(parent)
 {
-    const QColor secondary = Theme::shared().color(palette::workspaceSecondaryTextColor);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(14);
@@ -52,7 +52,7 @@ SettingsCompactListRow::SettingsCompactListRow(const QString &title, const std::
         m_symbol = new QLabel(this);
         m_symbol->setFixedWidth(22);
         m_symbol->setAlignment(Qt::AlignCenter);
-        m_symbol->setPixmap(symbols::icon(*systemImage, secondary).pixmap(QSize(16, 16), devicePixelRatioF()));
+        showThemedSymbol(m_symbol, *systemImage, palette::workspaceSecondaryTextColor, 16);
         layout->addWidget(m_symbol);
     }
     auto *texts = new QVBoxLayout;
@@ -63,9 +63,7 @@ SettingsCompactListRow::SettingsCompactListRow(const QString &title, const std::
     if (subtitle && !subtitle->isEmpty()) {
         m_subtitle = new ElidedLabel(*subtitle, Qt::ElideMiddle, this);
         m_subtitle->setFont(settingsfonts::system12());
-        QPalette colors = m_subtitle->palette();
-        colors.setColor(QPalette::WindowText, secondary);
-        m_subtitle->setPalette(colors);
+        setThemedPaletteColor(m_subtitle, QPalette::WindowText, palette::workspaceSecondaryTextColor);
         texts->addWidget(m_subtitle);
     }
     layout->addLayout(texts, 1);

@@ -56,8 +56,7 @@ SettingsConnectionsPane::SettingsConnectionsPane(SettingsViewModel &model,
         QStringLiteral("settings.web.help"), QStringLiteral("Use the web app to add providers or manage advanced connection flows."))));
     m_webSettingsButton = new QPushButton(localizedText(QStringLiteral("settings.web.open"), QStringLiteral("Open web settings")), web);
     m_webSettingsButton->setObjectName(QStringLiteral("settingsOpenWebSettings"));
-    m_webSettingsButton->setIcon(symbols::icon(QStringLiteral("arrow.up.right.square"),
-                                               Theme::shared().color(palette::workspaceAccentColor)));
+    m_webSettingsButton->setIcon(symbols::icon(QStringLiteral("arrow.up.right.square"), palette::workspaceAccentColor));
     connect(m_webSettingsButton, &QPushButton::clicked, this, [this] { m_openWebSettings(); });
     webLayout->addWidget(m_webSettingsButton, 0, Qt::AlignLeading);
 

@@ -5,6 +5,7 @@
 #include "ui/account/profileimageview.h"
 #include "ui/design/theme.h"
 #include "ui/design/plaintext.h"
+#include "ui/design/themefollowing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,9 +53,7 @@ SettingsProfileSummary::SettingsProfileSummary(const SettingsProfile &profile, I
         m_email->setFont(settingsfonts::system13());
         m_email->setText(m_email->fontMetrics().elidedText(*profile.email, Qt::ElideMiddle, 400));
         m_email->setToolTip(plainRichText(*profile.email));
-        QPalette colors = m_email->palette();
-        colors.setColor(QPalette::WindowText, Theme::shared().color(palette::workspaceSecondaryTextColor));
-        m_email->setPalette(colors);
+        setThemedPaletteColor(m_email, QPalette::WindowText, palette::workspaceSecondaryTextColor);
         texts->addWidget(m_email);
     }
     auto *layout = new QHBoxLayout(this);

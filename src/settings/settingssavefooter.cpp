@@ -6,6 +6,7 @@
 #include "settings/settingswindowcolors.h"
 #include "ui/design/activityindicator.h"
 #include "ui/design/theme.h"
+#include "ui/design/themefollowing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,9 +66,7 @@ void SettingsSaveFooter::setState(const State &state)
     if (!state.isSaving && state.isEnabled) {
         auto *unsaved = new QLabel(localizedText(QStringLiteral("settings.unsaved_changes"), QStringLiteral("Unsaved changes")), this);
         unsaved->setFont(settingsfonts::system12());
-        QPalette palette = unsaved->palette();
-        palette.setColor(QPalette::WindowText, Theme::shared().color(palette::workspaceSecondaryTextColor));
-        unsaved->setPalette(palette);
+        setThemedPaletteColor(unsaved, QPalette::WindowText, palette::workspaceSecondaryTextColor);
         m_status = unsaved;
     } else if (!state.isSaving && state.savedTitle) {
         m_status = new SettingsStatusBadge(*state.savedTitle, QStringLiteral("checkmark.circle"),

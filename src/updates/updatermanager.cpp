@@ -149,7 +149,15 @@ std::unique_ptr<SoftwareUpdater> UpdaterManager::makeUpdater()
     auto updater = std::make_unique<AppcastUpdater>(m_environment.updaterConfiguration, std::move(driver), this, m_clock);
     try {
         updater->start();
+    } catch (const UpdateError &error) {
+        // A build without an update key or address is made so on purpose: it simply does not update itself.
+        const bool withoutUpdates = error.kind() == UpdateError::Kind::NoUpdateKey || error.kind() == UpdateError::Kind::NoSecureFeed;
+        m_withoutUpdaterReason = error.text();
+        log(withoutUpdates ? error.text() : QStringLiteral("The updater could not start: ") + error.text(),
+            withoutUpdates ? AppLogLevel::Info : AppLogLevel::Error, category);
+        return nullptr;
     } catch (const std::exception &error) {
+        m_withoutUpdaterReason = errorText(error);
         log(QStringLiteral("The updater could not start: ") + errorText(error), AppLogLevel::Error, category);
         return nullptr;
     }
@@ -249,11 +257,11 @@ void UpdaterManager::checkForUpdates()
     auto *current = updater();
     if (!current) {
         logInfo(QStringLiteral("Ignoring update check because the updater is disabled."));
-        // The user asked: say where updates come from instead of doing nothing.
+        // The user asked: say why this build does not update itself instead of doing nothing.
         if (!m_withoutUpdaterPresenter)
             m_withoutUpdaterPresenter = m_environment.makePresenter ? m_environment.makePresenter()
                                                                     : std::make_unique<UpdateChoiceDialogs>();
-        m_withoutUpdaterPresenter->presentUpdatesFromPackage();
+        m_withoutUpdaterPresenter->presentWithoutUpdater(m_withoutUpdaterReason);
         return;
     }
     if (m_isUpdateCheckBlockedByRecording) {

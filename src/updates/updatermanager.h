@@ -164,6 +164,8 @@ private:
     std::unique_ptr<SoftwareUpdater> m_ownUpdater;
     /// Answers a check asked for while there is no updater.
     std::unique_ptr<UpdateChoicePresenting> m_withoutUpdaterPresenter;
+    /// Why there is no updater, as the user is told when they check.
+    QString m_withoutUpdaterReason;
     bool m_updaterWorkedOut = false;
     SoftwareUpdater *m_updater = nullptr;
 

@@ -9,6 +9,16 @@
 
 namespace quendel {
 
+namespace {
+
+QString authorityOf(const QUrl &url)
+{
+    const QString host = url.host().toLower();
+    return url.port() == -1 ? host : host + QLatin1Char(':') + QString::number(url.port());
+}
+
+} // namespace
+
 QStringList invitationLinkHosts()
 {
     const QString configured = qEnvironmentVariable("QUENDEL_INVITATION_HOSTS");
@@ -19,7 +29,7 @@ QStringList invitationLinkHosts()
         return hosts;
     }
     const ServiceHosts service = ServiceHosts::fromEnvironment();
-    return {service.webHost.host().toLower(), service.appHost.host().toLower()};
+    return {authorityOf(service.webHost), authorityOf(service.appHost)};
 }
 
 InvitationLink parseInvitationLink(const QString &text, const QStringList &hosts)
@@ -28,10 +38,9 @@ InvitationLink parseInvitationLink(const QString &text, const QStringList &hosts
     const QUrl url(text.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().toLower() != QLatin1String("https"))
         throw invalid();
-    if (!hosts.contains(url.host().toLower()) || url.host().isEmpty())
+    if (!hosts.contains(authorityOf(url)) || url.host().isEmpty())
         throw invalid();
-    if (!url.userName().isEmpty() || !url.password().isEmpty() || url.port() != -1
-        || url.authority().contains(QLatin1Char('@')))
+    if (!url.userName().isEmpty() || !url.password().isEmpty() || url.authority().contains(QLatin1Char('@')))
         throw invalid();
 
     const QStringList pieces = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'), Qt::SkipEmptyParts);

@@ -11,11 +11,13 @@ struct InvitationLink {
     QString token;
 };
 
-/// The hosts an invitation link may name: QUENDEL_INVITATION_HOSTS (comma-separated) when set,
-/// else the hosts of the web site and of the web application.
+/// The hosts an invitation link may name, each with its port where it has one ("host:port"):
+/// QUENDEL_INVITATION_HOSTS (comma-separated) when set, else the web site's and the web
+/// application's.
 QStringList invitationLinkHosts();
 
-/// Reads "https://HOST/…/workspace-invitation/UUID#…token=HEX64…" strictly (a broken escape is a
+/// Reads "https://HOST[:PORT]/…/workspace-invitation/UUID#…token=HEX64…" strictly (a port only where
+/// `hosts` names it with that port) (a broken escape is a
 /// broken link). Throws `WorkspaceAdminError::invalidLink()`.
 InvitationLink parseInvitationLink(const QString &text, const QStringList &hosts = invitationLinkHosts());
 

@@ -4,6 +4,7 @@
 #include "session/workspacestore.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/design/themefollowing.h"
 #include "workspaceadmin/workspaceadminerror.h"
 #include "workspaceadmin/workspaceadminnavigationrow.h"
 #include "workspaceadmin/workspaceadminpane.h"
@@ -20,7 +21,7 @@ namespace {
 QLabel *symbolLabel(const QString &name, int size, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setPixmap(symbols::icon(name, palette::workspaceSecondaryTextColor).pixmap(size, size));
+    showThemedSymbol(label, name, palette::workspaceSecondaryTextColor, size);
     label->setFixedWidth(size + 4);
     return label;
 }

@@ -1,6 +1,7 @@
 #include "workspaceadmin/workspaceadminpane.h"
 
 #include "ui/design/theme.h"
+#include "ui/design/themefollowing.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -84,9 +85,7 @@ QLabel *makeWorkspaceAdminCaption(const QString &text, QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(Theme::uiFont(11));
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, Theme::shared().color(palette::workspaceSecondaryTextColor));
-    label->setPalette(colors);
+    setThemedPaletteColor(label, QPalette::WindowText, palette::workspaceSecondaryTextColor);
     return label;
 }
 

@@ -5,6 +5,9 @@
 // opens beside its control. Through the whole application against the stand-in, with screenshots.
 
 #include "appjourney.h"
+#include "collections/collectioneditortile.h"
+#include "collections/collectioneditortilegrid.h"
+#include "collections/collectioneditorview.h"
 #include "calendar/calendaragendaeventrow.h"
 #include "calendar/calendaragendapanel.h"
 #include "calendar/calendarconnectionpanel.h"
@@ -18,15 +21,21 @@
 #include "recording/hud/recordinghudwindowcontroller.h"
 #include "recording/recordingdestination.h"
 #include "screenshotfolder.h"
+#include "transcripts/librarypanel/librarypaneldelegate.h"
+#include "transcripts/librarypanel/librarypanelmodel.h"
+#include "transcripts/librarypanel/librarypanelview.h"
 #include "ui/design/theme.h"
 #include "window/accountview.h"
 #include "windowclick.h"
 #include "windowmanager.h"
 
+#include <QAction>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -229,6 +238,58 @@ TEST_F(SheetFitJourneyTest, TheConnectionSheetWithAnEightyLineAccountNameFitsAnd
     expectOnScreen(question, "Disconnect's question");
     saveScreen(QStringLiteral("sheet-fit-calendar-disconnect"));
     QTest::keyClick(question, Qt::Key_Escape);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SheetFitJourneyTest, TheCreateCollectionSheetFitsAndScrollsToItsLastRow)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    LibraryPanelView *library = nullptr;
+    const auto shownLibrary = [&] {
+        for (LibraryPanelView *view : accountView()->findChildren<LibraryPanelView *>())
+            if (view->isVisible())
+                library = view;
+        return library != nullptr;
+    };
+    // A narrow window starts with its sidebar folded away: the user shows it (View › Show Sidebar).
+    if (!waitUntil(shownLibrary, 3s)) {
+        auto *toggle = app->mainWindow()->findChild<QAction *>(QStringLiteral("toggleSidebarAction"));
+        ASSERT_NE(toggle, nullptr);
+        toggle->trigger();
+    }
+    ASSERT_TRUE(waitUntil(shownLibrary)) << "no library list on screen";
+    auto *model = static_cast<LibraryPanelModel *>(library->model());
+    int heading = -1;
+    ASSERT_TRUE(waitUntil([&] { return (heading = model->rowOf(LibraryPanelItemKind::CollectionsHeading)) >= 0; }));
+    clickInWindow(library->viewport(), Qt::LeftButton, {},
+                  LibraryPanelDelegate::createButtonRect(library->visualRect(model->index(heading))).center());
+    CollectionEditorView *editor = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<CollectionEditorView *>(window); found && found->isVisible())
+                editor = found;
+        return editor != nullptr;
+    }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    processEventsFor(300ms);
+    expectOnScreen(editor, "the collection sheet");
+    ASSERT_NO_FATAL_FAILURE(expectReachable(editor->saveButton(), "Save"));
+    ASSERT_NO_FATAL_FAILURE(expectReachable(editor->nameField(), "the name field"));
+    saveScreen(QStringLiteral("sheet-fit-create-collection"));
+
+    // Whatever the screen cuts off scrolls into view: the last icon row, and the end of the sheet.
+    editor->body()->ensureWidgetVisible(editor->iconGrid()->tiles().last());
+    processEventsFor(100ms);
+    ASSERT_NO_FATAL_FAILURE(expectReachable(editor->iconGrid()->tiles().last(), "the last icon"));
+    QScrollBar *scroller = editor->body()->verticalScrollBar();
+    scroller->setValue(scroller->maximum());
+    processEventsFor(100ms);
+    ASSERT_NO_FATAL_FAILURE(expectReachable(editor->colorGrid()->tiles().last(), "the last colour"));
+    ASSERT_NO_FATAL_FAILURE(expectReachable(editor->saveButton(), "Save after scrolling"));
+    editor->reject();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "exportsheetfixture.h"
 
+#include "export/exportfilename.h"
 #include "export/exportdownload.h"
 #include "core/transfererror.h"
 #include "eventloopwatch.h"
@@ -95,7 +96,7 @@ TEST_F(ExportDeliveryTest, AFileIsReadAgainAndDownloadedWithoutTheServicesCreden
 
     ASSERT_NO_FATAL_FAILURE(save());
     EXPECT_FALSE(sheet->messageIsError()) << sheet->message().toStdString();
-    EXPECT_EQ(sheet->message(), QStringLiteral("Export ready."));
+    EXPECT_EQ(sheet->message(), QStringLiteral("Saved to ") + *chooser.answer + QLatin1Char('.')) << "says where the file went";
     const auto downloads = server.requests("GET", "/fresh/file.md");
     ASSERT_EQ(downloads.size(), 1);
     EXPECT_EQ(downloads.first().header("Authorization"), QByteArray());
@@ -163,6 +164,18 @@ TEST_F(ExportDeliveryTest, TheSuggestedNameLosesFormatCharactersAndFitsTheFileSy
         // A suffix that long is no extension: the whole name is cut.
         {QStringLiteral("a.") + QString(300, u'x'), QStringLiteral("a.") + QString(253, u'x')},
         {QStringLiteral("\u202E") + QString(300, u'c') + QStringLiteral(".md"), QString(252, u'c') + QStringLiteral(".md")},
+        // Joiners between letters, marks or emoji are part of the word or the picture; loose ones go.
+        {QStringLiteral("\U0001F469\u200D\U0001F4BB standup.md"), QStringLiteral("\U0001F469\u200D\U0001F4BB standup.md")},
+        {QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0645.pdf"), QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0645.pdf")},
+        {QStringLiteral("\u0915\u094D\u200C\u0937 notes.md"), QStringLiteral("\u0915\u094D\u200C\u0937 notes.md")},
+        {QStringLiteral("\u200Dplan\u200D.md"), QStringLiteral("plan.md")},
+        {QStringLiteral("a \u200D b.md"), QStringLiteral("a  b.md")},
+        {QStringLiteral("-\u200Dplan.md"), QStringLiteral("plan.md")},
+        // Format characters newer than Qt 6.4's table (Unicode 15's hieroglyph controls).
+        {QStringLiteral("plan\U00013439\U0001343F.md"), QStringLiteral("plan.md")},
+        // A cut that ends on a space, or on a joiner whose letter it cut off, ends before it.
+        {QString(250, u'a') + QStringLiteral(" bbbb.pdf"), QString(250, u'a') + QStringLiteral(".pdf")},
+        {QString(248, u'a') + QStringLiteral("\u200D") + QString(20, u'b') + QStringLiteral(".pdf"), QString(248, u'a') + QStringLiteral(".pdf")},
     };
     for (const auto &[fileName, suggested] : cases) {
         ExportResult result;
@@ -170,6 +183,33 @@ TEST_F(ExportDeliveryTest, TheSuggestedNameLosesFormatCharactersAndFitsTheFileSy
         const QString name = TranscriptExportSheet::suggestedFileName(result);
         EXPECT_EQ(name, suggested) << fileName.toStdString();
         EXPECT_LE(name.toUtf8().size(), 255) << fileName.toStdString();
+    }
+}
+
+TEST_F(ExportDeliveryTest, TheSuggestedNameSuggestsItself)
+{
+    // Whatever ends the name where the 255-byte cut falls: spaces, dots, joiners, emoji sequences,
+    // letters of two to four bytes, controls and format characters.
+    const QString ends[] = {
+        QStringLiteral(" "), QStringLiteral("  ."), QStringLiteral(". "), QStringLiteral("."), QStringLiteral("\u200D"),
+        QStringLiteral("a\u200Db"), QStringLiteral("\U0001F469\u200D\U0001F4BB"), QStringLiteral("e\u0301"),
+        QStringLiteral("\u20AC"), QStringLiteral("\U0001F600"), QStringLiteral("\u202E"), QStringLiteral("\t"),
+        QStringLiteral("\u0915\u094D\u200C\u0937"), QStringLiteral("\U00013439"), QStringLiteral(" \u200C "),
+    };
+    QStringList names{
+        QStringLiteral("  spaced.md "), QStringLiteral("...md"), QStringLiteral("- -rf notes.md"), QStringLiteral("notes....pdf"),
+        QStringLiteral("a. .pdf"), QStringLiteral("x.y z"), QStringLiteral("\u200D-\u200D.md"), QStringLiteral("~ :.pdf"),
+        QStringLiteral("Review of \"Q3 plan\".md"), QString(300, u'b'), QStringLiteral("a.") + QString(300, u'x'),
+    };
+    for (int length = 236; length <= 256; ++length)
+        for (const QString &end : ends)
+            for (const QString &extension : {QStringLiteral(".pdf"), QString(), QStringLiteral(".a b")})
+                names << QString(length, u'a') + end + QStringLiteral("tail") + extension
+                      << QString(length - 4, u'a') + end + extension;
+    for (const QString &fileName : names) {
+        const QString once = ExportFileName::suggested(fileName);
+        EXPECT_EQ(ExportFileName::suggested(once).toStdString(), once.toStdString()) << fileName.toStdString();
+        EXPECT_LE(once.toUtf8().size(), 255) << fileName.toStdString();
     }
 }
 
@@ -190,6 +230,9 @@ TEST_F(ExportDeliveryTest, TheFileDialogSavesUnderTheNameItShowsWithTheFilesExte
          QStringLiteral("Interview <a href='file:---etc-passwd'>R&D<-a> &.md"), {},
          QStringLiteral("Interview <a href='file:---etc-passwd'>R&D<-a> &.md")},
         {"Exports/Q1/Q2 review.pdf", QStringLiteral("Q2 review.pdf"), {}, QStringLiteral("Q2 review.pdf")},
+        // A joiner makes one emoji of two: the name keeps it.
+        {"Exports/\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB standup.md", QStringLiteral("\U0001F469\u200D\U0001F4BB standup.md"), {},
+         QStringLiteral("\U0001F469\u200D\U0001F4BB standup.md")},
         {"Exports/-rf notes.md", QStringLiteral("rf notes.md"), {}, QStringLiteral("rf notes.md")},
         {"Exports/.profile.docx", QStringLiteral("profile.docx"), {}, QStringLiteral("profile.docx")},
         {"Exports/   .pdf", QStringLiteral("Transcript.pdf"), {}, QStringLiteral("Transcript.pdf")},

@@ -240,6 +240,9 @@ TEST_F(AudioConversionServiceTest, FailuresCarryTheirCodeTextAndUserInfo)
         {"printf 'bitrate=  64.1kbits/s\\ntotal_size=268\\nout_time_us=33500\\nout_time_ms=33500\\n"
          "out_time=00:00:00.033500\\ndup_frames=0\\ndrop_frames=0\\nspeed=N/A\\nprogress=continue\\n' >&2\nexit 255",
          4, QStringLiteral("ffmpeg failed with exit code 255."), 255},
+        // Killed from outside: what happened, whatever it wrote before.
+        {"kill -KILL $$", 4,
+         QStringLiteral("The conversion was stopped before it finished: ffmpeg was ended by signal 9."), 9},
         {"exit 0", 5, QStringLiteral("Conversion completed, but output file is missing."), std::nullopt},
     };
     for (const Case &c : cases) {
@@ -251,7 +254,10 @@ TEST_F(AudioConversionServiceTest, FailuresCarryTheirCodeTextAndUserInfo)
         if (c.exitCode) {
             EXPECT_EQ(result.error->userInfo().value(Protocol::exitCodeKey).toInt(), *c.exitCode);
             EXPECT_EQ(result.error->userInfo().value(Protocol::outputKey).toString(),
-                      c.description.startsWith(QStringLiteral("ffmpeg failed")) ? QString() : c.description);
+                      c.description.startsWith(QStringLiteral("ffmpeg failed"))
+                              || c.description.startsWith(QStringLiteral("The conversion was stopped"))
+                          ? QString()
+                          : c.description);
         }
         EXPECT_EQ(oggFiles(), QStringList()) << c.script.constData();
     }

@@ -32,6 +32,8 @@
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -197,6 +199,34 @@ TEST_F(ExportJourney, ShareAndTheMoreMenuOpenTheSheetAndAMarkdownFileIsSavedWher
     const QString chosen = folder.filePath(QStringLiteral("sync.md"));
     EXPECT_TRUE(readFile(chosen).startsWith("# Weekly product sync\n\n## ")) << readFile(chosen).toStdString();
     EXPECT_EQ(server().requests("GET", "/export-files/{job}/{name}").size(), 1);
+}
+
+TEST_F(ExportJourney, WithoutADocumentsFolderTheFileIsSavedInTheHomeFolderAndTheSheetSaysWhere)
+{
+    // A home without Documents: the dialog opened in the process's working folder and saved there.
+    QTemporaryDir home;
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", realHome); });
+    ASSERT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("Documents"))));
+
+    ASSERT_NO_FATAL_FAILURE(openFirstTranscript());
+    ASSERT_NO_FATAL_FAILURE(exportFromMoreMenu(TranscriptExportDestination::Markdown));
+    TranscriptExportSheet *shown = waitForSheet();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NO_FATAL_FAILURE(clickPrimary(shown));
+    ASSERT_TRUE(waitUntil([&] { return shown->message() == QStringLiteral("Export ready."); }, 30s));
+    ASSERT_NO_FATAL_FAILURE(clickPrimary(shown));
+    QFileDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = qobject_cast<QFileDialog *>(visibleWidget(QStringLiteral("exportSaveDialog")))); }));
+    clickInWindow(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save));
+    ASSERT_TRUE(waitUntil([&] { return !shown->isDelivering(); }));
+    const QString saved = home.filePath(QStringLiteral("Weekly product sync.md"));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList{QStringLiteral("Weekly product sync.md")});
+    EXPECT_TRUE(readFile(saved).startsWith("# Weekly product sync\n"));
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("Weekly product sync.md"))));
+    EXPECT_FALSE(shown->messageIsError());
+    EXPECT_EQ(shown->message(), QStringLiteral("Saved to ") + saved + QLatin1Char('.'));
 }
 
 TEST_F(ExportJourney, AGoogleDocsExportFromTheLibraryRowIsConfirmedInTheBrowserAndOpens)

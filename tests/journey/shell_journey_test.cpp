@@ -28,6 +28,7 @@
 #include "window/accountview.h"
 #include "window/accountviewcontroller.h"
 
+#include <QMessageBox>
 #include <QAccessible>
 #include <QAction>
 #include <QLabel>
@@ -103,10 +104,14 @@ void expectReportBugWindow(ShellJourney &fixture)
     EXPECT_TRUE(waitUntil([&] { return journey(fixture).visibleWindow(QStringLiteral("report-bug")) != nullptr; }));
 }
 
-// This build has no update key: a check says that updates come from the package instead of doing nothing.
-void expectUpdatesFromPackage(ShellJourney &fixture)
+// This build has no update key: a check says so instead of doing nothing.
+void expectWithoutUpdater(ShellJourney &fixture)
 {
-    EXPECT_TRUE(waitUntil([&] { return journey(fixture).visibleWindow(QStringLiteral("updatesFromPackageDialog")) != nullptr; }));
+    QWidget *dialog = nullptr;
+    EXPECT_TRUE(waitUntil([&] { return (dialog = journey(fixture).visibleWindow(QStringLiteral("withoutUpdaterDialog"))) != nullptr; }));
+    auto *box = qobject_cast<QMessageBox *>(dialog);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("This build of Quendel was built without an update key and does not update itself."));
 }
 
 void expectAccountMenu(ShellJourney &fixture)
@@ -235,7 +240,7 @@ std::vector<ShellControl> shellControls()
          expectReportBugWindow},
         {"Help › Check for Updates…",
          [](ShellJourney &j) { journey(j).choose(QStringLiteral("Help"), QStringLiteral("Check for Updates…")); },
-         expectUpdatesFromPackage},
+         expectWithoutUpdater},
         {"File › Start recording",
          [](ShellJourney &j) { journey(j).choose(QStringLiteral("File"), QStringLiteral("Start recording")); },
          [](ShellJourney &j) {
@@ -290,7 +295,7 @@ std::vector<ShellControl> shellControls()
          },
          [](ShellJourney &j) {
              expectAccountMenuClosed(j);
-             expectUpdatesFromPackage(j);
+             expectWithoutUpdater(j);
          }},
         {"Sidebar › Workspace switcher", [](ShellJourney &j) { journey(j).click(QStringLiteral("sidebarWorkspaceSwitcher")); },
          [](ShellJourney &j) { expectWorkspacePopover(j, QStringLiteral("sidebarWorkspaceSwitcher")); }},

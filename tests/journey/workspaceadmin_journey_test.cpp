@@ -190,7 +190,7 @@ TEST_F(WorkspaceAdminJourney, AnInvitationLinkJoinsAThirdOrganization)
     ASSERT_NE(openWorkspacesPane(), nullptr);
     clickInPane(QStringLiteral("workspace-join"));
     ASSERT_NE(m_pane->joinSheet(), nullptr);
-    const QString link = QStringLiteral("https://127.0.0.1/workspace-invitation/") + QString::fromLatin1(standin::demoInvitationWorkspace())
+    const QString link = QStringLiteral("https://") + server().baseUrl().authority() + QStringLiteral("/workspace-invitation/") + QString::fromLatin1(standin::demoInvitationWorkspace())
                          + QStringLiteral("#token=") + QString::fromLatin1(standin::demoInvitationToken());
     QTest::keyClicks(m_pane->joinSheet()->linkEdit(), link);
     clickInWindow(m_pane->joinSheet()->primaryButton());
@@ -291,7 +291,7 @@ TEST_F(WorkspaceAdminJourney, WorkspacePagesScreenshot)
 
     backToTheList();
     clickInPane(QStringLiteral("workspace-join"));
-    QTest::keyClicks(m_pane->joinSheet()->linkEdit(), QStringLiteral("https://127.0.0.1/workspace-invitation/")
+    QTest::keyClicks(m_pane->joinSheet()->linkEdit(), QStringLiteral("https://") + server().baseUrl().authority() + QStringLiteral("/workspace-invitation/")
                                                           + QString::fromLatin1(standin::demoInvitationWorkspace()) + QStringLiteral("#token=")
                                                           + QString::fromLatin1(standin::demoInvitationToken()));
     clickInWindow(m_pane->joinSheet()->primaryButton());
@@ -331,7 +331,7 @@ TEST_F(WorkspaceAdminJourney, ARecordingLocksTheDestructiveActionsOfAnOpenPageAn
     backToTheList();
     clickInPane(QStringLiteral("workspace-join"));
     ASSERT_NE(m_pane->joinSheet(), nullptr);
-    QTest::keyClicks(m_pane->joinSheet()->linkEdit(), QStringLiteral("https://127.0.0.1/workspace-invitation/")
+    QTest::keyClicks(m_pane->joinSheet()->linkEdit(), QStringLiteral("https://") + server().baseUrl().authority() + QStringLiteral("/workspace-invitation/")
                                                           + QString::fromLatin1(standin::demoInvitationWorkspace()) + QStringLiteral("#token=")
                                                           + QString::fromLatin1(standin::demoInvitationToken()));
     followsTheLock(QStringLiteral("workspace-join-primary"));

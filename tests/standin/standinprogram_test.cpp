@@ -20,12 +20,18 @@ TEST(StandinProgram, DemoModeAnnouncesItsAddressAndServes)
     QByteArray output;
     ASSERT_TRUE(quendel::test::waitUntil([&] {
         output += program.readAllStandardOutput();
-        return output.contains('\n');
+        return output.count('\n') >= 2;
     }));
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("^Listening on (http://127\\.0\\.0\\.1:[0-9]+)\n")).match(QString::fromUtf8(output));
     ASSERT_TRUE(match.hasMatch()) << output.constData();
     const QUrl base(match.captured(1));
+    // The demo's invitation names the stand-in with its port, as the application's web host.
+    const QRegularExpressionMatch invitation =
+        QRegularExpression(QStringLiteral("\nDemo invitation link: (https://[^/]+)/workspace-invitation/[-0-9a-f]+#token=[0-9a-f]{64}\n"))
+            .match(QString::fromUtf8(output));
+    ASSERT_TRUE(invitation.hasMatch()) << output.constData();
+    EXPECT_EQ(QUrl(invitation.captured(1)).authority(), base.authority());
 
     QNetworkAccessManager manager;
     EXPECT_EQ(fetch(manager, "GET", encodedUrl(base, "/auth-success")).status, 200);

@@ -25,6 +25,35 @@ void ThemeTest::reset()
     provider.setReduceTransparency(false);
 }
 
+QStringList schemeSwitchMismatches(const std::function<std::unique_ptr<QObject>()> &make,
+                                   const std::function<QImage(QObject &)> &picture)
+{
+    AppearanceProvider &provider = Theme::shared().appearance();
+    const auto fresh = [&](ColorScheme scheme) {
+        provider.setColorScheme(scheme);
+        const std::unique_ptr<QObject> made = make();
+        QCoreApplication::processEvents();
+        return picture(*made);
+    };
+    const QImage light = fresh(ColorScheme::Light);
+    const QImage dark = fresh(ColorScheme::Dark);
+    provider.setColorScheme(ColorScheme::Light);
+    const std::unique_ptr<QObject> made = make();
+    QCoreApplication::processEvents();
+    QStringList mismatches;
+    if (picture(*made) != light || light == dark)
+        mismatches << QStringLiteral("the fresh pictures");
+    provider.setColorScheme(ColorScheme::Dark);
+    QCoreApplication::processEvents();
+    if (picture(*made) != dark)
+        mismatches << QStringLiteral("dark");
+    provider.setColorScheme(ColorScheme::Light);
+    QCoreApplication::processEvents();
+    if (picture(*made) != light)
+        mismatches << QStringLiteral("light again");
+    return mismatches;
+}
+
 QImage render(QWidget &widget)
 {
     QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);

@@ -3,6 +3,9 @@
 #include "ui/design/theme.h"
 
 #include <QImage>
+#include <QStringList>
+#include <functional>
+#include <memory>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -29,6 +32,12 @@ bool near(const QColor &a, const QColor &b, int tolerance = 2);
 
 /// Prints a colour as "(r, g, b, a)" in failure messages.
 std::string describe(const QColor &color);
+
+/// What `make` builds, pictured by `picture`: made fresh in light and in dark, and made once in
+/// light and switched live to dark and back to light. Returns the live pictures that differ from
+/// the fresh ones ("dark", "light again"); empty when a live switch leaves nothing of the old scheme.
+QStringList schemeSwitchMismatches(const std::function<std::unique_ptr<QObject>()> &make,
+                                   const std::function<QImage(QObject &)> &picture);
 
 /// Pixels that differ from `background` by more than a faint tint.
 int inkPixels(const QImage &image, const QColor &background);

@@ -393,8 +393,13 @@ struct PackageNoticePresenter : UpdateChoicePresenting {
     void presentUpdate(const AppcastItem &, const UpdateState &, bool, std::function<void(UserChoice)>) override {}
     void presentUpToDate(const QString &) override {}
     void presentError(const QString &) override {}
-    void presentUpdatesFromPackage() override { ++(*notices); }
+    void presentWithoutUpdater(const QString &reason) override
+    {
+        ++(*notices);
+        *reasons << reason;
+    }
     std::shared_ptr<int> notices = std::make_shared<int>(0);
+    std::shared_ptr<QStringList> reasons = std::make_shared<QStringList>();
 };
 
 TEST_F(UpdaterManagerTest, WithoutAWorkingUpdaterOnlyTheUsersCheckIsAnswered)
@@ -402,16 +407,21 @@ TEST_F(UpdaterManagerTest, WithoutAWorkingUpdaterOnlyTheUsersCheckIsAnswered)
     test::LogCapture logs;
     auto env = environment();
     auto notices = std::make_shared<int>(0);
-    env.makePresenter = [notices] {
+    auto reasons = std::make_shared<QStringList>();
+    env.makePresenter = [notices, reasons] {
         auto presenter = std::make_unique<PackageNoticePresenter>();
         presenter->notices = notices;
+        presenter->reasons = reasons;
         return std::unique_ptr<UpdateChoicePresenting>(std::move(presenter));
     };
     UpdaterManager manager(true, nullptr, env);
     settle();
 
     EXPECT_EQ(manager.updater(), nullptr);
-    EXPECT_EQ(logs.linesContaining(QStringLiteral("[ERROR] [updater] The updater could not start: ")).size(), 1);
+    // A build without an update key is made so: nothing went wrong, and the log does not say it did.
+    const QString withoutKey = QStringLiteral("This build of Quendel was built without an update key and does not update itself.");
+    EXPECT_EQ(logs.linesContaining(QStringLiteral("[INFO] [updater] ") + withoutKey).size(), 1);
+    EXPECT_TRUE(logs.linesContaining(QStringLiteral("[ERROR]")).isEmpty());
     manager.checkForUpdates();
     manager.installUpdate();
     clock.advance(UpdaterManager::checkInterval);
@@ -419,8 +429,9 @@ TEST_F(UpdaterManagerTest, WithoutAWorkingUpdaterOnlyTheUsersCheckIsAnswered)
     EXPECT_EQ(logs.linesContaining(QStringLiteral("Ignoring update check because the updater is disabled.")).size(), 1);
     EXPECT_EQ(logs.linesContaining(QStringLiteral("Ignoring update install request because the updater is disabled.")).size(), 1);
     EXPECT_FALSE(manager.isUpdateNotificationVisible());
-    // "Check for Updates…" says where updates come from; the notice's install and the timer stay silent.
+    // "Check for Updates…" says why this build does not update itself; the notice's install and the timer stay silent.
     EXPECT_EQ(*notices, 1);
+    EXPECT_EQ(*reasons, QStringList{withoutKey});
     manager.checkForUpdates();
     EXPECT_EQ(*notices, 2);
 }
@@ -434,7 +445,7 @@ struct SilentPresenter : UpdateChoicePresenting {
     }
     void presentUpToDate(const QString &) override {}
     void presentError(const QString &) override {}
-    void presentUpdatesFromPackage() override {}
+    void presentWithoutUpdater(const QString &) override {}
     int offers = 0;
 };
 

@@ -7,7 +7,8 @@ using namespace quendel;
 
 namespace {
 
-const QStringList hosts{QStringLiteral("quendel.example"), QStringLiteral("app.quendel.example")};
+const QStringList hosts{QStringLiteral("quendel.example"), QStringLiteral("app.quendel.example"),
+                        QStringLiteral("127.0.0.1:8443")};
 const QString uuid = QStringLiteral("a1b2c3d4-e5f6-4789-9abc-def012345678");
 const QString token = QStringLiteral("3f9a1c7e5b2d4f6a8c0e2b4d6f8a0c2e4b6d8f0a2c4e6b8d0f2a4c6e8b0d2f4a");
 
@@ -33,6 +34,8 @@ TEST(InvitationLinkTest, AcceptsTheCompleteLinkInItsVariants)
         {link(QStringLiteral("https://quendel.example/workspace-invitation/") + uuid.toUpper())},
         {link(base, QStringLiteral("#token=") + token.toUpper())},
         {link(base, QStringLiteral("#from=mail&token=") + token + QStringLiteral("&lang=de"))},
+        // A web host on a port of its own (the stand-in's) names it in its links.
+        {link(QStringLiteral("https://127.0.0.1:8443/workspace-invitation/") + uuid)},
     };
     for (const Case &c : cases) {
         try {
@@ -52,6 +55,8 @@ TEST(InvitationLinkTest, RefusesEveryBrokenOrForeignLinkWithOneText)
     const QString refused[] = {
         QStringLiteral("http://quendel.example") + path + fragment,
         QStringLiteral("https://quendel.example:8443") + path + fragment,
+        QStringLiteral("https://127.0.0.1") + path + fragment,
+        QStringLiteral("https://127.0.0.1:8444") + path + fragment,
         QStringLiteral("https://user@quendel.example") + path + fragment,
         QStringLiteral("https://user:secret@quendel.example") + path + fragment,
         QStringLiteral("https://evil.example") + path + fragment,

@@ -52,9 +52,9 @@ int main(int argc, char **argv)
     }
     std::printf("Listening on %s\n", qPrintable(server.baseUrl().toString()));
     if (parser.isSet(demo)) {
-        // The demo's invitation to a third organization, for the web host the application is given.
+        // The demo's invitation to a third organization, on the stand-in that plays the web host.
         std::printf("Demo invitation link: https://%s/workspace-invitation/%s#token=%s\n",
-                    qPrintable(server.baseUrl().host()), quendel::standin::demoInvitationWorkspace(),
+                    qPrintable(server.baseUrl().authority()), quendel::standin::demoInvitationWorkspace(),
                     quendel::standin::demoInvitationToken());
     }
     std::fflush(stdout);

@@ -52,7 +52,8 @@ int composerFontPixelSize()
 
 int composerMaxEditorHeight()
 {
-    static const int height = int(std::ceil(QFontMetricsF(Theme::uiFont(composerFontPixelSize())).lineSpacing())) * 6;
+    static const int height = int(std::ceil(QFontMetricsF(Theme::uiFont(composerFontPixelSize())).lineSpacing())) * 6
+        + PromptInputTextView::roomBelowLastLine;
     return height;
 }
 
@@ -110,6 +111,12 @@ AskComposerView::AskComposerView(QWidget *parent)
     followScheme();
     connect(&Theme::shared(), &Theme::changed, this, &AskComposerView::followScheme);
     showButton();
+}
+
+AskComposerView::~AskComposerView()
+{
+    // ~QWidget takes the focus from the input after this part of the composer is gone.
+    disconnect(m_input, nullptr, this, nullptr);
 }
 
 void AskComposerView::followScheme()

@@ -18,6 +18,7 @@ class AskComposerView : public QWidget {
     Q_OBJECT
 public:
     explicit AskComposerView(QWidget *parent = nullptr);
+    ~AskComposerView() override;
 
     /// The values the screen drives it with.
     void setScopeTitle(const QString &title);

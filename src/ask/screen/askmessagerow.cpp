@@ -9,6 +9,7 @@
 #include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
 #include "ui/design/plaintext.h"
+#include "ui/design/themefollowing.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -101,7 +102,7 @@ public:
         texts->addWidget(label(meta, 11, QFont::Normal, true, this));
         row->addLayout(texts, 1);
         auto *arrow = new QLabel(this);
-        arrow->setPixmap(symbols::icon(QStringLiteral("arrow.up.right"), palette::workspaceSecondaryTextColor).pixmap(10, 10));
+        showThemedSymbol(arrow, QStringLiteral("arrow.up.right"), palette::workspaceSecondaryTextColor, 10);
         row->addWidget(arrow, 0, Qt::AlignTop);
         setAccessibleName(title);
     }

@@ -355,7 +355,7 @@ void AskQuendelView::showBanner()
     if (!error)
         return;
     m_bannerText->setText(*error);
-    setTextColor(m_bannerText, Theme::shared().color(palette::workspaceSecondaryTextColor));
+    setTextColor(m_bannerText, palette::workspaceSecondaryTextColor);
     const std::optional<ask::AskRun> &run = m_model->run();
     const bool guardrail = run && run->errorCode && run->errorCode->startsWith(QLatin1String("guardrail_"));
     m_tryAgain->setVisible(!m_model->isAccountBlocked() && !guardrail);

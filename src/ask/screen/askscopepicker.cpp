@@ -8,6 +8,7 @@
 #include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
 #include "ui/design/plaintext.h"
+#include "ui/design/themefollowing.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -99,7 +100,7 @@ QWidget *AskScopePicker::makeContent()
     searchRow->setContentsMargins(10, 10, 10, 10);
     searchRow->setSpacing(8);
     auto *glass = new QLabel(searchBox);
-    glass->setPixmap(symbols::icon(QStringLiteral("magnifyingglass"), palette::workspaceSecondaryTextColor).pixmap(13, 13));
+    showThemedSymbol(glass, QStringLiteral("magnifyingglass"), palette::workspaceSecondaryTextColor, 13);
     searchRow->addWidget(glass);
     m_search = new QLineEdit(searchBox);
     m_search->setFrame(false);

@@ -17,6 +17,7 @@
 #include "ui/design/theme.h"
 #include "ui/design/workspaceseparator.h"
 #include "ui/design/plaintext.h"
+#include "ui/design/themefollowing.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -54,7 +55,7 @@ QWidget *sectionLabel(const QString &title, const QString &symbol, QWidget *pare
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     auto *icon = new QLabel(box);
-    icon->setPixmap(symbols::icon(symbol, palette::workspaceSecondaryTextColor).pixmap(12, 12));
+    showThemedSymbol(icon, symbol, palette::workspaceSecondaryTextColor, 12);
     row->addWidget(icon);
     row->addWidget(secondaryLabel(title, 12, box, QFont::Medium));
     row->addStretch(1);
@@ -133,7 +134,7 @@ QWidget *AskSourceView::makeHeader()
         details->addWidget(secondaryLabel(*m_source.speaker, 12, header));
     if (const auto time = citedPassageTime(m_source.startMs)) {
         auto *icon = new QLabel(header);
-        icon->setPixmap(symbols::icon(QStringLiteral("waveform"), palette::workspaceSecondaryTextColor).pixmap(12, 12));
+        showThemedSymbol(icon, QStringLiteral("waveform"), palette::workspaceSecondaryTextColor, 12);
         details->addWidget(icon);
         QLabel *timeLabel = secondaryLabel(*time, 12, header);
         timeLabel->setObjectName(QStringLiteral("passageTime"));

@@ -65,9 +65,9 @@ void AppcastUpdater::start()
     if (m_started)
         return;
     if (!m_verifier.hasKey())
-        throw UpdateError(UpdateError::Kind::NotConfigured, QStringLiteral("no signing key"));
+        throw UpdateError(UpdateError::Kind::NoUpdateKey);
     if (!isAllowedUpdateAddress(m_configuration.feedUrl, m_configuration.allowLoopbackHttp))
-        throw UpdateError(UpdateError::Kind::NotConfigured, QStringLiteral("no secure feed address"));
+        throw UpdateError(UpdateError::Kind::NoSecureFeed);
     m_started = true;
     m_installOnQuit = waitingUpdate();
     if (auto *application = QCoreApplication::instance())

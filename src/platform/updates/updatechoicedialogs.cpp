@@ -91,14 +91,12 @@ void UpdateChoiceDialogs::presentError(const QString &message)
     window->open();
 }
 
-void UpdateChoiceDialogs::presentUpdatesFromPackage()
+void UpdateChoiceDialogs::presentWithoutUpdater(const QString &reason)
 {
     auto *window = makeWindow(
         QMessageBox::Information, localizedText(QStringLiteral("updater.dialog.title"), QStringLiteral("Software Update")),
-        localizedText(QStringLiteral("updater.dialog.from_package"),
-                      QStringLiteral("This copy of Quendel is updated by the package it was installed from. Use your "
-                                     "system's software updates to get a newer version.")));
-    window->setObjectName(QStringLiteral("updatesFromPackageDialog"));
+        reason);
+    window->setObjectName(QStringLiteral("withoutUpdaterDialog"));
     window->addButton(QMessageBox::Ok);
     window->open();
 }

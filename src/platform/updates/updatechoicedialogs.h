@@ -18,7 +18,7 @@ public:
                        std::function<void(UserChoice)> reply) override;
     void presentUpToDate(const QString &installedVersion) override;
     void presentError(const QString &message) override;
-    void presentUpdatesFromPackage() override;
+    void presentWithoutUpdater(const QString &reason) override;
 
     /// The window shown now (null when none), for tests and screenshots.
     QMessageBox *currentWindow() const { return m_window; }

@@ -22,9 +22,8 @@ public:
     virtual void presentUpToDate(const QString &installedVersion) = 0;
     /// A check the user asked for failed with `message`.
     virtual void presentError(const QString &message) = 0;
-    /// The user asked for a check in a build without an updater: its updates come from the
-    /// package that installed it.
-    virtual void presentUpdatesFromPackage() = 0;
+    /// The user asked for a check in a build that does not update itself; `reason` says why.
+    virtual void presentWithoutUpdater(const QString &reason) = 0;
 };
 
 } // namespace quendel

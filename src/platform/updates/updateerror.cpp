@@ -11,8 +11,10 @@ UpdateError::UpdateError(Kind kind, QString detail)
 QString UpdateError::localizationKey() const
 {
     switch (m_kind) {
-    case Kind::NotConfigured:
-        return QStringLiteral("updater.error.not_configured");
+    case Kind::NoUpdateKey:
+        return QStringLiteral("updater.error.no_update_key");
+    case Kind::NoSecureFeed:
+        return QStringLiteral("updater.error.no_secure_feed");
     case Kind::FeedUnreadable:
         return QStringLiteral("updater.error.feed_unreadable");
     case Kind::FeedTooLarge:
@@ -39,8 +41,11 @@ QString UpdateError::defaultText() const
 {
     QString text;
     switch (m_kind) {
-    case Kind::NotConfigured:
-        text = QStringLiteral("Software updates are not available in this build.");
+    case Kind::NoUpdateKey:
+        text = QStringLiteral("This build of Quendel was built without an update key and does not update itself.");
+        break;
+    case Kind::NoSecureFeed:
+        text = QStringLiteral("This build of Quendel was built without a secure update address and does not update itself.");
         break;
     case Kind::FeedUnreadable:
         text = QStringLiteral("The update feed could not be read.");

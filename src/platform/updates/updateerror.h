@@ -11,8 +11,10 @@ namespace quendel {
 class UpdateError : public Error {
 public:
     enum class Kind {
-        /// The updater cannot work at all (no signing key or feed address was built in).
-        NotConfigured,
+        /// The build has no key to check updates with, so it does not update itself.
+        NoUpdateKey,
+        /// The build has no secure feed address, so it does not update itself.
+        NoSecureFeed,
         /// The feed is not well-formed XML.
         FeedUnreadable,
         /// The feed grew past the largest one read; its download was stopped there.

@@ -1,5 +1,6 @@
 #include "recording/conversion/audioconversionserviceerror.h"
 
+#include "core/localizedtext.h"
 #include "recording/conversion/conversionprotocol.h"
 
 namespace quendel {
@@ -30,6 +31,11 @@ QString fixedDescription(AudioConversionServiceError::Code code)
 
 } // namespace
 
+QString conversionStoppedFormat()
+{
+    return QStringLiteral("The conversion was stopped before it finished: ffmpeg was ended by signal %1.");
+}
+
 AudioConversionServiceError::AudioConversionServiceError(int code, QString description, QVariantMap userInfo)
     : m_code(code)
     , m_description(std::move(description))
@@ -49,6 +55,12 @@ AudioConversionServiceError AudioConversionServiceError::ffmpegFailed(int exitSt
         : output;
     return {FfmpegFailed, description,
             {{ConversionProtocol::exitCodeKey, exitStatus}, {ConversionProtocol::outputKey, output}}};
+}
+
+AudioConversionServiceError AudioConversionServiceError::ffmpegStopped(int signalNumber, const QString &output)
+{
+    return {FfmpegFailed, fillPlaceholders(conversionStoppedFormat(), {QString::number(signalNumber)}),
+            {{ConversionProtocol::exitCodeKey, signalNumber}, {ConversionProtocol::outputKey, output}}};
 }
 
 QString AudioConversionServiceError::localizationKey() const

@@ -6,6 +6,9 @@
 
 namespace quendel {
 
+/// The English text of a conversion that a signal ended before it finished; "%1" is the signal's number.
+QString conversionStoppedFormat();
+
 /// A failure of the helper service's conversion, as the service reports it: a code of its error
 /// domain, the service's own description and the user-info values of that code.
 class AudioConversionServiceError : public Error {
@@ -26,6 +29,8 @@ public:
     static AudioConversionServiceError withCode(Code code, QVariantMap userInfo = {});
     /// Code 4: the collected error output when there is any, else a text naming the exit status.
     static AudioConversionServiceError ffmpegFailed(int exitStatus, const QString &output);
+    /// Code 4 for ffmpeg ended by the signal `signalNumber`: what happened, whatever it wrote.
+    static AudioConversionServiceError ffmpegStopped(int signalNumber, const QString &output);
 
     int code() const { return m_code; }
     QString description() const { return m_description; }

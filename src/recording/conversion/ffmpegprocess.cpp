@@ -21,7 +21,7 @@ FfmpegProcess::FfmpegProcess(QObject *parent)
     connect(&m_process, &QProcess::readyReadStandardError, this, &FfmpegProcess::readStandardError,
             Qt::QueuedConnection);
     connect(
-        &m_process, &QProcess::finished, this, [this](int exitCode) { handleFinished(exitCode); },
+        &m_process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus exitStatus) { handleFinished(exitCode, exitStatus); },
         Qt::QueuedConnection);
     connect(&m_process, &QProcess::errorOccurred, this, &FfmpegProcess::handleError, Qt::QueuedConnection);
 }
@@ -62,14 +62,14 @@ void FfmpegProcess::readStandardError()
         Q_EMIT standardErrorReceived(bytes);
 }
 
-void FfmpegProcess::handleFinished(int exitCode)
+void FfmpegProcess::handleFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     if (m_ended)
         return;
     m_ended = true;
     m_killTimer.stop();
     readStandardError();
-    Q_EMIT ended(FfmpegExit{true, {}, exitCode});
+    Q_EMIT ended(FfmpegExit{true, {}, exitCode, exitStatus == QProcess::CrashExit});
 }
 
 void FfmpegProcess::handleError(QProcess::ProcessError error)

@@ -13,6 +13,8 @@ struct FfmpegExit {
     QString launchError;
     /// The exit status, or the number of the signal that ended the process.
     int status = 0;
+    /// True when a signal ended the process (killed from outside, or crashed) instead of an exit.
+    bool signalled = false;
 };
 
 /// One ffmpeg child process: standard output discarded, standard input empty, standard error
@@ -39,7 +41,7 @@ Q_SIGNALS:
 
 private:
     void readStandardError();
-    void handleFinished(int exitCode);
+    void handleFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void handleError(QProcess::ProcessError error);
     void forceKill();
 

@@ -1,6 +1,7 @@
 #include "recording/conversion/oggopustranscodeerror.h"
 
 #include "core/localizedtext.h"
+#include "recording/conversion/audioconversionserviceerror.h"
 
 namespace quendel {
 
@@ -24,6 +25,13 @@ OggOpusTranscodeError OggOpusTranscodeError::conversionFailed(int exitStatus, QS
     return error;
 }
 
+OggOpusTranscodeError OggOpusTranscodeError::conversionStopped(int signalNumber)
+{
+    OggOpusTranscodeError error(Kind::ConversionStopped);
+    error.m_exitStatus = signalNumber;
+    return error;
+}
+
 QString OggOpusTranscodeError::localizationKey() const
 {
     switch (m_kind) {
@@ -32,6 +40,8 @@ QString OggOpusTranscodeError::localizationKey() const
     case Kind::ConversionFailed:
         return m_detail.isEmpty() ? QStringLiteral("audio.error.ffmpeg_failed_status")
                                   : QStringLiteral("audio.error.ffmpeg_failed_output");
+    case Kind::ConversionStopped:
+        return QStringLiteral("audio.error.ffmpeg_stopped");
     case Kind::FfmpegNotFound:
         return QStringLiteral("audio.error.ffmpeg_not_found");
     case Kind::OutputMissing:
@@ -56,6 +66,8 @@ QString OggOpusTranscodeError::format() const
     case Kind::ConversionFailed:
         return m_detail.isEmpty() ? QStringLiteral("ffmpeg failed with exit code %d.")
                                   : QStringLiteral("ffmpeg failed with exit code %d: %2.");
+    case Kind::ConversionStopped:
+        return conversionStoppedFormat();
     case Kind::FfmpegNotFound:
         return QStringLiteral("ffmpeg not found. Install ffmpeg, or add the folder that holds it to PATH.");
     case Kind::OutputMissing:
@@ -87,6 +99,8 @@ QStringList OggOpusTranscodeError::arguments() const
 {
     if (m_kind == Kind::ProcessStartFailed)
         return {m_detail};
+    if (m_kind == Kind::ConversionStopped)
+        return {QString::number(m_exitStatus)};
     if (m_kind != Kind::ConversionFailed)
         return {};
     if (m_detail.isEmpty())

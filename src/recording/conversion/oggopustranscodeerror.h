@@ -10,6 +10,8 @@ public:
     enum class Kind {
         ProcessStartFailed,
         ConversionFailed,
+        /// A signal ended ffmpeg before it finished (killed from outside, or crashed).
+        ConversionStopped,
         FfmpegNotFound,
         OutputMissing,
         InvalidSource,
@@ -23,8 +25,11 @@ public:
     static OggOpusTranscodeError processStartFailed(QString launchError);
     /// ffmpeg ended with `exitStatus`; `standardError` is its error output exactly as written.
     static OggOpusTranscodeError conversionFailed(int exitStatus, QString standardError);
+    /// ffmpeg was ended by the signal `signalNumber` before it finished.
+    static OggOpusTranscodeError conversionStopped(int signalNumber);
 
     Kind kind() const { return m_kind; }
+    /// The exit status, or the signal's number for a stopped conversion.
     int exitStatus() const { return m_exitStatus; }
     QString detail() const { return m_detail; }
 

@@ -185,6 +185,8 @@ QCoro::Task<QString> OggOpusTranscoder::transcodeLocally(QString inputPath, Prog
         throw OggOpusTranscodeError::processStartFailed(exit.launchError);
     if (token.isCancelled())
         throw OggOpusTranscodeError(OggOpusTranscodeError::Kind::Cancelled);
+    if (exit.signalled)
+        throw OggOpusTranscodeError::conversionStopped(exit.status);
     if (exit.status == 0 && partial.commit()) {
         deliverProgress({jobID, 1.0, std::nullopt, std::nullopt}, onProgress);
         co_await afterQueuedCalls();

@@ -4,6 +4,7 @@
 #include "ui/design/palette.h"
 #include "ui/design/theme.h"
 #include "ui/design/plaintext.h"
+#include "ui/design/themefollowing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,11 +19,7 @@ QLabel *secondaryLabel(const QString &text, QWidget *parent)
 {
     auto *label = plainLabel(text, parent);
     label->setFont(Theme::uiFont(13));
-    QPalette palette = label->palette();
-    QColor ink = palette.color(QPalette::WindowText);
-    ink.setAlphaF(0.6f);
-    palette.setColor(QPalette::WindowText, ink);
-    label->setPalette(palette);
+    setThemedPaletteColor(label, QPalette::WindowText, palette::workspacePrimaryTextColor, 0.6);
     return label;
 }
 
@@ -65,9 +62,7 @@ ActivityStatusRow::ActivityStatusRow(const QString &title, const QString &subtit
     m_progress->setRange(0, 1000);
     m_progress->setTextVisible(false);
     m_progress->setMaximumHeight(6);
-    QPalette palette = m_progress->palette();
-    palette.setColor(QPalette::Highlight, Theme::shared().color(palette::workspaceAccentColor));
-    m_progress->setPalette(palette);
+    setThemedPaletteColor(m_progress, QPalette::Highlight, palette::workspaceAccentColor);
     column->addWidget(m_progress);
     row->addLayout(column, 1);
     setStatus(title, subtitle, detail, hasError, isReady, progress);

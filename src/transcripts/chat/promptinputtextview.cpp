@@ -113,7 +113,8 @@ void PromptInputTextView::recalculateHeight()
     qreal used = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
         used += blockBoundingRect(block).height();
-    const qreal clamped = std::min(std::max(qreal(m_minHeight), used + 2 * m_verticalInset), qreal(m_maxHeight));
+    const qreal needed = used + 2 * m_verticalInset + roomBelowLastLine;
+    const qreal clamped = std::min(std::max(qreal(m_minHeight), needed), qreal(m_maxHeight));
     const int height = int(std::ceil(clamped));
 
     if (m_pendingHeight) {

@@ -26,6 +26,11 @@ public:
         Transcript,
     };
 
+    /// The room the input keeps below its last line: QPlainTextEdit takes a line as shown only
+    /// when a pixel is left under it, and otherwise scrolls the first line away. A host's largest
+    /// height of N lines is N line heights, its insets and this.
+    static constexpr int roomBelowLastLine = 1;
+
     explicit PromptInputTextView(Configuration configuration, QWidget *parent = nullptr);
 
     Configuration configuration() const { return m_configuration; }

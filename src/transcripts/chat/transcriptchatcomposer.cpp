@@ -212,7 +212,7 @@ int TranscriptChatComposer::promptMinHeight(const QFont &font)
 
 int TranscriptChatComposer::promptMaxHeight(const QFont &font)
 {
-    return lineHeightOf(font) * promptMaxLines + 2 * promptInset(font);
+    return lineHeightOf(font) * promptMaxLines + 2 * promptInset(font) + PromptInputTextView::roomBelowLastLine;
 }
 
 void TranscriptChatComposer::setDetailLoaded(bool loaded)

@@ -28,14 +28,13 @@ qreal RenameDialogButtonStyle::opacity(bool enabled, bool pressed)
 
 QColor RenameDialogButtonStyle::captionColor(ColorScheme scheme) const
 {
-    if (isPrimary)
-        return scheme == ColorScheme::Dark ? QColor(Qt::black) : QColor(Qt::white);
-    return primaryLabel(scheme);
+    // The primary button looks as every primary action of the application does.
+    return isPrimary ? palette::primaryButtonLabelColor.resolve(scheme) : primaryLabel(scheme);
 }
 
 QColor RenameDialogButtonStyle::fillColor(ColorScheme scheme) const
 {
-    return isPrimary ? primaryLabel(scheme) : primaryLabel(scheme, 0.035);
+    return isPrimary ? palette::workspaceAccentColor.resolve(scheme) : primaryLabel(scheme, 0.035);
 }
 
 void RenameDialogButtonStyle::paint(QPainter &painter, const QRect &rect, const QString &caption, bool enabled,

@@ -11,8 +11,8 @@ class QPainter;
 namespace quendel {
 
 /// The look of the rename dialog's two buttons: the caption at 14 semibold, padded 18 × 10 to at
-/// least 90 wide, on a rounded rectangle (radius 12). The primary style (Save) is filled with the
-/// primary label colour under a white (light) or black (dark) caption; the secondary style
+/// least 90 wide, on a rounded rectangle (radius 12). The primary style (Save) is the application's
+/// primary action: the accent colour under the primary button label colour; the secondary style
 /// (Cancel) is a 3.5 % tint with a 1-point border at 14 %. Pressed buttons stand at 0.75 opacity,
 /// disabled ones at 0.4.
 struct RenameDialogButtonStyle {

@@ -1,5 +1,6 @@
 #include "transcripts/librarypanel/renamenamefield.h"
 
+#include "ui/design/focusring.h"
 #include "ui/design/theme.h"
 #include "ui/design/textcolor.h"
 
@@ -55,6 +56,8 @@ RenameNameField::RenameNameField(const QString &label, const QString &text, QWid
     m_field->setText(text);
     setClearBackground(m_field);
     m_field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // The frame's accent edge is the field's one focus mark: the keyboard's ring draws none inside it.
+    m_field->setProperty(FocusRing::ownRingProperty, true);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addWidget(m_field);

@@ -5,6 +5,7 @@
 #include "ui/design/theme.h"
 #include "ui/design/textcolor.h"
 #include "ui/design/plaintext.h"
+#include "ui/design/themefollowing.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -28,7 +29,7 @@ QHBoxLayout *makeSheetHeading(const QString &symbol, const QString &title, QLabe
     auto *heading = new QHBoxLayout;
     heading->setSpacing(12);
     auto *icon = new QLabel;
-    icon->setPixmap(symbols::icon(symbol, palette::workspaceSecondaryTextColor).pixmap(20, 20));
+    showThemedSymbol(icon, symbol, palette::workspaceSecondaryTextColor, 20);
     icon->setContentsMargins(0, 2, 0, 0);
     heading->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;

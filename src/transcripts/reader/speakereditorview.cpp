@@ -93,8 +93,13 @@ SpeakerEditorView::SpeakerEditorView(const QString &speaker, qsizetype index, co
     m_changeGroup = new QWidget(m_form);
     auto *change = new QVBoxLayout(m_changeGroup);
     change->setContentsMargins(0, 0, 0, 0);
-    change->addWidget(new QLabel(localizedText(QStringLiteral("transcript.speaker.assign_to"), QStringLiteral("Assign to")), m_changeGroup));
+    const QString assignTo = localizedText(QStringLiteral("transcript.speaker.assign_to"), QStringLiteral("Assign to"));
+    auto *assignLabel = new QLabel(assignTo, m_changeGroup);
+    change->addWidget(assignLabel);
     m_destination = new QComboBox(m_changeGroup);
+    // The name for every reader; on Linux a combo box's accessible name is its value, its label the buddy.
+    m_destination->setAccessibleName(assignTo);
+    assignLabel->setBuddy(m_destination);
     m_destination->addItem(localizedText(QStringLiteral("transcript.speaker.choose"), QStringLiteral("Choose a speaker")), QString());
     for (const QString &name : m_speakers)
         m_destination->addItem(name, name);
@@ -103,8 +108,12 @@ SpeakerEditorView::SpeakerEditorView(const QString &speaker, qsizetype index, co
         m_destination->setCurrentIndex(std::max(at, 0));
     }
     change->addWidget(m_destination);
-    change->addWidget(new QLabel(localizedText(QStringLiteral("transcript.speaker.apply_to"), QStringLiteral("Apply to")), m_changeGroup));
+    const QString applyTo = localizedText(QStringLiteral("transcript.speaker.apply_to"), QStringLiteral("Apply to"));
+    auto *applyLabel = new QLabel(applyTo, m_changeGroup);
+    change->addWidget(applyLabel);
     m_scope = new QComboBox(m_changeGroup);
+    m_scope->setAccessibleName(applyTo);
+    applyLabel->setBuddy(m_scope);
     m_scope->addItem(localizedText(QStringLiteral("transcript.speaker.this_phrase"), QStringLiteral("This phrase")), false);
     m_scope->addItem(localizedText(QStringLiteral("transcript.speaker.all_phrases"), QStringLiteral("All phrases from %1"), {m_speaker}), true);
     m_scope->setCurrentIndex(pending && !pending->utteranceIndex ? 1 : 0);

@@ -6,6 +6,7 @@
 #include "transcripts/readerpane/playbacktimelabel.h"
 #include "ui/design/symbols.h"
 #include "ui/design/theme.h"
+#include "ui/design/themefollowing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,9 +65,7 @@ PlaybackTimeLabel *timeLabel(Qt::Alignment alignment, QWidget *parent)
     // Digits of Inter are tabular by default, so the times do not jitter.
     font.setStyleHint(QFont::Monospace);
     label->setFont(font);
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, Theme::shared().color(palette::workspaceSecondaryTextColor));
-    label->setPalette(colors);
+    setThemedPaletteColor(label, QPalette::WindowText, palette::workspaceSecondaryTextColor);
     return label;
 }
 
@@ -224,7 +223,7 @@ void ReaderAudioBar::showVolume()
     const QString symbol = m_player.volumeSymbolName();
     if (symbol != m_volumeSymbol) {
         m_volumeSymbol = symbol;
-        m_volumeIcon->setPixmap(symbols::icon(m_volumeSymbol, palette::workspaceSecondaryTextColor).pixmap(QSize(14, 14)));
+        showThemedSymbol(m_volumeIcon, m_volumeSymbol, palette::workspaceSecondaryTextColor, 14);
     }
     m_refreshing = true;
     m_volume->setValue(int(std::llround(m_player.volume() * 100)));

@@ -12,6 +12,7 @@
 #include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
 #include "ui/design/plaintext.h"
+#include "ui/design/themefollowing.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -68,7 +69,7 @@ QLabel *label(const QString &text, qreal size, QFont::Weight weight, const Dynam
 QLabel *symbolLabel(const QString &name, QWidget *parent)
 {
     auto *result = new QLabel(parent);
-    result->setPixmap(symbols::icon(name, palette::workspaceSecondaryTextColor).pixmap(20, 20));
+    showThemedSymbol(result, name, palette::workspaceSecondaryTextColor, 20);
     result->setAlignment(Qt::AlignCenter);
     return result;
 }

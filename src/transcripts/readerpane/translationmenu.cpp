@@ -9,6 +9,7 @@
 #include "ui/design/symbols.h"
 #include "ui/design/textcolor.h"
 #include "ui/design/theme.h"
+#include "ui/design/themefollowing.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -60,14 +61,12 @@ TranslationMenu::TranslationMenu(TranscriptReaderState &state, QWidget *parent)
 
     auto *searchRow = new QFrame(m_popover);
     searchRow->setAutoFillBackground(true);
-    QPalette searchColors = searchRow->palette();
-    searchColors.setColor(QPalette::Window, Theme::shared().color(palette::surfaceFillColor));
-    searchRow->setPalette(searchColors);
+    setThemedPaletteColor(searchRow, QPalette::Window, palette::surfaceFillColor);
     auto *searchLayout = new QHBoxLayout(searchRow);
     searchLayout->setContentsMargins(10, 8, 10, 8);
     searchLayout->setSpacing(8);
     auto *magnifier = new QLabel(searchRow);
-    magnifier->setPixmap(symbols::icon(QStringLiteral("magnifyingglass"), palette::workspaceSecondaryTextColor).pixmap(12, 12));
+    showThemedSymbol(magnifier, QStringLiteral("magnifyingglass"), palette::workspaceSecondaryTextColor, 12);
     searchLayout->addWidget(magnifier);
     m_search->setFrame(false);
     m_search->installEventFilter(this);
@@ -223,7 +222,7 @@ void TranslationMenu::rebuildRows()
         m_divider->setFrameShape(QFrame::HLine);
         m_divider->setFrameShadow(QFrame::Plain);
         m_divider->setContentsMargins(0, 4, 0, 4);
-        setTextColor(m_divider, Theme::shared().color(palette::workspaceSecondaryTextColor, 0.3));
+        setTextColor(m_divider, palette::workspaceSecondaryTextColor, 0.3);
         m_list->addWidget(m_divider);
     }
     for (const TranslationLanguage &language : languages) {
@@ -238,7 +237,7 @@ void TranslationMenu::rebuildRows()
         m_noMatches = new QLabel(localizedText(QStringLiteral("common.no_matches"), QStringLiteral("No matches")));
         m_noMatches->setAlignment(Qt::AlignCenter);
         m_noMatches->setContentsMargins(0, 12, 0, 12);
-        setTextColor(m_noMatches, Theme::shared().color(palette::workspaceSecondaryTextColor));
+        setTextColor(m_noMatches, palette::workspaceSecondaryTextColor);
         m_list->addWidget(m_noMatches);
     }
     m_list->addStretch(1);

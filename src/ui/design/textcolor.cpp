@@ -1,6 +1,7 @@
 #include "ui/design/textcolor.h"
 
 #include "ui/design/theme.h"
+#include "ui/design/themefollowing.h"
 
 #include <QPalette>
 #include <QWidget>
@@ -17,9 +18,7 @@ void setTextColor(QWidget *widget, const QColor &color)
 void setTextColor(QWidget *widget, const DynamicColor &color, qreal opacity)
 {
     // Only the text role is the widget's own: every other role still follows the application's.
-    const auto apply = [widget, color, opacity] { setTextColor(widget, Theme::shared().color(color, opacity)); };
-    apply();
-    QObject::connect(&Theme::shared(), &Theme::changed, widget, apply);
+    setThemedPaletteColor(widget, QPalette::WindowText, color, opacity);
 }
 
 void setClearBackground(QWidget *field)

@@ -78,6 +78,7 @@ TranscriptTabItem::TranscriptTabItem(QString id, QString title, QString symbol, 
     , m_selected(selected)
 {
     setFixedHeight(40);
+    setAccessibleName(title);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);

@@ -11,6 +11,7 @@
 #include "ui/navigation/layoutclearing.h"
 #include "ui/navigation/paletterow.h"
 #include "ui/design/plaintext.h"
+#include "ui/design/themefollowing.h"
 
 #include <QDateTime>
 #include <QKeyEvent>
@@ -89,7 +90,7 @@ WorkspaceCommandPalette::WorkspaceCommandPalette(QList<TranscriptSummary> recent
     bar->setSpacing(12);
     auto *magnifier = new QLabel;
     const auto drawMagnifier = [magnifier] {
-        magnifier->setPixmap(symbols::icon(QStringLiteral("magnifyingglass"), palette::workspaceSecondaryTextColor).pixmap(16, 16));
+        showThemedSymbol(magnifier, QStringLiteral("magnifyingglass"), palette::workspaceSecondaryTextColor, 16);
     };
     drawMagnifier();
     connect(&Theme::shared(), &Theme::changed, magnifier, drawMagnifier);

@@ -7,7 +7,10 @@
 #include "transcripts/chat/promptinputtextview.h"
 #include "ui/uitestsupport.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -98,6 +101,51 @@ TEST_F(AskComposerViewTest, ThePlaceholderIsDrawnInTheSchemeSwitchedTo)
     appearance().setColorScheme(ColorScheme::Dark);
     test::processEventsFor(std::chrono::milliseconds(20));
     EXPECT_EQ(composer.input()->grab().toImage(), dark);
+}
+
+TEST_F(AskComposerViewTest, TheInputShowsEveryLineUpToSixAndScrollsBeyondWithAScrollBar)
+{
+    AskComposerView composer;
+    composer.resize(600, 400);
+    composer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&composer));
+    PromptInputTextView *input = composer.input();
+    input->setFocus();
+    // Typed as the user does, Shift+Return between lines; the view keeps the caret's line in sight.
+    for (int lines = 1; lines <= 8; ++lines) {
+        if (lines > 1)
+            QTest::keyClick(input, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(input, QStringLiteral("line ") + QString::number(lines));
+        test::processEventsFor(std::chrono::milliseconds(20));
+        const QTextBlock first = input->document()->firstBlock();
+        const QTextBlock last = input->document()->lastBlock();
+        const QRect lastLine = input->cursorRect(QTextCursor(last));
+        const std::string name = std::to_string(lines) + " lines";
+        EXPECT_TRUE(lastLine.bottom() < input->viewport()->height()) << name << ": the caret's line is cut";
+        if (lines <= 6) {
+            EXPECT_GE(input->cursorRect(QTextCursor(first)).top(), 0) << name << ": the first line is scrolled away";
+            EXPECT_FALSE(input->verticalScrollBar()->isVisible()) << name;
+        } else {
+            EXPECT_LT(input->cursorRect(QTextCursor(first)).top(), 0) << name;
+            EXPECT_TRUE(input->verticalScrollBar()->isVisible()) << name << ": text beyond six lines scrolls with a bar";
+            EXPECT_EQ(input->height(), composerMaxEditorHeight()) << name;
+        }
+    }
+}
+
+TEST_F(AskComposerViewTest, DeletingTheComposerWhileItsInputHasTheFocusIsSafe)
+{
+    // The focus leaves the input while the composer's QWidget part is destroyed; the composer's own
+    // handling must be gone by then (a sanitized build reports a call on the destroyed composer).
+    QWidget window;
+    auto *composer = new AskComposerView(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    composer->input()->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return composer->isFocused(); }));
+    delete composer;
+    EXPECT_EQ(window.focusWidget(), nullptr);
 }
 
 TEST_F(AskComposerViewTest, CtrlNStartsANewConversationWhileTheBarShows)

@@ -73,7 +73,7 @@ struct ScriptedPresenter : UpdateChoicePresenting {
     }
     void presentUpToDate(const QString &installedVersion) override { upToDate.append(installedVersion); }
     void presentError(const QString &message) override { errors.append(message); }
-    void presentUpdatesFromPackage() override {}
+    void presentWithoutUpdater(const QString &) override {}
 
     UserChoice choice = UserChoice::Dismiss;
     QList<QPair<QString, UpdateStage>> offers;
@@ -417,14 +417,18 @@ TEST_F(AppcastUpdaterTest, RefusesToStartWithoutKeyOrSecureFeed)
     withoutKey.publicKey.clear();
     auto plainFeed = configuration();
     plainFeed.allowLoopbackHttp = false;
-    for (const auto &config : {withoutKey, plainFeed}) {
+    const std::pair<UpdaterConfiguration, UpdateError::Kind> cases[] = {
+        {withoutKey, UpdateError::Kind::NoUpdateKey},
+        {plainFeed, UpdateError::Kind::NoSecureFeed},
+    };
+    for (const auto &[config, kind] : cases) {
         AppcastUpdater candidate(config, std::make_unique<StandardUserDriver>(std::make_unique<ScriptedPresenter>(), nullptr),
                                  nullptr);
         try {
             candidate.start();
             ADD_FAILURE() << "started";
         } catch (const UpdateError &error) {
-            EXPECT_EQ(error.kind(), UpdateError::Kind::NotConfigured);
+            EXPECT_EQ(error.kind(), kind);
         }
     }
 }

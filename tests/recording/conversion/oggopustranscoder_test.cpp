@@ -140,6 +140,7 @@ TEST_F(OggOpusTranscoderTest, FailedRunsGiveFfmpegsStatusAndTextAndLeaveNoOutput
         QByteArray script;
         int status;
         QString text;
+        Kind kind = Kind::ConversionFailed;
     };
     const QList<Case> cases{
         {"printf boom >&2\nexit 1", 1, QStringLiteral("ffmpeg failed with exit code 1: boom.")},
@@ -147,13 +148,16 @@ TEST_F(OggOpusTranscoderTest, FailedRunsGiveFfmpegsStatusAndTextAndLeaveNoOutput
         {test::fakeFfmpegWritesOutput + "\necho boom >&2\nexit 1", 1, QStringLiteral("ffmpeg failed with exit code 1: boom\n.")},
         {"exit 0", 0, QStringLiteral("ffmpeg failed with exit code 0.")},
         {test::fakeFfmpegWritesOutput + "\nprintf '\\377\\376' >&2\nexit 2", 2, QStringLiteral("ffmpeg failed with exit code 2.")},
+        // Killed from outside while writing: what happened, not a number posing as ffmpeg's status.
+        {test::fakeFfmpegWritesOutput + "\necho frame=1 >&2\nkill -KILL $$", 9,
+         QStringLiteral("The conversion was stopped before it finished: ffmpeg was ended by signal 9."), Kind::ConversionStopped},
     };
     const QString source = emptyFile(root + QStringLiteral("/take.wav"));
     for (const Case &c : cases) {
         useFakeFfmpeg(c.script);
         updates->clear();
         const OggOpusTranscodeError error = failure(source);
-        EXPECT_EQ(error.kind(), Kind::ConversionFailed) << c.script.constData();
+        EXPECT_EQ(error.kind(), c.kind) << c.script.constData();
         EXPECT_EQ(error.exitStatus(), c.status) << c.script.constData();
         EXPECT_EQ(error.text(), c.text) << c.script.constData();
         EXPECT_EQ(oggFiles(root), QStringList()) << c.script.constData();

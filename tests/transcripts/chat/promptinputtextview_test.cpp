@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -30,7 +32,7 @@ protected:
         input = new PromptInputTextView(configuration, window.get());
         input->setFont(Theme::uiFont(14));
         input->setVerticalTextInset(3);
-        input->setHeightLimits(24, 5 * lineHeight() + 6);
+        input->setHeightLimits(24, 5 * lineHeight() + 6 + PromptInputTextView::roomBelowLastLine);
         input->setPlaceholder(QStringLiteral("Ask your transcript anything"));
         layout->addWidget(input);
         layout->addStretch();
@@ -42,8 +44,9 @@ protected:
         return *input;
     }
 
-    /// One line with its insets, at least the minimum.
-    int oneLine() const { return std::max(24, lineHeight() + 6); }
+    /// One line with its insets and the room below it, at least the minimum.
+    int oneLine() const { return std::max(24, lines(1)); }
+    int lines(int count) const { return count * lineHeight() + 6 + PromptInputTextView::roomBelowLastLine; }
     int lineHeight() const { return int(std::ceil(QFontMetricsF(Theme::uiFont(14)).lineSpacing())); }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(input, key, modifiers); }
 
@@ -58,7 +61,10 @@ TEST_F(PromptInputTextViewTest, GrowsWithItsTextBetweenItsLimits)
     EXPECT_EQ(input->height(), input->calculatedHeight()) << "the host sizes the input with it";
 
     input->setText(QStringLiteral("one\ntwo\nthree"));
-    ASSERT_TRUE(waitUntil([&] { return input->calculatedHeight() == 3 * lineHeight() + 6; }));
+    ASSERT_TRUE(waitUntil([&] { return input->calculatedHeight() == lines(3); }));
+    ASSERT_TRUE(waitUntil([&] { return input->height() == lines(3); }));
+    EXPECT_GE(input->cursorRect(QTextCursor(input->document()->firstBlock())).top(), 0) << "every line shows";
+    EXPECT_EQ(input->verticalScrollBar()->maximum(), 0);
 
     input->setText(QString(40, QLatin1Char('\n')) + QStringLiteral("last"));
     ASSERT_TRUE(waitUntil([&] { return input->calculatedHeight() == input->maxHeight(); }));
@@ -83,7 +89,7 @@ TEST_F(PromptInputTextViewTest, WritesTheHeightOncePerTurnAndOnlyWhenItChanged)
     EXPECT_EQ(writes.count(), 0) << "never inside the pass that measured";
     processEventsFor(std::chrono::milliseconds(20));
     ASSERT_EQ(writes.count(), 1);
-    EXPECT_EQ(writes.first().first().toInt(), 4 * lineHeight() + 6);
+    EXPECT_EQ(writes.first().first().toInt(), lines(4));
 
     // A wider input re-measures; the same text in fewer lines shrinks back.
     input->setText(QString(60, QLatin1Char('w')));

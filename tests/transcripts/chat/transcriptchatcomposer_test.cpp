@@ -135,7 +135,7 @@ TEST_F(TranscriptChatComposerTest, InputMetricsFollowTheLineHeight)
     const int inset = TranscriptChatComposer::promptInset(font);
     EXPECT_EQ(inset, std::max(0, (24 - line) / 2));
     EXPECT_EQ(TranscriptChatComposer::promptMinHeight(font), std::max(24, line + 2 * inset));
-    EXPECT_EQ(TranscriptChatComposer::promptMaxHeight(font), line * 12 + 2 * inset);
+    EXPECT_EQ(TranscriptChatComposer::promptMaxHeight(font), line * 12 + 2 * inset + PromptInputTextView::roomBelowLastLine);
     EXPECT_EQ(composer->input()->placeholder(), QStringLiteral("Ask your transcript anything"));
     EXPECT_EQ(composer->input()->configuration(), PromptInputTextView::Configuration::Transcript);
 }

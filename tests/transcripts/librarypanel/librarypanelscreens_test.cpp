@@ -21,6 +21,7 @@
 #include "screenshotfolder.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -130,6 +131,42 @@ TEST_F(RenameSheetTest, FieldHasFocusWithItsTextSelectedOnlyAtFirst)
     QTest::mouseClick(field(), Qt::LeftButton, {}, QPoint(5, field()->height() / 2));
     EXPECT_TRUE(field()->hasFocus());
     EXPECT_TRUE(field()->selectedText().isEmpty()) << "coming back does not select the name again";
+}
+
+TEST_F(RenameSheetTest, TheKeyboardFocusedFieldHasOneFrameAndSaveIsThePrimaryAction)
+{
+    open();
+    // Back to the field by keyboard: the keyboard's ring would show now, if it drew one of its own.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(waitUntil([&] { return field()->hasFocus(); }));
+    processEventsFor(std::chrono::milliseconds(50));
+    const QImage shown = sheet->grab().toImage();
+    const qreal scale = shown.devicePixelRatio();
+    const QColor accent = Theme::shared().color(palette::workspaceAccentColor);
+    const auto isAccent = [&](const QColor &pixel) {
+        return std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green())
+            + std::abs(pixel.blue() - accent.blue()) < 90;
+    };
+    // Left of the text, along the field's middle: each frame is one run of accent pixels.
+    QWidget *frame = sheet->nameField();
+    const QPoint middle = frame->mapTo(sheet, QPoint(0, frame->height() / 2));
+    const int textStart = field()->mapTo(sheet, QPoint(2, 0)).x();
+    int runs = 0;
+    bool inRun = false;
+    for (int x = middle.x(); x < textStart; ++x) {
+        const bool hit = isAccent(shown.pixelColor(int(x * scale), int(middle.y() * scale)));
+        runs += hit && !inRun;
+        inRun = hit;
+    }
+    EXPECT_EQ(runs, 1) << "focus frames around the field";
+
+    // Save is filled as every primary action is, with the accent colour.
+    QWidget *save = sheet->findChild<QWidget *>(QStringLiteral("renameDialogSave"));
+    ASSERT_NE(save, nullptr);
+    const QPoint inside = save->mapTo(sheet, QPoint(8, save->height() / 2));
+    EXPECT_TRUE(isAccent(shown.pixelColor(int(inside.x() * scale), int(inside.y() * scale))))
+        << describe(shown.pixelColor(int(inside.x() * scale), int(inside.y() * scale)));
 }
 
 TEST_F(RenameSheetTest, SavesTheTrimmedNameOnceForReturnAndAQuickClick)

@@ -3,6 +3,7 @@
 #include "transcripts/reader/speakereditorview.h"
 #include "ui/uitestsupport.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +64,26 @@ TEST_F(SpeakerEditorTest, EditsSentForRenameAndChange)
     EXPECT_EQ(editor->currentEdit(), (SpeakerEdit{QStringLiteral("Ana"), QStringLiteral("Cy"), std::nullopt}));
     editor->renameSegment()->click();
     EXPECT_EQ(editor->nameField()->text(), QStringLiteral("  Bob  ")) << "switching keeps the typed name";
+}
+
+TEST_F(SpeakerEditorTest, EveryFieldIsNamedForAssistiveTechnology)
+{
+    auto editor = open();
+    editor->changeSegment()->click();
+    const std::pair<QWidget *, QString> fields[] = {
+        {editor->destinationPicker(), QStringLiteral("Assign to")},
+        {editor->scopePicker(), QStringLiteral("Apply to")},
+    };
+    for (const auto &[field, name] : fields) {
+        EXPECT_EQ(field->accessibleName(), name);
+        // Screen readers on Linux read a combo box's label from its relation to the label.
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(field);
+        ASSERT_NE(accessible, nullptr);
+        QStringList labels;
+        for (const auto &[label, relation] : accessible->relations(QAccessible::Label))
+            labels << label->text(QAccessible::Name);
+        EXPECT_EQ(labels, QStringList{name});
+    }
 }
 
 TEST_F(SpeakerEditorTest, ChangeSpeakerNeedsAnotherSpeaker)

@@ -10,6 +10,7 @@
 #include "transcripts/readerpane/toolbarcontrol.h"
 #include "transcripts/readerpane/translationmenu.h"
 #include "transcripts/readerpane/translationmenurow.h"
+#include "ui/uitestsupport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -178,6 +179,21 @@ TEST_F(ReaderControlsTest, TranslationSearchListsRowsDividerAndNoMatches)
     menu.searchField()->setText(QStringLiteral("br"));
     EXPECT_EQ(rowTitles(menu).count(QStringLiteral("Português (Brasil)")), 1);
     EXPECT_EQ(rowTitles(menu).count(QStringLiteral("Brezhoneg")), 1);
+}
+
+TEST_F(ReaderControlsTest, TheTranslationMenuFollowsALiveSchemeSwitchAsAFreshOneDraws)
+{
+    Theme::shared().applyToApplication();
+    selectAndSettle(Row{1});
+    const QStringList mismatches = schemeSwitchMismatches(
+        [&] { return std::unique_ptr<QObject>(new TranslationMenu(*state)); },
+        [](QObject &made) {
+            QFrame *popover = static_cast<TranslationMenu &>(made).popover();
+            popover->resize(popover->sizeHint());
+            return popover->grab().toImage();
+        });
+    EXPECT_TRUE(mismatches.isEmpty()) << mismatches.join(QStringLiteral(", ")).toStdString();
+    Theme::shared().appearance().setColorScheme(ColorScheme::Light);
 }
 
 TEST_F(ReaderControlsTest, TheCheckmarkMarksOnlyTheChosenCodeAndClosingClearsTheSearch)

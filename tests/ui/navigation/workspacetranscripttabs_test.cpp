@@ -6,6 +6,7 @@
 #include "ui/navigation/workspacetranscripttabs.h"
 #include "ui/uitestsupport.h"
 
+#include <QAccessible>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -129,6 +130,21 @@ TEST_F(TranscriptTabsTest, ClicksReachTheOwnerOnlyFromEnabledTabsButCloseAlwaysW
     QTest::mouseClick(tabs.item(QStringLiteral("transcript"))->tabButton(), Qt::LeftButton);
     QTest::mouseClick(tabs.item(QStringLiteral("transcript"))->tabButton(), Qt::LeftButton);
     EXPECT_EQ(transcript.count(), 2);
+}
+
+TEST_F(TranscriptTabsTest, EveryTabIsNamedForAssistiveTechnologyByItsTitle)
+{
+    show(600);
+    tabs.setState({true, false, false, {{QStringLiteral("x"), QStringLiteral("Action items"), QStringLiteral("checklist"), false, true}}});
+    QCoreApplication::processEvents();
+    const std::pair<const char *, QString> named[] = {
+        {"transcript", QStringLiteral("Transcript")}, {"summary", QStringLiteral("Summary")}, {"x", QStringLiteral("Action items")}};
+    for (const auto &[id, title] : named) {
+        TranscriptTabItem *item = tabs.item(QString::fromLatin1(id));
+        ASSERT_NE(item, nullptr) << id;
+        for (QWidget *part : {static_cast<QWidget *>(item), static_cast<QWidget *>(item->tabButton())})
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(part)->text(QAccessible::Name), title) << id;
+    }
 }
 
 } // namespace
