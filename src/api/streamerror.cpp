@@ -1,0 +1,44 @@
+#include "api/streamerror.h"
+
+namespace quendel {
+
+StreamError::StreamError(Kind kind)
+    : m_kind(kind)
+{
+}
+
+QString StreamError::localizationKey() const
+{
+    switch (m_kind) {
+    case Kind::Cut:
+        return QStringLiteral("stream.error.cut");
+    case Kind::Stalled:
+        return QStringLiteral("stream.error.stalled");
+    case Kind::Overdue:
+        return QStringLiteral("stream.error.overdue");
+    case Kind::NoAnswer:
+        return QStringLiteral("stream.error.no_answer");
+    case Kind::NotText:
+        return QStringLiteral("stream.error.not_text");
+    }
+    return {};
+}
+
+QString StreamError::defaultText() const
+{
+    switch (m_kind) {
+    case Kind::Cut:
+        return QStringLiteral("The connection closed before the answer was complete.");
+    case Kind::Stalled:
+        return QStringLiteral("The answer stopped arriving, so it was stopped.");
+    case Kind::Overdue:
+        return QStringLiteral("The answer took too long to arrive, so it was stopped.");
+    case Kind::NoAnswer:
+        return QStringLiteral("The service ended the reply without an answer.");
+    case Kind::NotText:
+        return QStringLiteral("The service sent data that is not text, so the answer was stopped.");
+    }
+    return {};
+}
+
+} // namespace quendel
