@@ -20,6 +20,8 @@ QString StreamError::localizationKey() const
         return QStringLiteral("stream.error.no_answer");
     case Kind::NotText:
         return QStringLiteral("stream.error.not_text");
+    case Kind::RefusedRedirect:
+        return QStringLiteral("stream.error.refused_redirect");
     }
     return {};
 }
@@ -37,6 +39,8 @@ QString StreamError::defaultText() const
         return QStringLiteral("The service ended the reply without an answer.");
     case Kind::NotText:
         return QStringLiteral("The service sent data that is not text, so the answer was stopped.");
+    case Kind::RefusedRedirect:
+        return QStringLiteral("The service sent the answer's request to another address, so it was not followed.");
     }
     return {};
 }

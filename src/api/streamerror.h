@@ -19,6 +19,8 @@ public:
         NoAnswer,
         /// A line that is not UTF-8 text.
         NotText,
+        /// A redirect to another origin, or one redirect too many.
+        RefusedRedirect,
     };
 
     explicit StreamError(Kind kind);

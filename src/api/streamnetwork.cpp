@@ -8,7 +8,9 @@ namespace quendel {
 QNetworkAccessManager *makeStreamNetworkManager(QObject *parent)
 {
     auto *manager = new QNetworkAccessManager(parent);
-    manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    // Streams follow redirects themselves, within the origin only (`StreamedReply`): Qt's own
+    // following of a same-origin redirect fails now and then here (UnknownNetworkError).
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     return manager;
 }
 
@@ -27,9 +29,19 @@ StreamNetwork::StreamNetwork()
 {
     m_thread.setObjectName(QStringLiteral("answer streams"));
     m_context = new QObject;
-    m_manager = makeStreamNetworkManager(m_context);
     m_context->moveToThread(&m_thread);
     m_thread.start();
+    // Made on its own thread: a manager moved there keeps parts of itself (its cache and their
+    // timers) on the thread that made it, and then keeps few of its connections.
+    QMetaObject::invokeMethod(
+        m_context, [this] { m_manager = makeStreamNetworkManager(m_context); }, Qt::BlockingQueuedConnection);
+}
+
+void StreamNetwork::retireManager()
+{
+    // Kept (as a child of the context) until the application ends: deleting it waits for its
+    // HTTP thread, which may never come back.
+    m_manager = makeStreamNetworkManager(m_context);
 }
 
 StreamNetwork::~StreamNetwork()

@@ -8,8 +8,8 @@ class QNetworkAccessManager;
 namespace quendel {
 
 /// Makes the network manager every answer stream is sent through: the one place its class and its
-/// redirect policy are chosen. Only a redirect to the same origin is followed, so the bearer token
-/// never goes elsewhere.
+/// redirect policy are chosen. It follows no redirect: a stream follows one within its origin
+/// only, so the bearer token never goes elsewhere.
 QNetworkAccessManager *makeStreamNetworkManager(QObject *parent);
 
 /// The one long-lived thread that every answer stream is read on, with its one network manager, so
@@ -26,6 +26,10 @@ public:
     QThread *thread() { return &m_thread; }
     /// Lives on the stream thread: use it only there.
     QNetworkAccessManager *manager() const { return m_manager; }
+    /// Stream thread: later streams go through a new manager. For a transfer stopped before its
+    /// head was whole: Qt 6.4's HTTP thread reads a head that never ends without ever taking the
+    /// abort, and every other stream of that manager would wait behind it.
+    void retireManager();
     /// An object on the stream thread, for calls queued to it.
     QObject *context() const { return m_context; }
 

@@ -15,6 +15,13 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <arpa/inet.h>
+#include <atomic>
+#include <iostream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -123,6 +130,8 @@ QString failureText(const StreamedReply &reply)
     try {
         if (reply.failure())
             std::rethrow_exception(reply.failure());
+    } catch (const TransportError &error) {
+        return errorText(error) + QStringLiteral(" (network error ") + QString::number(error.networkErrorCode()) + u')';
     } catch (const std::exception &error) {
         return errorText(error);
     }
@@ -221,7 +230,7 @@ TEST_F(StreamedReplyTest, ARedirectIsFollowedOnlyWithinItsOrigin)
     server.once("POST", "/stream", Reply::redirect(elsewhere.baseUrl().toString().toUtf8() + "/stream", 307));
     reply = send();
     EXPECT_TRUE(readToEnd(*reply).isEmpty());
-    EXPECT_TRUE(reply->failure());
+    EXPECT_EQ(streamFailure(*reply), StreamError::Kind::RefusedRedirect);
     EXPECT_FALSE(reply->status());
     processEventsFor(100ms);
     EXPECT_EQ(elsewhere.requestCount(), 0) << "the token never left its origin";
@@ -301,6 +310,83 @@ TEST_F(StreamedReplyTest, LinesComeInShortTurnsAndAStopEndsTheTransferAtOnce)
     stream->write("data: late\n");
     processEventsFor(50ms);
     EXPECT_FALSE(reply->nextLine());
+}
+
+/// A server on 127.0.0.1 whose one answer is a head that never ends: header bytes as fast as the
+/// client takes them, until the client closes the connection.
+class EndlessHeadServer {
+public:
+    EndlessHeadServer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(m_listener, 1) != 0)
+            return;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~EndlessHeadServer()
+    {
+        m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    quint16 port() const { return m_port; }
+    bool closedByClient() const { return m_closed; }
+
+private:
+    void serve()
+    {
+        const int connection = ::accept(m_listener, nullptr, nullptr);
+        if (connection < 0)
+            return;
+        const QByteArray junk = "HTTP/1.1 200 OK\r\nX-Junk: " + QByteArray(64 * 1024, 'a');
+        ::send(connection, junk.constData(), junk.size(), MSG_NOSIGNAL);
+        const QByteArray more(64 * 1024, 'a');
+        while (!m_stop) {
+            if (::send(connection, more.constData(), more.size(), MSG_NOSIGNAL) < 0) {
+                m_closed = true;
+                break;
+            }
+        }
+        ::close(connection);
+    }
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_closed{false};
+};
+
+TEST_F(StreamedReplyTest, AHeadThatNeverEndsFailsAtItsDeadlineAndOtherStreamsGoOn)
+{
+    EndlessHeadServer endless;
+    ASSERT_NE(endless.port(), 0);
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/stream").arg(endless.port())));
+    StreamedReply::Limits limits;
+    limits.maxBodyBytes = capBytes;
+    limits.maxLineBytes = 1024;
+    limits.maxErrorBodyBytes = 100;
+    limits.lineTimeout = 500ms;
+    resetPeakMemory();
+    const qint64 before = peakMemoryBytes();
+    StreamedReply reply(request, "POST", "{}", limits);
+    readToEnd(reply);
+    EXPECT_EQ(streamFailure(reply), StreamError::Kind::Stalled);
+    // Qt's HTTP thread takes no abort while it reads the head (it reads on as long as bytes come):
+    // the streams after it go through another manager.
+    server.once("POST", "/stream", Reply::text(200, "data: a\n\n", "text/event-stream"));
+    auto next = post();
+    EXPECT_TRUE(waitUntil([&] { while (next->nextLine()) {} return next->end() != StreamedReply::End::Running; }, 3s)) << "other streams go on";
+    std::cout << "endless head: memory +" << (peakMemoryBytes() - before) / 1024 << " KiB, connection "
+              << (endless.closedByClient() ? "closed" : "still read") << "\n";
 }
 
 } // namespace
