@@ -36,25 +36,37 @@
 namespace quendel::test {
 namespace {
 
-using EndlessAnswerJourney = ShellJourney;
+class EndlessAnswerJourney : public ShellJourney {
+protected:
+    /// Opens the first transcript from the library and types `question` into its chat, the user's
+    /// way, leaving Send enabled; null when a step fails.
+    TranscriptChatComposer *typeIntoFirstTranscriptsChat(const QString &question)
+    {
+        AccountView *view = accountView();
+        TranscriptListViewModel &list = view->controller()->transcriptsModel();
+        if (!clickLibraryRow(*view, list.transcripts().first().recordId)
+            || !waitUntil([&] { return view->controller()->hasLoadedDetail(); }))
+            return nullptr;
+        TranscriptChatComposer *composer = view->readerColumn()->composer();
+        if (!waitUntil([&] { return composer->isPromptEditable(); }))
+            return nullptr;
+        clickInWindow(composer->input());
+        if (!waitUntil([&] { return composer->input()->hasFocus(); }))
+            return nullptr;
+        QTest::keyClicks(QApplication::focusWidget(), question);
+        return waitUntil([&] { return composer->sendButton()->isEnabled(); }) ? composer : nullptr;
+    }
+};
 
 TEST_F(EndlessAnswerJourney, ScreenshotOfAnEndlessChatAnswerStoppedAtItsCapWithTheConversationKept)
 {
     server().on("POST", "/chat", standin::Reply::endless("data: {\"delta\":\"word \"}\n\n", "text/event-stream"));
     AccountView *view = accountView();
-    TranscriptListViewModel &list = view->controller()->transcriptsModel();
-    ASSERT_TRUE(clickLibraryRow(*view, list.transcripts().first().recordId));
-    ASSERT_TRUE(waitUntil([&] { return view->controller()->hasLoadedDetail(); }));
     TranscriptChatViewModel &chat = view->controller()->chatModel();
-    TranscriptChatComposer *composer = view->readerColumn()->composer();
-    ASSERT_TRUE(waitUntil([&] { return composer->isPromptEditable(); }));
     const int earlier = int(chat.messages().size());
-
     const QString question = QStringLiteral("What was decided about the launch?");
-    clickInWindow(composer->input());
-    ASSERT_TRUE(waitUntil([&] { return composer->input()->hasFocus(); }));
-    QTest::keyClicks(QApplication::focusWidget(), question);
-    ASSERT_TRUE(waitUntil([&] { return composer->sendButton()->isEnabled(); }));
+    TranscriptChatComposer *composer = typeIntoFirstTranscriptsChat(question);
+    ASSERT_NE(composer, nullptr);
 
     resetPeakMemory();
     const qint64 before = peakMemoryBytes();
@@ -92,17 +104,9 @@ TEST_F(EndlessAnswerJourney, ScreenshotOfAChatAnswerCutOffWithItsFailureAndRetry
     auto cut = std::make_shared<standin::ReplyStream>();
     server().once("POST", "/chat", standin::Reply::eventStream(cut));
     AccountView *view = accountView();
-    TranscriptListViewModel &list = view->controller()->transcriptsModel();
-    ASSERT_TRUE(clickLibraryRow(*view, list.transcripts().first().recordId));
-    ASSERT_TRUE(waitUntil([&] { return view->controller()->hasLoadedDetail(); }));
     TranscriptChatViewModel &chat = view->controller()->chatModel();
-    TranscriptChatComposer *composer = view->readerColumn()->composer();
-    ASSERT_TRUE(waitUntil([&] { return composer->isPromptEditable(); }));
-
-    clickInWindow(composer->input());
-    ASSERT_TRUE(waitUntil([&] { return composer->input()->hasFocus(); }));
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Who owns the launch?"));
-    ASSERT_TRUE(waitUntil([&] { return composer->sendButton()->isEnabled(); }));
+    TranscriptChatComposer *composer = typeIntoFirstTranscriptsChat(QStringLiteral("Who owns the launch?"));
+    ASSERT_NE(composer, nullptr);
     clickInWindow(composer->sendButton());
     ASSERT_TRUE(cut->waitUntilAttached());
     // A whole event, then the connection closes without the answer's end.
