@@ -312,11 +312,13 @@ TEST_F(StreamedReplyTest, LinesComeInShortTurnsAndAStopEndsTheTransferAtOnce)
     EXPECT_FALSE(reply->nextLine());
 }
 
-/// A server on 127.0.0.1 whose one answer is a head that never ends: header bytes as fast as the
-/// client takes them, until the client closes the connection.
-class EndlessHeadServer {
+/// A server on 127.0.0.1 whose one answer is `first`, then `repeated` as fast as the client takes
+/// it, until the client closes the connection: a head or a chunk that never ends.
+class FloodServer {
 public:
-    EndlessHeadServer()
+    FloodServer(QByteArray first, QByteArray repeated)
+        : m_first(std::move(first))
+        , m_repeated(std::move(repeated))
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -329,7 +331,7 @@ public:
         m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { serve(); });
     }
-    ~EndlessHeadServer()
+    ~FloodServer()
     {
         m_stop = true;
         ::shutdown(m_listener, SHUT_RDWR);
@@ -346,11 +348,9 @@ private:
         const int connection = ::accept(m_listener, nullptr, nullptr);
         if (connection < 0)
             return;
-        const QByteArray junk = "HTTP/1.1 200 OK\r\nX-Junk: " + QByteArray(64 * 1024, 'a');
-        ::send(connection, junk.constData(), junk.size(), MSG_NOSIGNAL);
-        const QByteArray more(64 * 1024, 'a');
+        ::send(connection, m_first.constData(), m_first.size(), MSG_NOSIGNAL);
         while (!m_stop) {
-            if (::send(connection, more.constData(), more.size(), MSG_NOSIGNAL) < 0) {
+            if (::send(connection, m_repeated.constData(), m_repeated.size(), MSG_NOSIGNAL) < 0) {
                 m_closed = true;
                 break;
             }
@@ -358,6 +358,8 @@ private:
         ::close(connection);
     }
 
+    QByteArray m_first;
+    QByteArray m_repeated;
     int m_listener = -1;
     quint16 m_port = 0;
     std::thread m_thread;
@@ -367,7 +369,7 @@ private:
 
 TEST_F(StreamedReplyTest, AHeadThatNeverEndsFailsAtItsDeadlineAndOtherStreamsGoOn)
 {
-    EndlessHeadServer endless;
+    FloodServer endless("HTTP/1.1 200 OK\r\nX-Junk: ", QByteArray(64 * 1024, 'a'));
     ASSERT_NE(endless.port(), 0);
     QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/stream").arg(endless.port())));
     StreamedReply::Limits limits;
@@ -387,6 +389,34 @@ TEST_F(StreamedReplyTest, AHeadThatNeverEndsFailsAtItsDeadlineAndOtherStreamsGoO
     EXPECT_TRUE(waitUntil([&] { while (next->nextLine()) {} return next->end() != StreamedReply::End::Running; }, 3s)) << "other streams go on";
     std::cout << "endless head: memory +" << (peakMemoryBytes() - before) / 1024 << " KiB, connection "
               << (endless.closedByClient() ? "closed" : "still read") << "\n";
+}
+
+// Qt 6.4's HTTP thread reads ahead of this count inside one announced chunk (about +90 MiB for
+// 2^60, +30 MiB for 1 GiB here), so memory is printed, not bounded: the bound on what Qt buffers
+// belongs to the limited reply itself.
+TEST_F(StreamedReplyTest, AHugeChunkStopsAtTheCap)
+{
+    for (const QByteArray &size : {QByteArray("1000000000000000"), QByteArray("40000000")}) { // 2^60, 1 GiB
+        SCOPED_TRACE(size.constData());
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                + size + "\r\n";
+        FloodServer huge(head, QByteArray("data: {\"delta\":\"word \"}\n\n").repeated(2048));
+        ASSERT_NE(huge.port(), 0);
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/stream").arg(huge.port())));
+        StreamedReply::Limits limits;
+        limits.maxBodyBytes = capBytes;
+        limits.maxLineBytes = 1024;
+        limits.maxErrorBodyBytes = 100;
+        limits.lineTimeout = 5s;
+        resetPeakMemory();
+        const qint64 before = peakMemoryBytes();
+        StreamedReply reply(request, "GET", {}, limits);
+        readToEnd(reply);
+        const qint64 grown = peakMemoryBytes() - before;
+        std::cout << "chunk of 0x" << size.constData() << " bytes: " << int(reply.end()) << ", memory +"
+                  << grown / 1024 << " KiB\n";
+        EXPECT_EQ(reply.end(), StreamedReply::End::TooLarge);
+    }
 }
 
 } // namespace
