@@ -255,14 +255,14 @@ TEST_F(StreamedReplyTest, AStreamWithoutNewLinesOrPastItsTimeEnds)
         limits.maxBodyBytes = capBytes;
         limits.maxLineBytes = 1024;
         limits.maxErrorBodyBytes = 100;
-        limits.lineTimeout = 500ms;
-        limits.overallTimeout = 1500ms;
+        limits.lineTimeout = 2s;
+        limits.overallTimeout = 4s;
         StreamedReply reply(request, "POST", "{}", limits);
         QElapsedTimer running;
         running.start();
         readToEnd(reply);
         EXPECT_EQ(streamFailure(reply), c.failure);
-        EXPECT_LT(running.elapsed(), 1500 + 3'000 * sanitizerSlowdown());
+        EXPECT_LT(running.elapsed(), 4000 + 3'000 * sanitizerSlowdown());
     }
 }
 

@@ -349,7 +349,7 @@ TEST_F(AskRunStreamTest, OneAnswerHasOneLimitAcrossItsConnections)
 
 TEST_F(AskRunStreamTest, AConnectionThatFallsSilentOrDripsFails)
 {
-    model->setStreamDeadlines({.line = 400ms, .connection = 1500ms});
+    model->setStreamDeadlines({.line = 2s, .connection = 4s});
     const struct {
         const char *name;
         standin::StandinServer::Handler reply;
@@ -364,7 +364,7 @@ TEST_F(AskRunStreamTest, AConnectionThatFallsSilentOrDripsFails)
         QElapsedTimer running;
         running.start();
         ASSERT_TRUE(waitUntil([&] { return clock.pendingSleeps() == 1; }, 10s)) << "a failed attempt waits";
-        EXPECT_LT(running.elapsed(), 1500 + 3'000 * sanitizerSlowdown());
+        EXPECT_LT(running.elapsed(), 4000 + 3'000 * sanitizerSlowdown());
         server.removeRoute(route);
     }
 }

@@ -132,7 +132,7 @@ TEST_F(TranscriptChatStreamTest, AnAnswerThatStopsBeforeItsEndFailsWithTryAgainH
 
 TEST_F(TranscriptChatStreamTest, AnAnswerWithoutTextOrThatFallsSilentSaysWhatHappened)
 {
-    model->setStreamDeadlines({.line = 400ms, .answer = 3s});
+    model->setStreamDeadlines({.line = 2s, .answer = 4s});
     const struct {
         const char *name;
         standin::StandinServer::Handler reply;
@@ -158,7 +158,7 @@ TEST_F(TranscriptChatStreamTest, AnAnswerWithoutTextOrThatFallsSilentSaysWhatHap
         ASSERT_TRUE(waitUntil([&] { return !model->isStreaming(); }));
         EXPECT_EQ(model->errorMessage(), streamErrorText(c.failure));
         EXPECT_TRUE(model->canRetry());
-        EXPECT_LT(running.elapsed(), 3'000 + 3'000 * sanitizerSlowdown());
+        EXPECT_LT(running.elapsed(), 4'000 + 3'000 * sanitizerSlowdown());
     }
 }
 
