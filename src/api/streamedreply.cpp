@@ -1,7 +1,9 @@
 #include "api/streamedreply.h"
 
 #include "api/replystatus.h"
+#include "api/streamerror.h"
 #include "api/streamlinereader.h"
+#include "api/streamnetwork.h"
 #include "core/replysizelimit.h"
 
 #include <QCoreApplication>
@@ -16,7 +18,10 @@
 namespace quendel {
 
 /// What the stream's thread hands to the main thread. `owner` is read and written on the main
-/// thread only; everything else under `mutex`, `end` also without it.
+/// thread only, `transfer` on the stream thread only; everything else under `mutex`, the atomics
+/// also without it.
+class StreamTransfer;
+
 struct StreamedReplyShared {
     QMutex mutex;
     std::optional<int> status;
@@ -28,7 +33,12 @@ struct StreamedReplyShared {
     /// A notice is on its way to the main thread; the next one waits until it has been taken.
     bool announced = false;
     std::atomic<StreamedReply::End> end{StreamedReply::End::Running};
+    std::atomic<qint64> bodyBytes{0};
+    /// The owner has stopped the transfer (written on the main thread).
+    std::atomic<bool> stopRequested{false};
     QPointer<StreamedReply> owner;
+    /// The transfer reading the reply, once it has started; read and written on the stream thread.
+    QPointer<StreamTransfer> transfer;
 
     /// Runs on the main thread.
     void deliverNews()
@@ -57,9 +67,28 @@ struct StreamedReplyShared {
     }
 };
 
-/// The stream's side on its own thread: sends the request through a network manager made there,
-/// reads the reply through a size limit and hands on whole lines. Lives on the stream's thread
-/// from `start` until `stop` ends the thread.
+namespace {
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 || status == 308;
+}
+
+/// True when the last of `lines` (each ended by "\n" or "\r\n") is empty: an event ends there.
+bool endsWithBlankLine(const QByteArray &lines)
+{
+    QByteArrayView rest(lines);
+    rest.chop(1);
+    if (rest.endsWith('\r'))
+        rest.chop(1);
+    return rest.isEmpty() || rest.endsWith('\n');
+}
+
+} // namespace
+
+/// The stream's side on the answer streams' thread: sends the request through the shared network
+/// manager, reads the reply through a size limit and its deadlines, and hands on whole lines.
+/// Lives on that thread from `start` and deletes itself once the reading has ended.
 class StreamTransfer : public QObject {
 public:
     StreamTransfer(std::shared_ptr<StreamedReplyShared> shared, QNetworkRequest request, QByteArray method,
@@ -75,71 +104,129 @@ public:
 
     void start()
     {
-        m_network = new QNetworkAccessManager(this);
+        if (m_shared->stopRequested.load()) {
+            deleteLater();
+            return;
+        }
+        m_shared->transfer = this;
+        m_lineDeadline = armedDeadline(m_limits.lineTimeout, StreamError::Kind::Stalled);
+        m_overallDeadline = armedDeadline(m_limits.overallTimeout, StreamError::Kind::Overdue);
         read();
     }
 
-    /// Aborts a transfer still running; the thread ends once the reading has.
+    /// Aborts a transfer still running; it deletes itself once the reading has ended.
     void stop()
     {
-        m_stopping = true;
-        if (!m_reading) {
-            quit();
-            return;
-        }
-        // The abort ends the reading at once or within a few turns; it quits then.
         if (m_reply && !m_reply->isFinished())
             m_reply->abort();
+    }
+
+    /// Reads the rest of the body without handing it on, and aborts it if it does not end soon.
+    void drain()
+    {
+        m_draining = true;
+        delete std::exchange(m_lineDeadline, nullptr);
+        delete std::exchange(m_overallDeadline, nullptr);
+        QTimer::singleShot(StreamedReply::drainTime, this, [this] { stop(); });
     }
 
 private:
     QCoro::Task<void> read()
     {
-        m_reading = true;
         ReplySizeLimit::prepare(m_request);
-        ScopedReply owner{m_body.isEmpty() ? m_network->sendCustomRequest(m_request, m_method)
-                                           : m_network->sendCustomRequest(m_request, m_method, m_body)};
-        m_reply = owner.reply;
-        ReplySizeLimit limit(owner.reply, m_limits.maxBodyBytes);
-        connect(owner.reply, &QNetworkReply::metaDataChanged, this, [this] { noteHead(); });
-        limit.streamBody([this](QByteArrayView piece) { return take(piece); });
-        // Only this transfer deletes its reply, so its end is reported on this thread.
-        co_await limit.whole();
-
         StreamedReply::End end = StreamedReply::End::Complete;
         std::optional<int> finalStatus;
         std::exception_ptr failure;
-        QByteArray rest;
-        if (limit.exceeded()) {
-            end = StreamedReply::End::TooLarge;
-        } else if (m_lineReader.overlong()) {
-            end = StreamedReply::End::OverlongLine;
-        } else if (limit.unreadable()) {
-            end = StreamedReply::End::Unreadable;
-        } else if (m_errorBodyFull) {
-            finalStatus = m_status;
-        } else {
-            try {
-                finalStatus = finishedReplyStatus(*owner.reply);
-                if (m_success)
-                    rest = m_lineReader.takeRest();
-            } catch (...) {
-                failure = std::current_exception();
+        for (int redirects = 0;; ++redirects) {
+            m_redirectTarget.reset();
+            QNetworkAccessManager *network = StreamNetwork::instance().manager();
+            ScopedReply owner{m_body.isEmpty() ? network->sendCustomRequest(m_request, m_method)
+                                               : network->sendCustomRequest(m_request, m_method, m_body)};
+            m_reply = owner.reply;
+            ReplySizeLimit limit(owner.reply, m_limits.maxBodyBytes);
+            connect(owner.reply, &QNetworkReply::metaDataChanged, this, [this] { noteHead(); });
+            limit.streamBody([this](QByteArrayView piece) { return take(piece); });
+            // Only this transfer deletes its reply, so its end is reported on this thread.
+            co_await limit.whole();
+
+            if (limit.exceeded()) {
+                end = StreamedReply::End::TooLarge;
+            } else if (m_lineReader.overlong()) {
+                end = StreamedReply::End::OverlongLine;
+            } else if (limit.unreadable()) {
+                end = StreamedReply::End::Unreadable;
+            } else if (m_missedDeadline) {
+                failure = std::make_exception_ptr(StreamError(*m_missedDeadline));
+            } else if (m_redirectTarget && owner.reply->error() == QNetworkReply::NoError) {
+                // Followed here, not by the network layer: only within the origin, where the
+                // request's credentials may go.
+                if (!isSameOrigin(*m_redirectTarget, m_request.url()) || redirects >= maxRedirects) {
+                    failure = std::make_exception_ptr(StreamError(StreamError::Kind::RefusedRedirect));
+                } else {
+                    follow(*m_redirectTarget, *m_redirectStatus);
+                    continue;
+                }
+            } else if (m_errorBodyFull) {
+                finalStatus = m_status;
+            } else {
+                try {
+                    finalStatus = finishedReplyStatus(*owner.reply);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                // However the network layer reported the close, a body that stops inside an
+                // event, or whose connection closed before its end, was cut off.
+                const bool closed = owner.reply->error() == QNetworkReply::RemoteHostClosedError;
+                if (m_success && (closed || !m_lineReader.takeRest().isEmpty() || !m_betweenEvents)) {
+                    finalStatus.reset();
+                    failure = std::make_exception_ptr(StreamError(StreamError::Kind::Cut));
+                }
             }
+            break;
         }
         {
             const QMutexLocker locker(&m_shared->mutex);
-            if (!rest.isEmpty())
-                m_shared->lines += rest + '\n';
             m_shared->errorBody = m_errorBody;
             m_shared->finalStatus = finalStatus;
             m_shared->failure = failure;
             m_shared->end.store(end, std::memory_order_release);
         }
         StreamedReplyShared::announce(m_shared);
-        m_reading = false;
-        if (m_stopping)
-            quit();
+        deleteLater();
+    }
+
+    /// Sends the request again to `target`; a 303, and a 301 or 302 of a POST, become a GET
+    /// without body, as browsers do.
+    void follow(const QUrl &target, int status)
+    {
+        m_request.setUrl(target);
+        if (status == 303 || ((status == 301 || status == 302) && m_method == "POST")) {
+            m_method = "GET";
+            m_body.clear();
+            m_request.setRawHeader("Content-Type", QByteArray());
+        }
+    }
+
+    static bool isSameOrigin(const QUrl &a, const QUrl &b)
+    {
+        return a.scheme() == b.scheme() && a.host() == b.host() && a.port(-1) == b.port(-1);
+    }
+
+    QTimer *armedDeadline(std::chrono::milliseconds timeout, StreamError::Kind kind)
+    {
+        if (timeout <= std::chrono::milliseconds::zero())
+            return nullptr;
+        auto *timer = new QTimer(this);
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        connect(timer, &QTimer::timeout, this, [this, kind] {
+            m_missedDeadline = kind;
+            if (!m_status)
+                StreamNetwork::instance().retireManager();
+            stop();
+        });
+        timer->start(timeout);
+        return timer;
     }
 
     void noteHead()
@@ -149,6 +236,12 @@ private:
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid())
             return;
+        // A redirect is followed or refused once it has ended; its head and body are not the answer.
+        if (isRedirect(status.toInt()) && m_reply->hasRawHeader("Location")) {
+            m_redirectTarget = m_reply->url().resolved(QUrl::fromEncoded(m_reply->rawHeader("Location")));
+            m_redirectStatus = status.toInt();
+            return;
+        }
         m_status = status.toInt();
         m_success = *m_status >= m_limits.firstSuccessStatus && *m_status <= m_limits.lastSuccessStatus;
         {
@@ -162,11 +255,16 @@ private:
     bool take(QByteArrayView piece)
     {
         noteHead();
+        if (!m_status)
+            return true; // a redirect's own body
         if (!m_success) {
             m_errorBody += piece.first(std::min(piece.size(), qsizetype(m_limits.maxErrorBodyBytes - m_errorBody.size())));
             m_errorBodyFull = m_errorBody.size() >= m_limits.maxErrorBodyBytes;
             return !m_errorBodyFull;
         }
+        m_shared->bodyBytes.fetch_add(piece.size(), std::memory_order_relaxed);
+        if (m_draining)
+            return true;
         m_lineReader.append(piece);
         // Whole lines in one piece: splitting them here would cost an allocation each, and this
         // thread must keep up with the network.
@@ -174,6 +272,9 @@ private:
         if (m_lineReader.overlong())
             return false;
         if (!lines.isEmpty()) {
+            m_betweenEvents = endsWithBlankLine(lines);
+            if (m_lineDeadline)
+                m_lineDeadline->start();
             {
                 const QMutexLocker locker(&m_shared->mutex);
                 m_shared->lines += lines;
@@ -183,27 +284,26 @@ private:
         return true;
     }
 
-    void quit()
-    {
-        // Deleted, with its network manager, as the thread finishes.
-        deleteLater();
-        thread()->quit();
-    }
-
     std::shared_ptr<StreamedReplyShared> m_shared;
     QNetworkRequest m_request;
     QByteArray m_method;
     QByteArray m_body;
     StreamedReply::Limits m_limits;
-    QNetworkAccessManager *m_network = nullptr;
     QPointer<QNetworkReply> m_reply;
     StreamLineReader m_lineReader;
     std::optional<int> m_status;
     bool m_success = false;
+    /// The lines so far end with a blank line (or there are none): no event is open.
+    bool m_betweenEvents = true;
     QByteArray m_errorBody;
     bool m_errorBodyFull = false;
-    bool m_reading = false;
-    bool m_stopping = false;
+    QTimer *m_lineDeadline = nullptr;
+    QTimer *m_overallDeadline = nullptr;
+    std::optional<StreamError::Kind> m_missedDeadline;
+    bool m_draining = false;
+    std::optional<QUrl> m_redirectTarget;
+    std::optional<int> m_redirectStatus;
+    static constexpr int maxRedirects = 5;
 };
 
 StreamedReply::StreamedReply(QNetworkRequest request, const QByteArray &method, const QByteArray &body, Limits limits,
@@ -212,17 +312,14 @@ StreamedReply::StreamedReply(QNetworkRequest request, const QByteArray &method, 
     , m_shared(std::make_shared<StreamedReplyShared>())
 {
     m_shared->owner = this;
-    m_thread.setObjectName(QStringLiteral("streamed reply"));
-    m_transfer = new StreamTransfer(m_shared, std::move(request), method, body, limits);
-    m_transfer->moveToThread(&m_thread);
-    m_thread.start();
-    QMetaObject::invokeMethod(m_transfer, [transfer = m_transfer] { transfer->start(); }, Qt::QueuedConnection);
+    auto *transfer = new StreamTransfer(m_shared, std::move(request), method, body, limits);
+    transfer->moveToThread(StreamNetwork::instance().thread());
+    QMetaObject::invokeMethod(transfer, [transfer] { transfer->start(); }, Qt::QueuedConnection);
 }
 
 StreamedReply::~StreamedReply()
 {
     abort();
-    m_thread.wait();
 }
 
 std::optional<int> StreamedReply::status() const
@@ -303,6 +400,11 @@ std::exception_ptr StreamedReply::failure() const
     return m_shared->failure;
 }
 
+qint64 StreamedReply::bodyBytes() const
+{
+    return m_shared->bodyBytes.load(std::memory_order_relaxed);
+}
+
 QByteArray StreamedReply::errorBody() const
 {
     const QMutexLocker locker(&m_shared->mutex);
@@ -311,11 +413,31 @@ QByteArray StreamedReply::errorBody() const
 
 void StreamedReply::abort()
 {
+    leave(false);
+}
+
+void StreamedReply::finish()
+{
+    leave(true);
+}
+
+void StreamedReply::leave(bool draining)
+{
     if (std::exchange(m_aborted, true))
         return;
     m_shared->owner = nullptr;
+    if (!draining)
+        m_shared->stopRequested.store(true);
     m_lines = QByteArray();
-    QMetaObject::invokeMethod(m_transfer, [transfer = m_transfer] { transfer->stop(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        StreamNetwork::instance().context(),
+        [weak = std::weak_ptr(m_shared), draining] {
+            const auto shared = weak.lock();
+            if (!shared || !shared->transfer)
+                return;
+            draining ? shared->transfer->drain() : shared->transfer->stop();
+        },
+        Qt::QueuedConnection);
     QTimer::singleShot(0, this, [this] { Q_EMIT changed(); });
 }
 

@@ -5,7 +5,7 @@
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
-#include <QThread>
+#include <chrono>
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -16,10 +16,12 @@ namespace quendel {
 struct StreamedReplyShared;
 class StreamTransfer;
 
-/// One streamed request, sent and read on a thread of its own with a network manager that lives
-/// and dies there: the body's bytes are counted, inflated when compressed and split into lines
-/// where they arrive, and the transfer is stopped at its limits however far behind the main
-/// thread is. Lines are handed to the main thread in turns of a few milliseconds. Main thread.
+/// One streamed request of server-sent events, sent and read on the answer streams' thread
+/// (`StreamNetwork`), whose one network manager every stream shares: the body's bytes are counted,
+/// inflated when compressed and split into lines where they arrive, and the transfer is stopped at
+/// its limits and deadlines however far behind the main thread is. A body that ends inside an
+/// event (its last line not followed by a blank line) was cut off, whatever the network layer
+/// reported. Lines are handed to the main thread in turns of a few milliseconds. Main thread.
 class StreamedReply : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +34,11 @@ public:
         qint64 maxErrorBodyBytes = 0;
         int firstSuccessStatus = 200;
         int lastSuccessStatus = 299;
+        /// The most time from the request to the first line, and from each line to the next (an
+        /// empty line counts); none when zero. A stream past it fails as stalled.
+        std::chrono::milliseconds lineTimeout{0};
+        /// The most time the whole transfer may take; none when zero. Past it, it fails as overdue.
+        std::chrono::milliseconds overallTimeout{0};
     };
 
     enum class End {
@@ -50,7 +57,7 @@ public:
     /// Sends `request` (with `body` for a method that has one) at once.
     StreamedReply(QNetworkRequest request, const QByteArray &method, const QByteArray &body, Limits limits,
                   QObject *parent = nullptr);
-    /// Aborts the transfer and lets its thread end.
+    /// Aborts the transfer.
     ~StreamedReply() override;
 
     /// The HTTP status, once the reply's head has arrived.
@@ -64,12 +71,22 @@ public:
     /// The status of a reply that ended whole (none: the answer was not an HTTP response).
     std::optional<int> finalStatus() const;
     /// The failure of a transfer that broke (an answer cut off, a time-out …); null otherwise.
+    /// A body cut off inside an event fails with `StreamError::Kind::Cut`, a stream past a deadline
+    /// with `Stalled` or `Overdue`.
     std::exception_ptr failure() const;
+    /// The body's bytes received so far, inflated (those of a success only).
+    qint64 bodyBytes() const;
     /// The first `maxErrorBodyBytes` of the body of a reply whose status is not a success.
     QByteArray errorBody() const;
     /// Stops the transfer: one last `changed` follows on the next turn, so that a waiter wakes,
     /// and nothing arrives after it.
     void abort();
+    /// For a reader that has had its answer: like `abort`, but the body's rest is read (and
+    /// dropped) for up to `drainTime`, so that a connection that ends properly serves the next
+    /// stream instead of being closed.
+    void finish();
+
+    static constexpr std::chrono::milliseconds drainTime{1000};
 
     /// Awaits the next `changed`, resuming from the event loop once however often it is emitted.
     class Change {
@@ -97,12 +114,12 @@ Q_SIGNALS:
 private:
     friend struct StreamedReplyShared;
     void takeNews();
+    /// Ends the reading for `abort` or, `draining`, for `finish`.
+    void leave(bool draining);
     /// True while this turn may take another line; arranges the next turn when it may not.
     bool withinTurn();
 
     std::shared_ptr<StreamedReplyShared> m_shared;
-    QThread m_thread;
-    StreamTransfer *m_transfer = nullptr;
     /// Lines taken from the thread and not yet handed on, each ended by "\n" or "\r\n".
     QByteArray m_lines;
     qsizetype m_read = 0;

@@ -96,7 +96,8 @@ QByteArray StreamLineReader::takeRest()
 {
     if (m_overlong)
         return {};
-    QByteArray rest = withoutCarriageReturn(m_buffer.mid(m_start));
+    // Without its "\n", a last "\r" is no part of a terminator: the line is kept as it came.
+    QByteArray rest = m_buffer.mid(m_start);
     m_buffer = QByteArray();
     m_start = 0;
     m_scanned = 0;

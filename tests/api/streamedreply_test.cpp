@@ -3,6 +3,7 @@
 // the main thread is held up.
 
 #include "api/streamedreply.h"
+#include "api/streamerror.h"
 #include "core/servicehosts.h"
 
 #include "eventloopwatch.h"
@@ -14,6 +15,13 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <arpa/inet.h>
+#include <atomic>
+#include <iostream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -58,7 +66,19 @@ protected:
     standin::StandinServer server;
 };
 
-TEST_F(StreamedReplyTest, HandsOnLinesAsTheyArriveWithTheLastOneUnterminated)
+TEST_F(StreamedReplyTest, AnswersOneAfterAnotherReuseConnections)
+{
+    server.on("POST", "/stream", Reply::text(200, "data: a\n\n", "text/event-stream"));
+    for (int i = 0; i < 10; ++i) {
+        auto reply = post();
+        EXPECT_EQ(readToEnd(*reply).size(), 2);
+        EXPECT_FALSE(reply->failure());
+    }
+    // A manager per answer opened one connection each.
+    EXPECT_LT(server.connectionCount(), 10);
+}
+
+TEST_F(StreamedReplyTest, HandsOnLinesAsTheyArrive)
 {
     auto stream = std::make_shared<standin::ReplyStream>();
     server.once("POST", "/stream", Reply::streamed(stream, 200, "text/event-stream"));
@@ -70,12 +90,13 @@ TEST_F(StreamedReplyTest, HandsOnLinesAsTheyArriveWithTheLastOneUnterminated)
     std::optional<QByteArray> line;
     ASSERT_TRUE(waitUntil([&] { return (line = reply->nextLine()).has_value(); }));
     EXPECT_EQ(*line, "data: one");
-    stream->write("ta: two\n\nlast");
+    stream->write("ta: two\n\n");
     stream->end();
-    EXPECT_EQ(readToEnd(*reply), (QByteArrayList{"data: two", "", "last"}));
+    EXPECT_EQ(readToEnd(*reply), (QByteArrayList{"data: two", ""}));
     EXPECT_EQ(reply->end(), StreamedReply::End::Complete);
     EXPECT_EQ(reply->finalStatus(), 200);
     EXPECT_FALSE(reply->failure());
+    EXPECT_EQ(reply->bodyBytes(), 22);
     EXPECT_EQ(server.requests("POST", "/stream").first().body, "question");
 }
 
@@ -104,17 +125,145 @@ TEST_F(StreamedReplyTest, AFailedReplyKeepsOnlyTheFirstBytesOfItsBody)
     EXPECT_EQ(reply->errorBody(), QByteArray(100, 'x'));
 }
 
-TEST_F(StreamedReplyTest, ABodyCutOffMidWayEndsWithTheTransfersFailure)
+QString failureText(const StreamedReply &reply)
+{
+    try {
+        if (reply.failure())
+            std::rethrow_exception(reply.failure());
+    } catch (const TransportError &error) {
+        return errorText(error) + QStringLiteral(" (network error ") + QString::number(error.networkErrorCode()) + u')';
+    } catch (const std::exception &error) {
+        return errorText(error);
+    }
+    return {};
+}
+
+/// The kind of a reply's failure, or none.
+std::optional<StreamError::Kind> streamFailure(const StreamedReply &reply)
+{
+    if (!reply.failure())
+        return std::nullopt;
+    try {
+        std::rethrow_exception(reply.failure());
+    } catch (const StreamError &error) {
+        return error.kind();
+    } catch (...) {
+    }
+    ADD_FAILURE() << "not a stream error";
+    return std::nullopt;
+}
+
+TEST_F(StreamedReplyTest, ABodyThatStopsInsideAnEventIsCutOffHoweverTheCloseIsReported)
+{
+    enum class Close { Abort, End };
+    const struct {
+        const char *name;
+        QByteArray written;
+        Close close;
+        QByteArrayList lines;
+        std::optional<StreamError::Kind> failure;
+    } cases[] = {
+        {"inside a line, connection closed", "data: kept\npartial", Close::Abort, {"data: kept"}, StreamError::Kind::Cut},
+        {"inside a line, body ended", "data: kept\npartial", Close::End, {"data: kept"}, StreamError::Kind::Cut},
+        {"after a line, connection closed", "data: kept\n", Close::Abort, {"data: kept"}, StreamError::Kind::Cut},
+        {"after a line, body ended", "data: kept\n", Close::End, {"data: kept"}, StreamError::Kind::Cut},
+        {"carriage returns without a line feed", "data: kept\n\nx\r\r", Close::End, {"data: kept", ""},
+         StreamError::Kind::Cut},
+        {"after an event, body ended", "data: kept\n\n", Close::End, {"data: kept", ""}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stream = std::make_shared<standin::ReplyStream>();
+        server.once("POST", "/stream", Reply::streamed(stream, 200, "text/event-stream"));
+        auto reply = post();
+        ASSERT_TRUE(stream->waitUntilAttached());
+        stream->write(c.written);
+        c.close == Close::Abort ? stream->abort() : stream->end();
+        EXPECT_EQ(readToEnd(*reply), c.lines);
+        EXPECT_EQ(reply->end(), StreamedReply::End::Complete);
+        EXPECT_EQ(streamFailure(*reply), c.failure);
+    }
+}
+
+TEST_F(StreamedReplyTest, AChunkedBodyCutBetweenChunksPastTheReadBufferEndsAtOnce)
 {
     auto stream = std::make_shared<standin::ReplyStream>();
     server.once("POST", "/stream", Reply::streamed(stream, 200, "text/event-stream"));
     auto reply = post();
     ASSERT_TRUE(stream->waitUntilAttached());
-    stream->write("data: kept\npartial");
+    for (int i = 0; i < 40; ++i)
+        stream->write("data: " + QByteArray(10'000, 'a') + "\n\n");
+    stream->write("data: last\n");
     stream->abort();
-    EXPECT_EQ(readToEnd(*reply), QByteArrayList{"data: kept"});
-    EXPECT_EQ(reply->end(), StreamedReply::End::Complete);
-    EXPECT_TRUE(reply->failure());
+    QElapsedTimer sinceCut;
+    sinceCut.start();
+    EXPECT_LE(readToEnd(*reply).size(), 81);
+    EXPECT_LT(sinceCut.elapsed(), 5'000 * sanitizerSlowdown());
+    EXPECT_EQ(streamFailure(*reply), StreamError::Kind::Cut);
+}
+
+TEST_F(StreamedReplyTest, ARedirectIsFollowedOnlyWithinItsOrigin)
+{
+    standin::StandinServer elsewhere;
+    ASSERT_TRUE(elsewhere.listen());
+    elsewhere.on("POST", "/stream", Reply::text(200, "data: elsewhere\n\n", "text/event-stream"));
+    server.on("POST", "/moved", Reply::text(200, "data: here\n\n", "text/event-stream"));
+    const auto send = [&] {
+        QNetworkRequest request(ServiceHosts::join(server.baseUrl(), QStringLiteral("/stream")));
+        request.setRawHeader("Authorization", "Bearer secret-token");
+        StreamedReply::Limits limits;
+        limits.maxBodyBytes = capBytes;
+        limits.maxLineBytes = 1024;
+        limits.maxErrorBodyBytes = 100;
+        return std::make_unique<StreamedReply>(request, "POST", "{}", limits);
+    };
+
+    server.once("POST", "/stream", Reply::redirect(server.baseUrl().toString().toUtf8() + "/moved", 307));
+    auto reply = send();
+    EXPECT_EQ(readToEnd(*reply), (QByteArrayList{"data: here", ""})) << "same origin: read as the final reply";
+    EXPECT_EQ(reply->status(), 200);
+    EXPECT_EQ(reply->finalStatus(), 200);
+    EXPECT_FALSE(reply->failure()) << failureText(*reply).toStdString();
+    EXPECT_EQ(server.requests("POST", "/moved").value(0).header("Authorization"), "Bearer secret-token");
+
+    // Another port is another origin.
+    server.once("POST", "/stream", Reply::redirect(elsewhere.baseUrl().toString().toUtf8() + "/stream", 307));
+    reply = send();
+    EXPECT_TRUE(readToEnd(*reply).isEmpty());
+    EXPECT_EQ(streamFailure(*reply), StreamError::Kind::RefusedRedirect);
+    EXPECT_FALSE(reply->status());
+    processEventsFor(100ms);
+    EXPECT_EQ(elsewhere.requestCount(), 0) << "the token never left its origin";
+}
+
+TEST_F(StreamedReplyTest, AStreamWithoutNewLinesOrPastItsTimeEnds)
+{
+    const struct {
+        const char *name;
+        QByteArray piece;
+        std::chrono::milliseconds interval;
+        StreamError::Kind failure;
+    } cases[] = {
+        {"a byte at a time", "d", 50ms, StreamError::Kind::Stalled},
+        {"a line at a time", "data: x\n\n", 50ms, StreamError::Kind::Overdue},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.once("POST", "/drip", standin::dripping(c.piece, c.interval, "text/event-stream"));
+        QNetworkRequest request(ServiceHosts::join(server.baseUrl(), QStringLiteral("/drip")));
+        StreamedReply::Limits limits;
+        limits.maxBodyBytes = capBytes;
+        limits.maxLineBytes = 1024;
+        limits.maxErrorBodyBytes = 100;
+        limits.lineTimeout = 2s;
+        limits.overallTimeout = 4s;
+        StreamedReply reply(request, "POST", "{}", limits);
+        QElapsedTimer running;
+        running.start();
+        readToEnd(reply);
+        EXPECT_EQ(streamFailure(reply), c.failure);
+        EXPECT_LT(running.elapsed(), 4000 + 3'000 * sanitizerSlowdown());
+    }
 }
 
 TEST_F(StreamedReplyTest, AnEndlessStreamStopsAtTheCapWhileTheMainThreadIsHeldUp)
@@ -161,6 +310,113 @@ TEST_F(StreamedReplyTest, LinesComeInShortTurnsAndAStopEndsTheTransferAtOnce)
     stream->write("data: late\n");
     processEventsFor(50ms);
     EXPECT_FALSE(reply->nextLine());
+}
+
+/// A server on 127.0.0.1 whose one answer is `first`, then `repeated` as fast as the client takes
+/// it, until the client closes the connection: a head or a chunk that never ends.
+class FloodServer {
+public:
+    FloodServer(QByteArray first, QByteArray repeated)
+        : m_first(std::move(first))
+        , m_repeated(std::move(repeated))
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(m_listener, 1) != 0)
+            return;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~FloodServer()
+    {
+        m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    quint16 port() const { return m_port; }
+    bool closedByClient() const { return m_closed; }
+
+private:
+    void serve()
+    {
+        const int connection = ::accept(m_listener, nullptr, nullptr);
+        if (connection < 0)
+            return;
+        ::send(connection, m_first.constData(), m_first.size(), MSG_NOSIGNAL);
+        while (!m_stop) {
+            if (::send(connection, m_repeated.constData(), m_repeated.size(), MSG_NOSIGNAL) < 0) {
+                m_closed = true;
+                break;
+            }
+        }
+        ::close(connection);
+    }
+
+    QByteArray m_first;
+    QByteArray m_repeated;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_closed{false};
+};
+
+TEST_F(StreamedReplyTest, AHeadThatNeverEndsFailsAtItsDeadlineAndOtherStreamsGoOn)
+{
+    FloodServer endless("HTTP/1.1 200 OK\r\nX-Junk: ", QByteArray(64 * 1024, 'a'));
+    ASSERT_NE(endless.port(), 0);
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/stream").arg(endless.port())));
+    StreamedReply::Limits limits;
+    limits.maxBodyBytes = capBytes;
+    limits.maxLineBytes = 1024;
+    limits.maxErrorBodyBytes = 100;
+    limits.lineTimeout = 500ms;
+    resetPeakMemory();
+    const qint64 before = peakMemoryBytes();
+    StreamedReply reply(request, "POST", "{}", limits);
+    readToEnd(reply);
+    EXPECT_EQ(streamFailure(reply), StreamError::Kind::Stalled);
+    // Qt's HTTP thread takes no abort while it reads the head (it reads on as long as bytes come):
+    // the streams after it go through another manager.
+    server.once("POST", "/stream", Reply::text(200, "data: a\n\n", "text/event-stream"));
+    auto next = post();
+    EXPECT_TRUE(waitUntil([&] { while (next->nextLine()) {} return next->end() != StreamedReply::End::Running; }, 3s)) << "other streams go on";
+    std::cout << "endless head: memory +" << (peakMemoryBytes() - before) / 1024 << " KiB, connection "
+              << (endless.closedByClient() ? "closed" : "still read") << "\n";
+}
+
+// Qt 6.4's HTTP thread reads ahead of this count inside one announced chunk (about +90 MiB for
+// 2^60, +30 MiB for 1 GiB here), so memory is printed, not bounded: the bound on what Qt buffers
+// belongs to the limited reply itself.
+TEST_F(StreamedReplyTest, AHugeChunkStopsAtTheCap)
+{
+    for (const QByteArray &size : {QByteArray("1000000000000000"), QByteArray("40000000")}) { // 2^60, 1 GiB
+        SCOPED_TRACE(size.constData());
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                + size + "\r\n";
+        FloodServer huge(head, QByteArray("data: {\"delta\":\"word \"}\n\n").repeated(2048));
+        ASSERT_NE(huge.port(), 0);
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/stream").arg(huge.port())));
+        StreamedReply::Limits limits;
+        limits.maxBodyBytes = capBytes;
+        limits.maxLineBytes = 1024;
+        limits.maxErrorBodyBytes = 100;
+        limits.lineTimeout = 5s;
+        resetPeakMemory();
+        const qint64 before = peakMemoryBytes();
+        StreamedReply reply(request, "GET", {}, limits);
+        readToEnd(reply);
+        const qint64 grown = peakMemoryBytes() - before;
+        std::cout << "chunk of 0x" << size.constData() << " bytes: " << int(reply.end()) << ", memory +"
+                  << grown / 1024 << " KiB\n";
+        EXPECT_EQ(reply.end(), StreamedReply::End::TooLarge);
+    }
 }
 
 } // namespace

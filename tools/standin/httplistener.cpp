@@ -32,8 +32,10 @@ quint16 HttpListener::listen(quint16 port)
 
 void HttpListener::acceptPending()
 {
-    while (QTcpSocket *socket = m_server->nextPendingConnection())
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        ++m_connections;
         new HttpConnection(socket, m_dispatcher, m_poster, this);
+    }
 }
 
 } // namespace quendel::standin

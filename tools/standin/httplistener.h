@@ -3,6 +3,7 @@
 #include "standin/httpconnection.h"
 
 #include <QObject>
+#include <atomic>
 #include <memory>
 
 class QTcpServer;
@@ -20,6 +21,8 @@ public:
     /// Binds 127.0.0.1:`port` (0 lets the system choose); returns the bound port, 0 on failure.
     quint16 listen(quint16 port);
     std::shared_ptr<ThreadPoster> poster() const { return m_poster; }
+    /// Connections accepted so far; any thread.
+    int connectionCount() const { return m_connections.load(); }
 
 private:
     void acceptPending();
@@ -27,6 +30,7 @@ private:
     HttpConnection::Dispatcher m_dispatcher;
     std::shared_ptr<ThreadPoster> m_poster;
     QTcpServer *m_server = nullptr;
+    std::atomic<int> m_connections{0};
 };
 
 } // namespace quendel::standin

@@ -109,6 +109,11 @@ int StandinServer::requestCount() const
     return int(m_requests.size());
 }
 
+int StandinServer::connectionCount() const
+{
+    return m_listener ? m_listener->connectionCount() : 0;
+}
+
 RecordedRequest StandinServer::lastRequest() const
 {
     QMutexLocker lock(&m_mutex);

@@ -66,6 +66,8 @@ public:
     /// The requests whose method and raw path match.
     QList<RecordedRequest> requests(const QByteArray &method, const QByteArray &pattern) const;
     int requestCount() const;
+    /// The connections clients have opened so far.
+    int connectionCount() const;
     RecordedRequest lastRequest() const;
     void clearRequests();
     /// Spins the calling thread's event loop until at least `count` requests have arrived in all.

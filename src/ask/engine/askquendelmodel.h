@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <chrono>
 #include <QString>
 #include <QUuid>
 #include <QCoro/QCoroTask>
@@ -68,6 +69,15 @@ public:
     const std::optional<QString> &progress() const { return m_progress; }
     const std::optional<AskRun> &run() const { return m_run; }
     const std::optional<QString> &conversationID() const { return m_conversationID; }
+
+    /// How long a run's event stream may bring no new line (the head included), and how long one
+    /// connection may last, before that connection fails.
+    struct StreamDeadlines {
+        std::chrono::milliseconds line{AskAPI::timeoutMs};
+        std::chrono::milliseconds connection{std::chrono::minutes(10)};
+    };
+    /// For tests, which cannot wait for the real deadlines.
+    void setStreamDeadlines(StreamDeadlines deadlines) { m_streamDeadlines = deadlines; }
     /// A question is being sent, or the run is queued or running.
     bool isBusy() const;
     /// True while `accountBlockedUntil` lies in the future.
@@ -172,14 +182,16 @@ private:
 
     QCoro::Task<void> streamRunEvents(QString runID, QUuid generation, CancellationToken token);
     /// One connection: token, request, status check, then the lines as they arrive.
+    /// `spentBytes` counts what the run's connections have brought so far, this one included.
     QCoro::Task<ConnectionEnd> readEventStream(QString runID, QUuid generation, CancellationToken token,
-                                               bool forceRefresh);
+                                               bool forceRefresh, qint64 &spentBytes);
     /// Applies one event other than "error".
     void applyStreamEvent(const QString &name, const AskStreamPayload &payload);
     void applyDone(const AskStreamPayload &payload);
 
     Clock &m_clock;
     AskAPI m_api;
+    StreamDeadlines m_streamDeadlines;
     QList<AskMessage> m_messages;
     bool m_hasOlderMessages = false;
     QList<AskConversation> m_history;

@@ -23,8 +23,9 @@ constexpr qint64 refusedBodyLimit = 65'536;
 constexpr int maxFailedAttempts = 3;
 /// The longest line of a run's event stream, as for a transcript's chat; a longer one fails the stream.
 constexpr qsizetype maxEventLineBytes = 1'048'576;
-/// The most one connection of a run's event stream may bring, inflated: far more than a real
-/// answer's events, and a connection past it fails.
+/// The most a run's event stream may bring over all its connections, inflated: far more than a real
+/// answer's events, and a stream past it fails (a service that closes each connection just under a
+/// limit of its own would otherwise be read without end).
 constexpr qint64 maxEventStreamBytes = 4 * 1'048'576;
 
 /// A stream that cannot be read on (past a limit, or unreadable): reconnecting would read the same.
@@ -79,12 +80,13 @@ QCoro::Task<void> AskQuendelModel::streamRunEvents(QString runID, QUuid generati
     Clock &clock = m_clock;
     const auto stopped = [&] { return !self || token.isCancelled() || self->m_generation != generation; };
     int failedAttempts = 0;
+    qint64 spentBytes = 0;
     while (!stopped()) {
         std::exception_ptr failure;
         ConnectionEnd end = ConnectionEnd::Stopped;
         try {
             // The connection after a first failure forces a token refresh.
-            auto reading = readEventStream(runID, generation, token, failedAttempts == 1);
+            auto reading = readEventStream(runID, generation, token, failedAttempts == 1, spentBytes);
             end = co_await std::move(reading);
         } catch (...) {
             failure = std::current_exception();
@@ -138,7 +140,8 @@ QCoro::Task<void> AskQuendelModel::streamRunEvents(QString runID, QUuid generati
 }
 
 QCoro::Task<AskQuendelModel::ConnectionEnd> AskQuendelModel::readEventStream(QString runID, QUuid generation,
-                                                                              CancellationToken token, bool forceRefresh)
+                                                                              CancellationToken token, bool forceRefresh,
+                                                                              qint64 &spentBytes)
 {
     QPointer<AskQuendelModel> self(this);
     const auto guard = [&] {
@@ -158,17 +161,26 @@ QCoro::Task<AskQuendelModel::ConnectionEnd> AskQuendelModel::readEventStream(QSt
     if (m_generation != generation)
         co_return ConnectionEnd::Stopped;
 
+    if (spentBytes >= maxEventStreamBytes)
+        throw AskClientError(unreadableStreamCode());
     QNetworkRequest request(m_api.eventsURL(runID));
-    request.setTransferTimeout(AskAPI::timeoutMs);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
     request.setRawHeader("Accept", "text/event-stream");
     StreamedReply::Limits limits;
-    limits.maxBodyBytes = maxEventStreamBytes;
+    limits.maxBodyBytes = maxEventStreamBytes - spentBytes;
     limits.maxLineBytes = maxEventLineBytes;
     limits.maxErrorBodyBytes = refusedBodyLimit;
     limits.lastSuccessStatus = 200;
+    limits.lineTimeout = m_streamDeadlines.line;
+    limits.overallTimeout = m_streamDeadlines.connection;
     StreamedReply reply(request, "GET", QByteArray(), limits);
+    // However the connection ends, what it brought counts against the run's limit.
+    const struct Spending {
+        StreamedReply &reply;
+        qint64 &spent;
+        ~Spending() { spent += reply.bodyBytes(); }
+    } spending{reply, spentBytes};
     // The stop wakes the wait below, which then finds the token cancelled.
     const CancellationToken::Registration aborting = token.onCancel([&reply] { reply.abort(); });
 
@@ -193,6 +205,7 @@ QCoro::Task<AskQuendelModel::ConnectionEnd> AskQuendelModel::readEventStream(QSt
     }
 
     AskEventLineReader events;
+    bool appliedAnEvent = false;
     while (true) {
         guard();
         if (m_generation != generation)
@@ -209,6 +222,10 @@ QCoro::Task<AskQuendelModel::ConnectionEnd> AskQuendelModel::readEventStream(QSt
                 // A connection that broke is a failure.
                 if (const std::exception_ptr failure = reply.failure())
                     std::rethrow_exception(failure);
+                // A connection closed before it brought anything is no progress: reconnecting at
+                // once, without end, would only hammer the service.
+                if (!appliedAnEvent)
+                    throw AskClientError(QStringLiteral("stream_failed"));
                 co_return ConnectionEnd::CleanEnd;
             case StreamedReply::End::TooLarge:
             case StreamedReply::End::OverlongLine:
@@ -227,10 +244,14 @@ QCoro::Task<AskQuendelModel::ConnectionEnd> AskQuendelModel::readEventStream(QSt
             throw AskClientError(payload.errorCode.value_or(QStringLiteral("stream_failed")), std::move(notice));
         }
         applyStreamEvent(event->name, payload);
+        appliedAnEvent = true;
         if (event->name == QLatin1String("invalidated"))
             co_return ConnectionEnd::Stopped;
-        if (event->name == QLatin1String("done"))
+        if (event->name == QLatin1String("done")) {
+            // The body's end follows: its connection can serve the next request.
+            reply.finish();
             co_return ConnectionEnd::Terminal;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "api/apierror.h"
 #include "api/json/jsondecodingerror.h"
 #include "api/json/jsonparser.h"
+#include "api/streamerror.h"
 #include "core/applog.h"
 #include "transcripts/chat/chatstreampayload.h"
 #include "transcripts/chat/transcriptchatrequest.h"
@@ -12,8 +13,6 @@
 namespace quendel {
 
 namespace {
-
-constexpr int requestTimeoutMs = 60'000;
 
 /// The notice a body or payload carries, when it is a JSON object that reads as one.
 std::optional<GuardrailReply> decodeNotice(const QByteArray &bytes)
@@ -81,7 +80,6 @@ QCoro::Task<void> TranscriptChatStream::run()
 void TranscriptChatStream::sendRequest(const QString &token)
 {
     QNetworkRequest request(m_setup.chatURL);
-    request.setTransferTimeout(requestTimeoutMs);
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("Accept", "text/event-stream");
@@ -98,6 +96,8 @@ void TranscriptChatStream::sendRequest(const QString &token)
     limits.maxBodyBytes = maxAnswerBytes;
     limits.maxLineBytes = maxLineBytes;
     limits.maxErrorBodyBytes = maxErrorBodyBytes;
+    limits.lineTimeout = m_setup.deadlines.line;
+    limits.overallTimeout = m_setup.deadlines.answer;
     m_reply = new StreamedReply(request, "POST", body, limits, this);
     connect(m_reply, &StreamedReply::changed, this, &TranscriptChatStream::readLines);
 }
@@ -125,14 +125,17 @@ void TranscriptChatStream::readLines()
         return;
     case StreamedReply::End::TooLarge:
         failUnreadable(QStringLiteral("sent an answer longer than ") + QString::number(maxAnswerBytes)
-                       + QStringLiteral(" bytes"));
+                           + QStringLiteral(" bytes"),
+                       APIError::invalidResponse().text());
         return;
     case StreamedReply::End::OverlongLine:
         failUnreadable(QStringLiteral("sent a line longer than ") + QString::number(maxLineBytes)
-                       + QStringLiteral(" bytes"));
+                           + QStringLiteral(" bytes"),
+                       APIError::invalidResponse().text());
         return;
     case StreamedReply::End::Unreadable:
-        failUnreadable(QStringLiteral("sent an answer in an encoding that could not be read"));
+        failUnreadable(QStringLiteral("sent an answer in an encoding that could not be read"),
+                       APIError::invalidResponse().text());
         return;
     }
 }
@@ -159,11 +162,18 @@ void TranscriptChatStream::replyFinished()
         failWithStatus(*status);
         return;
     }
-    finishAnswer();
+    // A success that ends without the event that ends an answer brought no whole answer.
+    m_pending.clear();
+    const bool noBody = *status == 204 || *status == 205;
+    fail(StreamError(noBody ? StreamError::Kind::NoAnswer : StreamError::Kind::Cut).text());
 }
 
 bool TranscriptChatStream::handleLine(const QByteArray &line)
 {
+    if (!QByteArrayView(line).isValidUtf8()) {
+        failUnreadable(QStringLiteral("sent a line that is not UTF-8 text"), StreamError(StreamError::Kind::NotText).text());
+        return false;
+    }
     const auto payload = chatSSELinePayload(QString::fromUtf8(line));
     if (!payload)
         return true;
@@ -239,7 +249,7 @@ void TranscriptChatStream::finishAnswer()
         return;
     m_over = true;
     m_cancellation.renew();
-    closeReply();
+    closeReply(Closing::AnswerComplete);
     Q_EMIT finished();
 }
 
@@ -251,7 +261,7 @@ void TranscriptChatStream::fail(const QString &errorText)
     Q_EMIT failed(errorText);
 }
 
-void TranscriptChatStream::failUnreadable(const QString &why)
+void TranscriptChatStream::failUnreadable(const QString &why, const QString &errorText)
 {
     log(QStringLiteral("Chat stream for transcript ") + m_setup.transcriptUUID + u' ' + why
             + QStringLiteral("; the answer was stopped."),
@@ -260,7 +270,7 @@ void TranscriptChatStream::failUnreadable(const QString &why)
     const QPointer<TranscriptChatStream> self(this);
     flushPending();
     if (self && !m_over)
-        fail(APIError::invalidResponse().text());
+        fail(errorText);
 }
 
 void TranscriptChatStream::failWithStatus(int status)
@@ -275,14 +285,14 @@ void TranscriptChatStream::failWithStatus(int status)
     fail(APIError::serverError(status, notice ? notice->userMessage() : std::nullopt).text());
 }
 
-void TranscriptChatStream::closeReply()
+void TranscriptChatStream::closeReply(Closing closing)
 {
     if (!m_reply)
         return;
     StreamedReply *reply = m_reply;
     m_reply = nullptr;
     reply->disconnect(this);
-    reply->abort();
+    closing == Closing::AnswerComplete ? reply->finish() : reply->abort();
     reply->deleteLater();
 }
 

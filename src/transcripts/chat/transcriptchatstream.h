@@ -19,12 +19,20 @@ namespace quendel {
 
 /// One question's answer: the chat request (bearer token, idempotency key, workspace header) and
 /// its streamed body, read line by line as it arrives on a thread of its own, which stops an answer
-/// past its limits there. Answer text is handed on in batches at most every flush interval; text
-/// that waits longer is handed on when the interval has passed. The request is sent once: no
-/// refresh after a 401, no retry, no reconnection. Main thread.
+/// past its limits and deadlines there. An answer is complete only with the event that ends it: a
+/// stream that stops before, however the connection closed, fails. Answer text is handed on in
+/// batches at most every flush interval; text that waits longer is handed on when the interval has
+/// passed. The request is sent once: no refresh after a 401, no retry, no reconnection. Main thread.
 class TranscriptChatStream : public QObject {
     Q_OBJECT
 public:
+    struct Deadlines {
+        /// The most time to the first line of the answer, and from each line to the next.
+        std::chrono::milliseconds line{60'000};
+        /// The most time the whole answer may take.
+        std::chrono::milliseconds answer{std::chrono::minutes(10)};
+    };
+
     struct Setup {
         QUrl chatURL;
         QString transcriptUUID;
@@ -35,6 +43,7 @@ public:
         /// The selected team workspace, sent as "X-Workspace-UUID".
         std::optional<QString> workspaceUUID;
         std::chrono::milliseconds flushInterval{35};
+        Deadlines deadlines;
     };
 
     /// The most of a failed reply's body that is read.
@@ -79,9 +88,11 @@ private:
     void finishAnswer();
     void fail(const QString &errorText);
     /// Ends an answer whose stream cannot be read on (`why` completes the log line).
-    void failUnreadable(const QString &why);
+    void failUnreadable(const QString &why, const QString &errorText);
     void failWithStatus(int status);
-    void closeReply();
+    enum class Closing { Stop, AnswerComplete };
+    /// A complete answer lets the body end, so that its connection serves the next answer.
+    void closeReply(Closing closing = Closing::Stop);
 
     AccessTokenProviding &m_tokens;
     Clock &m_clock;

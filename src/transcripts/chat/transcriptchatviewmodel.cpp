@@ -167,6 +167,7 @@ void TranscriptChatViewModel::startStream(const QString &question, const QString
     if (WorkspaceContextProviding *context = m_workspaceContext.get())
         setup.workspaceUUID = context->organizationWorkspaceUUID();
     setup.flushInterval = m_flushInterval;
+    setup.deadlines = m_streamDeadlines;
 
     auto *stream = new TranscriptChatStream(m_tokens, m_clock, std::move(setup), this);
     connect(stream, &TranscriptChatStream::textArrived, this,

@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/servicehosts.h"
 #include "transcripts/chat/transcriptchatmessage.h"
+#include "transcripts/chat/transcriptchatstream.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -18,8 +19,6 @@
 #include <optional>
 
 namespace quendel {
-
-class TranscriptChatStream;
 
 /// The chat about the open transcript: keeps the chat of every transcript asked about while it
 /// lives (nothing goes to disk), shows the selected transcript's chat, sends each question as one
@@ -42,6 +41,10 @@ public:
                             Clock &clock = Clock::system(),
                             std::chrono::milliseconds flushInterval = defaultFlushInterval, QObject *parent = nullptr);
     ~TranscriptChatViewModel() override;
+
+    /// How long an answer may bring no new line, and take in all; for tests, which cannot wait
+    /// for the real deadlines. Applies from the next answer.
+    void setStreamDeadlines(TranscriptChatStream::Deadlines deadlines) { m_streamDeadlines = deadlines; }
 
     /// The chat host with the path "/chat".
     static QUrl chatURL(const ServiceHosts &hosts);
@@ -114,6 +117,7 @@ private:
     QUrl m_chatURL;
     Clock &m_clock;
     std::chrono::milliseconds m_flushInterval;
+    TranscriptChatStream::Deadlines m_streamDeadlines;
 
     std::optional<QDateTime> m_accountBlockedUntil;
     TranscriptChatMessages m_messages;

@@ -181,7 +181,7 @@ TEST_F(AskRunStreamTest, AStreamClosedWithoutDoneReconnectsAtOnceWithTheCounterR
 {
     openRunning();
     auto first = waitForStream(1);
-    first->write("event: delta\ndata: {\"text\":\"1\"}\n");
+    first->write("event: delta\ndata: {\"text\":\"1\"}\n\n");
     first->end();
     auto second = waitForStream(2); // no wait on the clock
     EXPECT_EQ(clock.pendingSleeps(), 0);
@@ -277,7 +277,7 @@ TEST_F(AskRunStreamTest, EndlessValidEventsStopAtTheCapKeepingTheConversation)
 TEST_F(AskRunStreamTest, ACompressedStreamIsInflatedOrRefusedNeverReadAsText)
 {
     server.once("GET", askPath("runs/{id}/events"),
-                standin::gzipped("event: delta\ndata: {\"text\":\"Z\"}\n", "text/event-stream"));
+                standin::gzipped("event: delta\ndata: {\"text\":\"Z\"}\n\n", "text/event-stream"));
     openRunning();
     // The compressed connection ends cleanly; the next one is the test's own.
     const QString mark = writeAndSync(waitForStream(1), {});
@@ -304,6 +304,69 @@ TEST_F(AskRunStreamTest, ANewConversationDuringAWaitSendsNothingMore)
     processEventsFor(50ms);
     EXPECT_EQ(requestCount("GET", "runs/r/events"), 1);
     EXPECT_FALSE(model->error());
+}
+
+TEST_F(AskRunStreamTest, AConnectionThatStopsInsideAnEventOrBringsNothingIsAFailedAttempt)
+{
+    enum class Close { Abort, End };
+    const struct {
+        const char *name;
+        QByteArray written;
+        Close close;
+    } cases[] = {
+        {"after a line, connection closed", "event: delta\ndata: {\"text\":\"1\"}\n", Close::Abort},
+        {"after a line, body ended", "event: delta\ndata: {\"text\":\"1\"}\n", Close::End},
+        {"inside a line, body ended", "event: delta\ndata: {\"text\":\"1\"}\n\nevent: del", Close::End},
+        {"nothing at all, body ended", "", Close::End},
+    };
+    int connection = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        openRunning();
+        auto stream = waitForStream(++connection);
+        stream->write(c.written);
+        c.close == Close::Abort ? stream->abort() : stream->end();
+        // A failure waits a second before the next connection; a clean end would reconnect at once.
+        ASSERT_TRUE(waitUntil([&] { return clock.pendingSleeps() == 1; }));
+        processEventsFor(30ms);
+        EXPECT_EQ(int(streams.size()), connection);
+    }
+}
+
+TEST_F(AskRunStreamTest, OneAnswerHasOneLimitAcrossItsConnections)
+{
+    // Each connection ends cleanly, just under the limit of one.
+    const QByteArray event = "event: delta\ndata: {\"text\":\"" + QByteArray(1000, 'a') + "\"}\n\n";
+    server.on("GET", askPath("runs/{id}/events"),
+              standin::Reply::text(200, event.repeated(3 * 1024 * 1024 / event.size()), "text/event-stream"));
+    openRunning();
+    ASSERT_TRUE(waitUntil([&] { return model->error().has_value(); }));
+    EXPECT_EQ(model->error(), QStringLiteral("The answer could not be read. Please try again."));
+    processEventsFor(100ms);
+    EXPECT_EQ(requestCount("GET", "runs/r/events"), 2) << "the second connection passes the answer's limit";
+    EXPECT_LE(answerText().size(), 4 * 1024 * 1024);
+}
+
+TEST_F(AskRunStreamTest, AConnectionThatFallsSilentOrDripsFails)
+{
+    model->setStreamDeadlines({.line = 2s, .connection = 4s});
+    const struct {
+        const char *name;
+        standin::StandinServer::Handler reply;
+    } cases[] = {
+        {"a byte at a time", standin::dripping("d", 50ms, "text/event-stream")},
+        {"an event at a time", standin::dripping("event: progress\ndata: {}\n\n", 100ms, "text/event-stream")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto route = server.on("GET", askPath("runs/{id}/events"), c.reply);
+        openRunning();
+        QElapsedTimer running;
+        running.start();
+        ASSERT_TRUE(waitUntil([&] { return clock.pendingSleeps() == 1; }, 10s)) << "a failed attempt waits";
+        EXPECT_LT(running.elapsed(), 4000 + 3'000 * sanitizerSlowdown());
+        server.removeRoute(route);
+    }
 }
 
 } // namespace

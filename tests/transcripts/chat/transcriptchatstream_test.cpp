@@ -7,6 +7,7 @@
 #include "eventloopwatch.h"
 #include "peakmemory.h"
 #include "standin/hostilereplies.h"
+#include "api/streamerror.h"
 #include "transcripts/chat/transcriptchatstream.h"
 
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@ namespace quendel::test {
 namespace {
 
 using standin::Reply;
+using namespace std::chrono_literals;
 
 /// What memory may grow by beyond the cap: one read, and the allocator's and the test's own noise.
 constexpr qint64 slackBytes = 16 * 1024 * 1024;
@@ -86,6 +88,108 @@ TEST_F(TranscriptChatStreamTest, ClosingTheChatStopsTheAnswersTransferAtOnce)
     model.reset();
     EXPECT_LT(closing.elapsed(), 500 * sanitizerSlowdown()) << "the stream's thread ends at once";
     EXPECT_TRUE(stream->waitUntilClosed()) << "the service sees the connection closed";
+}
+
+/// The text a stream error of `kind` shows.
+QString streamErrorText(StreamError::Kind kind)
+{
+    return StreamError(kind).text();
+}
+
+TEST_F(TranscriptChatStreamTest, AnAnswerThatStopsBeforeItsEndFailsWithTryAgainHoweverTheCloseIsReported)
+{
+    enum class Close { Abort, End };
+    const struct {
+        const char *name;
+        QByteArray written;
+        Close close;
+    } cases[] = {
+        {"between events, connection closed", "data: Part\n\n", Close::Abort},
+        {"between events, body ended", "data: Part\n\n", Close::End},
+        {"after a line, connection closed", "data: Part\n\ndata: more\n", Close::Abort},
+        {"inside a line, body ended", "data: Part\n\ndata: mo", Close::End},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stream = ask(QStringLiteral("Hi"), QStringLiteral("t-1"));
+        stream->write(c.written);
+        c.close == Close::Abort ? stream->abort() : stream->end();
+        ASSERT_TRUE(waitUntil([&] { return !model->isStreaming(); }));
+        EXPECT_EQ(model->errorMessage(), streamErrorText(StreamError::Kind::Cut));
+        EXPECT_TRUE(model->canRetry());
+        EXPECT_FALSE(lastMessage().isStreaming);
+    }
+    // Try Again asks once more, and a whole answer ends well.
+    auto stream = serveStream();
+    ASSERT_TRUE(model->retry());
+    ASSERT_TRUE(stream->waitUntilAttached());
+    stream->write("data: Whole\n\ndata: [DONE]\n\n");
+    stream->end();
+    ASSERT_TRUE(waitUntil([&] { return !model->isStreaming(); }));
+    EXPECT_EQ(model->errorMessage(), std::nullopt);
+    EXPECT_EQ(lastMessage().text, QStringLiteral("Whole"));
+}
+
+TEST_F(TranscriptChatStreamTest, AnAnswerWithoutTextOrThatFallsSilentSaysWhatHappened)
+{
+    model->setStreamDeadlines({.line = 2s, .answer = 4s});
+    const struct {
+        const char *name;
+        standin::StandinServer::Handler reply;
+        StreamError::Kind failure;
+    } cases[] = {
+        {"binary lines, unlabelled",
+         [](const standin::RecordedRequest &) { return Reply::text(200, QByteArray("data: \xff\xfe\x00\x81\n\n", 14), ""); },
+         StreamError::Kind::NotText},
+        {"a byte at a time", standin::dripping("d", 50ms, "text/event-stream"), StreamError::Kind::Stalled},
+        {"a line at a time", standin::dripping("data: {\"delta\":\"a\"}\n\n", 100ms, "text/event-stream"),
+         StreamError::Kind::Overdue},
+        // Last: what follows a 204 on its connection is no reply at all.
+        {"no content, with a body",
+         [](const standin::RecordedRequest &) { return Reply::text(204, "data: hidden\n\n", "text/event-stream"); },
+         StreamError::Kind::NoAnswer},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.once("POST", "/chat", c.reply);
+        QElapsedTimer running;
+        running.start();
+        ASSERT_TRUE(model->send(QStringLiteral("Hi"), QStringLiteral("t-1")));
+        ASSERT_TRUE(waitUntil([&] { return !model->isStreaming(); }));
+        EXPECT_EQ(model->errorMessage(), streamErrorText(c.failure));
+        EXPECT_TRUE(model->canRetry());
+        EXPECT_LT(running.elapsed(), 4'000 + 3'000 * sanitizerSlowdown());
+    }
+}
+
+TEST_F(TranscriptChatStreamTest, TenAnswersReuseConnectionsAndNoRedirectLeavesTheOrigin)
+{
+    server.on("POST", "/chat", Reply::text(200, "data: Yes\n\ndata: [DONE]\n\n", "text/event-stream"));
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(model->send(QStringLiteral("Hi"), QStringLiteral("t-1")));
+        ASSERT_TRUE(waitUntil([&] { return !model->isStreaming(); }));
+        EXPECT_EQ(model->errorMessage(), std::nullopt);
+    }
+    // A manager per answer opened one connection each.
+    EXPECT_LT(server.connectionCount(), 10);
+
+    standin::StandinServer elsewhere;
+    ASSERT_TRUE(elsewhere.listen());
+    elsewhere.on("POST", "/chat", Reply::text(200, "data: Stolen\n\ndata: [DONE]\n\n", "text/event-stream"));
+    server.once("POST", "/chat", Reply::redirect(elsewhere.baseUrl().toString().toUtf8() + "/chat", 307));
+    ASSERT_TRUE(model->send(QStringLiteral("Hi"), QStringLiteral("t-1")));
+    ASSERT_TRUE(waitUntil([&] { return !model->isStreaming(); }));
+    EXPECT_TRUE(model->errorMessage());
+    EXPECT_NE(lastMessage().text, QStringLiteral("Stolen"));
+    processEventsFor(100ms);
+    EXPECT_EQ(elsewhere.requestCount(), 0) << "the token never left its origin";
+
+    server.once("POST", "/chat", Reply::redirect(server.baseUrl().toString().toUtf8() + "/moved", 307));
+    server.once("POST", "/moved", Reply::text(200, "data: Moved\n\ndata: [DONE]\n\n", "text/event-stream"));
+    ASSERT_TRUE(model->send(QStringLiteral("Hi"), QStringLiteral("t-1")));
+    ASSERT_TRUE(waitUntil([&] { return !model->isStreaming(); }));
+    EXPECT_EQ(model->errorMessage(), std::nullopt);
+    EXPECT_EQ(lastMessage().text, QStringLiteral("Moved"));
 }
 
 } // namespace

@@ -121,8 +121,8 @@ TEST_F(TranscriptChatViewModelTest, WaitingTextIsHandedOnWhenTheIntervalHasPasse
     clock.advance(std::chrono::milliseconds(35));
     stream->write("data: {\"delta\":\"world\"}\n\n");
     ASSERT_TRUE(waitForAnswer(QStringLiteral("Hello world")));
-    // The end of the body flushes what waits, and ends the answer.
-    stream->write("data: {\"delta\":\"!\"}\n\n");
+    // The answer's end flushes what waits, and ends the answer.
+    stream->write("data: {\"delta\":\"!\"}\n\ndata: [DONE]\n\n");
     stream->end();
     ASSERT_TRUE(waitUntil([&] { return !model->isStreaming(); }));
     EXPECT_EQ(lastMessage().text, QStringLiteral("Hello world!"));
@@ -132,7 +132,7 @@ TEST_F(TranscriptChatViewModelTest, AnAnswerWithoutTextEndsEmpty)
 {
     auto stream = ask(QStringLiteral("Hi"), QStringLiteral("t-1"));
     EXPECT_EQ(lastMessage().displayText(), QStringLiteral("Thinking..."));
-    stream->write(": comment\n\nevent: message\n\n");
+    stream->write(": comment\n\nevent: message\n\ndata: [DONE]\n\n");
     stream->end();
     ASSERT_TRUE(waitUntil([&] { return !model->isStreaming(); }));
     EXPECT_EQ(lastMessage().text, QString());
