@@ -214,7 +214,7 @@ protected:
             ASSERT_NO_FATAL_FAILURE(chooseRow(QStringLiteral("Details"), withKeyboard));
             ASSERT_NO_FATAL_FAILURE(dismissSheet(QStringLiteral("transcriptDetailsSheet")));
         }
-        EXPECT_LT(peakMemoryBytes() - memoryAfterFirst, qint64(48) << 20) << "the process grew while the menu opened";
+        EXPECT_LT(peakMemoryBytes() - memoryAfterFirst, peakMemoryBound(qint64(48) << 20)) << "the process grew while the menu opened";
     }
 
     QString m_transcript;
