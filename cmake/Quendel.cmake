@@ -37,6 +37,18 @@ function(quendel_add_test target)
   else()
     add_test(NAME ${target} COMMAND ${target})
   endif()
+  quendel_set_test_properties(${target} TIMEOUT "${ARG_TIMEOUT}" PROPERTIES LABELS "${ARG_LABEL}")
+  if(ARG_LONG)
+    set_tests_properties(${target} PROPERTIES COST 60)
+  endif()
+endfunction()
+
+# quendel_set_test_properties(<tests...> [TIMEOUT <seconds>] [PROPERTIES <name> <value>...])
+# The properties of every test of the run, also of one declared with add_test (a program under
+# xvfb-run, say): the run's secrets check (tests/CMakeLists.txt) comes after it, a sanitized build
+# gives it five times its TIMEOUT (300 s unless told), and any further test properties as given.
+function(quendel_set_test_properties)
+  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "TIMEOUT" "PROPERTIES")
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -44,12 +56,8 @@ function(quendel_add_test target)
     # Sanitized tests run several times slower; the behaviour they wait for is the same.
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 5")
   endif()
-  # The run's secrets check (tests/CMakeLists.txt) waits for every test.
-  set_tests_properties(${target} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
-                       FIXTURES_REQUIRED quendel_run_files)
-  if(ARG_LONG)
-    set_tests_properties(${target} PROPERTIES COST 60)
-  endif()
+  set_tests_properties(${ARG_UNPARSED_ARGUMENTS} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+                       FIXTURES_REQUIRED quendel_run_files ${ARG_PROPERTIES})
 endfunction()
 
 # quendel_add_benchmark(<target> SOURCES <files...> [LIBS <targets...>])

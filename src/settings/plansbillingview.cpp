@@ -32,11 +32,6 @@ namespace {
 const QStringList supportedBillingCurrencies{QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("GBP")};
 const QColor failureRed(0xFF, 0x3B, 0x30);
 
-QString tr(const char *english)
-{
-    return localizedEnglishText(english);
-}
-
 QLabel *textLabel(const QString &text, QWidget *parent, bool caption = false, bool dimmed = false)
 {
     auto *label = new QLabel(text, parent);

@@ -39,7 +39,8 @@ struct WorkspaceAdminPageInput {
     int rowsShown(const QString &key) const { return shownRows.value(key, listPageRows); }
 };
 
-/// A button of a page: it presents `action` in the action form, or does what its kind says.
+/// A button of a page: it presents `action` in the action form, or does what its kind says. Every
+/// member has an initializer, so a button is written with its first few.
 struct WorkspaceAdminPageButton {
     enum class Kind { Action, ApplyFilters, LoadOlderEvents, OpenLink };
 
@@ -49,9 +50,9 @@ struct WorkspaceAdminPageButton {
     bool enabled = true;
     Kind kind = Kind::Action;
     /// What an OpenLink button opens in the browser.
-    QUrl link;
+    QUrl link{};
     /// A symbol shown beside the title.
-    QString symbol;
+    QString symbol{};
 };
 
 /// A picker of the page bound to one of the page model's filters.

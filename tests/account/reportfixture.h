@@ -6,6 +6,8 @@
 #include "standin/gate.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace quendel::test {
@@ -26,6 +28,11 @@ protected:
     void SetUp() override
     {
         SessionFixture::SetUp();
+        // A temporary folder of the test's own: other test programs running beside it make and
+        // remove report folders in the shared one.
+        ASSERT_TRUE(temporaryFolder.isValid());
+        sharedTemporaryFolder = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporaryFolder.path()));
         foldersBefore = reportFolders();
         server.on("GET", "/v1/user", standin::Reply::json(200, userJson));
         server.on("POST", "/v1/reports/{id}/complete", standin::Reply::json(200, nlohmann::json::object()));
@@ -38,6 +45,10 @@ protected:
     {
         model.reset();
         EXPECT_EQ(reportFolders(), foldersBefore) << "a report folder was left behind";
+        if (sharedTemporaryFolder.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", sharedTemporaryFolder);
         SessionFixture::TearDown();
     }
 
@@ -71,6 +82,8 @@ protected:
     }
 
     QStringList foldersBefore;
+    QTemporaryDir temporaryFolder;
+    QByteArray sharedTemporaryFolder;
     std::unique_ptr<ReportBugViewModel> model;
     LogCapture log;
 };

@@ -495,7 +495,7 @@ TEST(APIClientCacheScopeTest, KeyFollowsSessionAndWorkspace)
     EXPECT_EQ(organizationKey, session + QStringLiteral(":0a1b-Org"));
 
     context.reset();
-    context.organization = QStringLiteral("0a1b-Org");
+    context.organization.emplace(QStringLiteral("0a1b-Org"));
     EXPECT_NE(client.cacheScopeKey(), organizationKey);
     EXPECT_EQ(client.cacheScopeKey().size(), 36 + 1 + 8);
 }

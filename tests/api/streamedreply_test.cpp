@@ -279,7 +279,7 @@ TEST_F(StreamedReplyTest, AnEndlessStreamStopsAtTheCapWhileTheMainThreadIsHeldUp
     sinceHeldUp.start();
     EXPECT_TRUE(waitUntil([&] { return reply->end() == StreamedReply::End::TooLarge; }, 2s));
     EXPECT_LT(sinceHeldUp.elapsed(), 200) << "stopped while the main thread was held up";
-    EXPECT_LE(peakMemoryBytes() - before, capBytes + slackBytes);
+    EXPECT_LE(peakMemoryBytes() - before, peakMemoryBound(capBytes + slackBytes));
     EXPECT_FALSE(reply->nextLine()) << "lines still waiting are dropped";
 }
 

@@ -149,8 +149,9 @@ protected:
         chooseInMeetingMenu(QStringLiteral("Choose meeting\u2026"));
         CalendarMeetingPicker *picker = nullptr;
         EXPECT_TRUE(waitUntil([&] { return (picker = accessory().picker()) != nullptr; }));
-        if (picker)
+        if (picker) {
             EXPECT_TRUE(waitUntil([&] { return !picker->isLoading() && !picker->events().isEmpty(); }));
+        }
         return picker;
     }
 

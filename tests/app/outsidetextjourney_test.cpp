@@ -356,8 +356,9 @@ protected:
                                [&](const TranscriptSummary &row) { return row.uuid == uuid; });
         }, 20s));
         for (const TranscriptSummary &row : list.transcripts())
-            if (row.uuid == uuid)
+            if (row.uuid == uuid) {
                 ASSERT_TRUE(clickLibraryRow(*accountView(), row.recordId));
+            }
         ASSERT_TRUE(waitUntil([&] {
             const auto &detail = list.selectedTranscriptDetail();
             return accountView()->controller()->hasLoadedDetail() && detail && detail->uuid == uuid;

@@ -54,8 +54,9 @@ TEST_P(CalendarEventWordingTest, ReadsAsTheCalendarShowsIt)
     const WordingCase &wording = GetParam();
     const std::optional<QDateTime> start = resolvedStart(wording.event);
     ASSERT_EQ(start.has_value(), wording.resolvedStart.has_value());
-    if (start)
+    if (start) {
         EXPECT_EQ(start->toMSecsSinceEpoch(), wording.resolvedStart->toMSecsSinceEpoch()) << start->toString(Qt::ISODate).toStdString();
+    }
     EXPECT_EQ(timeRangeText(wording.event), wording.timeRange);
     EXPECT_EQ(dateAndTimeText(wording.event), wording.dateAndTime);
 }

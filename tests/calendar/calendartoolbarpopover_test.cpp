@@ -15,6 +15,10 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+// GCC warns of every member a designated initializer leaves out, though C++ value-initializes
+// them as intended; the cases here name only the members they are about.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace quendel {
 namespace {
 

@@ -83,7 +83,7 @@ TEST_F(ReplySizeLimitTest, ASenderThatNeverStopsLeavesLittleMoreThanTheLimitInMe
         EXPECT_TRUE(collected.exceeded);
         // Beyond the limit at most the read that passed it.
         EXPECT_LE(collected.body.size(), limitBytes + 2 * 1024 * 1024) << collected.body.size();
-        EXPECT_LE(test::peakMemoryBytes() - before, 2 * limitBytes + 16 * 1024 * 1024);
+        EXPECT_LE(test::peakMemoryBytes() - before, test::peakMemoryBound(2 * limitBytes + 16 * 1024 * 1024));
     }
 }
 
@@ -118,7 +118,7 @@ TEST_F(ReplySizeLimitTest, ACompressedBodyThatInflatesPastTheLimitIsStoppedThere
     EXPECT_TRUE(collected.exceeded);
     EXPECT_LE(collected.body.size(), limitBytes);
     // The limit, the read that passed it and a little noise of the test's own.
-    EXPECT_LE(test::peakMemoryBytes() - before, limitBytes + 2 * 1024 * 1024);
+    EXPECT_LE(test::peakMemoryBytes() - before, test::peakMemoryBound(limitBytes + 2 * 1024 * 1024));
 }
 
 TEST_F(ReplySizeLimitTest, BodiesThatCannotBeInflatedAreUnreadable)

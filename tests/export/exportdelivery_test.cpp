@@ -312,7 +312,7 @@ TEST_F(ExportDeliveryTest, ADownloadThatInflatesPastTheLimitStopsThereWithoutFil
     ASSERT_NO_FATAL_FAILURE(save());
     EXPECT_EQ(sheet->message(), QStringLiteral("The exported file is larger than 128 MB, so it was not downloaded."));
     // Inflated a read at a time into the file, never whole into memory.
-    EXPECT_LE(peakMemoryBytes() - before, 16 * 1024 * 1024);
+    EXPECT_LE(peakMemoryBytes() - before, peakMemoryBound(16 * 1024 * 1024));
     EXPECT_LT(watch.longestBusyMs(), 50.0);
     EXPECT_TRUE(leftoverDownloads().isEmpty());
 }

@@ -67,8 +67,9 @@ TEST(ExportRecordsTest, StoredPendingExportsReadOnlyWhenWhole)
     for (const Case &c : cases) {
         const std::optional<PendingExport> read = PendingExport::fromLocalJson(c.json);
         EXPECT_EQ(read.has_value(), c.reads) << c.json.toStdString();
-        if (read)
+        if (read) {
             EXPECT_EQ(read->setupID, c.setupID) << c.json.toStdString();
+        }
     }
 }
 

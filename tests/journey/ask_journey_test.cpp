@@ -56,7 +56,7 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return view->bannerText().has_value(); }));
         EXPECT_EQ(view->bannerText(), QStringLiteral("The answer could not be read. Please try again."));
         EXPECT_LT(watch.longestBusyMs(), 50.0);
-        EXPECT_LE(peakMemoryBytes() - before, 16 * 1024 * 1024);
+        EXPECT_LE(peakMemoryBytes() - before, peakMemoryBound(16 * 1024 * 1024));
         std::cout << "longest turn " << watch.longestBusyMs() << " ms, memory +" << (peakMemoryBytes() - before) / 1024
                   << " KiB\n";
 

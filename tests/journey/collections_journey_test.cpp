@@ -45,6 +45,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -472,7 +473,8 @@ TEST_F(CollectionsJourney, TheColourAndIconGridsAreOneTabStopEachAndTheArrowsMov
 TEST_F(CollectionsJourney, TheEditorKeepsAFailedSavesErrorUntilTheNextEditWithScreenshots)
 {
     server().once("POST", "/api/collections", standin::Reply::json(500, {{"message", "Collections are read-only today"}}));
-    CollectionEditorView *editor = createFromTheSidebar();
+    // The sheet deletes itself once a save closes it.
+    const QPointer<CollectionEditorView> editor = createFromTheSidebar();
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor->nameField(), QStringLiteral("Board"));
     clickInWindow(editor->saveButton());
@@ -486,7 +488,7 @@ TEST_F(CollectionsJourney, TheEditorKeepsAFailedSavesErrorUntilTheNextEditWithSc
     QTest::keyClicks(editor->nameField(), QStringLiteral("s"));
     EXPECT_FALSE(editor->bannerLabel()->isVisible()) << "the next edit puts it away";
     clickInWindow(editor->saveButton());
-    ASSERT_TRUE(waitUntil([&] { return !editor->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !editor || !editor->isVisible(); }));
     EXPECT_TRUE(waitUntil([&] { return sidebarCollection(QStringLiteral("Boards")) != nullptr; }));
 }
 

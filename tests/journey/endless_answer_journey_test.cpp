@@ -86,7 +86,7 @@ TEST_F(EndlessAnswerJourney, ScreenshotOfAnEndlessChatAnswerStoppedAtItsCapWithT
     // The cap is passed within milliseconds of the request on the loopback; the error follows soon after.
     EXPECT_LT(elapsed, 1000 * sanitizerSlowdown());
     EXPECT_LT(watch.longestBusyMs(), 50.0 * sanitizerSlowdown());
-    EXPECT_LE(grown, TranscriptChatStream::maxAnswerBytes + 16 * 1024 * 1024);
+    EXPECT_LE(grown, peakMemoryBound(TranscriptChatStream::maxAnswerBytes + 16 * 1024 * 1024));
 
     ASSERT_EQ(chat.messages().size(), earlier + 2) << "the conversation is kept";
     EXPECT_EQ(chat.messages()[earlier].text, question);

@@ -63,6 +63,9 @@ protected:
         EXPECT_NE(menu, nullptr);
         if (!menu)
             return nullptr;
+        // The menu holds the items of the window in front: under a window manager the main window
+        // takes the front back a moment after a sheet over it closes.
+        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == app().mainWindow(); }));
         m_changes = std::make_unique<MenuChanges>(*menu);
         if (withKeyboard)
             QTest::keyClick(app().mainWindow()->windowHandle(), Qt::Key_T, Qt::AltModifier);
@@ -217,7 +220,7 @@ protected:
             ASSERT_NO_FATAL_FAILURE(chooseRow(QStringLiteral("Details"), withKeyboard));
             ASSERT_NO_FATAL_FAILURE(dismissSheet(QStringLiteral("transcriptDetailsSheet")));
         }
-        EXPECT_LT(peakMemoryBytes() - memoryAfterFirst, qint64(48) << 20) << "the process grew while the menu opened";
+        EXPECT_LT(peakMemoryBytes() - memoryAfterFirst, peakMemoryBound(qint64(48) << 20)) << "the process grew while the menu opened";
     }
 
     QString m_transcript;

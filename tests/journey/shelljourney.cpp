@@ -228,8 +228,12 @@ QWidget *ShellJourney::visibleWidget(const QString &name) const
 
 void ShellJourney::click(const QString &name)
 {
-    QWidget *widget = visibleWidget(name);
-    ASSERT_NE(widget, nullptr) << "nothing named " << name.toStdString() << " on screen";
+    // As a user does, it waits for the control to show and to take clicks: what the last click
+    // opened shows a turn later, and a control waits for its data (the workspace switcher for the
+    // list) before it is enabled.
+    QWidget *widget = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (widget = visibleWidget(name)) != nullptr && widget->isEnabled(); }))
+        << (widget ? "still disabled: " : "nothing named on screen: ") << name.toStdString();
     clickInWindow(widget);
 }
 

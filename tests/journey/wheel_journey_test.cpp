@@ -88,10 +88,12 @@ protected:
         clickInWindow(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(rows.first()).center());
         ASSERT_TRUE(waitUntil([&] { return view->selectedTab() == tab && view->currentPane(); }));
         QWidget *pane = view->currentPane();
-        if (auto *sorting = pane->findChild<CollectionSortingSettingsView *>())
+        if (auto *sorting = pane->findChild<CollectionSortingSettingsView *>()) {
             ASSERT_TRUE(waitUntil([&] { return sorting->response().has_value(); }));
-        if (auto *billing = qobject_cast<PlansBillingView *>(pane))
+        }
+        if (auto *billing = qobject_cast<PlansBillingView *>(pane)) {
             ASSERT_TRUE(waitUntil([&] { return billing->model().hasSnapshot(); }));
+        }
         processEventsFor(300ms);
     }
 
@@ -122,8 +124,9 @@ protected:
             const int top = page->value();
             QWidget *hit = wheelInWindow(control, 1);
             EXPECT_TRUE(hit == control || control->isAncestorOf(hit)) << "the pointer is not over the control";
-            if (top < page->maximum())
+            if (top < page->maximum()) {
                 EXPECT_GT(page->value(), top) << "the page did not scroll";
+            }
             scrollIntoView(control);
             processEventsFor(30ms);
             wheelInWindow(control, -1);
@@ -132,8 +135,9 @@ protected:
         // Long enough for a save that a changed value would start.
         processEventsFor(400ms);
         for (qsizetype index = 0; index < controls.size(); ++index) {
-            if (controls[index])
+            if (controls[index]) {
                 EXPECT_EQ(valueOf(controls[index]), before[index]) << controls[index]->metaObject()->className();
+            }
         }
         EXPECT_EQ(changesSent(), sent) << "sent: " << lastChangeSent().toStdString();
         return int(controls.size());
@@ -150,8 +154,9 @@ TEST_F(WheelJourney, TheWheelOverEverySettingsPaneScrollsItAndChangesNothing)
         SCOPED_TRACE(settingstab::rawValue(tab).toStdString());
         ASSERT_NO_FATAL_FAILURE(visit(view, tab));
         const int here = wheelOverEveryControl(view->currentPane());
-        if (tab == SettingsTab::Preferences)
+        if (tab == SettingsTab::Preferences) {
             EXPECT_GE(here, 2) << "the preferences' pickers were not found";
+        }
         turned += here;
         EXPECT_FALSE(view->model().hasChanges()) << "the wheel edited the draft";
     }

@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QTest>
 #include <QPushButton>
 
 namespace quendel::test {
@@ -36,6 +37,10 @@ TEST_F(WorkspaceAdminJourney, UnderAWindowManagerThatPlacesSheetsLateTheirListsO
     ASSERT_TRUE(windowManager.isRunning()) << "openbox missing (scripts/setup installs it)";
     RealInput pointer;
     ASSERT_TRUE(pointer.isAvailable());
+    // The window manager takes the window over first: a popover opened before it is active closes
+    // again when the window is given the focus.
+    mainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow()));
     ASSERT_NE(openWorkspacesPane(), nullptr);
     const QString noor = QStringLiteral("1a2b3c4d-0000-4000-8000-00000000000c");
     struct Case {

@@ -127,8 +127,8 @@ TEST(InlineMarkdown, AutolinksTakeASchemeOfTwoTo32OrAnAddressWithWholeLabels)
     const QString label63 = QString(63, u'a');
     const std::string longLabel = "<me@" + label63.toStdString() + ".test>";
     const std::string tooLongLabel = "<me@" + label63.toStdString() + "a.test>";
-    const std::string longScheme = "<" + QString(32, u's').toStdString() + ":x>";
-    const std::string tooLongScheme = "<" + QString(33, u's').toStdString() + ":x>";
+    const std::string longScheme = QStringLiteral("<%1:x>").arg(QString(32, u's')).toStdString();
+    const std::string tooLongScheme = QStringLiteral("<%1:x>").arg(QString(33, u's')).toStdString();
     expectRuns(
         {
             // Other schemes than the web's and mail's lose the link, but the brackets show they were read.

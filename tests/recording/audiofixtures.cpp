@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include <cmath>
@@ -176,7 +177,14 @@ bool playInto(const QString &sink, const QString &path)
     player.start(QStringLiteral("paplay"), {QStringLiteral("-d"), sink, QStringLiteral("--latency-msec=20"), path});
     // The event loop keeps running meanwhile, for timers of the code under test.
     const bool ended = waitUntil([&] { return player.state() == QProcess::NotRunning; }, std::chrono::seconds(30));
-    return ended && player.exitStatus() == QProcess::NormalExit && player.exitCode() == 0;
+    const bool played = ended && player.exitStatus() == QProcess::NormalExit && player.exitCode() == 0;
+    // Why it failed, for the test's log: the sound server refusing, or a play that never ended.
+    if (!played) {
+        std::fprintf(stderr, "paplay into %s: %s, exit code %d: %s\n", qPrintable(sink),
+                     ended ? "ended" : "still playing after 30 s", player.exitCode(),
+                     player.readAllStandardError().constData());
+    }
+    return played;
 }
 
 namespace {

@@ -22,18 +22,55 @@
 namespace {
 thread_local bool countAllocations = false;
 thread_local int allocations = 0;
-} // namespace
 
-void *operator new(std::size_t size)
+void *allocate(std::size_t size, std::align_val_t alignment = std::align_val_t(alignof(std::max_align_t))) noexcept
 {
     if (countAllocations)
         ++allocations;
-    if (void *memory = std::malloc(size ? size : 1))
+    void *memory = nullptr;
+    if (std::size_t(alignment) <= alignof(std::max_align_t))
+        memory = std::malloc(size ? size : 1);
+    else if (posix_memalign(&memory, std::size_t(alignment), size ? size : 1) != 0)
+        memory = nullptr;
+    return memory;
+}
+
+void *allocateOrThrow(std::size_t size, std::align_val_t alignment = std::align_val_t(alignof(std::max_align_t)))
+{
+    if (void *memory = allocate(size, alignment))
         return memory;
     throw std::bad_alloc();
 }
+} // namespace
+
+// Every form is replaced, so that nothing one form allocates goes back through another's release
+// (a sanitizer's allocator stands in for the forms left out, and reports the mismatch).
+void *operator new(std::size_t size) { return allocateOrThrow(size); }
+void *operator new[](std::size_t size) { return allocateOrThrow(size); }
+void *operator new(std::size_t size, std::align_val_t alignment) { return allocateOrThrow(size, alignment); }
+void *operator new[](std::size_t size, std::align_val_t alignment) { return allocateOrThrow(size, alignment); }
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept { return allocate(size); }
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept { return allocate(size); }
+void *operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t &) noexcept
+{
+    return allocate(size, alignment);
+}
+void *operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t &) noexcept
+{
+    return allocate(size, alignment);
+}
 void operator delete(void *memory) noexcept { std::free(memory); }
+void operator delete[](void *memory) noexcept { std::free(memory); }
 void operator delete(void *memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void *memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void *memory, std::align_val_t) noexcept { std::free(memory); }
+void operator delete[](void *memory, std::align_val_t) noexcept { std::free(memory); }
+void operator delete(void *memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+void operator delete[](void *memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+void operator delete(void *memory, const std::nothrow_t &) noexcept { std::free(memory); }
+void operator delete[](void *memory, const std::nothrow_t &) noexcept { std::free(memory); }
+void operator delete(void *memory, std::align_val_t, const std::nothrow_t &) noexcept { std::free(memory); }
+void operator delete[](void *memory, std::align_val_t, const std::nothrow_t &) noexcept { std::free(memory); }
 
 using namespace quendel;
 using namespace std::chrono_literals;

@@ -171,8 +171,9 @@ TEST(CaptureTimelineTest, HeldAudioIsPlacedOnTheSettledReports)
         EXPECT_FALSE(timeline.isHolding()) << move.shiftMs;
         // Within a millisecond: the reports jitter by two.
         EXPECT_NEAR(double(receiver.silence), double(move.silence), 48.0) << move.shiftMs;
-        if (move.silence > 0)
+        if (move.silence > 0) {
             EXPECT_EQ(receiver.silenceAt, 200u * buffer);
+        }
         EXPECT_NEAR(double(timeline.frames()), 350.0 * buffer + double(move.addedFrames), 48.0) << move.shiftMs;
     }
 }

@@ -102,13 +102,15 @@ TEST(PeakLimiterTest, BurstsBetweenQuietStretchesAreLimitedWhateverTheBlocks)
             ASSERT_LE(std::fabs(output[i]), 1.0f) << block << " at " << i;
             const bool nearBurst = (i + 2 * lookAhead >= 10000 && i < 11000 + 2 * lookAhead)
                                 || (i + 2 * lookAhead >= 40000 && i < 41000 + 2 * lookAhead);
-            if (!nearBurst)
+            if (!nearBurst) {
                 ASSERT_EQ(output[i], input[i]) << block << " at " << i;
+            }
         }
         // The second burst is shaped exactly like the first.
         for (std::size_t i = 9000; i < 12500; ++i)
-            if (std::fabs(input[i]) > 0.1f)
+            if (std::fabs(input[i]) > 0.1f) {
                 ASSERT_FLOAT_EQ(output[i] / input[i], output[i + 30000] / input[i + 30000]) << block << " at " << i;
+            }
         if (first.empty())
             first = output;
         else

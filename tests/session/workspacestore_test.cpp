@@ -330,7 +330,10 @@ TEST_F(WorkspaceStoreTest, RefusedSelectionsChangeNothing)
     store->setSelectionLocked([&locked] { return locked; });
     store->select(listed(teamA));
     locked = false;
-    store->select(QuendelWorkspace{QStringLiteral("org-z"), WorkspaceKind::Organization});
+    QuendelWorkspace unlisted;
+    unlisted.uuid = QStringLiteral("org-z");
+    unlisted.type = WorkspaceKind::Organization;
+    store->select(unlisted);
     store->select(listed(personal));
     store->fallBackToPersonalWorkspace(QStringLiteral("authorization_failed"));
     store->handleWorkspaceRequestFailure(403);

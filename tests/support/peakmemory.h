@@ -26,4 +26,19 @@ inline qint64 peakMemoryBytes()
     return 0;
 }
 
+/// The most a test lets the peak grow by for work that stays within `plainBytes` in a plain build.
+/// Under AddressSanitizer every allocation carries redzones, shadow memory and its allocation stack,
+/// and freed memory stays resident in the quarantine (256 MiB unless ASAN_OPTIONS says otherwise)
+/// before it is reused: twice the plain bound plus the quarantine, which still catches a read
+/// without a limit.
+inline qint64 peakMemoryBound(qint64 plainBytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 quarantineBytes = qint64(256) << 20;
+    return 2 * plainBytes + quarantineBytes;
+#else
+    return plainBytes;
+#endif
+}
+
 } // namespace quendel::test

@@ -77,8 +77,12 @@ bool near(const QColor &a, const QColor &b, int tolerance)
 
 std::string describe(const QColor &color)
 {
-    return "(" + std::to_string(color.red()) + ", " + std::to_string(color.green()) + ", " +
-           std::to_string(color.blue()) + ", " + std::to_string(color.alpha()) + ")";
+    return QStringLiteral("(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha())
+        .toStdString();
 }
 
 int inkPixels(const QImage &image, const QColor &background)

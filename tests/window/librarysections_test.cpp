@@ -205,7 +205,7 @@ TEST_F(LibrarySectionsTest, EverySectionListsTheServicesRowsAfterStartEditsAndMa
         const TranscriptSummary *filed = listedRow(QStringLiteral("40"));
         const bool refiled = filed && std::any_of(filed->collections.begin(), filed->collections.end(),
                                                   [&](const auto &c) { return c.uuid == research.uuid; });
-        return server.requests("POST", "/v1/transcript/{id}/action").size() >= size_t(requestsBefore + 4)
+        return server.requests("POST", "/v1/transcript/{id}/action").size() >= requestsBefore + 4
             && !listedRow(QStringLiteral("30")) && refiled && !list().isCollectionsLoading();
     }));
     processEventsFor(100ms);

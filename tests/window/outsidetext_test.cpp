@@ -173,8 +173,9 @@ TEST_F(OutsideTextTest, EveryViewShowsOutsideTextAsWrittenWithoutLoadingWhatItNa
             ASSERT_TRUE(waitUntil([&] { return !view.controller()->transcriptsModel().isLoading()
                                                && !view.controller()->transcriptsModel().transcripts().isEmpty(); }));
             ASSERT_NO_FATAL_FAILURE(journey.reach(view));
-            if (journey.inLabels)
+            if (journey.inLabels) {
                 EXPECT_TRUE(waitUntil([] { return labelsShowingTheMarker() > 0; })) << "the text is on screen";
+            }
             processEventsFor(std::chrono::milliseconds(300));
             // Painting lays every label out, which is when rich text would load its images.
             for (QWidget *window : QApplication::topLevelWidgets())

@@ -37,8 +37,9 @@ void ReaderContentFixture::TearDown()
 
 void ReaderContentFixture::openFirstTranscript(const std::function<void(nlohmann::json &row)> &changeRow)
 {
-    if (changeRow)
+    if (changeRow) {
         ASSERT_TRUE(library->update("t-1", changeRow));
+    }
     await(controller->start());
     const QList<TranscriptSummary> rows = list().transcripts();
     const auto first = std::find_if(rows.begin(), rows.end(),

@@ -55,8 +55,9 @@ protected:
     /// Shows the window with "t-1" open in the reader.
     void openFirstTranscript(const std::function<void(nlohmann::json &row)> &changeRow = {})
     {
-        if (changeRow)
+        if (changeRow) {
             ASSERT_TRUE(library->update("t-1", changeRow));
+        }
         view->show();
         ASSERT_TRUE(waitUntil([&] { return listRequests() > 0 && !list().isLoading(); }));
         for (const TranscriptSummary &row : list().transcripts()) {

@@ -107,7 +107,10 @@ TEST_F(PaneTest, ShowingThePaneRefreshesTheListWithItsCountsAndLockState)
     EXPECT_FALSE(named(QStringLiteral("workspace-create-organization"))->isEnabled());
     EXPECT_FALSE(named(QStringLiteral("workspace-join"))->isEnabled());
     EXPECT_TRUE(named(QStringLiteral("workspace-refresh"))->isEnabled());
-    EXPECT_TRUE(named(QStringLiteral("workspace-") + researchUuid)->isEnabled());
+    // The rows are made again with each change of the list and shown a turn later.
+    QWidget *row = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (row = named(QStringLiteral("workspace-") + researchUuid)) != nullptr; }));
+    EXPECT_TRUE(row->isEnabled());
 
     // A failed list shows in red above Refresh.
     server.on("GET", "/v1/workspaces", Reply::json(500, {{"message", "List unavailable"}}));

@@ -126,7 +126,7 @@ std::optional<json> DemoLibrary::detail(const std::string &uuid) const
             row["utterances"] = demoUtterances(title);
         std::string text;
         for (const json &utterance : row["utterances"])
-            text += (text.empty() ? "" : " ") + utterance.value("text", std::string());
+            text.append(text.empty() ? "" : " ").append(utterance.value("text", std::string()));
         row["text"] = text;
         row["summary"] = demoSummaryMarkdown(title);
         row["duration"] = durationSeconds(row["utterances"]);

@@ -81,7 +81,7 @@ Reply DemoOperations::translationReply(const RecordedRequest &request)
     const json utterances = demoTranslatedUtterances((*transcript)["utterances"], headline(*transcript), language);
     std::string text;
     for (const json &utterance : utterances)
-        text += (text.empty() ? "" : " ") + utterance.value("text", std::string());
+        text.append(text.empty() ? "" : " ").append(utterance.value("text", std::string()));
 
     json outcome = {{"code", 200}, {"status", "completed"}, {"language", language.toStdString()}};
     const QString type = request.queryValue(QStringLiteral("type"));

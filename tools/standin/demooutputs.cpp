@@ -225,7 +225,7 @@ json demoTranslatedUtterances(const json &utterances, const std::string &title, 
         const bool known = meetingSentences().contains(code) && index < meetingSentences().value(code).size() &&
                            utterance.value("text", std::string()) == sentence(QStringLiteral("en"), index, title);
         utterance["text"] = known ? sentence(code, index, title)
-                                  : "[" + code.toStdString() + "] " + utterance.value("text", std::string());
+                                  : std::string("[").append(code.toStdString()).append("] ").append(utterance.value("text", std::string()));
         translated.push_back(std::move(utterance));
         ++index;
     }

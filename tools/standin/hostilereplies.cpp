@@ -2,6 +2,7 @@
 
 #include "standin/replystream.h"
 
+#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <zlib.h>
@@ -62,8 +63,10 @@ StandinServer::Handler dripping(const QByteArray &piece, std::chrono::millisecon
     return [piece, interval, contentType](const RecordedRequest &) {
         auto stream = std::make_shared<ReplyStream>();
         stream->write(piece);
-        // Lives on the server thread and goes once the client has gone.
+        // Lives on the server thread and goes once the client has gone, or with the thread when the
+        // server stops first.
         auto *timer = new QTimer;
+        QObject::connect(QThread::currentThread(), &QThread::finished, timer, &QObject::deleteLater);
         QObject::connect(timer, &QTimer::timeout, timer, [timer, stream, piece] {
             if (stream->isClosed())
                 timer->deleteLater();

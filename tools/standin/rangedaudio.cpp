@@ -52,8 +52,10 @@ Reply rangedAudioReply(const RecordedRequest &request, const QByteArray &audio, 
 void installRangedAudioRoute(StandinServer &server, const QByteArray &pattern, QByteArray audio,
                              std::optional<QByteArray> bearer, const QByteArray &contentType)
 {
-    const auto handler = [audio = std::move(audio), bearer, contentType](const RecordedRequest &request) {
-        if (bearer && request.header("Authorization") != "Bearer " + *bearer)
+    // The header a request must carry, empty when any will do.
+    const QByteArray authorization = bearer ? "Bearer " + *bearer : QByteArray();
+    const auto handler = [audio = std::move(audio), authorization, contentType](const RecordedRequest &request) {
+        if (!authorization.isEmpty() && request.header("Authorization") != authorization)
             return Reply::json(401, {{"message", "Unauthorized"}});
         return rangedAudioReply(request, audio, contentType);
     };

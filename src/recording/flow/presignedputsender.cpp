@@ -10,7 +10,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QCoro/QCoroNetworkReply>
 
 namespace quendel {
 
@@ -34,6 +33,11 @@ void requireAcceptedAddress(const QUrl &url)
 PresignedPutSender::PresignedPutSender(QObject *parent)
     : QObject(parent)
 {
+}
+
+PresignedPutSender::~PresignedPutSender()
+{
+    abandonReplies(m_network);
 }
 
 bool PresignedPutSender::isAcceptedAddress(const QUrl &url)
@@ -83,7 +87,7 @@ QCoro::Task<PresignedPutResponse> PresignedPutSender::finish(QNetworkReply *sent
         QMetaObject::invokeMethod(
             watched, [watched] { if (watched) watched->abort(); }, Qt::QueuedConnection);
     });
-    co_await owner.reply.data();
+    co_await ReplyFinished(owner.reply.data());
     abortOnCancel.reset();
     if (!owner.reply)
         throw CancellationError();

@@ -34,6 +34,8 @@ public:
     static constexpr int transferTimeoutMs = 60'000;
 
     explicit PresignedPutSender(QObject *parent = nullptr);
+    /// A send still under way ends as a cancellation, on the next turn of the event loop.
+    ~PresignedPutSender() override;
 
     /// Only https addresses are used, and http ones whose host is this computer's loopback (the
     /// stand-in service in tests). Anything else, "file:" above all, would let a reply of the

@@ -66,7 +66,7 @@ TEST_P(ReplyLimitTest, ABackgroundPollEndsTooLargeAtItsLimit)
     const auto [failure, grown, longestTurnMs] = measured(fetchPendingSorting(*client));
 
     EXPECT_TRUE(errorAs<ReplyTooLargeError>(failure)) << describe(failure);
-    EXPECT_LE(grown, APIRequest::defaultMaxReplyBytes + slackBytes) << grown;
+    EXPECT_LE(grown, peakMemoryBound(APIRequest::defaultMaxReplyBytes + slackBytes)) << grown;
     EXPECT_LT(longestTurnMs, 50.0);
     EXPECT_EQ(log.linesContaining(QStringLiteral("collection-sorting/pending passed")).size(), 1);
 }
@@ -82,7 +82,7 @@ TEST_P(ReplyLimitTest, TranscriptAudioIsStreamedToItsLimitAndLeavesNoFile)
         measured(downloadAudioFile(*client, address, QStringLiteral("f1"), std::nullopt, limit));
 
     EXPECT_TRUE(errorAs<ReplyTooLargeError>(failure)) << describe(failure);
-    EXPECT_LE(grown, slackBytes) << grown;
+    EXPECT_LE(grown, peakMemoryBound(slackBytes)) << grown;
     EXPECT_LT(longestTurnMs, 50.0);
     EXPECT_TRUE(QDir(transcriptAudioFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+// GCC warns of every member a designated initializer leaves out, though C++ value-initializes
+// them as intended; the cases here name only the members they are about.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 using namespace quendel;
 
 namespace {
@@ -147,8 +151,9 @@ TEST(RequestBodies, EncodeExactlyTheirKeysWithoutNullOrCapitals)
         QStringList nulls;
         collectFaults(written, "", capitalKeys, nulls);
         EXPECT_TRUE(capitalKeys.isEmpty()) << testCase.name << ": " << capitalKeys.join(QLatin1Char(' ')).toStdString();
-        if (!testCase.mayHoldNull)
+        if (!testCase.mayHoldNull) {
             EXPECT_TRUE(nulls.isEmpty()) << testCase.name << ": " << nulls.join(QLatin1Char(' ')).toStdString();
+        }
     }
     EXPECT_EQ(SettingsUpdateRequest{}.toJson().toBytes(), QByteArray("{}"));
 }

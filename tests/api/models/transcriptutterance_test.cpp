@@ -65,8 +65,9 @@ TEST(TranscriptUtterance, ListsReadInOnePassMatchTheLenientReading)
             for (const JsonValue element : JsonArray(list))
                 oneByOne.append(TranscriptUtterance::decode(JsonObject(element)));
             EXPECT_EQ(readUtteranceList(list), oneByOne) << testCase.json;
-            if (keyDecoding == KeyDecoding::FromSnakeCase)
+            if (keyDecoding == KeyDecoding::FromSnakeCase) {
                 EXPECT_EQ(oneByOne, testCase.expected) << testCase.json;
+            }
         }
     }
     const JsonDocument notAllObjects = parseJson(QByteArray(R"([{"speaker":"A"},"B"])"));

@@ -100,7 +100,7 @@ json AskTest::run(const std::string &id, const std::string &state)
 
 json AskTest::citation(int number)
 {
-    return {{"number", number},         {"transcript_uuid", "t" + std::to_string(number)},
+    return {{"number", number},         {"transcript_uuid", std::string("t").append(std::to_string(number))},
             {"workspace_uuid", "w"},    {"title", "Title"},
             {"excerpt", "Excerpt"},     {"created_at", 1700000000}};
 }

@@ -246,7 +246,7 @@ TEST_F(AskRunStreamTest, AnEndlessLineFailsTheAnswerWithoutFillingMemory)
     EXPECT_TRUE(waitUntil([&] { return model->error().has_value(); }));
     EXPECT_EQ(model->error(), QStringLiteral("The answer could not be read. Please try again."));
     EXPECT_EQ(answerText(), QStringLiteral("partial"));
-    EXPECT_LE(peakMemoryBytes() - before, 16 * 1024 * 1024);
+    EXPECT_LE(peakMemoryBytes() - before, peakMemoryBound(16 * 1024 * 1024));
 }
 
 TEST_F(AskRunStreamTest, EndlessValidEventsStopAtTheCapKeepingTheConversation)
@@ -263,7 +263,7 @@ TEST_F(AskRunStreamTest, EndlessValidEventsStopAtTheCapKeepingTheConversation)
     ASSERT_TRUE(waitUntil([&] { return model->error().has_value(); }));
     // The cap is passed within milliseconds of the connection on the loopback; the answer ends soon after.
     EXPECT_LT(sinceOpened.elapsed(), 1000 * sanitizerSlowdown());
-    EXPECT_LE(peakMemoryBytes() - before, 4 * 1024 * 1024 + 16 * 1024 * 1024);
+    EXPECT_LE(peakMemoryBytes() - before, peakMemoryBound(4 * 1024 * 1024 + 16 * 1024 * 1024));
     EXPECT_LT(watch.longestBusyMs(), 50.0 * sanitizerSlowdown());
     std::cout << "error after " << sinceOpened.elapsed() << " ms, memory +" << (peakMemoryBytes() - before) / 1024
               << " KiB, longest turn " << watch.longestBusyMs() << " ms\n";

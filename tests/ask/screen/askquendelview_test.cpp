@@ -166,7 +166,7 @@ TEST_F(AskQuendelViewTest, EarlierMessagesShowOnlyWhenTheServiceMayHaveMore)
 {
     json full = json::array();
     for (int index = 0; index < int(AskQuendelModel::fullPageSize); ++index)
-        full.push_back(message("m" + std::to_string(index), index % 2 ? "assistant" : "user", "Text", "complete"));
+        full.push_back(message(std::string("m").append(std::to_string(index)), index % 2 ? "assistant" : "user", "Text", "complete"));
     serve("GET", "conversations/full", conversation("full", full));
     serve("GET", "conversations/short", conversation("short", json::array({message("q", "user", "Why?", "complete")})));
     serve("GET", "conversations/{id}/messages", {{"messages", json::array()}, {"has_more", false}});

@@ -166,13 +166,15 @@ TEST_F(InterruptedRecordingTest, EachTakeIsFoundAloneByItsRecord)
     TakeRecord a{QUuid::createUuid(), QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)),
                  RecordingAccount{QStringLiteral("user-a"), QStringLiteral("a@example.invalid")},
                  {QStringLiteral("Quendel_2026-03-01_10-00-00.wav"), QStringLiteral("Quendel_2026-03-01_10-00-20.wav"),
-                  QStringLiteral("Quendel_2026-03-01_10-01-00.wav")}};
+                  QStringLiteral("Quendel_2026-03-01_10-01-00.wav")},
+                 false,
+                 {}};
     ASSERT_TRUE(a.save(path("Quendel_2026-03-01_10-00-00.take")));
     // Take B, begun later the same minute as one of A's segments, one segment never mixed.
     writeTone(path("Quendel_2026-03-01_10-00-50_system.caf"), mono, 2.0, 660, 0.2);
     writeTone(path("Quendel_2026-03-01_10-00-50_mic.caf"), mono, 2.0, 660, 0.2);
     TakeRecord b{QUuid::createUuid(), QDateTime(QDate(2026, 3, 1), QTime(10, 0, 50)), std::nullopt,
-                 {QStringLiteral("Quendel_2026-03-01_10-00-50.wav")}};
+                 {QStringLiteral("Quendel_2026-03-01_10-00-50.wav")}, false, {}};
     ASSERT_TRUE(b.save(path("Quendel_2026-03-01_10-00-50.take")));
     // An earlier version's take, with no record.
     writeTone(path("Quendel_2026-02-28_09-00-00.wav"), stereo, 0.5, 440, 0.2);
@@ -218,7 +220,7 @@ TEST_F(InterruptedRecordingTest, ATakeStoppedWhileJoiningIsRecoveredOnce)
             writeTone(at("Quendel_2026-03-01_10-00-00.joining"), stereo, 3.0, 440, 0.2);
         TakeRecord record{QUuid::createUuid(), QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)), std::nullopt,
                           {QStringLiteral("Quendel_2026-03-01_10-00-00.wav"), QStringLiteral("Quendel_2026-03-01_10-00-30.wav")},
-                          true};
+                          true, {}};
         ASSERT_TRUE(record.save(at("Quendel_2026-03-01_10-00-00.take")));
 
         const QList<InterruptedRecording> found = InterruptedRecording::find(take.path());

@@ -52,7 +52,7 @@ public:
         if (!m_x11 || !m_xtest)
             return;
         m_close = reinterpret_cast<int (*)(void *)>(dlsym(m_x11, "XCloseDisplay"));
-        m_flush = reinterpret_cast<int (*)(void *)>(dlsym(m_x11, "XSync"));
+        m_flush = reinterpret_cast<int (*)(void *, int)>(dlsym(m_x11, "XSync"));
         m_button = reinterpret_cast<int (*)(void *, unsigned, int, unsigned long)>(dlsym(m_xtest, "XTestFakeButtonEvent"));
         m_motion = reinterpret_cast<int (*)(void *, int, int, int, unsigned long)>(dlsym(m_xtest, "XTestFakeMotionEvent"));
         const auto open = reinterpret_cast<void *(*)(const char *)>(dlsym(m_x11, "XOpenDisplay"));
@@ -74,13 +74,13 @@ public:
     void release() { m_button(m_display, 1, 0, 0), sync(); }
 
 private:
-    void sync() { reinterpret_cast<int (*)(void *, int)>(m_flush)(m_display, 0); }
+    void sync() { m_flush(m_display, 0); }
 
     void *m_x11;
     void *m_xtest;
     void *m_display = nullptr;
     int (*m_close)(void *) = nullptr;
-    int (*m_flush)(void *) = nullptr;
+    int (*m_flush)(void *, int) = nullptr;
     int (*m_button)(void *, unsigned, int, unsigned long) = nullptr;
     int (*m_motion)(void *, int, int, int, unsigned long) = nullptr;
 };

@@ -58,10 +58,12 @@ TEST(ChatHistoryMerge, MergesTheServiceCopyWithTheStoredChat)
         for (const char *key : test.expected)
             expected.append(QString::fromUtf8(key));
         EXPECT_EQ(keys(merged), expected) << test.name;
-        if (test.source == Source::Stored)
+        if (test.source == Source::Stored) {
             EXPECT_EQ(merged, test.stored) << test.name << ": keeps the stored ids";
-        if (test.source == Source::Service)
+        }
+        if (test.source == Source::Service) {
             EXPECT_EQ(merged, test.service) << test.name << ": takes the service's ids";
+        }
     }
 }
 

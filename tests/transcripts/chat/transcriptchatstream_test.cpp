@@ -38,7 +38,7 @@ TEST_F(TranscriptChatStreamTest, AnEndlessAnswerStopsAtItsCapKeepingTheConversat
     ASSERT_TRUE(waitUntil([&] { return !model->isStreaming(); }));
     // The cap is passed within milliseconds of the request on the loopback; the answer ends soon after.
     EXPECT_LT(sinceSent.elapsed(), 1000 * sanitizerSlowdown());
-    EXPECT_LE(peakMemoryBytes() - before, TranscriptChatStream::maxAnswerBytes + slackBytes);
+    EXPECT_LE(peakMemoryBytes() - before, peakMemoryBound(TranscriptChatStream::maxAnswerBytes + slackBytes));
     EXPECT_LT(watch.longestBusyMs(), 50.0 * sanitizerSlowdown());
     std::cout << "error after " << sinceSent.elapsed() << " ms, memory +" << (peakMemoryBytes() - before) / 1024
               << " KiB, longest turn " << watch.longestBusyMs() << " ms\n";

@@ -17,10 +17,10 @@ namespace {
 
 TEST(ReaderContent, JoinedUtteranceTextSkipsBlankTextsAndEmptySpeakers)
 {
-    const QList<TranscriptUtterance> utterances{{QStringLiteral("A"), QStringLiteral("hi")},
-                                                {QString(), QStringLiteral("yo")},
-                                                {QStringLiteral("B"), QStringLiteral(" ")},
-                                                {QStringLiteral(" C "), QStringLiteral(" ok\n")}};
+    const QList<TranscriptUtterance> utterances{{QStringLiteral("A"), QStringLiteral("hi"), {}, {}},
+                                                {QString(), QStringLiteral("yo"), {}, {}},
+                                                {QStringLiteral("B"), QStringLiteral(" "), {}, {}},
+                                                {QStringLiteral(" C "), QStringLiteral(" ok\n"), {}, {}}};
     EXPECT_EQ(joinedUtteranceText(utterances.mid(0, 3)), QStringLiteral("A: hi\n\nyo"));
     EXPECT_EQ(joinedUtteranceText(utterances), QStringLiteral("A: hi\n\nyo\n\nC: ok"));
     EXPECT_FALSE(hasNonBlankUtterance({utterances[2]}));

@@ -139,8 +139,9 @@ TEST_F(ReaderControlsTest, PlaybackMovingOnRepaintsOnlyWhatChangedAndNeverRelayo
         processEventsFor(std::chrono::milliseconds(50));
         const QRect sliderArea = recorder.paintedArea(slider);
         EXPECT_EQ(!sliderArea.isEmpty(), step.sliderRepaints) << step.seconds;
-        if (step.seconds < 12)
+        if (step.seconds < 12) {
             EXPECT_LT(sliderArea.width(), slider->width() / 4) << "only the band the handle crossed, at " << step.seconds;
+        }
         EXPECT_EQ(!recorder.paintedArea(elapsed).isEmpty(), step.timeRepaints) << step.seconds;
         EXPECT_EQ(bar.elapsedText(), QString::fromLatin1(step.shown)) << step.seconds;
         EXPECT_EQ(recorder.layoutRequests, 0) << step.seconds;
@@ -173,8 +174,9 @@ TEST_F(ReaderControlsTest, TranslationSearchListsRowsDividerAndNoMatches)
         EXPECT_EQ(menu.rows().size(), c.rows) << c.search;
         EXPECT_EQ(menu.showsDivider(), c.divider) << c.search;
         EXPECT_EQ(menu.showsNoMatches(), c.noMatches) << c.search;
-        if (c.first)
+        if (c.first) {
             EXPECT_EQ(menu.rows().first()->text(), *c.first) << c.search;
+        }
     }
     menu.searchField()->setText(QStringLiteral("br"));
     EXPECT_EQ(rowTitles(menu).count(QStringLiteral("Português (Brasil)")), 1);
