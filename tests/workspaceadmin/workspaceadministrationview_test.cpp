@@ -423,9 +423,11 @@ TEST_F(PaneTest, ShowMoreAddsTheNextRowsBelowTheShownOnesUntilTheListEnds)
         rowNames << row->objectName().mid(QStringLiteral("workspace-row-").size());
     EXPECT_EQ(rowNames, shownIds);
     EXPECT_EQ(QSet<QString>(shownIds.cbegin(), shownIds.cend()).size(), 120);
-    for (const WorkspaceAdminPageSection &section : content)
-        if (section.list == QStringLiteral("invitations"))
+    for (const WorkspaceAdminPageSection &section : content) {
+        if (section.list == QStringLiteral("invitations")) {
             EXPECT_EQ(section.rows.size(), 50);
+        }
+    }
 
     // A reload keeps the rows the user asked for.
     clickNamed(QStringLiteral("workspace-page-refresh"));
