@@ -176,7 +176,8 @@ void BoundedHttpReply::start()
     if (timeout > 0)
         m_transferTimer.start(timeout);
 
-    if (QAbstractSocket *kept = m_manager ? m_manager->takeConnection(m_origin) : nullptr) {
+    // A request sent once more goes on a new connection: another kept one may be just as closed.
+    if (QAbstractSocket *kept = m_manager && !m_retried ? m_manager->takeConnection(m_origin) : nullptr) {
         m_reused = true;
         adopt(kept);
         send();
