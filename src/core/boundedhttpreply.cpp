@@ -546,7 +546,8 @@ void BoundedHttpReply::onSocketError()
     if (!m_socket || isFinished())
         return;
     const QAbstractSocket::SocketError error = m_socket->error();
-    if (error == QAbstractSocket::RemoteHostClosedError) {
+    // A close before the request went out (in the TLS handshake) leaves nothing to read: it fails here.
+    if (error == QAbstractSocket::RemoteHostClosedError && m_stage != Stage::Connecting) {
         m_socketClosed = true;
         scheduleRead();
         return;

@@ -12,6 +12,8 @@
 #include <QAbstractSocket>
 #include <QElapsedTimer>
 #include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -159,6 +161,30 @@ TEST_F(BoundedNetworkAccessManagerTest, ABodyCutOffEndsAtOnceAsAFailure)
         const Outcome outcome = run("/cut", "GET", 60'000);
         EXPECT_EQ(outcome.error, QNetworkReply::RemoteHostClosedError);
         EXPECT_LT(outcome.elapsedMs, 5000);
+    }
+}
+
+TEST_F(BoundedNetworkAccessManagerTest, AServerThatHangsUpAtOnceFailsTheRequestAtOnce)
+{
+    // Closed as soon as accepted: over TLS that is in the middle of the handshake, before a request was sent.
+    QTcpServer hangingUp;
+    ASSERT_TRUE(hangingUp.listen(QHostAddress::LocalHost));
+    QObject::connect(&hangingUp, &QTcpServer::newConnection, &hangingUp, [&] {
+        while (QTcpSocket *socket = hangingUp.nextPendingConnection()) {
+            socket->close();
+            socket->deleteLater();
+        }
+    });
+    for (const char *scheme : {"http", "https"}) {
+        SCOPED_TRACE(scheme);
+        QNetworkRequest request(QUrl(QStringLiteral("%1://127.0.0.1:%2/file").arg(QLatin1String(scheme)).arg(hangingUp.serverPort())));
+        ReplySizeLimit::prepare(request);
+
+        const Outcome outcome = run(request);
+        EXPECT_NE(outcome.error, QNetworkReply::NoError);
+        EXPECT_NE(outcome.error, QNetworkReply::TimeoutError);
+        EXPECT_LT(outcome.elapsedMs, 5000);
+        EXPECT_EQ(openSockets(), 0);
     }
 }
 
