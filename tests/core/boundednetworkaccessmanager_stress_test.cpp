@@ -233,8 +233,9 @@ TEST(BoundedNetworkAccessManagerStressTest, EveryRequestEndsWholeWhileTheServerC
         exchange->status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         reply->deleteLater();
         ++ended;
-        // The next request follows after a pause of its own, so kept connections meet closes at every moment.
-        QTimer::singleShot(QRandomGenerator::global()->bounded(5), startNext);
+        // The next request follows after a pause of its own, so kept connections meet closes at every
+        // moment; the pause ends with the test.
+        QTimer::singleShot(QRandomGenerator::global()->bounded(5), &nowAndThen, startNext);
     };
     startNext = [&] {
         if (started == requests)
