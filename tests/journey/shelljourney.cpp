@@ -15,6 +15,8 @@
 #include "testsupport.h"
 #include "windowclick.h"
 #include "transcripts/library/transcriptlistviewmodel.h"
+#include "transcripts/librarypanel/librarypanelmodel.h"
+#include "transcripts/librarypanel/librarypanelview.h"
 #include "ui/navigation/workspaceshellstate.h"
 #include "window/accountview.h"
 #include "window/accountviewcontroller.h"
@@ -102,6 +104,12 @@ void ShellJourney::startApplication()
     if (!screen || screen->availableGeometry().width() >= WorkspaceNavigationLayout::compactWidthThreshold) {
         ASSERT_TRUE(waitUntil([&] { return !accountView()->navigation()->isCompact(); }))
             << "window width " << m_app->mainWindow()->width();
+    }
+    // The collections arrive on their own and take rows above the transcripts: a row is pressed
+    // where it stays only once they are in.
+    if (const auto *panel = accountView()->findChild<LibraryPanelView *>()) {
+        const auto *rows = static_cast<const LibraryPanelModel *>(panel->model());
+        ASSERT_TRUE(waitUntil([&] { return rows->rowOf(LibraryPanelItemKind::CollectionsProgress) < 0; }));
     }
     m_app->mainWindow()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->mainWindow()));
