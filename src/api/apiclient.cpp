@@ -23,8 +23,6 @@ APIClient::APIClient(AccessTokenProviding &tokens, const ServiceHosts &hosts, QO
     , m_appAPIBaseURL(ServiceHosts::join(hosts.appHost, QStringLiteral("/api")))
     , m_transcriptAudioBaseURL(ServiceHosts::join(hosts.audioHost, QStringLiteral("/audio")))
 {
-    // The token must not follow a redirect to another host.
-    m_network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 APIClient::~APIClient()

@@ -6,10 +6,10 @@
 #include "api/apiresponserules.h"
 #include "api/json/jsonparser.h"
 #include "api/workspacecontextproviding.h"
+#include "core/boundednetworkaccessmanager.h"
 #include "core/servicehosts.h"
 
 #include <QByteArray>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QUrl>
 #include <QCoro/QCoroTask>
@@ -75,7 +75,7 @@ private:
     QUrl m_baseURL;
     QUrl m_appAPIBaseURL;
     QUrl m_transcriptAudioBaseURL;
-    QNetworkAccessManager m_network;
+    BoundedNetworkAccessManager m_network;
     APILogger m_logger;
     WeakWorkspaceContext m_workspaceContext;
 };

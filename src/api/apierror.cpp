@@ -52,7 +52,7 @@ QString APIError::defaultText() const
         return QStringLiteral("Invalid server response.");
     if (auto message = shownMessage())
         return *message;
-    return fillPlaceholders(QStringLiteral("Server returned status %d while API call."),
+    return fillPlaceholders(QStringLiteral("The server could not complete the request (status %d)."),
                             {QString::number(m_statusCode)});
 }
 
@@ -63,7 +63,7 @@ QString APIError::text() const
     // The service's message is shown as sent; only the status fallback is translated.
     if (auto message = shownMessage())
         return *message;
-    return localizedText(localizationKey(), QStringLiteral("Server returned status %d while API call."),
+    return localizedText(localizationKey(), QStringLiteral("The server could not complete the request (status %d)."),
                          {QString::number(m_statusCode)});
 }
 

@@ -1,6 +1,7 @@
 #include "api/replystatus.h"
 
 #include "core/error.h"
+#include "core/transfererror.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -83,7 +84,7 @@ std::optional<int> finishedReplyStatus(const QNetworkReply &reply)
 {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!isStatusError(reply.error()) || (reply.error() != QNetworkReply::NoError && !status.isValid()))
-        throw TransportError(reply.error(), reply.errorString(), false);
+        throwTransferFailure(reply, false);
     if (!status.isValid())
         return std::nullopt;
     return status.toInt();

@@ -16,9 +16,10 @@ struct ReplySizeLimitState;
 /// inflated here a piece at a time, no event-loop turn hands on more than `turnBytes`, and the
 /// transfer is aborted as soon as the length it announces or the body it delivers passes the limit,
 /// so that an answer that never ends, or one that inflates without end, can neither fill memory or
-/// disk nor hold up the thread. An abort for size or for an unreadable body reads as a cancelled
-/// transfer on the reply: callers await `whole()`, then ask `exceeded()` and `unreadable()` and
-/// report their own error.
+/// disk nor hold up the thread. Over `BoundedNetworkAccessManager` nothing is read from the network
+/// beyond what the reply holds; Qt's own reader may take a whole announced chunk first. An abort
+/// for size or for an unreadable body reads as a cancelled transfer on the reply: callers await
+/// `whole()`, then ask `exceeded()` and `unreadable()` and report their own error.
 class ReplySizeLimit {
 public:
     /// Asks for the encodings read here (gzip, deflate), so that a compressed body reaches this

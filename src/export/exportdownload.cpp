@@ -45,7 +45,6 @@ QCoro::Task<std::unique_ptr<QTemporaryFile>> ExportDownload::fetch(QUrl address,
 
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(60'000);
     ReplySizeLimit::prepare(request);
     ScopedReply owner{m_network.get(request)};

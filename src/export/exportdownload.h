@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/boundednetworkaccessmanager.h"
 #include "core/cancellationtoken.h"
 
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QUrl>
 #include <QCoro/QCoroTask>
@@ -43,7 +43,7 @@ public:
     static QString temporaryFolder();
 
 private:
-    QNetworkAccessManager m_network;
+    BoundedNetworkAccessManager m_network;
     std::chrono::milliseconds m_deadline;
 };
 

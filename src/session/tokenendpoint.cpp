@@ -16,8 +16,6 @@ namespace quendel {
 TokenEndpoint::TokenEndpoint(QUrl tokenURL)
     : m_tokenURL(std::move(tokenURL))
 {
-    // A grant carries a code or refresh token: it must never be posted again to another host.
-    m_network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 TokenEndpoint::~TokenEndpoint()
@@ -62,8 +60,7 @@ QCoro::Task<TokenResponse> TokenEndpoint::requestToken(QMap<QString, QString> pa
     if (!status.isValid()) {
         if (reply->error() == QNetworkReply::NoError)
             throw AuthError(AuthError::Kind::InvalidResponse);
-        const bool aborted = reply->error() == QNetworkReply::OperationCanceledError && cancellation.isCancelled();
-        throw TransportError(reply->error(), reply->errorString(), aborted);
+        throwTransferFailure(*reply, reply->error() == QNetworkReply::OperationCanceledError && cancellation.isCancelled());
     }
     const int statusCode = status.toInt();
     const QByteArray body = limit.body();

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/boundednetworkaccessmanager.h"
 #include "core/cancellationtoken.h"
 #include "session/tokenresponse.h"
 
 #include <QMap>
-#include <QNetworkAccessManager>
 #include <QUrl>
 #include <QCoro/QCoroTask>
 
@@ -38,7 +38,7 @@ public:
 
 private:
     QUrl m_tokenURL;
-    QNetworkAccessManager m_network;
+    BoundedNetworkAccessManager m_network;
 };
 
 } // namespace quendel

@@ -4,9 +4,12 @@
 #include "api/json/json.h"
 #include "api/faketokenprovider.h"
 #include "api/fakeworkspacecontext.h"
+#include "core/transfererror.h"
 #include "logcapture.h"
+#include "peakmemory.h"
 #include "taskfailure.h"
 #include "standin/gate.h"
+#include "standin/hostileframing.h"
 #include "standin/standinserver.h"
 #include "testsupport.h"
 
@@ -47,6 +50,24 @@ struct CodedJobStatus {
     }
     bool isFailedJob(int httpStatus) const { return code == httpStatus && status == QLatin1String("failed"); }
 };
+
+/// The text a failure shows the user, and whether it is a cancellation (shown as none).
+struct ShownError {
+    QString text;
+    bool cancellation = false;
+};
+
+std::optional<ShownError> shownError(const std::exception_ptr &failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const Error &error) {
+        return ShownError{error.text(), error.isCancellation()};
+    } catch (...) {
+    }
+    return std::nullopt;
+}
 
 class APIClientTest : public ::testing::Test {
 protected:
@@ -501,3 +522,99 @@ TEST(APIClientCacheScopeTest, KeyFollowsSessionAndWorkspace)
 }
 
 } // namespace
+
+TEST_F(APIClientTest, HostileFramingEndsTheCallAtOnceWithinTheLimit)
+{
+    struct Case {
+        const char *name;
+        QByteArray method;
+        Reply reply;
+        QString text;
+    };
+    const QString tooLarge = ReplyTooLargeError().defaultText();
+    const QList<Case> cases = {
+        {"a chunk of 2^60 bytes on a poll", "GET", hugeChunk(qint64(1) << 60), tooLarge},
+        {"a chunk of 1 GiB on a poll", "GET", hugeChunk(qint64(1) << 30), tooLarge},
+        {"a chunk of 2^60 bytes on a POST", "POST", hugeChunk(qint64(1) << 60), tooLarge},
+        {"a chunk of 1 GiB on a POST", "POST", hugeChunk(qint64(1) << 30), tooLarge},
+        {"a head without end", "GET", endlessHead(EndlessHead::HeaderValue), QStringLiteral("The server's reply could not be read.")},
+        {"a body cut between chunks", "GET", cutBetweenChunks(320 * 1024),
+         QStringLiteral("The connection to the server closed before its reply was complete.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.once(c.method, "/v1/hostile", c.reply);
+        APIRequest request = get(QStringLiteral("hostile"));
+        request.method = c.method;
+        test::resetPeakMemory();
+        const qint64 before = test::peakMemoryBytes();
+        QElapsedTimer clock;
+        clock.start();
+
+        const std::exception_ptr failure = failureOf(client->request<Thing>(request));
+
+        const auto error = shownError(failure);
+        ASSERT_TRUE(error);
+        EXPECT_FALSE(error->cancellation);
+        EXPECT_EQ(error->text, c.text);
+        EXPECT_LT(clock.elapsed(), 10'000);
+        EXPECT_LE(test::peakMemoryBytes() - before, APIRequest::defaultMaxReplyBytes + 16 * 1024 * 1024);
+    }
+}
+
+TEST_F(APIClientTest, TimeoutsAndServerFailuresSayWhatHappened)
+{
+    auto gate = std::make_shared<Gate>();
+    server.on("GET", "/v1/slow", Reply::json(200, {{"name", "late"}}).heldBy(gate));
+    server.on("GET", "/v1/gateway", Reply::text(502, ""));
+    server.on("GET", "/v1/maintenance", Reply::json(503, {{"message", "Back at noon."}}));
+    server.on("GET", "/v1/refused", Reply::json(409, {{"message", "Already there"}}));
+    APIRequest slow = get(QStringLiteral("slow"));
+    slow.timeoutMs = 300;
+
+    const auto timedOut = shownError(failureOf(client->request<Thing>(slow)));
+    ASSERT_TRUE(timedOut);
+    EXPECT_FALSE(timedOut->cancellation);
+    EXPECT_EQ(timedOut->text, QStringLiteral("The server did not answer in time."));
+    gate->release();
+
+    const struct {
+        const char *path;
+        QString text;
+    } statuses[] = {
+        {"gateway", QStringLiteral("The server could not complete the request (status 502).")},
+        {"maintenance", QStringLiteral("Back at noon.")},
+        {"refused", QStringLiteral("Already there")},
+    };
+    for (const auto &c : statuses) {
+        SCOPED_TRACE(c.path);
+        const auto error = errorAs<APIError>(failureOf(client->request<Thing>(get(QString::fromLatin1(c.path)))));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->text(), c.text);
+    }
+}
+
+TEST_F(APIClientTest, ARedirectIsFollowedWithinTheOriginAndRefusedWithTheTokenUnsentElsewhere)
+{
+    StandinServer elsewhere;
+    ASSERT_TRUE(elsewhere.listen());
+    elsewhere.on("GET", "/v1/thing", Reply::json(200, {{"name", "stolen"}}));
+    elsewhere.on("POST", "/v1/thing", Reply::json(200, {{"name", "stolen"}}));
+    server.on("GET", "/v1/thing", Reply::json(200, {{"name", "moved"}}));
+    server.on("GET", "/v1/here", Reply::redirect("/v1/thing", 307));
+    server.on("GET", "/v1/away", Reply::redirect(elsewhere.baseUrl().toEncoded() + "/v1/thing", 302));
+    server.on("POST", "/v1/away", Reply::redirect(elsewhere.baseUrl().toEncoded() + "/v1/thing", 307));
+
+    EXPECT_EQ(await(client->request<Thing>(get(QStringLiteral("here")))).name, QStringLiteral("moved"));
+    for (const QByteArray &method : {QByteArray("GET"), QByteArray("POST")}) {
+        SCOPED_TRACE(method.constData());
+        APIRequest away = get(QStringLiteral("away"));
+        away.method = method;
+        const auto error = errorAs<TransportError>(failureOf(client->request<Thing>(away)));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->networkErrorCode(), QNetworkReply::InsecureRedirectError);
+        EXPECT_FALSE(error->isCancellation());
+    }
+    EXPECT_EQ(elsewhere.requestCount(), 0);
+}
+

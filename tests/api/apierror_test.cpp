@@ -87,10 +87,10 @@ TEST(APIErrorTest, TextIsTheTrimmedMessageOrTheStatusText)
 {
     EXPECT_EQ(APIError::serverError(409, QStringLiteral("  Already there \n")).text(), QStringLiteral("Already there"));
     EXPECT_EQ(APIError::serverError(404, serverMessage({})).text(),
-              QStringLiteral("Server returned status 404 while API call."));
+              QStringLiteral("The server could not complete the request (status 404)."));
     EXPECT_EQ(APIError::serverError(500, QStringLiteral(" \n ")).text(),
-              QStringLiteral("Server returned status 500 while API call."));
-    EXPECT_EQ(APIError::serverError(-25300).text(), QStringLiteral("Server returned status -25300 while API call."));
+              QStringLiteral("The server could not complete the request (status 500)."));
+    EXPECT_EQ(APIError::serverError(-25300).text(), QStringLiteral("The server could not complete the request (status -25300)."));
     EXPECT_EQ(APIError::invalidResponse().text(), QStringLiteral("Invalid server response."));
     EXPECT_EQ(APIError::invalidResponse().localizationKey(), QStringLiteral("api.error.invalid_response"));
     EXPECT_EQ(APIError::serverError(500).localizationKey(), QStringLiteral("api.error.server_status"));

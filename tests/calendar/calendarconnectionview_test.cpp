@@ -448,7 +448,7 @@ TEST_F(CalendarDisconnectTest, AFailedDisconnectKeepsTheAccountAndDoesNotReload)
     const int loadsBefore = requestCount("GET", "/v1/calendar/connections");
     view->disconnect(view->connection()->accounts.first());
     ASSERT_TRUE(waitUntil([&] { return !view->isBusy(); }));
-    EXPECT_EQ(view->error(), QStringLiteral("Server returned status 500 while API call."));
+    EXPECT_EQ(view->error(), QStringLiteral("The server could not complete the request (status 500)."));
     EXPECT_EQ(requestCount("GET", "/v1/calendar/connections"), loadsBefore);
     EXPECT_EQ(view->connection()->accounts.size(), 1);
     EXPECT_EQ(changes, 0);

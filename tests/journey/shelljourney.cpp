@@ -105,6 +105,12 @@ void ShellJourney::startApplication()
         ASSERT_TRUE(waitUntil([&] { return !accountView()->navigation()->isCompact(); }))
             << "window width " << m_app->mainWindow()->width();
     }
+    // The collections arrive on their own and take rows above the transcripts: a row is pressed
+    // where it stays only once they are in.
+    if (const auto *panel = accountView()->findChild<LibraryPanelView *>()) {
+        const auto *rows = static_cast<const LibraryPanelModel *>(panel->model());
+        ASSERT_TRUE(waitUntil([&] { return rows->rowOf(LibraryPanelItemKind::CollectionsProgress) < 0; }));
+    }
     m_app->mainWindow()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->mainWindow()));
 }

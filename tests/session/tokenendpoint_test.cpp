@@ -7,6 +7,8 @@
 #include "core/transfererror.h"
 #include "session/autherror.h"
 #include "session/support/sessionfixture.h"
+#include "peakmemory.h"
+#include "standin/hostileframing.h"
 #include "standin/hostilereplies.h"
 #include "standin/standinoauth.h"
 
@@ -124,10 +126,15 @@ TEST_F(TokenEndpointTest, ARefreshAnsweredWithoutEndStopsAtTheLimitAsTooLarge)
     const QList<Case> cases = {
         {"endless", Reply::endless("{\"access_token\":\"", "application/json")},
         {"inflates past the limit", standin::compressedBomb(64 * TokenEndpoint::maxReplyBytes)},
+        {"one chunk of 2^60 bytes", standin::hugeChunk(qint64(1) << 60)},
+        {"one chunk of 1 GiB", standin::hugeChunk(qint64(1) << 30)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        test::resetPeakMemory();
+        const qint64 before = test::peakMemoryBytes();
         EXPECT_TRUE(errorAs<ReplyTooLargeError>(answer(c.reply, true)));
+        EXPECT_LE(test::peakMemoryBytes() - before, TokenEndpoint::maxReplyBytes + 16 * 1024 * 1024);
     }
 }
 

@@ -231,6 +231,10 @@ void HttpConnection::sendReply(const Reply &reply)
         m_socket->disconnectFromHost();
         return;
     }
+    if (!reply.rawHead.isEmpty() || !reply.rawRepeated.isEmpty()) {
+        sendRaw(reply);
+        return;
+    }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     for (const auto &[name, value] : reply.headers)
         out += name + ": " + value + "\r\n";
@@ -277,6 +281,41 @@ void HttpConnection::sendEndlessBody(const QByteArray &piece)
         while (!m_closing && m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < queuedBytes) {
             if (m_socket->write(chunk) < 0)
                 return;
+        }
+    };
+    connect(m_socket, &QTcpSocket::bytesWritten, this, refill);
+    refill();
+}
+
+void HttpConnection::sendRaw(const Reply &reply)
+{
+    constexpr qint64 queuedBytes = 256 * 1024;
+    m_socket->write(reply.rawHead);
+    QByteArray batch;
+    while (!reply.rawRepeated.isEmpty() && batch.size() < 64 * 1024)
+        batch += reply.rawRepeated;
+    const qint64 perBatch = reply.rawRepeated.isEmpty() ? 0 : batch.size() / reply.rawRepeated.size();
+    auto left = std::make_shared<qint64>(reply.rawRepeats);
+    const QByteArray piece = reply.rawRepeated;
+    // Nothing to repeat and no end: the head stops where it is and the connection stays open.
+    if (piece.isEmpty() && reply.rawRepeats < 0)
+        return;
+    // Refilled as the client reads, like an endless body; a counted one closes after its last piece.
+    const auto refill = [this, batch, perBatch, piece, left] {
+        while (!m_closing && m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < queuedBytes) {
+            if (*left == 0 || piece.isEmpty()) {
+                m_closing = true;
+                m_socket->disconnectFromHost();
+                return;
+            }
+            if (*left < 0 || *left >= perBatch) {
+                m_socket->write(batch);
+                if (*left > 0)
+                    *left -= perBatch;
+            } else {
+                m_socket->write(piece);
+                --*left;
+            }
         }
     };
     connect(m_socket, &QTcpSocket::bytesWritten, this, refill);

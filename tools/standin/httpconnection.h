@@ -33,6 +33,7 @@ private:
     void handleRequest();
     void sendReply(const Reply &reply);
     void sendEndlessBody(const QByteArray &piece);
+    void sendRaw(const Reply &reply);
     void streamStep(const ReplyStream *stream, ReplyStream::Step step, const QByteArray &bytes);
     void finishReply();
     void failRequest(int status);

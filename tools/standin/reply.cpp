@@ -41,6 +41,15 @@ Reply Reply::streamed(std::shared_ptr<ReplyStream> stream, int status, const QBy
     return reply;
 }
 
+Reply Reply::raw(const QByteArray &head, const QByteArray &repeated, qint64 repeats)
+{
+    Reply reply;
+    reply.rawHead = head;
+    reply.rawRepeated = repeated;
+    reply.rawRepeats = repeats;
+    return reply;
+}
+
 Reply Reply::endless(const QByteArray &piece, const QByteArray &contentType)
 {
     Reply reply;

@@ -23,6 +23,9 @@ struct Reply {
     std::shared_ptr<ReplyStream> stream;  ///< chunked body written by the test; `body` is ignored
     bool closeWithoutAnswer = false;
     QByteArray endlessPiece;              ///< repeated as a chunked body until the client goes away
+    QByteArray rawHead;                   ///< with `rawRepeated`: bytes sent as they stand, framing and all
+    QByteArray rawRepeated;
+    qint64 rawRepeats = -1;               ///< times `rawRepeated` goes out before the close; -1 for ever
 
     /// `body` serialized, with "Content-Type: application/json".
     static Reply json(int status, const nlohmann::json &body);
@@ -36,6 +39,11 @@ struct Reply {
                           const QByteArray &contentType = "application/octet-stream");
     /// A chunked body that never ends: `piece` again and again, as fast as the client reads it.
     static Reply endless(const QByteArray &piece, const QByteArray &contentType = "application/octet-stream");
+    /// `head` exactly as given (status line, headers and any framing of the body are the
+    /// caller's), then `repeated` again and again as fast as the client reads: `repeats` times
+    /// before the connection is closed, or until the client goes away when `repeats` is -1 (an
+    /// empty `repeated` then leaves the connection open with nothing more sent).
+    static Reply raw(const QByteArray &head, const QByteArray &repeated, qint64 repeats = -1);
     /// A server-sent event stream ("text/event-stream") written through `stream`.
     static Reply eventStream(std::shared_ptr<ReplyStream> stream);
     /// Closes the connection once the request has arrived, sending nothing. QNetworkAccessManager

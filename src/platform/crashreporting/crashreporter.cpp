@@ -1,6 +1,7 @@
 #include "platform/crashreporting/crashreporter.h"
 
 #include "core/applog.h"
+#include "core/redirectpolicy.h"
 #include "core/secureaddress.h"
 #include "platform/crashreporting/crashsignalhandler.h"
 
@@ -159,7 +160,7 @@ QCoro::Task<CrashReporter::Delivery> CrashReporter::sendReport(QString path)
     QNetworkRequest request(m_options.reportingURL);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain; charset=utf-8"));
     request.setTransferTimeout(30000);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    applyRedirectPolicy(request, "POST");
     QNetworkReply *reply = m_network.post(request, body);
     co_await qCoro(reply).waitForFinished();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -47,8 +47,7 @@ void checkFinished(const QNetworkReply &reply, const CancellationToken &token)
             throw UpdateError(UpdateError::Kind::BadServerResponse, QStringLiteral("HTTP ") + QString::number(code));
     }
     if (reply.error() != QNetworkReply::NoError) {
-        const bool aborted = reply.error() == QNetworkReply::OperationCanceledError && token.isCancelled();
-        throw TransportError(reply.error(), reply.errorString(), aborted);
+        throwTransferFailure(reply, reply.error() == QNetworkReply::OperationCanceledError && token.isCancelled());
     }
     if (!status.isValid())
         throw UpdateError(UpdateError::Kind::BadServerResponse);
@@ -61,11 +60,12 @@ bool isAllowedUpdateAddress(const QUrl &url, bool allowLoopbackHttp)
     return allowLoopbackHttp ? isSecureOrLoopbackAddress(url) : isSecureAddress(url);
 }
 
-UpdateTransfer::UpdateTransfer(QObject *parent, std::chrono::milliseconds feedDeadline)
+UpdateTransfer::UpdateTransfer(QObject *parent, std::chrono::milliseconds feedDeadline,
+                               std::chrono::milliseconds packageDeadline)
     : QObject(parent)
     , m_feedDeadline(feedDeadline)
+    , m_packageDeadline(packageDeadline)
 {
-    m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
 QCoro::Task<QByteArray> UpdateTransfer::fetch(QNetworkRequest request, CancellationToken token)
@@ -107,8 +107,12 @@ QCoro::Task<void> UpdateTransfer::download(QUrl url, QString destinationPath, st
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setTransferTimeout(silenceTimeoutMs);
     OwnedReply owner(m_network.get(request));
     QPointer<QNetworkReply> reply = owner.get();
+    // Read as it is written: the reply holds no more than this unread.
+    reply->setReadBufferSize(256 * 1024);
+    const ReplyDeadline deadline(reply, m_packageDeadline);
     auto registration = abortOnCancel(token, reply);
     qint64 received = 0;
     while (reply && !reply->isFinished()) {
@@ -127,6 +131,9 @@ QCoro::Task<void> UpdateTransfer::download(QUrl url, QString destinationPath, st
     registration.reset();
     if (!reply)
         throw CancellationError();
+    token.throwIfCancelled();
+    if (deadline.passed())
+        throw TransferDeadlineError();
     checkFinished(*reply, token);
     const QByteArray rest = reply->readAll();
     received += rest.size();

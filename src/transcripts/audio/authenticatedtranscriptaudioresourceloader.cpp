@@ -2,6 +2,7 @@
 
 #include "core/applog.h"
 #include "core/error.h"
+#include "core/redirectpolicy.h"
 #include "transcripts/audio/audiostreamerror.h"
 
 #include <QNetworkAccessManager>
@@ -81,10 +82,9 @@ AuthenticatedTranscriptAudioResourceLoader::makeRequest(const AudioLoadingReques
     request.setTransferTimeout(requestTimeoutMs);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    // The bearer token must never follow a redirect to another host.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto &[name, value] : m_headers)
         request.setRawHeader(name, value);
+    applyRedirectPolicy(request, "GET");
 
     const auto &data = loadingRequest.dataRequest();
     if (!data) {

@@ -199,7 +199,6 @@ QCoro::Task<QImage> ImageCache::loadUncachedImage(QUrl url)
     }
 
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(60'000);
     ReplySizeLimit::prepare(request);
     ++m_downloads;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/boundednetworkaccessmanager.h"
 #include "core/error.h"
 #include "core/serialworker.h"
 
 #include <QFuture>
 #include <QHash>
 #include <QImage>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPromise>
 #include <QUrl>
@@ -100,7 +100,7 @@ private:
     // teardown (aborted downloads) see it and end with a cancellation.
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     QString m_folder;
-    QNetworkAccessManager m_network;
+    BoundedNetworkAccessManager m_network;
     SerialWorker m_diskWorker;
     QHash<QUrl, QImage> m_memory;
     QHash<QUrl, std::shared_ptr<Flight>> m_pending;

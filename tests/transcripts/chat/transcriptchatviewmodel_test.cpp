@@ -197,7 +197,7 @@ TEST_F(TranscriptChatViewModelTest, FailuresEndTheAnswerOnce)
     };
     const QByteArray padding(70'000, 'x');
     const Case cases[] = {
-        {"401", Reply::json(401, {{"error", "unauthorized"}}), QStringLiteral("Server returned status 401 while API call.")},
+        {"401", Reply::json(401, {{"error", "unauthorized"}}), QStringLiteral("The server could not complete the request (status 401).")},
         {"404 with a message", Reply::json(404, {{"message", "  No such transcript. "}}),
          QStringLiteral("No such transcript.")},
         // A notice past the first 65,536 bytes of the body is cut off with it.
@@ -205,7 +205,7 @@ TEST_F(TranscriptChatViewModelTest, FailuresEndTheAnswerOnce)
          Reply::json(500, {{"padding", padding.toStdString()},
                            {"description", "account_suspended"},
                            {"message", "Suspended."}}),
-         QStringLiteral("Server returned status 500 while API call.")},
+         QStringLiteral("The server could not complete the request (status 500).")},
         {"closed without answer", Reply::closeConnection(), QString()},
     };
     for (const Case &test : cases) {
@@ -424,7 +424,7 @@ TEST_F(TranscriptChatViewModelTest, DemoServiceStreamsItsAnswerAndKeepsAStoredCh
     tokens.issuedToken = QStringLiteral("not-issued");
     ASSERT_TRUE(model->send(QStringLiteral("Again?"), QStringLiteral("demo-transcript-3")));
     ASSERT_TRUE(waitUntil([&] { return !model->isStreaming(); }));
-    EXPECT_EQ(model->errorMessage(), QStringLiteral("Server returned status 401 while API call."));
+    EXPECT_EQ(model->errorMessage(), QStringLiteral("The server could not complete the request (status 401)."));
 }
 
 } // namespace
