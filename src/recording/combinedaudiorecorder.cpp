@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <future>
 
 namespace quendel {
 
@@ -98,39 +99,58 @@ QString CombinedAudioRecorder::startCapture()
         if (const auto strong = interruption.lock())
             strong->report();
     };
+    auto system = std::make_unique<SystemAudioCapture>(
+        m_session->systemTrackPath,
+        [levels](float level) {
+            if (const auto strong = levels.lock())
+                strong->report(std::nullopt, level);
+        },
+        m_options.systemSource, m_options.serverLossLimit);
+    system->setInterruptionHandler(reportInterruption);
+    auto microphone = std::make_unique<MicrophoneCapture>(
+        m_session->micTrackPath,
+        [levels](float level) {
+            if (const auto strong = levels.lock())
+                strong->report(level, std::nullopt);
+        },
+        m_options.microphoneSource, m_options.serverLossLimit);
+    microphone->setInterruptionHandler(reportInterruption);
+    // The capture stops before the recorder goes: no report comes after that.
+    microphone->setMicrophoneHandler([this](bool inUse) {
+        m_microphoneInUse = inUse;
+        if (m_microphoneHandler)
+            m_microphoneHandler(inUse);
+    });
+    // Each start returns once its audio flows, which on a device that was idle takes a while: the
+    // two start at once, so that neither waits for the other and the take counts from when both
+    // deliver. The microphone starts here, where its meter's timer runs.
+    SystemAudioCapture *systemCapture = system.get();
+    std::future<void> systemStarting = std::async(std::launch::async, [systemCapture] { systemCapture->start(); });
+    std::exception_ptr microphoneFailure;
     try {
-        auto system = std::make_unique<SystemAudioCapture>(
-            m_session->systemTrackPath,
-            [levels](float level) {
-                if (const auto strong = levels.lock())
-                    strong->report(std::nullopt, level);
-            },
-            m_options.systemSource, m_options.serverLossLimit);
-        system->setInterruptionHandler(reportInterruption);
-        system->start();
-        m_systemCapture = std::move(system);
-
-        auto microphone = std::make_unique<MicrophoneCapture>(
-            m_session->micTrackPath,
-            [levels](float level) {
-                if (const auto strong = levels.lock())
-                    strong->report(level, std::nullopt);
-            },
-            m_options.microphoneSource, m_options.serverLossLimit);
-        microphone->setInterruptionHandler(reportInterruption);
-        // The capture stops before the recorder goes: no report comes after that.
-        microphone->setMicrophoneHandler([this](bool inUse) {
-            m_microphoneInUse = inUse;
-            if (m_microphoneHandler)
-                m_microphoneHandler(inUse);
-        });
         m_microphoneInUse = microphone->start();
-        m_micCapture = std::move(microphone);
-    } catch (const std::exception &error) {
+    } catch (...) {
+        microphoneFailure = std::current_exception();
+    }
+    std::exception_ptr failure;
+    try {
+        systemStarting.get();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_systemCapture = std::move(system);
+    m_micCapture = std::move(microphone);
+    if (!failure)
+        failure = microphoneFailure;
+    if (failure) {
         stopCapture(false);
-        log(QStringLiteral("Failed to start capture: ") + errorText(error) + QLatin1Char('.'), AppLogLevel::Error,
-            category);
-        throw;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &error) {
+            log(QStringLiteral("Failed to start capture: ") + errorText(error) + QLatin1Char('.'), AppLogLevel::Error,
+                category);
+            throw;
+        }
     }
     return m_session->destination.finalPath;
 }
