@@ -6,7 +6,6 @@
 #include "recordingjourney.h"
 
 #include <cmath>
-#include <cstdio>
 
 using namespace quendel;
 using namespace quendel::test;
@@ -70,24 +69,46 @@ std::vector<float> decode(const QByteArray &upload)
     return readAudioFile(wave).samples;
 }
 
+
+// The default output made `sink` while it lives, the speakers again after.
+class DefaultOutput {
+public:
+    explicit DefaultOutput(const QString &sink)
+        : m_set(runCommand(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), sink}))
+    {
+    }
+    ~DefaultOutput() { runCommand(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QStringLiteral("speakers")}); }
+    bool set() const { return m_set; }
+
+private:
+    bool m_set;
+};
+
 } // namespace
 
-// Two takes, the first after the application started and one more: each plays a tone into the
-// output and another into the microphone from the moment the HUD says "Recording", and both are
-// in the upload whole. A capture whose first frame came after "Recording" showed loses the
-// tone's first moments (the system audio's first 0.3 to 0.7 s were gone).
+// Takes, the first after the application started: each plays a tone into the output and another
+// into the microphone from the moment the HUD says "Recording", and both are in the upload whole.
+// A capture whose first frame came after "Recording" showed loses the tone's first moments: on an
+// output that was idle until the take began (a null sink of the test's own, without a player), the
+// system audio's first second was gone.
 TEST_F(RecordingJourneyTest, WhatIsPlayedFromTheMomentRecordingShowsIsInTheUploadWhole)
 {
     const TrackAudioFormat format{48000.0, 2, TrackAudioFormat::Sample::Float32};
     QTemporaryDir tones;
-    const QString output = tones.filePath(QStringLiteral("output.wav"));
-    const QString microphone = tones.filePath(QStringLiteral("microphone.wav"));
-    writeTone(output, format, toneSeconds, 600.0, 0.3);
-    writeTone(microphone, format, toneSeconds, 1500.0, 0.3);
+    const QString systemTone = tones.filePath(QStringLiteral("output.wav"));
+    const QString microphoneTone = tones.filePath(QStringLiteral("microphone.wav"));
+    writeTone(systemTone, format, toneSeconds, 600.0, 0.3);
+    writeTone(microphoneTone, format, toneSeconds, 1500.0, 0.3);
+    const LoadedModule idle({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=idleoutput"),
+                             QStringLiteral("rate=48000"), QStringLiteral("channels=2")});
+    ASSERT_TRUE(idle.loaded());
     startApplication();
 
-    for (int take = 0; take < 2; ++take) {
-        SCOPED_TRACE("take " + std::to_string(take));
+    int take = 0;
+    for (const QString &output : {QStringLiteral("idleoutput"), QStringLiteral("speakers"), QStringLiteral("speakers")}) {
+        SCOPED_TRACE("take " + std::to_string(take) + " on " + output.toStdString());
+        const DefaultOutput defaultOutput(output);
+        ASSERT_TRUE(defaultOutput.set());
         std::vector<std::unique_ptr<QProcess>> players;
         const LogCapture logged(LogCapture::OtherThreads::Include);
         const std::uint64_t pressed = hostTimeNanos();
@@ -95,8 +116,8 @@ TEST_F(RecordingJourneyTest, WhatIsPlayedFromTheMomentRecordingShowsIsInTheUploa
         const QMetaObject::Connection playing = QObject::connect(&model(), &RecordingViewModel::hudStateChanged, [&] {
             if (model().hudState() == State::Recording && players.empty()) {
                 shown = hostTimeNanos();
-                players.push_back(startPlaying(QStringLiteral("speakers"), output));
-                players.push_back(startPlaying(QStringLiteral("micsink"), microphone));
+                players.push_back(startPlaying(output, systemTone));
+                players.push_back(startPlaying(QStringLiteral("micsink"), microphoneTone));
             }
         });
         recordFromToolbar();
@@ -112,13 +133,13 @@ TEST_F(RecordingJourneyTest, WhatIsPlayedFromTheMomentRecordingShowsIsInTheUploa
         ASSERT_TRUE(waitUntil([&] { return model().hudState() == State::Paused && !model().isBusy(); }, 30s));
         sendFromHUD();
 
-        std::printf("take %d: \"Recording\" %.1f ms after the press; %s\n", take, double(shown - pressed) / 1e6,
-                    logged.linesContaining(QStringLiteral("first frame")).join(QLatin1Char(' ')).toUtf8().constData());
+        const std::string context = "\"Recording\" showed " + std::to_string(double(shown - pressed) / 1e6)
+            + " ms after the press\n" + logged.linesContaining(QStringLiteral("first frame")).join(QLatin1Char('\n')).toStdString();
         const QList<QByteArray> bodies = storedBodies();
-        ASSERT_EQ(bodies.size(), take + 1);
+        ASSERT_EQ(bodies.size(), ++take);
         const std::vector<float> sent = decode(bodies.last());
         // Give or take a window at each end, and the players' own start.
-        EXPECT_GE(secondsOfTone(sent, 600.0), toneSeconds - 0.04);
-        EXPECT_GE(secondsOfTone(sent, 1500.0), toneSeconds - 0.04);
+        EXPECT_GE(secondsOfTone(sent, 600.0), toneSeconds - 0.04) << context;
+        EXPECT_GE(secondsOfTone(sent, 1500.0), toneSeconds - 0.04) << context;
     }
 }

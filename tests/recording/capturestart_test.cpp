@@ -9,7 +9,6 @@
 #include "testsupport.h"
 
 #include <QDir>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace quendel;
@@ -18,29 +17,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A null sink of the test's own with no player: idle until a capture comes, it delivers the first
-// audio of its monitor over a second late. Unloaded when it goes.
-class IdleSink {
-public:
-    IdleSink()
-    {
-        QProcess pactl;
-        pactl.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                                               QStringLiteral("sink_name=idleoutput"), QStringLiteral("rate=48000"),
-                                               QStringLiteral("channels=2")});
-        pactl.waitForFinished(10000);
-        m_module = QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
-    }
-    ~IdleSink()
-    {
-        if (!m_module.isEmpty())
-            runCommand(QStringLiteral("pactl"), {QStringLiteral("unload-module"), m_module});
-    }
-    bool loaded() const { return !m_module.isEmpty(); }
-
-private:
-    QString m_module;
-};
+// A null sink with no player: idle until a capture comes, it delivers the first audio of its
+// monitor over a second late.
+const QStringList idleOutput{QStringLiteral("module-null-sink"), QStringLiteral("sink_name=idleoutput"),
+                             QStringLiteral("rate=48000"), QStringLiteral("channels=2")};
 
 } // namespace
 
@@ -48,7 +28,7 @@ private:
 TEST(CaptureStartTest, BothTracksBeginBeforeTheStartReturns)
 {
     QDir(recordingsFolderPath()).removeRecursively();
-    IdleSink idle;
+    const LoadedModule idle(idleOutput);
     ASSERT_TRUE(idle.loaded());
     for (const QByteArray &systemSource : {QByteArray(), QByteArray("idleoutput.monitor")}) {
         for (int take = 0; take < 3; ++take) {
