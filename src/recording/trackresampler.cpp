@@ -55,7 +55,12 @@ TrackResampler::TrackResampler(const TrackInfo &track, double targetRate, std::s
                                                : m_file.frames();
         if (stretch.fileEnd <= stretch.fileFirst)
             continue;
-        output += double(spans[i].stepNanos) * targetRate / 1e9;
+        // A stretch placed on the take's clock goes there, whatever the stretches before came to:
+        // their rates and steps are estimates, and their errors would add up switch by switch.
+        if (spans[i].hostTime && track.startHostTime)
+            output = (double(*spans[i].hostTime) - double(*track.startHostTime)) * targetRate / 1e9;
+        else
+            output += double(spans[i].stepNanos) * targetRate / 1e9;
         const std::optional<double> rate = spans[i].rate;
         stretch.sourceTerm = fileRate;
         stretch.targetTerm = target;
