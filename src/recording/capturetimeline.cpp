@@ -293,7 +293,7 @@ void CaptureTimeline::release(PulseCaptureStream::Receiver *receiver)
     // took its place from the settled reports above.
     // Placed where its reports say, it is put there on the take's clock (see `ClockSpan`), so
     // that no error of the stretches before it carries over.
-    const bool placed = (trusted || overlap == 0) && m_recentCount > 0 && (settled || silence > 0);
+    const bool placed = settled && (trusted || overlap == 0) && m_recentCount > 0;
     beginSpan(placed ? std::optional<std::uint64_t>(heldAt + nanosFor(dropped)) : std::nullopt);
     for (std::uint64_t from = dropped; from < m_heldFrames;) {
         const std::uint64_t n = std::min(m_heldFrames - from, piece);
