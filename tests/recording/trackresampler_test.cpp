@@ -26,8 +26,10 @@ std::int64_t secondStretchAt(TrackResampler &resampler)
 
 // A track of a device off the machine's clock, a second long, then another device's stretch whose
 // first frame was captured 1.5 s into the take: that stretch begins 1.5 s into the output, however
-// long the first one came to at its rate (behind silence, or with what overlaps the first left
-// out); one that tells no time of its own follows the first where it ran out, after its step.
+// long the first one came to at its rate, behind silence; captured 0.9 s in, it begins there whole
+// and what of the first runs past goes (a stretch that followed its predecessor on a guess ran
+// over the first seconds of one placed on the take's clock); one that tells no time of its own
+// follows the first where it ran out, after its step.
 TEST(TrackResamplerTest, AStretchThatTellsItsTimeIsPlacedThereOnTheTakesClock)
 {
     QTemporaryDir folder;
@@ -40,7 +42,7 @@ TEST(TrackResamplerTest, AStretchThatTellsItsTimeIsPlacedThereOnTheTakesClock)
         std::int64_t stepNanos;
         double expected;
     };
-    for (const Case &stretch : {Case{start + 1'500'000'000, 0, 72000.0}, Case{start + 900'000'000, 0, 48000.0 * 48000.0 / 48015.2},
+    for (const Case &stretch : {Case{start + 1'500'000'000, 0, 72000.0}, Case{start + 900'000'000, 0, 43200.0},
                                 Case{std::nullopt, 10'000'000, 48000.0 * 48000.0 / 48015.2 + 480.0}}) {
         SCOPED_TRACE(stretch.expected);
         TrackInfo track;
@@ -50,6 +52,7 @@ TEST(TrackResamplerTest, AStretchThatTellsItsTimeIsPlacedThereOnTheTakesClock)
         track.startHostTime = start;
         track.clockSpans = {ClockSpan{0, 48015.2, 0}, ClockSpan{48000, std::nullopt, stretch.stepNanos, {}, false, stretch.hostTime}};
         TrackResampler resampler(track, 48000.0);
+        EXPECT_NEAR(double(resampler.length()), stretch.expected + 48000.0, 2.0);
         EXPECT_NEAR(double(secondStretchAt(resampler)), stretch.expected, 2.0);
     }
 }
