@@ -25,10 +25,11 @@ constexpr std::int64_t settledNanos = 3'000'000;
 constexpr std::int64_t readsAgreeNanos = 50'000'000;
 // Audio that flows steadily has reads that say one start to within this.
 constexpr std::int64_t steadyReadsNanos = 10'000'000;
-// Audio never overlaps audio captured before it: an overlap is the reports' error, dropped so
-// that the track stays on the host clock. A larger one means the reports have not settled, and
-// captured audio is not given up on them.
-constexpr double mostDroppedSeconds = 0.05;
+// Audio never overlaps audio captured before it: after a switch from an output of high latency
+// (a headset's 170 ms) to a low one, the new stretch's first frames were captured while the old
+// one's last were, and what overlaps is dropped, so that the track stays on the host clock. Held
+// audio whose reports had not settled when its hold ended gives up no more than this on them.
+constexpr double mostDroppedUnsettledSeconds = 0.05;
 
 QString millisecondsText(double frames, double rate)
 {
@@ -119,6 +120,7 @@ void CaptureTimeline::restartClockFit()
     m_passesSincePoint = 0;
     m_spanStarts[0] = 0;
     m_spanDevices[0] = m_device;
+    m_spanHostTimes[0].reset();
     m_spanCount = 1;
 }
 
@@ -131,7 +133,7 @@ void CaptureTimeline::noteDevice(const char *name)
         m_spanDevices[m_spanCount - 1] = m_device;
 }
 
-void CaptureTimeline::beginSpan()
+void CaptureTimeline::beginSpan(std::optional<std::uint64_t> hostTime)
 {
     m_passesSincePoint = 0;
     // So many device changes in one take are not told apart any more: the last stretch goes on,
@@ -141,11 +143,13 @@ void CaptureTimeline::beginSpan()
             m_spanDevices[m_spanCount - 1].clear();
         return;
     }
-    // A stretch that got no point yet is no clock of its own: this one starts in its place.
-    if (m_pointCount != 0 && m_pointSpans[m_pointCount - 1] == m_spanCount - 1)
+    // A stretch that got no point yet is no clock of its own: this one starts in its place, unless
+    // it has its place on the take's clock.
+    if ((m_pointCount != 0 && m_pointSpans[m_pointCount - 1] == m_spanCount - 1) || m_spanHostTimes[m_spanCount - 1])
         ++m_spanCount;
     m_spanStarts[m_spanCount - 1] = m_frames;
     m_spanDevices[m_spanCount - 1] = m_device;
+    m_spanHostTimes[m_spanCount - 1] = m_spanCount > 1 ? hostTime : std::nullopt;
 }
 
 void CaptureTimeline::deliver(PulseCaptureStream::Receiver *receiver, const void *data, std::uint32_t frames,
@@ -154,6 +158,7 @@ void CaptureTimeline::deliver(PulseCaptureStream::Receiver *receiver, const void
     if (m_holding && m_heldFrames + frames > m_holdCapacity)
         release(receiver);
     if (!m_holding) {
+        m_lastRead = now;
         m_latencies[m_latencyCount++ % window] = std::int64_t(now) - std::int64_t(firstFrameTime);
         pass(receiver, data, frames, firstFrameTime);
         return;
@@ -239,7 +244,19 @@ void CaptureTimeline::release(PulseCaptureStream::Receiver *receiver)
             shift = 0;
     }
     const std::uint64_t overlap = shift < 0 ? std::uint64_t(-shift) : 0;
-    const std::uint64_t dropped = std::min({overlap, m_heldFrames, std::uint64_t(m_rate * mostDroppedSeconds)});
+    // Audio of the new stretch was captured after the old one's last read, and the old one reached
+    // past that by its latency (a headset's 170 ms): so much overlap, and some reads' worth, is
+    // explained. The reports of an output that comes back after a pause can put its audio seconds
+    // early, and audio is not given up on them.
+    const bool settled = holdSettled(m_holdEstimates, settledNanos);
+    const std::int64_t ahead = m_recentCount > 0
+        ? median(m_recent, m_recentCount) + std::int64_t(nanosFor(m_frames)) - std::int64_t(m_lastRead)
+        : std::int64_t(0);
+    const auto explained = std::uint64_t(double(std::max<std::int64_t>(0, ahead) + readsAgreeNanos) * m_rate / 1e9);
+    const bool trusted = settled && overlap <= explained;
+    const std::uint64_t mostDropped =
+        trusted ? m_heldFrames : std::min(explained, std::uint64_t(m_rate * mostDroppedUnsettledSeconds));
+    const std::uint64_t dropped = std::min({overlap, m_heldFrames, mostDropped});
     const std::uint64_t silence = shift > 0 ? std::uint64_t(shift) : 0;
     const QString name = QString::fromUtf8(m_streamName);
     const QString where = QString::number(double(m_frames) / m_rate, 'f', 2);
@@ -252,9 +269,12 @@ void CaptureTimeline::release(PulseCaptureStream::Receiver *receiver)
                      .arg(name, causeText(m_discontinuity), where, millisecondsText(double(silence), m_rate)),
                  AppLogLevel::Info, QStringLiteral("recording"));
     } else if (overlap > 0) {
+        const QString reason = !settled ? QStringLiteral("as they have not settled")
+            : !trusted                    ? QStringLiteral("more than the output's latency explains")
+                                          : QStringLiteral("more than was held");
         const QString kept = dropped < overlap
-            ? QStringLiteral(" (the reports say %1 ms; the rest is kept, as they have not settled)")
-                  .arg(millisecondsText(double(overlap), m_rate))
+            ? QStringLiteral(" (the reports say %1 ms; the rest is kept: %2)")
+                  .arg(millisecondsText(double(overlap), m_rate), reason)
             : QString();
         logAsync(QStringLiteral("%1 after %2 at %3 s: %4 ms of overlapping audio dropped%5.")
                      .arg(name, causeText(m_discontinuity), where, millisecondsText(double(dropped), m_rate), kept),
@@ -271,7 +291,10 @@ void CaptureTimeline::release(PulseCaptureStream::Receiver *receiver)
     // Another device, or the same one anew: a clock of its own from here on. Its first reports
     // may be off by some milliseconds, so it is not held to the line of the stretch before; that
     // took its place from the settled reports above.
-    beginSpan();
+    // Placed where its reports say, it is put there on the take's clock (see `ClockSpan`), so
+    // that no error of the stretches before it carries over.
+    const bool placed = settled && (trusted || overlap == 0) && m_recentCount > 0;
+    beginSpan(placed ? std::optional<std::uint64_t>(heldAt + nanosFor(dropped)) : std::nullopt);
     for (std::uint64_t from = dropped; from < m_heldFrames;) {
         const std::uint64_t n = std::min(m_heldFrames - from, piece);
         pass(receiver, m_held.get() + from * m_bytesPerFrame, std::uint32_t(n), heldAt + nanosFor(from));
@@ -313,6 +336,7 @@ std::vector<ClockSpan> CaptureTimeline::clockSpans() const
         std::vector<ClockSpan> fitted = ClockFit::fit({m_points.get() + from, to - from}, m_spanStarts[span], m_rate);
         for (ClockSpan &piece : fitted)
             piece.device = m_spanDevices[span];
+        fitted.front().hostTime = m_spanHostTimes[span];
         spans.insert(spans.end(), fitted.begin(), fitted.end());
         from = to;
     }

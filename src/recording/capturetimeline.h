@@ -83,7 +83,9 @@ private:
     std::int64_t heldStart() const;
     void notePoint();
     void restartClockFit();
-    void beginSpan();
+    /// A new stretch from the next frame on; `hostTime`: when that frame was captured, where the
+    /// reports can tell it.
+    void beginSpan(std::optional<std::uint64_t> hostTime);
     void pass(PulseCaptureStream::Receiver *receiver, const void *data, std::uint32_t frames,
               std::uint64_t firstFrameTime);
     std::uint64_t nanosFor(std::uint64_t frames) const;
@@ -121,6 +123,7 @@ private:
     // First frames of the stretches between discontinuities, and their devices.
     std::array<std::uint64_t, mostSpans> m_spanStarts{};
     std::array<QByteArray, mostSpans> m_spanDevices{};
+    std::array<std::optional<std::uint64_t>, mostSpans> m_spanHostTimes{};
     QByteArray m_device;
     std::size_t m_spanCount = 1;
 
@@ -134,6 +137,8 @@ private:
     Estimates m_holdReads{};
     std::size_t m_holdCount = 0;
     std::uint64_t m_lastHeldRead = 0;
+    // When the last buffer outside holds was read.
+    std::uint64_t m_lastRead = 0;
     // How long before its read each buffer outside holds was captured, a ring.
     Estimates m_latencies{};
     std::size_t m_latencyCount = 0;

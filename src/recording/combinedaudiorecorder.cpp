@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <future>
 
 namespace quendel {
 
@@ -110,44 +111,68 @@ QString CombinedAudioRecorder::startCapture()
                                       std::make_shared<StorageFullError>(folder, StorageFullError::stoppedRecording))
                                 : std::make_shared<RecordingError>(RecordingError::storageUnavailable));
     };
-    try {
-        // Too little room would end the segment at once, or leave it unmixable.
-        if (StorageFullError::isFull(folder))
-            throw StorageFullError(folder, StorageFullError::refusedStart);
-        auto system = std::make_unique<SystemAudioCapture>(
-            m_session->systemTrackPath,
-            [levels](float level) {
-                if (const auto strong = levels.lock())
-                    strong->report(std::nullopt, level);
-            },
-            m_options.systemSource, m_options.serverLossLimit);
-        system->setInterruptionHandler(reportInterruption);
-        system->setWriteFailureHandler(reportWriteFailure);
-        system->start();
-        m_systemCapture = std::move(system);
-
-        auto microphone = std::make_unique<MicrophoneCapture>(
-            m_session->micTrackPath,
-            [levels](float level) {
-                if (const auto strong = levels.lock())
-                    strong->report(level, std::nullopt);
-            },
-            m_options.microphoneSource, m_options.serverLossLimit);
-        microphone->setInterruptionHandler(reportInterruption);
-        microphone->setWriteFailureHandler(reportWriteFailure);
-        // The capture stops before the recorder goes: no report comes after that.
-        microphone->setMicrophoneHandler([this](bool inUse) {
-            m_microphoneInUse = inUse;
-            if (m_microphoneHandler)
-                m_microphoneHandler(inUse);
-        });
-        m_microphoneInUse = microphone->start();
-        m_micCapture = std::move(microphone);
-    } catch (const std::exception &error) {
+    // Too little room would end the segment at once, or leave it unmixable.
+    if (StorageFullError::isFull(folder)) {
+        const StorageFullError refused(folder, StorageFullError::refusedStart);
         stopCapture(false);
-        log(QStringLiteral("Failed to start capture: ") + errorText(error) + QLatin1Char('.'), AppLogLevel::Error,
+        log(QStringLiteral("Failed to start capture: ") + errorText(refused) + QLatin1Char('.'), AppLogLevel::Error,
             category);
-        throw;
+        throw refused;
+    }
+    auto system = std::make_unique<SystemAudioCapture>(
+        m_session->systemTrackPath,
+        [levels](float level) {
+            if (const auto strong = levels.lock())
+                strong->report(std::nullopt, level);
+        },
+        m_options.systemSource, m_options.serverLossLimit);
+    system->setInterruptionHandler(reportInterruption);
+    system->setWriteFailureHandler(reportWriteFailure);
+    auto microphone = std::make_unique<MicrophoneCapture>(
+        m_session->micTrackPath,
+        [levels](float level) {
+            if (const auto strong = levels.lock())
+                strong->report(level, std::nullopt);
+        },
+        m_options.microphoneSource, m_options.serverLossLimit);
+    microphone->setInterruptionHandler(reportInterruption);
+    microphone->setWriteFailureHandler(reportWriteFailure);
+    // The capture stops before the recorder goes: no report comes after that.
+    microphone->setMicrophoneHandler([this](bool inUse) {
+        m_microphoneInUse = inUse;
+        if (m_microphoneHandler)
+            m_microphoneHandler(inUse);
+    });
+    // Each start returns once its audio flows, which on a device that was idle takes a while: the
+    // two start at once, so that neither waits for the other and the take counts from when both
+    // deliver. The microphone starts here, where its meter's timer runs.
+    SystemAudioCapture *systemCapture = system.get();
+    std::future<void> systemStarting = std::async(std::launch::async, [systemCapture] { systemCapture->start(); });
+    std::exception_ptr microphoneFailure;
+    try {
+        m_microphoneInUse = microphone->start();
+    } catch (...) {
+        microphoneFailure = std::current_exception();
+    }
+    std::exception_ptr failure;
+    try {
+        systemStarting.get();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_systemCapture = std::move(system);
+    m_micCapture = std::move(microphone);
+    if (!failure)
+        failure = microphoneFailure;
+    if (failure) {
+        stopCapture(false);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &error) {
+            log(QStringLiteral("Failed to start capture: ") + errorText(error) + QLatin1Char('.'), AppLogLevel::Error,
+                category);
+            throw;
+        }
     }
     return m_session->destination.finalPath;
 }

@@ -131,11 +131,13 @@ void PulseCaptureStream::start(Receiver *receiver)
     if (m_mainloop)
         return;
     m_receiver = receiver;
+    m_startCalledAt = hostTimeNanos();
     m_stopAt = 0;
     m_readUntil = 0;
     m_timeline->reset();
     m_running = false;
     m_startTimedOut = false;
+    m_delivered = false;
     m_reconnecting = false;
     m_lost = false;
     m_onOutputMonitor = false;
@@ -224,8 +226,6 @@ void PulseCaptureStream::start(Receiver *receiver)
             fail(Failure::StreamRefused, "stream refused");
         pa_threaded_mainloop_wait(m_mainloop);
     }
-    api->time_free(m_deadlineEvent);
-    m_deadlineEvent = nullptr;
     // The stream became ready inside the wait, where the state callback lets it pass unnoted: the
     // first stretch's device is taken here.
     noteDevice();
@@ -236,6 +236,22 @@ void PulseCaptureStream::start(Receiver *receiver)
         // The default device may have changed since it was looked up.
         checkSource();
     }
+    // A ready stream on a device that was idle (a suspended output, a null sink without a player)
+    // gets its first audio hundreds of milliseconds later: what is said after the start returns
+    // must be in the track, so it returns once audio flows.
+    const timeval firstAudioDeadline = deadlineAfter(m_options.firstAudioTimeout);
+    m_startTimedOut = false;
+    api->time_restart(m_deadlineEvent, &firstAudioDeadline);
+    while (!m_delivered && !m_startTimedOut)
+        pa_threaded_mainloop_wait(m_mainloop);
+    api->time_free(m_deadlineEvent);
+    m_deadlineEvent = nullptr;
+    if (!m_delivered)
+        logAsync(QStringLiteral("%1 has delivered no audio %2 s after its start; the take goes on without it until it does.")
+                     .arg(QString::fromUtf8(m_options.streamName),
+                          secondsText(std::uint64_t(std::chrono::nanoseconds(m_options.firstAudioTimeout).count()))),
+                 AppLogLevel::Warning, QStringLiteral("recording"));
+    m_startTimedOut = false;
     pa_threaded_mainloop_unlock(m_mainloop);
 }
 
@@ -417,6 +433,11 @@ void PulseCaptureStream::stop()
         }
     }
     m_timeline->release(m_receiver);
+    if (const std::optional<std::uint64_t> first = m_timeline->startTimeEstimate())
+        logAsync(QStringLiteral("%1's first frame was captured %2 ms after its start began.")
+                     .arg(QString::fromUtf8(m_options.streamName),
+                          QString::number((double(*first) - double(m_startCalledAt)) / 1e6, 'f', 1)),
+                 AppLogLevel::Debug, QStringLiteral("recording"));
     teardownLocked();
     m_socketWatch.stop();
     pa_mainloop_api *api = pa_threaded_mainloop_get_api(m_mainloop);
@@ -718,9 +739,14 @@ void PulseCaptureStream::onRead(pa_stream *stream, size_t, void *userdata)
                 : 0;
             frames = std::uint32_t(std::min<std::uint64_t>(frames, wanted));
         }
-        if (frames > 0)
+        if (frames > 0) {
             self->m_timeline->deliver(self->m_receiver, self->m_onOutputMonitor ? nullptr : data, frames,
                                       firstFrameTime, now);
+            if (!self->m_delivered) {
+                self->m_delivered = true;
+                pa_threaded_mainloop_signal(self->m_mainloop, 0);
+            }
+        }
         self->m_readUntil = firstFrameTime + std::uint64_t(double(bytes / bytesPerFrame) * 1e9 / rate);
         pa_stream_drop(stream);
     }

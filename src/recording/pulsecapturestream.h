@@ -52,6 +52,7 @@ public:
 
     static constexpr std::chrono::milliseconds defaultServerLossLimit{10000};
     static constexpr std::chrono::milliseconds defaultStartTimeout{5000};
+    static constexpr std::chrono::milliseconds defaultFirstAudioTimeout{3000};
 
     struct Options {
         QByteArray streamName;
@@ -64,6 +65,8 @@ public:
         std::chrono::milliseconds serverLossLimit = defaultServerLossLimit;
         /// How long `start` waits for a server that does not answer (a hung one).
         std::chrono::milliseconds startTimeout = defaultStartTimeout;
+        /// How long `start` waits, once the stream is ready, for its first audio.
+        std::chrono::milliseconds firstAudioTimeout = defaultFirstAudioTimeout;
     };
 
     /// Gets the audio, on the stream's thread; must neither block nor allocate.
@@ -102,8 +105,9 @@ public:
     PulseCaptureStream(const PulseCaptureStream &) = delete;
     PulseCaptureStream &operator=(const PulseCaptureStream &) = delete;
 
-    /// Connects and starts the stream; returns once audio flows. Throws `StartError`, leaving
-    /// nothing connected.
+    /// Connects and starts the stream; returns once audio flows (its first buffer arrived, or
+    /// `firstAudioTimeout` passed), so that whatever comes after the return is recorded. Throws
+    /// `StartError`, leaving nothing connected.
     void start(Receiver *receiver);
     /// Waits (briefly) until the audio captured up to now has arrived, then closes the stream;
     /// nothing reaches the receiver afterwards.
@@ -179,6 +183,8 @@ private:
     bool m_onOutputMonitor = false;
     bool m_running = false;
     bool m_startTimedOut = false;
+    // Audio reached the timeline since the start.
+    bool m_delivered = false;
     pa_time_event *m_deadlineEvent = nullptr;
     // Reconnection state.
     bool m_reconnecting = false;
@@ -189,6 +195,8 @@ private:
     /// Host time the last try began; 0 when no try is to be waited for.
     std::uint64_t m_tryStart = 0;
     SoundServerSocketWatch m_socketWatch;
+    /// Host time `start` was called: the stream's first frame is told against it at the stop.
+    std::uint64_t m_startCalledAt = 0;
     std::uint64_t m_stopAt = 0;
     /// Host time up to which the server has handed over audio (cut at a stop or not).
     std::uint64_t m_readUntil = 0;

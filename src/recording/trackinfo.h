@@ -23,7 +23,9 @@ struct TrackAudioFormat {
 /// A stretch of a track between two changes of its timing: a move to another device, a
 /// reconnection, or a lasting step in when its audio arrives. From `firstFrame` on the frames came
 /// at `rate` against the host clock (none: at the nominal rate, as far as can be told), and they
-/// began `stepNanos` later than the stretch before ran out. They came from `device` (a sound
+/// began `stepNanos` later than the stretch before ran out, or, where `hostTime` tells when its
+/// first frame was captured (a stretch that began at a change of device or server), there on the
+/// take's clock, whatever the stretches before it came to. They came from `device` (a sound
 /// server's source name; empty when not known); a stretch `tooShortToTellItsRate` may take the
 /// rate its device showed elsewhere in the take.
 struct ClockSpan {
@@ -32,6 +34,7 @@ struct ClockSpan {
     std::int64_t stepNanos = 0;
     QByteArray device = {};
     bool tooShortToTellItsRate = false;
+    std::optional<std::uint64_t> hostTime = {};
 
     bool operator==(const ClockSpan &) const = default;
 };

@@ -55,7 +55,15 @@ TrackResampler::TrackResampler(const TrackInfo &track, double targetRate, std::s
                                                : m_file.frames();
         if (stretch.fileEnd <= stretch.fileFirst)
             continue;
-        output += double(spans[i].stepNanos) * targetRate / 1e9;
+        // A stretch placed on the take's clock goes there, whatever the stretches before came to:
+        // their rates and steps are estimates, and their errors would add up switch by switch. It
+        // keeps its first frames: what of the stretches before runs past its start goes instead
+        // (one that followed its predecessor with audio its reports put seconds earlier, as an
+        // output that comes back from a stall delivers, ran over the next stretch's first seconds).
+        if (spans[i].hostTime && track.startHostTime)
+            output = (double(*spans[i].hostTime) - double(*track.startHostTime)) * targetRate / 1e9;
+        else
+            output += double(spans[i].stepNanos) * targetRate / 1e9;
         const std::optional<double> rate = spans[i].rate;
         stretch.sourceTerm = fileRate;
         stretch.targetTerm = target;
@@ -67,6 +75,8 @@ TrackResampler::TrackResampler(const TrackInfo &track, double targetRate, std::s
         }
         stretch.converts = stretch.sourceTerm != stretch.targetTerm;
         stretch.outputStart = std::max<std::int64_t>(0, std::llround(output));
+        if (spans[i].hostTime && track.startHostTime)
+            endBefore(stretch.outputStart);
         output += double(stretch.fileEnd - stretch.fileFirst) * double(stretch.targetTerm) / double(stretch.sourceTerm);
         m_stretches.push_back(stretch);
     }
@@ -74,6 +84,21 @@ TrackResampler::TrackResampler(const TrackInfo &track, double targetRate, std::s
 }
 
 TrackResampler::~TrackResampler() = default;
+
+void TrackResampler::endBefore(std::int64_t outputFrame)
+{
+    while (!m_stretches.empty()) {
+        Stretch &last = m_stretches.back();
+        if (last.outputStart >= outputFrame) {
+            m_stretches.pop_back();
+            continue;
+        }
+        const auto keep = std::int64_t(double(outputFrame - last.outputStart) * double(last.sourceTerm)
+                                       / double(last.targetTerm));
+        last.fileEnd = std::min(last.fileEnd, last.fileFirst + std::max<std::int64_t>(1, keep));
+        return;
+    }
+}
 
 void TrackResampler::open(const Stretch &stretch)
 {

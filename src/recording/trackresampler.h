@@ -15,7 +15,8 @@ class ParallelRateConverter;
 /// Reads one track file as mono float at a target rate: per frame the channel with the largest
 /// magnitude, converted when the rates differ. Each of the track's clock spans is converted from
 /// the rate its frames really came at and put where it belongs on the host clock: behind silence
-/// where it began later than the span before ran out (a step), or with what would overlap left out.
+/// where it began later than the span before ran out (a step), or with what would overlap left out:
+/// its own first frames, or, for a span placed on the take's clock, the end of the spans before.
 /// Conversion is the slow part, so it runs ahead on worker threads (`ParallelRateConverter`) and
 /// its results are read where they were made.
 class TrackResampler {
@@ -44,6 +45,9 @@ private:
         std::int64_t outputStart = 0;
     };
 
+    /// Ends the stretches so far where output frame `outputFrame` begins, leaving out those
+    /// that would begin there or later.
+    void endBefore(std::int64_t outputFrame);
     void open(const Stretch &stretch);
     void close();
     std::span<const float> samplesOf(const Stretch &stretch, std::size_t frames);

@@ -11,10 +11,16 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace quendel;
 using namespace quendel::test;
@@ -222,6 +228,45 @@ TEST_F(AlignmentTest, AHeadsetMadeTheDefaultTheMomentItAppearsJoinsInPlace)
     }
 }
 
+// How long a round trip of the default output stays where: on the other output, and back on
+// micsink before and after its click.
+struct Dwell {
+    std::chrono::milliseconds onOther;
+    std::chrono::milliseconds beforeClick;
+    std::chrono::milliseconds afterClick;
+};
+
+// Records while the default output goes from micsink, whose monitor the microphone records too (so
+// a click played there is in both tracks), to `other` and back, `switches` times, with a click
+// whenever it is back on micsink; the mix's path.
+std::optional<QString> recordRoundTrips(PrivateSoundServer &server, const QString &other, const QString &click,
+                                        int switches, Dwell dwell)
+{
+    if (!server.control({QStringLiteral("set-default-sink"), QStringLiteral("micsink")}))
+        return std::nullopt;
+    // Named: as the default output's monitor, the default input would be taken for no microphone.
+    CombinedAudioRecorder::Options options;
+    options.microphoneSource = "micsink.monitor";
+    CombinedAudioRecorder recorder({}, options);
+    await(recorder.start());
+    bool played = server.systemAudioFollows(QStringLiteral("micsink"));
+    processEventsFor(500ms);
+    played = played && server.play(QStringLiteral("micsink"), click);
+    for (int i = 1; i <= switches && played; ++i) {
+        const bool back = i % 2 == 0;
+        played = server.switchDefaultOutput(back ? QStringLiteral("micsink") : other);
+        processEventsFor(back ? dwell.beforeClick : dwell.onOther);
+        if (back)
+            played = played && server.play(QStringLiteral("micsink"), click);
+        if (back)
+            processEventsFor(dwell.afterClick);
+    }
+    processEventsFor(1000ms); // the last switch's audio is placed at the stop, within its hold
+    const std::optional<QString> path = await(recorder.stop());
+    EXPECT_TRUE(played);
+    return path;
+}
+
 // The system audio records micsink's monitor, as the microphone does: a click played there is in
 // both tracks. The default output then goes to the speakers and back twelve times, one switch
 // every 600 ms, each while the audio since the one before is still held, and the system audio
@@ -238,26 +283,9 @@ TEST_F(AlignmentTest, SwitchesOfTheDefaultOutputKeepTheTracksTogether)
         PrivateSoundServer server;
         ASSERT_TRUE(server.start());
         const ScopedSoundServer scoped(server.address());
-        ASSERT_TRUE(server.control({QStringLiteral("set-default-sink"), QStringLiteral("micsink")}));
-        // Named: as the default output's monitor, the default input would be taken for no microphone.
-        CombinedAudioRecorder::Options options;
-        options.microphoneSource = "micsink.monitor";
-        CombinedAudioRecorder recorder({}, options);
         const LogCapture logged(LogCapture::OtherThreads::Include);
-
-        await(recorder.start());
-        ASSERT_TRUE(server.systemAudioFollows(QStringLiteral("micsink")));
-        processEventsFor(500ms);
-        ASSERT_TRUE(server.play(QStringLiteral("micsink"), click));
-        for (int i = 1; i <= switches; ++i) {
-            ASSERT_TRUE(server.switchDefaultOutput(i % 2 == 1 ? QStringLiteral("speakers") : QStringLiteral("micsink")));
-            if (i % 2 == 0) {
-                ASSERT_TRUE(server.play(QStringLiteral("micsink"), click));
-            }
-            processEventsFor(i % 2 == 0 ? 300ms : 600ms);
-        }
-        processEventsFor(1000ms); // the last switch's audio is placed at the stop, within its hold
-        const std::optional<QString> path = await(recorder.stop());
+        const std::optional<QString> path =
+            recordRoundTrips(server, QStringLiteral("speakers"), click, switches, Dwell{600ms, 0ms, 300ms});
 
         ASSERT_TRUE(path);
         const std::string context = logged.text().toStdString();
@@ -265,5 +293,106 @@ TEST_F(AlignmentTest, SwitchesOfTheDefaultOutputKeepTheTracksTogether)
         EXPECT_EQ(logged.linesContaining(QStringLiteral("System Audio follows the default output to")).size(),
                   std::size_t(switches))
             << context;
+    }
+}
+
+namespace {
+
+// An output on a clock of its own, with the latency of a Bluetooth headset: a pipe sink, whose
+// 64 KiB pipe holds 171 ms of 48 kHz stereo float (341 ms of 16-bit samples), drained by a thread
+// at `rate` frames per second of the host clock.
+class PipeOutput {
+public:
+    PipeOutput(PrivateSoundServer &server, const QString &name, const char *format, int bytesPerFrame, double rate)
+        : m_fifo(m_folder.filePath(name))
+    {
+        m_loaded = server.control({QStringLiteral("load-module"), QStringLiteral("module-pipe-sink"),
+                                   QStringLiteral("sink_name=") + name, QStringLiteral("file=") + m_fifo,
+                                   QStringLiteral("format=") + QString::fromLatin1(format), QStringLiteral("rate=48000"),
+                                   QStringLiteral("channels=2")});
+        const int fifo = m_loaded ? ::open(QFile::encodeName(m_fifo).constData(), O_RDONLY | O_NONBLOCK) : -1;
+        m_loaded = fifo >= 0;
+        if (!m_loaded)
+            return;
+        // A pipe sink writes only while something plays into it: a player of silence, as a meeting
+        // would play, which follows the default output.
+        m_player.setProcessEnvironment(server.clientEnvironment());
+        m_player.setStandardInputFile(QStringLiteral("/dev/zero"));
+        m_player.setStandardOutputFile(QProcess::nullDevice());
+        m_player.setStandardErrorFile(QProcess::nullDevice());
+        m_player.start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("-d"), name,
+                                                 QStringLiteral("--rate=48000"), QStringLiteral("--channels=2"),
+                                                 QStringLiteral("--latency-msec=20")});
+        m_drain = std::thread([this, fifo, bytesPerSecond = rate * bytesPerFrame] {
+            std::vector<char> buffer(1 << 16);
+            const auto begun = std::chrono::steady_clock::now();
+            double drained = 0;
+            while (!m_stop) {
+                const double due = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count()
+                    * bytesPerSecond;
+                const auto wanted = std::size_t(std::clamp(due - drained, 0.0, double(buffer.size())));
+                const ssize_t got = wanted > 0 ? ::read(fifo, buffer.data(), wanted) : 0;
+                if (got > 0)
+                    drained += double(got);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            ::close(fifo);
+        });
+    }
+    ~PipeOutput()
+    {
+        if (m_player.state() != QProcess::NotRunning) {
+            m_player.kill();
+            m_player.waitForFinished(5000);
+        }
+        m_stop = true;
+        if (m_drain.joinable())
+            m_drain.join();
+    }
+    bool loaded() const { return m_loaded; }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_fifo;
+    bool m_loaded = false;
+    QProcess m_player;
+    std::atomic<bool> m_stop{false};
+    std::thread m_drain;
+};
+
+} // namespace
+
+// The system audio follows the default output between micsink, whose monitor the microphone
+// records, and a headset-like output of another latency, twelve times: six round trips, a click
+// played into micsink whenever it is back there. Switching from a high-latency output to a low one,
+// the new stretch overlaps the old; placed after the stretch before it with at most 50 ms of that
+// dropped, the system audio fell a tenth of a second further behind with every round trip, and the
+// small steps each switch left added up over a take on an output off the machine's clock.
+TEST_F(AlignmentTest, RoundTripsToAnOutputOfAnotherLatencyAndClockKeepTheTracksTogether)
+{
+    struct Case {
+        const char *name;
+        const char *format;
+        int bytesPerFrame;
+        double rate;
+    };
+    const QString click = writeClicks(folder, "click.wav", 1, 200, 50);
+    constexpr int switches = 12;
+    for (const Case &output : {Case{"171 ms", "float32le", 8, 48000.0}, Case{"171 ms at 48,015.2 Hz", "float32le", 8, 48015.2},
+                               Case{"341 ms at 48,015.2 Hz", "s16le", 4, 48015.2}}) {
+        SCOPED_TRACE(output.name);
+        PrivateSoundServer server;
+        ASSERT_TRUE(server.start());
+        const ScopedSoundServer scoped(server.address());
+        const PipeOutput headset(server, QStringLiteral("headset"), output.format, output.bytesPerFrame, output.rate);
+        ASSERT_TRUE(headset.loaded());
+        const LogCapture logged(LogCapture::OtherThreads::Include);
+        // Past each switch's hold, so that every stretch is placed on its own settled reports.
+        const std::optional<QString> path =
+            recordRoundTrips(server, QStringLiteral("headset"), click, switches, Dwell{4000ms, 4000ms, 0ms});
+
+        ASSERT_TRUE(path);
+        const std::string context = logged.text().toStdString();
+        expectTogether(clicksInMix(readAudioFile(*path), 0.2f, 0.6f, 24000), 1 + switches / 2, 5.0, context);
     }
 }

@@ -226,4 +226,18 @@ bool runCommand(const QString &program, const QStringList &arguments)
     return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+LoadedModule::LoadedModule(const QStringList &moduleAndArguments)
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), QStringList{QStringLiteral("load-module")} + moduleAndArguments);
+    if (pactl.waitForFinished(10000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0)
+        m_index = QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+}
+
+LoadedModule::~LoadedModule()
+{
+    if (loaded())
+        runCommand(QStringLiteral("pactl"), {QStringLiteral("unload-module"), m_index});
+}
+
 } // namespace quendel::test

@@ -83,5 +83,19 @@ bool monitorDeliversPromptly(const char *source);
 /// Runs a program to its end; true when it succeeded.
 bool runCommand(const QString &program, const QStringList &arguments);
 
+/// A module a test loads into the current sound server with `pactl load-module`, unloaded when it
+/// goes, so that a shared server is left as it was found.
+class LoadedModule {
+public:
+    explicit LoadedModule(const QStringList &moduleAndArguments);
+    ~LoadedModule();
+    LoadedModule(const LoadedModule &) = delete;
+    LoadedModule &operator=(const LoadedModule &) = delete;
+    bool loaded() const { return !m_index.isEmpty(); }
+
+private:
+    QString m_index;
+};
+
 } // namespace quendel::test
 

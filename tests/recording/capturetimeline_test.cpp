@@ -416,3 +416,48 @@ TEST(CaptureTimelineTest, HoldEndedByAnotherLossIsPlacedOnItsReads)
         EXPECT_NEAR(double(timeline.frames()), 10.1 * 48000, 96.0) << unsettled.reportsOffNanos;
     }
 }
+
+// A switch from an output whose monitor plays its audio 171 ms after it is read (a headset) to one
+// of 5 ms: the new stretch's first frames were captured while the old one's last 166 ms were, and
+// all of that overlap goes, where at most 50 ms did and each round trip left the track further
+// behind. An output back from a pause whose settled reports put its audio two seconds early is
+// believed no further than the old output's latency explains. The stretch placed on its reports
+// tells when its first frame was captured; one that was not tells nothing.
+TEST(CaptureTimelineTest, OverlapAfterASwitchToALowerLatencyGoesAsFarAsTheLatencyExplains)
+{
+    struct Case {
+        std::int64_t oldLeadMs; // how long after its read the old output's audio is played
+        std::int64_t newLeadMs;
+        double droppedMs;
+        bool placed;
+    };
+    for (const Case &output : {Case{171, 5, 166, true}, Case{341, 5, 336, true}, Case{5, -2000, 50, false}}) {
+        SCOPED_TRACE(output.oldLeadMs);
+        CaptureTimeline timeline("Test", 48000.0, 4, 1000ms, 1000ms);
+        Recorder receiver;
+        const std::vector<float> samples(buffer);
+        std::uint64_t now = origin;
+        const auto deliverLeading = [&](std::int64_t leadMs, std::size_t count) {
+            for (std::size_t i = 0; i < count; ++i, now += 10'000'000)
+                timeline.deliver(&receiver, samples.data(), buffer,
+                                 std::uint64_t(std::int64_t(now) - 10'000'000 + leadMs * 1'000'000 + jitter(i) / 4), now);
+        };
+        deliverLeading(output.oldLeadMs, 300);
+        timeline.beginHold(CaptureTimeline::Discontinuity::Rerouted, &receiver);
+        deliverLeading(output.newLeadMs, 200);
+        ASSERT_FALSE(timeline.isHolding());
+
+        EXPECT_EQ(receiver.silence, 0u);
+        EXPECT_NEAR(500.0 * buffer - double(timeline.frames()), output.droppedMs * 48, 48.0);
+        const std::vector<ClockSpan> spans = timeline.clockSpans();
+        ASSERT_EQ(spans.size(), 2u);
+        EXPECT_FALSE(spans[0].hostTime);
+        ASSERT_EQ(spans[1].hostTime.has_value(), output.placed);
+        if (output.placed) {
+            // The new output's first frame was read at 3 s and played 5 ms before that, less a
+            // buffer; the first one kept came the dropped frames later.
+            const double dropped = 500.0 * buffer - double(timeline.frames());
+            EXPECT_NEAR(double(*spans[1].hostTime), double(origin) + 3e9 - 5e6 + dropped / 48000.0 * 1e9, 1e6);
+        }
+    }
+}
