@@ -56,8 +56,9 @@ protected:
         m_transcript = list().selectedTranscriptSummary()->uuid;
     }
 
-    /// Opens the Transcript menu the way given and checks it was filled once, as it opened.
-    QMenu *openMenu(bool withKeyboard)
+    /// Opens the Transcript menu the way given and checks it was filled once, as it opened. With no
+    /// window manager nothing gives the front back after a sheet closes, so the menu opens without it.
+    QMenu *openMenu(bool withKeyboard, bool mainWindowInFront = true)
     {
         QMenu *menu = transcriptMenu();
         EXPECT_NE(menu, nullptr);
@@ -65,7 +66,8 @@ protected:
             return nullptr;
         // The menu holds the items of the window in front: under a window manager the main window
         // takes the front back a moment after a sheet over it closes.
-        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == app().mainWindow(); }));
+        if (mainWindowInFront)
+            EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == app().mainWindow(); }));
         m_changes = std::make_unique<MenuChanges>(*menu);
         if (withKeyboard)
             QTest::keyClick(app().mainWindow()->windowHandle(), Qt::Key_T, Qt::AltModifier);
@@ -254,7 +256,7 @@ TEST_F(MenuBarJourney, TheTranscriptMenuOpensAgainAfterDetailsWithoutAWindowMana
         SCOPED_TRACE("round " + std::to_string(round + 1));
         ASSERT_NO_FATAL_FAILURE(chooseRow(QStringLiteral("Details")));
         ASSERT_NO_FATAL_FAILURE(dismissSheet(QStringLiteral("transcriptDetailsSheet"), false));
-        QMenu *menu = openMenu(false);
+        QMenu *menu = openMenu(false, false);
         ASSERT_NE(menu, nullptr);
         EXPECT_NE(row(menu, QStringLiteral("Details")), nullptr) << "the open transcript's items";
         ASSERT_NO_FATAL_FAILURE(closeMenu(menu));
