@@ -148,6 +148,9 @@ TEST_F(CalendarAgendaJourneyTest, TheAgendaPagesSwitchesPeriodOpensAMeetingJoins
     ASSERT_TRUE(waitUntil([&] { return settled(agenda) && agenda->period() == QStringLiteral("past"); }));
     EXPECT_EQ(server.requests("GET", "/v1/calendar/events").last().queryValue(QStringLiteral("period")), QStringLiteral("past"));
     EXPECT_EQ(agenda->events().first().id, QStringLiteral("demo-event-retro"));
+    QStringList pastIDs;
+    for (const CalendarEvent &event : agenda->events())
+        pastIDs << event.id;
 
     // "Calendars" opens the connection sheet; closing it loads the first page again.
     clickInWindow(panel->settingsButton());
@@ -256,15 +259,21 @@ TEST_F(CalendarAgendaJourneyTest, TheAgendaPagesSwitchesPeriodOpensAMeetingJoins
     clickInWindow(detail->doneButton());
     ASSERT_TRUE(waitUntil([&] { return !agenda->detailSheet(); }));
 
-    // Another screen and back: the agenda starts again at "upcoming" with an empty list.
+    // Another screen and back, leaving while the past loads: the agenda starts again at "upcoming"
+    // with its first page alone, and nothing of the past reaches it. (Its own first load may end
+    // within the click that opens it, so its list is judged once it has settled.)
     clickInWindow(panel->periodTab(QStringLiteral("past")));
     ASSERT_NO_FATAL_FAILURE(leaveCalendar());
     ASSERT_TRUE(waitUntil([&] { return !accountView()->calendarScreen(); }));
     CalendarView *again = openCalendar();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->period(), QStringLiteral("upcoming"));
-    EXPECT_TRUE(again->events().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return settled(again); }));
+    processEventsFor(300ms);
+    EXPECT_EQ(again->period(), QStringLiteral("upcoming"));
+    EXPECT_EQ(again->events().size(), 5);
+    for (const CalendarEvent &event : again->events())
+        EXPECT_FALSE(pastIDs.contains(event.id)) << event.id.toStdString() << " of the past in the upcoming agenda";
 }
 
 } // namespace

@@ -324,7 +324,7 @@ inline void recordThenKill(double seconds, QDateTime *killedAt = nullptr)
     ASSERT_TRUE(child.waitForStarted());
     ASSERT_TRUE(waitUntil([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }, 30s));
     ASSERT_EQ(child.readLine().trimmed(), QByteArray("recording"));
-    const QString tone = QDir::temp().filePath(QStringLiteral("quendel-interrupted-tone.wav"));
+    const QString tone = processTempPath(QStringLiteral("quendel-interrupted-tone.wav"));
     writeTone(tone, TrackAudioFormat{48000.0, 2, TrackAudioFormat::Sample::Float32}, seconds, 440.0, 0.3);
     ASSERT_TRUE(playInto(QStringLiteral("speakers"), tone));
     if (killedAt)

@@ -13,7 +13,7 @@ TEST_F(RecordingJourneyTest, HUDMenuItemsWhileRecordingThenPauseAndSendReachTheL
     startApplication();
     recordFromToolbar();
     ASSERT_TRUE(playInto(QStringLiteral("speakers"), [] {
-        const QString path = QDir::temp().filePath(QStringLiteral("quendel-journey-tone.wav"));
+        const QString path = processTempPath(QStringLiteral("quendel-journey-tone.wav"));
         writeTone(path, TrackAudioFormat{48000.0, 2, TrackAudioFormat::Sample::Float32}, 1.5, 440.0, 0.3);
         return path;
     }()));
@@ -369,7 +369,7 @@ TEST_F(RecordingJourneyTest, ATakeStoppedByQuitAndAKilledOneAreOfferedAsTwoRecor
         startApplication();
         recordFromToolbar();
         ASSERT_TRUE(playInto(QStringLiteral("speakers"), [] {
-            const QString path = QDir::temp().filePath(QStringLiteral("quendel-journey-quit-tone.wav"));
+            const QString path = processTempPath(QStringLiteral("quendel-journey-quit-tone.wav"));
             writeTone(path, TrackAudioFormat{48000.0, 2, TrackAudioFormat::Sample::Float32}, 3, 440.0, 0.3);
             return path;
         }()));

@@ -129,7 +129,7 @@ protected:
     /// Plays `seconds` of tone as system audio.
     static void playTone(double seconds)
     {
-        const QString path = QDir::temp().filePath(QStringLiteral("quendel-recovery-tone.wav"));
+        const QString path = processTempPath(QStringLiteral("quendel-recovery-tone.wav"));
         writeTone(path, TrackAudioFormat{48000.0, 2, TrackAudioFormat::Sample::Float32}, seconds, 440.0, 0.3);
         ASSERT_TRUE(playInto(QStringLiteral("speakers"), path));
         QFile::remove(path);
@@ -199,7 +199,7 @@ TEST_F(RecoveryJourneyTest, AFullDiskStopsTheTakeAndWhatWasWrittenIsSentWhole)
 
     const QList<QByteArray> bodies = storedBodies();
     ASSERT_EQ(bodies.size(), 1);
-    const QString upload = QDir::temp().filePath(QStringLiteral("quendel-disk-full-upload.ogg"));
+    const QString upload = processTempPath(QStringLiteral("quendel-disk-full-upload.ogg"));
     writeBytes(upload, bodies.first());
     const auto [codec, seconds] = probe(upload);
     QFile::remove(upload);
@@ -386,7 +386,7 @@ TEST_F(RecoveryJourneyTest, LinksPlantedAtTheNextTrackNamesAreNotWrittenThrough)
     sendFromHUD();
     const QList<QByteArray> bodies = storedBodies();
     ASSERT_EQ(bodies.size(), 1);
-    const QString upload = QDir::temp().filePath(QStringLiteral("quendel-planted-links-upload.ogg"));
+    const QString upload = processTempPath(QStringLiteral("quendel-planted-links-upload.ogg"));
     writeBytes(upload, bodies.first());
     EXPECT_GT(probe(upload).second, 1.2);
     QFile::remove(upload);

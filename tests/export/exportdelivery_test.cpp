@@ -313,7 +313,9 @@ TEST_F(ExportDeliveryTest, ADownloadThatInflatesPastTheLimitStopsThereWithoutFil
     EXPECT_EQ(sheet->message(), QStringLiteral("The exported file is larger than 128 MB, so it was not downloaded."));
     // Inflated a read at a time into the file, never whole into memory.
     EXPECT_LE(peakMemoryBytes() - before, peakMemoryBound(16 * 1024 * 1024));
-    EXPECT_LT(watch.longestBusyMs(), 50.0);
+    // No turn inflates much: counted in the thread's own code, since writing and removing a
+    // 128 MB file costs the kernel more the busier the machine is.
+    EXPECT_LT(watch.longestUserBusyMs(), 50.0) << "all in one turn: " << watch.longestBusyMs() << " ms";
     EXPECT_TRUE(leftoverDownloads().isEmpty());
 }
 

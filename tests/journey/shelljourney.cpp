@@ -119,16 +119,28 @@ void ShellJourney::openFirstTranscript()
 {
     auto *rows = accountView()->findChild<LibraryPanelView *>();
     ASSERT_NE(rows, nullptr);
-    // The list starts with section headings; the first transcript's row follows them.
-    const int transcriptRow = static_cast<LibraryPanelModel *>(rows->model())->rowOf(LibraryPanelItemKind::TranscriptRow);
-    ASSERT_GE(transcriptRow, 0);
-    rows->scrollTo(rows->model()->index(transcriptRow, 0));
-    clickInWindow(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rows->model()->index(transcriptRow, 0)).center());
+    auto *entries = static_cast<LibraryPanelModel *>(rows->model());
+    // The list starts with section headings; the first transcript's row follows them. Collections
+    // that arrive after the transcripts push their rows down, so the row is aimed at once both
+    // lists are in.
+    ASSERT_TRUE(waitUntil([&] {
+        return entries->rowOf(LibraryPanelItemKind::CollectionsProgress) < 0
+            && entries->rowOf(LibraryPanelItemKind::LoadingPlaceholder) < 0
+            && entries->rowOf(LibraryPanelItemKind::TranscriptRow) >= 0;
+    }, std::chrono::seconds(30)));
+    const int transcriptRow = entries->rowOf(LibraryPanelItemKind::TranscriptRow);
+    const QString chosen = entries->transcriptAt(transcriptRow)->uuid;
+    rows->scrollTo(entries->index(transcriptRow, 0));
+    clickInWindow(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(entries->index(transcriptRow, 0)).center());
     TranscriptListViewModel &list = accountView()->controller()->transcriptsModel();
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<TranscriptSummary> &selected = list.selectedTranscriptSummary();
+        return selected && selected->uuid == chosen;
+    })) << "the click on the first transcript's row did not choose it";
     ASSERT_TRUE(waitUntil([&] {
         QWidget *share = visibleWidget(QStringLiteral("HeaderShareButton"));
         return list.selectedTranscriptDetail().has_value() && share && share->isEnabled();
-    }));
+    }, std::chrono::seconds(30)));
 }
 
 void ShellJourney::TearDown()

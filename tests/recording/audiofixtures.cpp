@@ -5,6 +5,8 @@
 
 #include "recording/pulsecapturestream.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <sndfile.h>
 
@@ -169,6 +171,11 @@ void writeToneBurst(const QString &path, const TrackAudioFormat &format, double 
             return 0.0f;
         return float(amplitude * std::sin(2 * std::numbers::pi * frequency * double(frame - silence) / rate));
     });
+}
+
+QString processTempPath(const QString &name)
+{
+    return QDir::temp().filePath(QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') + name);
 }
 
 bool playInto(const QString &sink, const QString &path)

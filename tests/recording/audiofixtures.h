@@ -67,6 +67,11 @@ struct ClickInMix {
 /// `joinWithin` frames of the one before are parts of it.
 std::vector<ClickInMix> clicksInMix(const AudioData &mix, float half, float full, std::size_t joinWithin = 0);
 
+/// The path of `name` in the temporary folder, kept to this process: test runs side by side on one
+/// machine (suites of other checkouts) share that folder, and one's file rewritten or removed
+/// under another's player makes that one fail.
+QString processTempPath(const QString &name);
+
 /// Plays a file into a sound server sink with `paplay`; waits, running the event loop, until it
 /// has been played.
 bool playInto(const QString &sink, const QString &path);

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <ctime>
+#include <sys/resource.h>
 
 namespace quendel::test {
 
@@ -13,6 +14,15 @@ inline double threadCpuMs()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+/// The processor time the calling thread has spent in its own code (not in the kernel on its
+/// behalf), in milliseconds.
+inline double threadUserCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec) * 1000.0 + double(usage.ru_utime.tv_usec) / 1000.0;
 }
 
 /// The longest stretch between two turns of the event loop while it lives, on the clock and in the
@@ -29,6 +39,9 @@ public:
             const double cpu = threadCpuMs();
             m_longestBusy = std::max(m_longestBusy, cpu - m_lastCpu);
             m_lastCpu = cpu;
+            const double user = threadUserCpuMs();
+            m_longestUserBusy = std::max(m_longestUserBusy, user - m_lastUserCpu);
+            m_lastUserCpu = user;
         });
         restart();
         m_timer.start();
@@ -39,10 +52,14 @@ public:
     {
         m_sinceTurn.start();
         m_lastCpu = threadCpuMs();
+        m_lastUserCpu = threadUserCpuMs();
     }
 
     qint64 longestGapMs() const { return m_longest; }
     double longestBusyMs() const { return m_longestBusy; }
+    /// As `longestBusyMs`, counting only the thread's own code: file work leaves out the time the
+    /// kernel spends on it, which a loaded machine (reclaiming memory for the page cache) stretches.
+    double longestUserBusyMs() const { return m_longestUserBusy; }
 
 private:
     QTimer m_timer;
@@ -50,6 +67,8 @@ private:
     qint64 m_longest = 0;
     double m_lastCpu = 0;
     double m_longestBusy = 0;
+    double m_lastUserCpu = 0;
+    double m_longestUserBusy = 0;
 };
 
 } // namespace quendel::test

@@ -159,6 +159,10 @@ TEST_F(ReaderInWindowTest, TabThroughALongTranscriptKeepsEachFocusedControlInVie
 TEST_F(ReaderInWindowTest, ADragHeldBelowThePaneScrollsUntilReleased)
 {
     ASSERT_NO_FATAL_FAILURE(openWith(alternatingUtterances(600, distinctText)));
+    // Rows measured in the background move the pane's range and the rows' places: the drag starts
+    // once the document has its final height.
+    ASSERT_TRUE(waitUntil([&] { return document()->isFullyMeasured(); }, 30s));
+    settle();
     TranscriptSelectableTextView *text = document()->rows().value(0)->textView();
     QTest::mousePress(text, Qt::LeftButton, {}, QPoint(4, 4));
     QWidget *clip = area()->viewport();
@@ -168,14 +172,17 @@ TEST_F(ReaderInWindowTest, ADragHeldBelowThePaneScrollsUntilReleased)
     QApplication::sendEvent(text, &move);
     ASSERT_TRUE(document()->isAutoscrolling());
 
-    // The mouse stays still; the pane keeps moving on its own.
+    // The mouse stays still; the pane keeps moving on its own, tick after tick.
+    const auto movesOnFrom = [&](int from) {
+        return waitUntil([&] { return bar()->value() > from; }, 10s);
+    };
     const int start = bar()->value();
-    processEventsFor(300ms);
+    EXPECT_TRUE(movesOnFrom(start)) << "still at " << start << " of " << bar()->maximum();
     const int later = bar()->value();
-    EXPECT_GT(later, start);
-    processEventsFor(300ms);
-    EXPECT_GT(bar()->value(), later);
-    EXPECT_GT(document()->selectionEnd()->row, 0) << "the selection follows into the rows scrolled in";
+    EXPECT_TRUE(movesOnFrom(later)) << "still at " << later << " of " << bar()->maximum()
+                                    << (document()->isAutoscrolling() ? ", autoscrolling" : ", not autoscrolling");
+    EXPECT_TRUE(waitUntil([&] { return document()->selectionEnd() && document()->selectionEnd()->row > 0; }, 10s))
+        << "the selection follows into the rows scrolled in";
 
     QTest::mouseRelease(text, Qt::LeftButton, {}, below);
     const int released = bar()->value();

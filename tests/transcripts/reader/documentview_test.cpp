@@ -8,6 +8,7 @@
 #include "ui/uitestsupport.h"
 
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -370,18 +371,21 @@ TEST_F(DocumentViewTest, OneVisibleRowBreathesDuringAnAction)
     ASSERT_TRUE(document->isFocusWalking());
     TranscriptSelectableTextView *text = document->rows().value(0)->textView();
     EXPECT_EQ(text->textAlpha(), 1.0);
-    // The timer ticks once a second; sampled between ticks the text alternates.
-    QList<qreal> samples;
-    test::processEventsFor(std::chrono::milliseconds(500));
-    for (int tick = 0; tick < 3; ++tick) {
-        test::processEventsFor(std::chrono::milliseconds(1000));
-        samples.append(text->textAlpha());
+    // Each tick fades the text to the other strength: it settles at 0.42, then 1.0, then 0.42,
+    // never leaving the range between them on the way.
+    qreal lowest = 1.0;
+    qreal highest = 0.42;
+    for (const qreal settled : {0.42, 1.0, 0.42}) {
+        EXPECT_TRUE(test::waitUntil([&] {
+            const qreal alpha = text->textAlpha();
+            lowest = std::min(lowest, alpha);
+            highest = std::max(highest, alpha);
+            return std::abs(alpha - settled) < 1e-6;
+        })) << "expected to settle at " << settled << ", at " << text->textAlpha();
     }
-    ASSERT_EQ(samples.size(), 3);
-    EXPECT_NE(samples[0], samples[1]);
-    EXPECT_NE(samples[1], samples[2]);
-    for (const qreal alpha : samples)
-        EXPECT_TRUE(std::abs(alpha - 1.0) < 1e-6 || std::abs(alpha - 0.42) < 1e-6) << alpha;
+    EXPECT_TRUE(document->isFocusWalking());
+    EXPECT_GE(lowest, 0.42 - 1e-6);
+    EXPECT_LE(highest, 1.0 + 1e-6);
 }
 
 } // namespace
