@@ -66,8 +66,9 @@ protected:
             return nullptr;
         // The menu holds the items of the window in front: under a window manager the main window
         // takes the front back a moment after a sheet over it closes.
-        if (mainWindowInFront)
+        if (mainWindowInFront) {
             EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == app().mainWindow(); }));
+        }
         m_changes = std::make_unique<MenuChanges>(*menu);
         if (withKeyboard)
             QTest::keyClick(app().mainWindow()->windowHandle(), Qt::Key_T, Qt::AltModifier);
