@@ -56,9 +56,8 @@ protected:
         m_transcript = list().selectedTranscriptSummary()->uuid;
     }
 
-    /// Opens the Transcript menu the way given and checks it was filled once, as it opened. With no
-    /// window manager nothing gives the front back after a sheet closes, so the menu opens without it.
-    QMenu *openMenu(bool withKeyboard, bool mainWindowInFront = true)
+    /// Opens the Transcript menu the way given and checks it was filled once, as it opened.
+    QMenu *openMenu(bool withKeyboard)
     {
         QMenu *menu = transcriptMenu();
         EXPECT_NE(menu, nullptr);
@@ -66,7 +65,7 @@ protected:
             return nullptr;
         // The menu holds the items of the window in front: under a window manager the main window
         // takes the front back a moment after a sheet over it closes.
-        if (mainWindowInFront) {
+        if (m_frontComesBack) {
             EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == app().mainWindow(); }));
         }
         m_changes = std::make_unique<MenuChanges>(*menu);
@@ -228,6 +227,9 @@ protected:
 
     QString m_transcript;
     std::unique_ptr<MenuChanges> m_changes;
+    // Under a window manager the main window takes the front back a moment after a sheet closes;
+    // with none (and no journey step giving it back) nothing does.
+    bool m_frontComesBack = true;
 };
 
 TEST_F(MenuBarJourney, TheTranscriptMenuOpensWalksAndKeepsItsRowsThroughTwentyOpenings)
@@ -252,12 +254,13 @@ TEST_F(MenuBarJourney, TheTranscriptMenuThroughTwentyOpeningsUnderAWindowManager
 // still opens by a click on its title, with the open transcript's items, again and again.
 TEST_F(MenuBarJourney, TheTranscriptMenuOpensAgainAfterDetailsWithoutAWindowManager)
 {
+    m_frontComesBack = false;
     ASSERT_NO_FATAL_FAILURE(openFirstTranscript());
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round + 1));
         ASSERT_NO_FATAL_FAILURE(chooseRow(QStringLiteral("Details")));
         ASSERT_NO_FATAL_FAILURE(dismissSheet(QStringLiteral("transcriptDetailsSheet"), false));
-        QMenu *menu = openMenu(false, false);
+        QMenu *menu = openMenu(false);
         ASSERT_NE(menu, nullptr);
         EXPECT_NE(row(menu, QStringLiteral("Details")), nullptr) << "the open transcript's items";
         ASSERT_NO_FATAL_FAILURE(closeMenu(menu));
